@@ -1,1 +1,35 @@
-int main() { return 0; }
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content.hpp"
+#include "platform/app.hpp"
+#include "platform/cli.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const sd::ParseResult parsed = sd::parse_command_line(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n%s", parsed.error.c_str(), sd::usage_text());
+    return 2;
+  }
+  const sd::Options& opt = parsed.options;
+  if (opt.help) {
+    std::fputs(sd::usage_text(), stdout);
+    return 0;
+  }
+
+  sd::World world;
+  world.make_current();
+  world.service<sd::LaunchOptions>().options = opt;
+  if (opt.seed) world.random().seed_with(*opt.seed);
+  sd::content::register_scenes(world);
+  const std::string first = opt.scene.empty() ? sd::content::default_scene() : opt.scene;
+  if (!world.load_scene(first)) {
+    std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
+    return 2;
+  }
+  sd::HeadlessBackend backend;
+  return sd::run_loop(world, backend, opt);
+}

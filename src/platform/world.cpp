@@ -8,6 +8,13 @@ namespace sd {
 
 World* World::current_ = nullptr;
 
+namespace detail {
+std::size_t next_service_index() {
+  static std::size_t next = 0;
+  return next++;
+}
+}  // namespace detail
+
 namespace {
 // Game-clock comparisons tolerate the rounding of summed frame times.
 constexpr double kClockEps = 1e-6;
@@ -48,6 +55,7 @@ World::~World() {
   start_queue_.clear();
   tweens_.kill_all();
   for (auto& e : owned_) e.reset();
+  services_.clear();
   if (current_ == this) current_ = nullptr;
 }
 

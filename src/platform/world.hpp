@@ -49,6 +49,21 @@ public:
   virtual void on_scene_unloaded(World&) {}
 };
 
+// A facility that lives as long as its World (input, physics, audio, storage, ...).
+class Service {
+public:
+  virtual ~Service() = default;
+};
+
+namespace detail {
+std::size_t next_service_index();
+template <class T>
+std::size_t service_index() {
+  static const std::size_t index = next_service_index();
+  return index;
+}
+}  // namespace detail
+
 class World {
 public:
   World();
@@ -126,6 +141,33 @@ public:
   std::size_t running_sequences() const;
   std::size_t pending_calls() const { return calls_.size(); }
 
+  // --- Services -------------------------------------------------------------------------------
+  // The world's one instance of T, made on first use.
+  template <class T>
+  T& service() {
+    const std::size_t i = detail::service_index<T>();
+    if (i >= services_.size()) services_.resize(i + 1);
+    if (!services_[i]) services_[i] = std::make_unique<T>();
+    return static_cast<T&>(*services_[i]);
+  }
+  template <class T>
+  T* find_service() const {
+    const std::size_t i = detail::service_index<T>();
+    return i < services_.size() ? static_cast<T*>(services_[i].get()) : nullptr;
+  }
+  // Installs a specific instance (a backend's own implementation, a test double).
+  template <class T, class Impl = T>
+  Impl& set_service(std::unique_ptr<Impl> impl) {
+    const std::size_t i = detail::service_index<T>();
+    if (i >= services_.size()) services_.resize(i + 1);
+    Impl& ref = *impl;
+    services_[i] = std::move(impl);
+    return ref;
+  }
+
+  void request_quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
   // Name interning for call names.
   std::uint32_t intern(std::string_view name);
 
@@ -185,6 +227,8 @@ private:
   std::vector<std::string> names_;
   std::vector<Scene> scenes_;
   std::vector<Stage*> stages_;
+  std::vector<std::unique_ptr<Service>> services_;
+  bool quit_requested_ = false;
   std::vector<Entity*> scratch_;  // activation work list, used as a stack
   int sequence_depth_ = 0;
   Sequence::Handle executing_{};

@@ -1,0 +1,15 @@
+// The game's content: every scene builder and template, registered on a World.
+#pragma once
+
+#include <string>
+
+#include "platform/world.hpp"
+
+namespace sd::content {
+
+// Registers every scene in build order.
+void register_scenes(World& world);
+// The scene a plain start opens.
+std::string default_scene();
+
+}  // namespace sd::content

@@ -1,0 +1,36 @@
+// The command line of the game binary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sd {
+
+struct Options {
+  bool headless = false;
+  std::optional<long long> frames;  // stop after this many frames
+  std::string scene;                // first scene; empty: the game's default
+  std::optional<int> level;         // --level N: play level N directly
+  bool endless = false;
+  std::optional<std::uint64_t> seed;
+  std::string data_dir;             // empty: the platform's per-user data folder
+  std::string assets_dir;           // empty: found relative to the executable
+  std::string input_file;           // scripted input to replay
+  std::string report_file;          // JSON run report written on exit
+  std::string screenshot_file;      // PNG of the window after the last frame
+  bool check_levels = false;
+  bool show_progress = false;
+  bool help = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty on success
+};
+
+ParseResult parse_command_line(const std::vector<std::string>& args);
+const char* usage_text();
+
+}  // namespace sd

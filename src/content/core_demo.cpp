@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/app.hpp"
+#include "play/gameplay_controller.hpp"
+#include "services/object_pool.hpp"
 
 namespace sd::content {
 namespace {
@@ -27,6 +29,28 @@ public:
   }
 };
 
+// A spark rises and goes back to the pool after a second.
+class Spark : public Behaviour<Spark> {
+public:
+  float life = 0.f;
+  Spark() { operation<&Spark::Expire>("Expire"); }
+  void on_enable() override { invoke("Expire", 1.f); }
+  void update() override { transform().translate({0.f, 2.f * world().time().delta_time, 0.f}); }
+  void Expire() { ObjectPool::Get().GiveBack(entity()); }
+};
+
+// Takes a pooled spark every 0.1 s at a random spot.
+class Fountain : public Behaviour<Fountain> {
+public:
+  Ref<Entity> spark;
+  Fountain() { operation<&Fountain::Emit>("Emit"); }
+  void start() override { invoke_repeating("Emit", 0.f, 0.1f); }
+  void Emit() {
+    const float x = world().random().range(-2.5f, 2.5f);
+    ObjectPool::Get().Take(spark.get(), {x, -4.f, 0.f}, euler_z(world().random().range(0.f, 360.f)));
+  }
+};
+
 }  // namespace
 
 void build_core_demo(World& world) {
@@ -37,6 +61,15 @@ void build_core_demo(World& world) {
   }
   Entity& w = world.create("Wanderer");
   w.add<Wanderer>();
+
+  // The pool hands clones to the gameplay controller's entity, which stands at the origin.
+  world.create("GamePlayController").add<GamePlayController>();
+  Entity& pool = world.create("ObjectPool");
+  ObjectPool& p = pool.add<ObjectPool>();
+  Entity& spark = world.create_template("Spark");
+  spark.add<Spark>();
+  p.preload.push_back({&spark, 12});
+  world.create("Fountain").add<Fountain>().spark = &spark;
   world.service<RunReport>().add([](World& wd, JsonObject& o) {
     if (wd.scene_name() != kCoreDemoScene) return;
     if (Entity* e = wd.find("Wanderer"))

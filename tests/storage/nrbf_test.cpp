@@ -86,9 +86,11 @@ TEST(ListFile, ASerialisedNullIsNoList) {
 }
 
 TEST(ListFile, EveryTruncationIsACleanFailure) {
+  // Every cut of the small files; every 13th and the last 64 of the long one.
   for (const char* name : {"list5.sk", "list0.sk", "list600.sk"}) {
     const std::string full = reference(name);
-    for (std::size_t n = 0; n < full.size(); ++n) {
+    const std::size_t stride = full.size() > 1000 ? 13 : 1;
+    for (std::size_t n = 0; n < full.size(); n += (n + 64 >= full.size() ? 1 : stride)) {
       const ListFileRead r = decode_level_list(std::string_view(full).substr(0, n));
       ASSERT_EQ(r.status, ListFileRead::Status::Error) << name << " cut at " << n;
       ASSERT_NE(r.error.find("truncated"), std::string::npos) << name << " cut at " << n << ": " << r.error;

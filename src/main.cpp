@@ -6,6 +6,7 @@
 #include "content/content.hpp"
 #include "platform/app.hpp"
 #include "platform/cli.hpp"
+#include "services/storage_commands.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   sd::World world;
   world.make_current();
   world.service<sd::LaunchOptions>().options = opt;
+  if (const auto code = sd::start_storage(world, opt)) return *code;
   if (opt.seed) world.random().seed_with(*opt.seed);
   sd::content::register_scenes(world);
   const std::string first = opt.scene.empty() ? sd::content::default_scene() : opt.scene;

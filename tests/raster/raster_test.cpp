@@ -73,6 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
                  400.f + 4.f * 20.f * 3.f + kPi * 9.f, 0.01f}),
     [](const auto& info) { return info.param.name; });
 
+// Large shapes take the whole-tile shortcuts inside and outside; the result must not change.
+TEST(Coverage, LargeShapesKeepTheirAreaThroughTheTileShortcuts) {
+  EXPECT_NEAR(covered(Shape::circle({128.3f, 127.6f}, 100.f), 256), kPi * 10000.f, kPi * 10000.f * 0.001f);
+  EXPECT_NEAR(covered(Shape::ellipse({128.f, 128.f}, {120.f, 40.f}, 20.f), 256), kPi * 4800.f, kPi * 4800.f * 0.01f);
+  Canvas ring(256, 256);
+  ring.stroke(Shape::circle({128.f, 128.f}, 90.f), 20.f, kWhite);
+  EXPECT_NEAR(alpha_sum(ring), kPi * (100.f * 100.f - 80.f * 80.f), kPi * 3600.f * 0.002f);
+  EXPECT_FLOAT_EQ(ring.pixel(128, 128).a, 0.f);
+  EXPECT_FLOAT_EQ(ring.pixel(128, 38).a, 1.f);
+  Canvas glow(256, 256);
+  glow.glow(Shape::circle({128.f, 128.f}, 60.f), 4.f, kWhite);
+  EXPECT_FLOAT_EQ(glow.pixel(128, 128).a, 1.f);
+  EXPECT_GT(glow.pixel(128, 128 + 64).a, 0.2f);
+  EXPECT_FLOAT_EQ(glow.pixel(2, 2).a, 0.f);
+}
+
+TEST(Shapes, ScalingAShapeScalesItsPositionAndArea) {
+  const Shape big = Shape::scaled(Shape::circle({10.f, 12.f}, 5.f), 2.f);
+  EXPECT_NEAR(covered(big), kPi * 100.f, 1.f);
+  EXPECT_NEAR(big.distance({20.f, 24.f}), -10.f, 1e-4f);
+  EXPECT_NEAR(big.distance({20.f, 38.f}), 4.f, 1e-4f);
+  EXPECT_NEAR(big.bounds().max.x, 30.f, 1e-4f);
+}
+
 TEST(Polygon, FillRuleDecidesTheCentreOfAPentagram) {
   std::vector<vec2> star;
   for (int i = 0; i < 5; ++i) {
@@ -229,6 +253,24 @@ TEST(Compositing, CanvasOntoCanvasAtAnOffset) {
   EXPECT_NEAR(dst.pixel(4, 5).r, 0.5f, 1e-6f);
   EXPECT_FLOAT_EQ(dst.pixel(2, 4).r, 0.f);
   EXPECT_FLOAT_EQ(dst.pixel(5, 4).r, 0.f);
+}
+
+TEST(Compositing, AStretchedLayerIsSampledBilinearly) {
+  Canvas src(2, 1);
+  src.fill(Shape::rounded_rect({0.5f, 0.5f}, {0.5f, 0.5f}, 0.f), Color{1.f, 0.f, 0.f, 1.f});  // left red, right clear
+  Canvas dst(8, 2);
+  dst.composite_stretched(src, Blend::Add);
+  EXPECT_NEAR(dst.pixel(0, 0).r, 1.f, 1e-5f);  // edges clamp
+  EXPECT_NEAR(dst.pixel(1, 1).r, 1.f, 1e-5f);
+  EXPECT_NEAR(dst.pixel(3, 0).r, 0.625f, 1e-5f);
+  EXPECT_NEAR(dst.pixel(4, 0).r, 0.375f, 1e-5f);
+  EXPECT_NEAR(dst.pixel(7, 0).r, 0.f, 1e-5f);
+
+  Canvas tiled(8, 2);
+  tiled.set_wrap(true, false);
+  tiled.composite_stretched(src, Blend::Add);
+  EXPECT_NEAR(tiled.pixel(7, 0).r, 0.375f, 1e-5f);  // wraps round to the red column
+  EXPECT_NEAR(tiled.pixel(0, 0).r, 0.625f, 1e-5f);
 }
 
 TEST(ToImage, StraightAlphaBytesAndLightOnClearBecomesVisible) {

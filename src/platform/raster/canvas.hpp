@@ -45,6 +45,9 @@ public:
   void blur(float sigma);
   // Another canvas of any size drawn with its top-left corner at (x, y).
   void composite(const Canvas& src, Blend blend = Blend::Over, float opacity = 1.f, int x = 0, int y = 0);
+  // Another canvas stretched over this whole canvas, sampled bilinearly (a half-size glow
+  // layer added back at full size, say). Edges wrap where this canvas wraps.
+  void composite_stretched(const Canvas& src, Blend blend = Blend::Over, float opacity = 1.f);
   // An image (straight alpha) drawn with its top-left corner at (x, y), source over.
   void draw_image(const Image& img, int x, int y);
   // Multiplies every pixel's colour and alpha by a paint's straight colour at that pixel.
@@ -58,7 +61,7 @@ public:
 
 private:
   template <class Coverage>
-  void cover(Box box, const Paint& paint, Blend blend, float opacity, Coverage&& coverage);
+  void cover(const Shape& s, Box box, const Paint& paint, Blend blend, float opacity, Coverage&& rule);
   void blend_pixel(float* dst, const Color& src, float k, Blend blend);
 
   int width_ = 0;

@@ -24,7 +24,7 @@ float smooth(float t) { return t * t * (3.f - 2.f * t); }
 }  // namespace
 
 float hash01(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-  const std::uint32_t h = mix(a * 0x9e3779b1u ^ mix(b + 0x632be5abu) ^ mix(c * 0x85ebca77u + 0x1b873593u));
+  const std::uint32_t h = mix(a * 0x9e3779b1u ^ mix(b * 0x85ebca77u ^ (c * 0xc2b2ae3du + 0x27d4eb2fu)));
   return static_cast<float>(h >> 8) / 16777216.f;
 }
 

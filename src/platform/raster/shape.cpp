@@ -138,6 +138,15 @@ Shape Shape::offset(Shape inner, float by) {
   return s;
 }
 
+Shape Shape::scaled(Shape inner, float factor) {
+  Shape s;
+  s.kind_ = Kind::Scaled;
+  s.r_ = std::max(factor, 1e-6f);
+  s.box_ = {inner.box_.min * s.r_, inner.box_.max * s.r_};
+  s.kids_ = {std::move(inner)};
+  return s;
+}
+
 Box Shape::bounds() const { return box_; }
 
 float Shape::distance(vec2 p) const {
@@ -197,6 +206,8 @@ float Shape::distance(vec2 p) const {
       return std::max(kids_[0].distance(p), -kids_[1].distance(p));
     case Kind::Offset:
       return kids_[0].distance(p) - r_;
+    case Kind::Scaled:
+      return kids_[0].distance(p / r_) * r_;
   }
   return std::numeric_limits<float>::max();
 }

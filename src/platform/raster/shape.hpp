@@ -38,12 +38,14 @@ public:
   static Shape subtract(Shape a, Shape b);  // a without b
   // Grows (positive) or shrinks (negative) the shape by `by` pixels; grown corners come out round.
   static Shape offset(Shape s, float by);
+  // The shape enlarged `factor` times about the origin (0, 0).
+  static Shape scaled(Shape s, float factor);
 
   float distance(vec2 p) const;
   Box bounds() const;
 
 private:
-  enum class Kind { Circle, Ellipse, RoundedRect, Capsule, Polyline, Polygon, Union, Intersect, Subtract, Offset };
+  enum class Kind { Circle, Ellipse, RoundedRect, Capsule, Polyline, Polygon, Union, Intersect, Subtract, Offset, Scaled };
   Kind kind_ = Kind::Circle;
   vec2 a_{0.f}, b_{0.f};  // centre / first point, radii / half extents / second point
   float r_ = 0.f;

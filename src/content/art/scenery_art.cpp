@@ -89,7 +89,7 @@ void draw_sky(Canvas& c, const Sky& sky) {
            const float veil = raster::clamp01(fine - 0.45f) * 0.25f;
            Color col = lerp(sky.cloud_a, sky.cloud_b, raster::clamp01((hh - 0.3f) * 2.5f));
            col = lerp(sky.base, col, 0.2f + 0.8f * d);
-           const float a = d * 0.75f;
+           const float a = d * 0.6f;  // kept dim: bullets must read against the clouds
            col = lerp(sky.cloud_a, col, a / std::max(a + veil * (1.f - a), 1e-6f));
            col.a = a + veil * (1.f - a);
            return col;

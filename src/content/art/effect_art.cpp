@@ -17,39 +17,54 @@ float rnd(int a, int b, int c) {
   return raster::hash01(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c));
 }
 
-// A fireball at time k (0..1): a hot core that swells and cools, a lumpy flame front, a shock
-// ring that runs ahead, and debris sparks.
+// A fireball at time k (0..1): a flash, a turbulent ball of flame that swells, cools through
+// yellow, orange and red to smoke, a faint shock ring running ahead, and streaking sparks.
 void explosion(Pen& p, float k, float size) {
-  const float grow = 1.f - std::pow(1.f - k, 2.2f);
+  const float grow = 1.f - std::pow(1.f - k, 2.4f);
   const float fade = 1.f - k;
-  const float r = size * (0.25f + 0.55f * grow);
-  // Shock ring.
-  const Shape ring = p.circle({0.f, 0.f}, size * (0.3f + 0.68f * grow));
-  p.stroke(ring, p.px(size * 0.05f * fade + 0.01f), whiten(kAmber, 0.5f), Blend::Add, 0.7f * fade);
-  p.shine_stroke(ring, p.px(size * 0.06f), kOrange, 0.6f * fade);
-  // Flame front: a lumpy blob of several discs.
-  for (int i = 0; i < 9; ++i) {
-    const float a = kTau * static_cast<float>(i) / 9.f + rnd(i, 1, 5) * 0.6f;
-    const float d = r * (0.35f + 0.3f * rnd(i, 2, 5));
-    const vec2 c = vec2(std::cos(a), std::sin(a)) * d;
-    const float rr = r * (0.45f + 0.2f * rnd(i, 3, 5));
-    const Color hot = lerp(kAmber, kRed, raster::clamp01(k * 1.3f));
-    const Color cool = lerp(kRed, hex(0x3a1030), raster::clamp01(k * 1.2f));
-    p.fill(p.circle(c, rr), p.radial(c, rr, {{0.f, hot.with_alpha(0.9f * fade + 0.1f)}, {1.f, cool.with_alpha(0.f)}}), Blend::Over,
-           0.85f * std::sqrt(fade));
+  const float r = size * (0.3f + 0.6f * grow);
+  if (k > 0.05f) {  // the shock ring, once the flash has passed
+    const Shape ring = p.circle({0.f, 0.f}, size * (0.35f + 0.65f * grow));
+    p.stroke(ring, p.px(size * 0.025f * fade + 0.004f), whiten(kAmber, 0.6f), Blend::Add, 0.45f * fade);
+    p.shine_stroke(ring, p.px(size * 0.05f), kOrange, 0.4f * fade);
   }
-  // Hot core, strongest early.
-  const float core = r * (0.7f - 0.5f * k);
-  p.fill(p.circle({0.f, 0.f}, core), p.radial({0.f, 0.f}, core, {{0.f, kWhite}, {0.5f, hex(0xfff0a0)}, {1.f, kAmber.with_alpha(0.f)}}),
-         Blend::Add, fade * fade);
-  p.shine(p.circle({0.f, 0.f}, r * 0.8f), kOrange, 0.8f * fade);
-  // Debris sparks flying outward.
-  for (int s = 0; s < 12; ++s) {
-    const float a = kTau * rnd(s, 7, 1);
+  // The ball: noise gives the billows; heat falls with radius and with time.
+  const vec2 centre = p.at(0.f, 0.f);
+  const float rpx = p.px(r);
+  const std::uint32_t seed = 300u;
+  p.fill(p.circle({0.f, 0.f}, r * 1.1f), Paint::custom([=](vec2 q) {
+           const vec2 d = (q - centre) / rpx;
+           const float dist = glm::length(d);
+           const float billow = raster::fractal_noise(d * 3.2f + vec2(k * 1.5f, -k * 2.f), {0, 0}, 4, seed);
+           const float body = raster::clamp01((1.f - dist) * 2.2f + (billow - 0.5f) * 1.6f);
+           const float heat = raster::clamp01(body * (1.25f - 1.1f * k) + (billow - 0.5f) * 0.6f);
+           Color c;
+           if (heat > 0.75f) {
+             c = lerp(hex(0xffd060), hex(0xfffbe8), (heat - 0.75f) / 0.25f);
+           } else if (heat > 0.45f) {
+             c = lerp(kOrange, hex(0xffd060), (heat - 0.45f) / 0.3f);
+           } else if (heat > 0.2f) {
+             c = lerp(hex(0xb0182e), kOrange, (heat - 0.2f) / 0.25f);
+           } else {
+             c = lerp(hex(0x2a1830), hex(0xb0182e), heat / 0.2f);  // smoke
+           }
+           c.a = raster::clamp01(body * 1.6f) * (k < 0.7f ? 1.f : (1.f - k) / 0.3f);
+           return c;
+         }));
+  // The flash, strongest at first.
+  const float flash = r * (0.9f - 0.6f * k);
+  p.fill(p.circle({0.f, 0.f}, flash), p.radial({0.f, 0.f}, flash, {{0.f, kWhite}, {0.4f, hex(0xfff0a0, 0.8f)}, {1.f, kAmber.with_alpha(0.f)}}),
+         Blend::Add, fade * fade * fade);
+  p.shine(p.circle({0.f, 0.f}, r * 0.9f), kOrange, 0.7f * fade);
+  // Sparks streaking outward, bright heads and fading tails.
+  for (int s = 0; s < 9; ++s) {
+    const float a = kTau * (static_cast<float>(s) + rnd(s, 7, 1) * 0.7f) / 9.f;
     const vec2 d(std::cos(a), std::sin(a));
-    const float dist = size * (0.2f + (0.55f + 0.35f * rnd(s, 8, 1)) * grow);
-    const Shape spark = p.capsule(d * dist, d * (dist - size * 0.1f * fade - 0.01f), size * 0.012f + 0.004f);
-    p.fill(spark, whiten(kAmber, 0.6f), Blend::Add, fade);
+    const float head = size * (0.3f + (0.55f + 0.4f * rnd(s, 8, 1)) * grow);
+    const float tail = head - size * (0.25f * fade + 0.05f);
+    const Shape streak = p.capsule(d * tail, d * head, size * 0.014f * fade + 0.004f);
+    p.fill(streak, p.linear(d * tail, d * head, {{0.f, kAmber.with_alpha(0.f)}, {1.f, whiten(kAmber, 0.7f)}}), Blend::Add, fade);
+    p.shine(streak, kOrange, 0.5f * fade);
   }
 }
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace sd::art {
 
+class Pen;
+
 void make_ship(std::vector<ArtPiece>& out, bool pixels);
 void make_enemies(std::vector<ArtPiece>& out, bool pixels, int first, int last);  // type indices, inclusive
 void make_shots(std::vector<ArtPiece>& out, bool pixels);
@@ -22,6 +24,6 @@ inline constexpr int kInterfaceParts = 8;
 void make_interface(std::vector<ArtPiece>& out, bool pixels, int part);
 
 // A world piece from a finished pen.
-ArtPiece world_piece(std::string name, class Pen& pen, float bloom_sigma = 5.f, float bloom = 1.f);
+ArtPiece world_piece(std::string name, Pen& pen, float bloom_sigma = 5.f, float bloom = 1.f);
 
 }  // namespace sd::art

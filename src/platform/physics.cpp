@@ -59,6 +59,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     b2Fixture* fixture = nullptr;
     std::uint32_t body = kNone;
     std::uint32_t gen = 0;
+    std::uint32_t layer = 0;  // the entity's layer when the shape was placed
     std::uint32_t prev = kNone, next = kNone;  // the body's shapes; `next` links free records too
   };
   struct BodyRec {
@@ -108,9 +109,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     const ShapeRec& a = shapes[fa->GetUserData().pointer];
     const ShapeRec& b = shapes[fb->GetUserData().pointer];
     if (a.body == b.body) return false;  // an entity never touches itself
-    const int la = layer_index(a.collider->entity().layer);
-    const int lb = layer_index(b.collider->entity().layer);
-    return ((matrix[static_cast<std::size_t>(la)] >> lb) & 1u) != 0;
+    return ((matrix[a.layer] >> b.layer) & 1u) != 0;
   }
   void BeginContact(b2Contact* c) override { record(c, true); }
   // Outside the step, Box2D ends contacts because we removed a shape or a body: those end silently.
@@ -494,7 +493,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
 
   bool accepts(b2Fixture* f, std::uint32_t mask) const {
     const ShapeRec& s = shapes[f->GetUserData().pointer];
-    return s.collider && ((mask >> layer_index(s.collider->entity().layer)) & 1u) != 0;
+    return s.collider && ((mask >> s.layer) & 1u) != 0;
   }
 };
 
@@ -669,6 +668,7 @@ void Physics::place(Collider& c) {
   Impl::BodyRec& b = im.bodies[bi];
   b2Body* host = im.host_for(b, c.is_trigger);
   im.shapes[si].collider = &c;
+  im.shapes[si].layer = static_cast<std::uint32_t>(layer_index(e.layer));
   im.shapes[si].fixture = im.make_fixture(host, *shape, c.is_trigger, si);
   im.link(bi, si);
   c.slot_ = si;

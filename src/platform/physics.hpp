@@ -158,7 +158,8 @@ public:
   Vec2 gravity() const;
   void set_gravity(Vec2 g);  // default (0, -9.81)
 
-  // Which layers meet. All pairs do by default. Layers outside 0..31 count as layer 0.
+  // Which layers meet. All pairs do by default. A shape takes its entity's layer when it joins
+  // the world (refresh() or re-enabling takes a new one); layers outside 0..31 count as 0.
   void set_layers_collide(int a, int b, bool collide);
   bool layers_collide(int a, int b) const;
 

@@ -12,6 +12,8 @@
 #include "alloc_counter.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
+#include "play/gameplay_controller.hpp"
+#include "services/object_pool.hpp"
 
 namespace sd {
 namespace {
@@ -112,6 +114,45 @@ void BM_PhysicsStepBulletsInView(benchmark::State& state) { run(state, false); }
 void BM_PhysicsStepBulletsSameDensity(benchmark::State& state) { run(state, true); }
 BENCHMARK(BM_PhysicsStepBulletsInView)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PhysicsStepBulletsSameDensity)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Pooled bullets with colliders: 1,000 taken, a step, all given back, a step. Shapes and
+// bodies come and go with every cycle; once warm this should allocate nothing.
+void BM_PhysicsPooledBulletChurn1000(benchmark::State& state) {
+  World w;
+  w.make_current();
+  w.create("GamePlayController").add<GamePlayController>();
+  Entity& ship = w.create("Ship");
+  ship.add<CircleCollider>().is_trigger = true;
+  long long events = 0;
+  ship.add<ContactCounter>().events = &events;
+  Entity& tpl = w.create_template("Bullet");
+  tpl.layer = kBulletLayer;
+  tpl.add<CircleCollider>().is_trigger = true;
+  tpl.get<CircleCollider>()->radius = 0.08f;
+  ObjectPool& pool = ObjectPool::Get();
+  pool.MakePool(&tpl, 1000);
+  Physics::of(w).set_layers_collide(kBulletLayer, kBulletLayer, false);
+  std::vector<Entity*> out;
+  out.reserve(1000);
+  auto cycle = [&] {
+    for (int i = 0; i < 1000; ++i)
+      out.push_back(pool.Take(&tpl, {-2.5f + 0.005f * float(i), -4.f + 0.008f * float(i), 0.f}, Quat{1, 0, 0, 0}));
+    w.frame(Physics::kStep);
+    for (Entity* e : out) pool.GiveBack(*e);
+    out.clear();
+    w.frame(Physics::kStep);
+  };
+  for (int i = 0; i < 5; ++i) cycle();
+  const std::size_t before = bench::allocation_count();
+  long long cycles = 0;
+  for (auto _ : state) {
+    cycle();
+    ++cycles;
+  }
+  state.counters["allocs_per_cycle"] = double(bench::allocation_count() - before) / double(cycles);
+  state.counters["events_per_cycle"] = double(events) / double(cycles + 5);
+}
+BENCHMARK(BM_PhysicsPooledBulletChurn1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sd

@@ -759,8 +759,16 @@ float Physics::angular_velocity_of(const Rigidbody& rb) const {
   return body ? body->GetAngularVelocity() / kRadPerDeg : rb.angular_velocity_;
 }
 
-void Physics::set_velocity_of(Rigidbody& rb, Vec2 v, float degrees_per_second) {
-  impl_->set_velocities(impl_->bodies[rb.body_], v, degrees_per_second * kRadPerDeg);
+void Physics::set_linear_velocity_of(Rigidbody& rb, Vec2 v) {
+  Impl::BodyRec& b = impl_->bodies[rb.body_];
+  for (b2Body* body : {b.dyn, b.kin})
+    if (body) body->SetLinearVelocity(to_b2(v));
+}
+
+void Physics::set_angular_velocity_of(Rigidbody& rb, float degrees_per_second) {
+  Impl::BodyRec& b = impl_->bodies[rb.body_];
+  for (b2Body* body : {b.dyn, b.kin})
+    if (body) body->SetAngularVelocity(degrees_per_second * kRadPerDeg);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -826,7 +834,7 @@ Vec2 Rigidbody::velocity() const { return physics_ ? physics_->velocity_of(*this
 void Rigidbody::set_velocity(Vec2 v) {
   if (!finite(v)) return;
   velocity_ = v;
-  if (physics_) physics_->set_velocity_of(*this, v, angular_velocity());
+  if (physics_) physics_->set_linear_velocity_of(*this, v);
 }
 
 float Rigidbody::angular_velocity() const { return physics_ ? physics_->angular_velocity_of(*this) : angular_velocity_; }
@@ -834,7 +842,7 @@ float Rigidbody::angular_velocity() const { return physics_ ? physics_->angular_
 void Rigidbody::set_angular_velocity(float degrees_per_second) {
   if (!std::isfinite(degrees_per_second)) return;
   angular_velocity_ = degrees_per_second;
-  if (physics_) physics_->set_velocity_of(*this, velocity(), degrees_per_second);
+  if (physics_) physics_->set_angular_velocity_of(*this, degrees_per_second);
 }
 
 void Rigidbody::add_force(Vec2 force) {

@@ -189,7 +189,8 @@ private:
   void update_gravity_scale(Rigidbody& rb);
   Vec2 velocity_of(const Rigidbody& rb) const;
   float angular_velocity_of(const Rigidbody& rb) const;
-  void set_velocity_of(Rigidbody& rb, Vec2 v, float degrees_per_second);
+  void set_linear_velocity_of(Rigidbody& rb, Vec2 v);
+  void set_angular_velocity_of(Rigidbody& rb, float degrees_per_second);
 
   std::unique_ptr<Impl> impl_;
   World* world_ = nullptr;

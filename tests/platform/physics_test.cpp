@@ -550,6 +550,27 @@ TEST_F(PhysicsTest, AngularVelocityTurnsTheTransformAboutItsPosition) {
   }
 }
 
+// What a spinning shot does every frame: velocity set anew, spin set once.
+class Riser : public Behaviour<Riser> {
+public:
+  void update() override {
+    Rigidbody& rb = *entity().get<Rigidbody>();
+    rb.set_velocity({rb.velocity().x, 5.f});
+  }
+};
+
+TEST_F(PhysicsTest, VelocitySetEveryFrameRisesAtThatSpeedAndLeavesTheSpinAlone) {
+  Entity& shot = world.create("SpinShot");
+  shot.add<CircleCollider>().is_trigger = true;
+  Rigidbody& rb = shot.add<Rigidbody>();
+  rb.set_kinematic(true);
+  rb.set_angular_velocity(800.f);
+  shot.add<Riser>();
+  for (int i = 0; i < 600; ++i) world.frame(1.f / 60.f);
+  EXPECT_EQ(rb.angular_velocity(), 800.f);
+  EXPECT_NEAR(shot.transform().position().y, 5.f * Physics::kStep * static_cast<float>(physics().steps_taken()), 1e-3f);
+}
+
 TEST_F(PhysicsTest, PlacementByCodeTeleportsADrivenBodyAndKeepsItsVelocity) {
   Entity& e = world.create("E");
   e.add<CircleCollider>();

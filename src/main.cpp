@@ -7,6 +7,7 @@
 #include "platform/app.hpp"
 #include "platform/cli.hpp"
 #include "services/storage_commands.hpp"
+#include "platform/input_script.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
     return 2;
   }
+  if (!opt.input_file.empty() && !sd::install_input_file(world, opt.input_file)) return 2;
   sd::HeadlessBackend backend;
   return sd::run_loop(world, backend, opt);
 }

@@ -45,7 +45,7 @@ public:
   virtual ~Stage() = default;
   // Frame step 4: advance by `game_dt` seconds of game time.
   virtual void step(World&, float /*game_dt*/) {}
-  // An entity's collider set changed activity; stages may react at once.
+  // The old scene's entities have just been destroyed, before the new scene is built.
   virtual void on_scene_unloaded(World&) {}
 };
 

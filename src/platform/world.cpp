@@ -478,7 +478,9 @@ void World::frame(float unscaled_dt) {
 
   apply_scene_change();                                 // 2
   run_starts();                                         // 3
-  for (Stage* s : stages_) s->step(*this, time_.delta_time);  // 4
+  // By index: a stage's step may add a stage (a canvas made in a click handler installs the
+  // event system), which would invalidate an iterator.
+  for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->step(*this, time_.delta_time);  // 4
   run_ticks();                                          // 5
   run_calls();                                          // 6
   run_sequences();

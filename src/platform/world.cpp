@@ -495,7 +495,8 @@ void World::frame(float unscaled_dt) {
 
   apply_scene_change();                                 // 2
   run_starts();                                         // 3
-  // By index: a stage's step may make the first collider of the world, which adds a stage.
+  // By index: a stage's step may add a stage (the first collider adds physics, a canvas made in a
+  // click handler adds the event system), which would invalidate an iterator.
   for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->step(*this, time_.delta_time);  // 4
   run_ticks();                                          // 5
   run_calls();                                          // 6

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/camera.hpp"
+#include "platform/render.hpp"
+
+namespace sd {
+namespace {
+
+// A 720 x 1280 view of a camera at the origin: 128 pixels per world unit, the origin at
+// (360, 640).
+class RenderTest : public ::testing::Test {
+protected:
+  World world;
+  DrawList list;
+  std::shared_ptr<Sprite> unit_a = make_sprite(100, 100);
+  std::shared_ptr<Sprite> unit_b = make_sprite(100, 100);
+
+  RenderTest() {
+    world.make_current();
+    world.create("Camera").add<Camera>();
+  }
+  static std::shared_ptr<Sprite> make_sprite(int w, int h) {
+    Image i;
+    i.width = w;
+    i.height = h;
+    return Sprite::from_image(std::move(i), 100.f);
+  }
+  SpriteRenderer& add(const std::string& name, std::shared_ptr<Sprite> s, Vec3 at, int order = 0) {
+    Entity& e = world.create(name);
+    e.transform().set_position(at);
+    auto& r = e.add<SpriteRenderer>();
+    r.sprite = std::move(s);
+    r.sorting_order = order;
+    return r;
+  }
+  void build() { build_draw_list(world, 720, 1280, list); }
+  float quad_width(std::size_t q) const {
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 4; ++i) {
+      lo = std::min(lo, list.vertices[q * 4 + i].position.x);
+      hi = std::max(hi, list.vertices[q * 4 + i].position.x);
+    }
+    return hi - lo;
+  }
+  Vec2 centre(std::size_t q) const {
+    Vec2 c{0.f};
+    for (int i = 0; i < 4; ++i) c += list.vertices[q * 4 + i].position;
+    return c / 4.f;
+  }
+};
+
+TEST_F(RenderTest, ProjectsASpriteAtItsWorldPlace) {
+  add("s", unit_a, {1.f, 2.f, 0.f});
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_NEAR(centre(0).x, 360.f + 128.f, 1e-3f);
+  EXPECT_NEAR(centre(0).y, 640.f - 256.f, 1e-3f);
+  EXPECT_NEAR(quad_width(0), 128.f, 1e-3f);
+}
+
+struct TiltCase {
+  Vec3 euler;
+  float width_factor;
+};
+
+class TiltTest : public RenderTest, public ::testing::WithParamInterface<TiltCase> {};
+
+TEST_P(TiltTest, ATurnedSpriteIsForeshortened) {
+  add("s", unit_a, {0.f, 0.f, 0.f}).transform().set_rotation(euler(GetParam().euler));
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_NEAR(quad_width(0), 128.f * GetParam().width_factor, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TiltTest,
+                         ::testing::Values(TiltCase{{0, 0, 0}, 1.f}, TiltCase{{0, 60, 0}, 0.5f},
+                                           TiltCase{{0, 90, 0}, 0.f},  // edge-on
+                                           TiltCase{{0, 0, 90}, 1.f}));
+
+TEST_F(RenderTest, ALookRotationAlongTheScreenShowsTheSpriteEdgeOn) {
+  // Forward along world x, up on the side of world up: the sprite's plane contains the view
+  // direction, so it projects to a line.
+  add("s", unit_a, {0.f, 0.f, 0.f}).transform().set_rotation(look_rotation({1.f, 0.f, 0.f}));
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_NEAR(quad_width(0), 0.f, 1e-3f);
+}
+
+TEST_F(RenderTest, ParentsMoveScaleAndTurnTheirChildren) {
+  Entity& parent = world.create("p");
+  parent.transform().set_position({1.f, 0.f, 0.f});
+  parent.transform().set_local_scale({2.f, 2.f, 1.f});
+  Entity& child = world.create("c", &parent.transform());
+  child.transform().set_local_position({0.5f, 0.f, 0.f});
+  child.add<SpriteRenderer>().sprite = unit_a;
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_NEAR(centre(0).x, 360.f + 128.f * 2.f, 1e-3f);
+  EXPECT_NEAR(quad_width(0), 256.f, 1e-3f);
+}
+
+TEST_F(RenderTest, SortingOrderDecidesWhatIsDrawnOnTop) {
+  add("front", unit_a, {0.f, 0.f, 0.f}, 5).color = Color::hex(0xff0000);
+  add("back", unit_b, {0.f, 0.f, 0.f}, -5).color = Color::hex(0x0000ff);
+  add("middle", unit_a, {0.f, 0.f, 0.f}, 0).color = Color::hex(0x00ff00);
+  build();
+  ASSERT_EQ(list.quad_count(), 3u);
+  EXPECT_EQ(list.vertices[0].color, (Color8{0, 0, 255, 255}));
+  EXPECT_EQ(list.vertices[4].color, (Color8{0, 255, 0, 255}));
+  EXPECT_EQ(list.vertices[8].color, (Color8{255, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, EqualOrdersDrawNearerLaterAndGroupByTexture) {
+  add("near", unit_a, {0.f, 0.f, 1.f}).color = Color::hex(0xff0000);
+  add("far", unit_a, {0.f, 0.f, -1.f}).color = Color::hex(0x00ff00);
+  build();
+  EXPECT_EQ(list.vertices[0].color, (Color8{0, 255, 0, 255}));
+  // Thousands of sprites of two textures in one order make two draw calls.
+  for (int i = 0; i < 2000; ++i) add("x", i % 2 ? unit_a : unit_b, {0.f, 0.f, 5.f});
+  build();
+  // The far and near sprites and the first group share texture a: one call; group b: another.
+  EXPECT_EQ(list.batches.size(), 2u);
+  EXPECT_EQ(list.quad_count(), 2002u);
+}
+
+TEST_F(RenderTest, InactiveDisabledAndUnseenRenderersAreSkipped) {
+  add("off", unit_a, {0.f, 0.f, 0.f}).entity().set_active(false);
+  add("disabled", unit_a, {0.f, 0.f, 0.f}).set_enabled(false);
+  add("clear", unit_a, {0.f, 0.f, 0.f}).color.a = 0.f;
+  build();
+  EXPECT_EQ(list.quad_count(), 0u);
+}
+
+TEST_F(RenderTest, NoCameraNoWorld) {
+  add("s", unit_a, {0.f, 0.f, 0.f});
+  world.find("Camera")->set_active(false);
+  build();
+  EXPECT_EQ(list.quad_count(), 0u);
+}
+
+TEST_F(RenderTest, FlipsSwapTextureCoordinates) {
+  auto& r = add("s", unit_a, {0.f, 0.f, 0.f});
+  r.flip_x = true;
+  build();
+  EXPECT_FLOAT_EQ(list.vertices[0].uv.x, 1.f);  // the top-left corner samples the right edge
+  EXPECT_FLOAT_EQ(list.vertices[1].uv.x, 0.f);
+}
+
+TEST_F(RenderTest, OwnMaterialsLeaveTheSharedOneAlone) {
+  Image img;
+  img.width = img.height = 4;
+  auto shared = Material::make(Texture::make(img, true));
+  Entity& e1 = world.create("q1");
+  auto& q1 = e1.add<QuadRenderer>();
+  q1.set_material(shared);
+  Entity& e2 = world.create("q2");
+  auto& q2 = e2.add<QuadRenderer>();
+  q2.set_material(shared);
+  q1.material().main_texture_offset = {0.f, 0.25f};
+  EXPECT_EQ(shared->main_texture_offset, Vec2(0.f));
+  EXPECT_EQ(q2.active_material(), shared.get());
+  EXPECT_EQ(q1.material().main_texture.get(), shared->main_texture.get());
+  build();
+  // The scrolled quad is cut in two at the texture's seam; the other is one piece.
+  EXPECT_EQ(list.quad_count(), 3u);
+}
+
+TEST_F(RenderTest, AQuadsOffsetScrollsThePictureDown) {
+  Image img;
+  img.width = img.height = 4;
+  Entity& e = world.create("bg");
+  auto& q = e.add<QuadRenderer>();
+  q.set_material(Material::make(Texture::make(img, true)));
+  q.size = {1.f, 1.f};
+  q.material().main_texture_offset = {0.f, 0.25f};
+  build();
+  ASSERT_EQ(list.quad_count(), 2u);
+  // The top piece (from the quad's top edge) shows the picture from a quarter below its top.
+  const Vertex* top = &list.vertices[0];
+  EXPECT_NEAR(top[0].position.y, 640.f - 64.f, 1e-3f);
+  EXPECT_NEAR(top[0].uv.y, 0.75f, 1e-5f);
+  EXPECT_NEAR(top[3].uv.y, 1.f, 1e-5f);
+}
+
+TEST_F(RenderTest, LinesRunBetweenTheirPointsWithTheirWidth) {
+  Entity& e = world.create("laser");
+  auto& line = e.add<LineRenderer>();
+  line.set_position(0, {0.f, 0.f, 0.f});
+  line.set_position(1, {0.f, 2.f, 0.f});
+  line.set_position(7, {9.f, 9.f, 9.f});  // ignored
+  line.set_width(0.5f);
+  EXPECT_EQ(line.get_position(1), Vec3(0.f, 2.f, 0.f));
+  EXPECT_EQ(line.get_position(-1), Vec3(0.f));
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_NEAR(quad_width(0), 64.f, 1e-3f);
+  EXPECT_NEAR(centre(0).y, 640.f - 128.f, 1e-3f);
+  // Zero length: nothing.
+  line.set_position(1, {0.f, 0.f, 0.f});
+  build();
+  EXPECT_EQ(list.quad_count(), 0u);
+}
+
+TEST_F(RenderTest, ALineTexturesScrollAlongIt) {
+  Image img;
+  img.width = img.height = 4;
+  Entity& e = world.create("laser");
+  auto& line = e.add<LineRenderer>();
+  line.set_position(1, {0.f, 2.f, 0.f});
+  line.set_material(Material::make(Texture::make(img, true), BlendMode::Additive));
+  line.material().main_texture_offset = {0.5f, 0.f};
+  build();
+  ASSERT_EQ(list.quad_count(), 2u);  // cut where the texture repeats
+  EXPECT_EQ(list.batches[0].blend, BlendMode::Additive);
+  EXPECT_NEAR(list.vertices[0].uv.x, 0.5f, 1e-5f);  // the start shows the texture's middle
+}
+
+}  // namespace
+}  // namespace sd

@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "platform/render.hpp"
+#include "platform/ui.hpp"
+
+namespace sd::ui {
+namespace {
+
+// A 720 x 1280 view with a canvas of the same reference size: one canvas unit is one pixel,
+// and canvas y runs up while pixel y runs down.
+class UiTest : public ::testing::Test {
+protected:
+  World world;
+  Entity* root = nullptr;
+  DrawList list;
+
+  UiTest() {
+    world.make_current();
+    world.service<Screen>() = Screen{};
+    root = &world.create("Canvas");
+    root->add<Canvas>();
+  }
+
+  static Vec2 px(Vec2 canvas) { return {canvas.x, 1280.f - canvas.y}; }
+
+  Entity& element(const std::string& name, Entity& parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    Entity& e = create_element(world, name, parent);
+    e.get<RectTransform>()->place(anchor, pos, size);
+    return e;
+  }
+  Button& button(const std::string& name, Vec2 centre, int* clicks, Entity* parent = nullptr) {
+    Entity& e = element(name, parent ? *parent : *root, {0.f, 0.f}, centre, {200.f, 80.f});
+    e.add<Image>();
+    auto& b = e.add<Button>();
+    if (clicks) b.on_click.add_listener([clicks] { ++*clicks; });
+    return b;
+  }
+
+  Input& input() { return world.service<Input>(); }
+  // One frame with the mouse at `at` (canvas units), pressed or not.
+  void mouse_frame(Vec2 at, bool held) {
+    Input& in = input();
+    in.begin_frame();
+    in.move_mouse(px(at));
+    if (held)
+      in.press_mouse(0);
+    else
+      in.release_mouse(0);
+    world.frame(1.f / 60.f);
+  }
+  void touch_frame(int finger, Vec2 at, TouchPhase phase) {
+    Input& in = input();
+    in.begin_frame();
+    in.touch_event(finger, px(at), phase);
+    world.frame(1.f / 60.f);
+  }
+  void idle_frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      input().begin_frame();
+      world.frame(1.f / 60.f);
+    }
+  }
+  void build() { build_draw_list(world, 720, 1280, list); }
+};
+
+// --- Layout ------------------------------------------------------------------------------------
+
+struct AnchorCase {
+  Vec2 anchor_min, anchor_max, pivot, size_delta, position;
+  Rect parent_space;  // the expected rectangle in canvas units
+};
+
+class AnchorTest : public UiTest, public ::testing::WithParamInterface<AnchorCase> {};
+
+TEST_P(AnchorTest, PlacesTheRectangleInItsParent) {
+  const auto& c = GetParam();
+  Entity& panel = element("panel", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 200.f});
+  panel.get<RectTransform>()->pivot = {0.f, 0.f};  // panel spans (100, 100) .. (500, 300)
+  Entity& e = create_element(world, "e", panel);
+  auto& rt = *e.get<RectTransform>();
+  rt.anchor_min = c.anchor_min;
+  rt.anchor_max = c.anchor_max;
+  rt.pivot = c.pivot;
+  rt.size_delta = c.size_delta;
+  rt.set_anchored_position(c.position);
+  const auto corners = rt.pixel_corners();  // bottom-left, top-left, top-right, bottom-right
+  EXPECT_NEAR(corners[0].x, c.parent_space.min.x, 1e-3f);
+  EXPECT_NEAR(corners[0].y, 1280.f - c.parent_space.min.y, 1e-3f);
+  EXPECT_NEAR(corners[2].x, c.parent_space.max.x, 1e-3f);
+  EXPECT_NEAR(corners[2].y, 1280.f - c.parent_space.max.y, 1e-3f);
+  EXPECT_NEAR(rt.size().x, c.parent_space.size().x, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, AnchorTest,
+    ::testing::Values(
+        // Centred point anchor: a 50 x 20 box at the panel's centre (300, 200).
+        AnchorCase{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 20}, {0, 0}, {{275, 190}, {325, 210}}},
+        // Top-right corner, pivot at its own top-right, moved 10 in from both edges.
+        AnchorCase{{1, 1}, {1, 1}, {1, 1}, {50, 20}, {-10, -10}, {{440, 270}, {490, 290}}},
+        // Stretched over the whole panel, 10 in from each edge.
+        AnchorCase{{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}, {{110, 110}, {490, 290}}},
+        // Stretched across the top: full width, 40 high.
+        AnchorCase{{0, 1}, {1, 1}, {0.5f, 1}, {0, 40}, {0, 0}, {{100, 260}, {500, 300}}}));
+
+TEST_F(UiTest, TheCanvasScalesToTheView) {
+  const Canvas& c = *root->get<Canvas>();
+  EXPECT_FLOAT_EQ(c.scale_factor(540, 960), 0.75f);
+  EXPECT_FLOAT_EQ(c.scale_factor(1440, 2560), 2.f);
+  const Vec2 size = c.size(540, 960);
+  EXPECT_NEAR(size.x, 720.f, 1e-3f);
+  EXPECT_NEAR(size.y, 1280.f, 1e-3f);
+}
+
+TEST_F(UiTest, AnElementScalesAndTurnsAboutItsPivotWithItsChildren) {
+  Entity& popup = element("popup", *root, {0.5f, 0.5f}, {0.f, 0.f}, {200.f, 100.f});
+  Entity& inner = element("inner", popup, {1.f, 1.f}, {0.f, 0.f}, {20.f, 20.f});
+  popup.transform().set_local_scale({0.5f, 0.5f, 1.f});
+  const auto c = inner.get<RectTransform>()->pixel_corners();
+  // The inner box's centre sat at the popup's top-right corner (460, 690); at half scale it is
+  // halfway to the popup's centre (360, 640).
+  EXPECT_NEAR((c[0].x + c[2].x) * 0.5f, 410.f, 1e-3f);
+  EXPECT_NEAR((c[0].y + c[2].y) * 0.5f, 1280.f - 665.f, 1e-3f);
+  EXPECT_NEAR(c[2].x - c[0].x, 10.f, 1e-3f);
+}
+
+// --- Images ------------------------------------------------------------------------------------
+
+struct FillCase {
+  float set, stored;
+};
+
+class FillTest : public UiTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillTest, FillAmountIsHeldBetweenEmptyAndFull) {
+  Entity& bar = element("bar", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 40.f});
+  bar.get<RectTransform>()->pivot = {0.f, 0.f};
+  auto& img = bar.add<Image>();
+  img.type = ImageType::Filled;
+  img.set_fill_amount(GetParam().set);
+  EXPECT_FLOAT_EQ(img.fill_amount(), GetParam().stored);
+  build();
+  if (GetParam().stored <= 0.f) {
+    EXPECT_EQ(list.quad_count(), 0u);
+    return;
+  }
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_NEAR(list.vertices[1].position.x - list.vertices[0].position.x, 400.f * GetParam().stored, 1e-3f);
+  EXPECT_NEAR(list.vertices[0].position.x, 100.f, 1e-3f);  // filled from the left
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, FillTest,
+                         ::testing::Values(FillCase{0.5f, 0.5f}, FillCase{0.f, 0.f}, FillCase{1.f, 1.f},
+                                           FillCase{-0.05f, 0.f}, FillCase{-3.f, 0.f}, FillCase{1.2f, 1.f},
+                                           FillCase{100.f, 1.f}));
+
+TEST_F(UiTest, FillingFromTheEndKeepsTheRightEdge) {
+  Entity& bar = element("bar", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 40.f});
+  bar.get<RectTransform>()->pivot = {0.f, 0.f};
+  auto& img = bar.add<Image>();
+  img.type = ImageType::Filled;
+  img.fill_from_end = true;
+  img.set_fill_amount(0.25f);
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_NEAR(list.vertices[0].position.x, 400.f, 1e-3f);
+  EXPECT_NEAR(list.vertices[1].position.x, 500.f, 1e-3f);
+}
+
+TEST_F(UiTest, NativeSizeIsTheSpritesPixelsAtOneHundredPerUnit) {
+  sd::Image pic;
+  pic.width = 64;
+  pic.height = 32;
+  Entity& e = element("icon", *root, {0.f, 0.f}, {0.f, 0.f}, {10.f, 10.f});
+  e.get<RectTransform>()->anchor_max = {1.f, 1.f};
+  auto& img = e.add<ui::Image>();
+  img.sprite = Sprite::from_image(pic, 200.f);
+  img.set_native_size();
+  EXPECT_EQ(e.get<RectTransform>()->anchor_max, e.get<RectTransform>()->anchor_min);
+  EXPECT_FLOAT_EQ(e.get<RectTransform>()->size().x, 32.f);
+  EXPECT_FLOAT_EQ(e.get<RectTransform>()->size().y, 16.f);
+}
+
+TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
+  sd::Image pic;
+  pic.width = pic.height = 30;
+  auto s = Sprite::from_image(pic, 100.f);
+  s->border = glm::vec4{10.f};
+  Entity& e = element("panel", *root, {0.f, 0.f}, {0.f, 0.f}, {300.f, 100.f});
+  e.get<RectTransform>()->pivot = {0.f, 0.f};
+  auto& img = e.add<Image>();
+  img.sprite = s;
+  img.type = ImageType::Sliced;
+  build();
+  ASSERT_EQ(list.quad_count(), 9u);
+  const Vertex* corner = &list.vertices[0];  // bottom-left piece
+  EXPECT_NEAR(corner[1].position.x - corner[0].position.x, 10.f, 1e-3f);
+  const Vertex* middle = &list.vertices[4 * 4];
+  EXPECT_NEAR(middle[1].position.x - middle[0].position.x, 280.f, 1e-3f);
+}
+
+// --- Buttons -----------------------------------------------------------------------------------
+
+struct ClickCase {
+  const char* name;
+  Vec2 press, release;
+  int clicks_a, clicks_b;
+};
+
+class ClickTest : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickTest, AClickNeedsPressAndReleaseOnTheSameButton) {
+  const auto& c = GetParam();
+  int a = 0, b = 0;
+  button("A", {200.f, 200.f}, &a);
+  button("B", {500.f, 200.f}, &b);
+  mouse_frame(c.press, true);
+  mouse_frame((c.press + c.release) * 0.5f, true);
+  mouse_frame(c.release, true);
+  mouse_frame(c.release, false);
+  EXPECT_EQ(a, c.clicks_a);
+  EXPECT_EQ(b, c.clicks_b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ClickTest,
+                         ::testing::Values(ClickCase{"on A", {200, 200}, {210, 190}, 1, 0},
+                                           ClickCase{"on B", {500, 200}, {500, 200}, 0, 1},
+                                           ClickCase{"A to B", {200, 200}, {500, 200}, 0, 0},
+                                           ClickCase{"B to A", {500, 200}, {200, 200}, 0, 0},
+                                           ClickCase{"A to nothing", {200, 200}, {200, 600}, 0, 0},
+                                           ClickCase{"nothing to A", {200, 600}, {200, 200}, 0, 0}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
+
+TEST_F(UiTest, ADisabledButtonIgnoresPressesAndLooksGrey) {
+  int clicks = 0;
+  Button& b = button("A", {200.f, 200.f}, &clicks);
+  b.interactable = false;
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(b.state(), SelectionState::Disabled);
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_EQ(list.vertices[0].color, Color8::from(b.disabled_color));
+  b.interactable = true;
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, APressedButtonLooksPressedWhileThePointerIsOverIt) {
+  Button& b = button("A", {200.f, 200.f}, nullptr);
+  mouse_frame({200.f, 200.f}, true);
+  EXPECT_EQ(b.state(), SelectionState::Pressed);
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  EXPECT_EQ(list.vertices[0].color, Color8::from(b.pressed_color));
+  EXPECT_NEAR(list.vertices[1].position.x - list.vertices[0].position.x, 200.f * b.pressed_scale, 1e-3f);
+  mouse_frame({200.f, 600.f}, true);  // dragged off: not pressed, only remembered
+  EXPECT_NE(b.state(), SelectionState::Pressed);
+  mouse_frame({200.f, 600.f}, false);
+  EXPECT_EQ(b.state(), SelectionState::Normal);
+}
+
+TEST_F(UiTest, TouchesClickLikeTheMouse) {
+  int clicks = 0;
+  button("A", {200.f, 200.f}, &clicks);
+  touch_frame(7, {200.f, 200.f}, TouchPhase::Began);
+  touch_frame(7, {202.f, 198.f}, TouchPhase::Moved);
+  touch_frame(7, {202.f, 198.f}, TouchPhase::Ended);
+  EXPECT_EQ(clicks, 1);
+  touch_frame(8, {200.f, 200.f}, TouchPhase::Began);
+  touch_frame(8, {200.f, 200.f}, TouchPhase::Cancelled);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, AMousePressMadeFromATouchIsNotASecondPointer) {
+  int clicks = 0;
+  button("A", {200.f, 200.f}, &clicks);
+  // The platform reports the finger as the mouse too, in the same frames.
+  Input& in = input();
+  in.begin_frame();
+  in.touch_event(1, px({200.f, 200.f}), TouchPhase::Began);
+  in.move_mouse(px({200.f, 200.f}));
+  in.press_mouse(0);
+  world.frame(1.f / 60.f);
+  in.begin_frame();
+  in.touch_event(1, px({200.f, 200.f}), TouchPhase::Ended);
+  in.release_mouse(0);
+  world.frame(1.f / 60.f);
+  idle_frames(2);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, WhatIsOnTopTakesThePress) {
+  int under = 0;
+  button("Under", {200.f, 200.f}, &under);
+  Entity& cover = element("Cover", *root, {0.f, 0.f}, {200.f, 200.f}, {400.f, 400.f});
+  cover.add<Image>().color = Color::hex(0x000000, 0.5f);
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(under, 0);
+  cover.get<Image>()->raycast_target = false;
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(under, 1);
+  cover.set_active(false);  // a hidden popup neither draws nor blocks
+  cover.get<Image>()->raycast_target = true;
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(under, 2);
+}
+
+TEST_F(UiTest, AClickOnAChildLabelReachesItsButton) {
+  int clicks = 0;
+  Button& b = button("A", {200.f, 200.f}, &clicks);
+  Entity& labelled = create_element(world, "Label", b.entity());
+  labelled.get<RectTransform>()->stretch();
+  labelled.add<Text>().text = "GO";
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(clicks, 1);
+}
+
+class Counter : public Behaviour<Counter> {
+public:
+  int n = 0;
+  Counter() { operation<&Counter::Bump>("Bump"); }
+  void Bump() { ++n; }
+};
+
+TEST_F(UiTest, ClonesKeepListenersBoundByNameOnly) {
+  Entity& tmpl = world.create_template("ButtonTemplate");
+  tmpl.add<RectTransform>().place({0.f, 0.f}, {200.f, 200.f}, {200.f, 80.f});
+  tmpl.add<Image>();
+  auto& counter = tmpl.add<Counter>();
+  auto& b = tmpl.add<Button>();
+  b.on_click.add_call(counter, "Bump");
+  int functions = 0;
+  b.on_click.add_listener([&] { ++functions; });
+  Entity& clone = world.instantiate(tmpl, &root->transform());
+  EXPECT_EQ(clone.get<Button>()->on_click.listener_count(), 1u);
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(clone.get<Counter>()->n, 1);   // the clone's own counter
+  EXPECT_EQ(counter.n, 0);                 // not the template's
+  EXPECT_EQ(functions, 0);
+}
+
+TEST_F(UiTest, ButtonsWorkWhileTheGameIsPaused) {
+  int clicks = 0;
+  button("A", {200.f, 200.f}, &clicks);
+  world.time().time_scale = 0.f;
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, PopupsShowAndHideByName) {
+  Entity& p = element("Popup", *root, {0.5f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
+  auto& pop = p.add<Popup>();
+  p.set_active(false);
+  EXPECT_FALSE(pop.shown());
+  Button& open = button("Open", {100.f, 100.f}, nullptr);
+  open.on_click.add_call(pop, "Show");
+  mouse_frame({100.f, 100.f}, true);
+  mouse_frame({100.f, 100.f}, false);
+  EXPECT_TRUE(pop.shown());
+  EXPECT_TRUE(pop.call("Toggle"));
+  EXPECT_FALSE(pop.shown());
+}
+
+// --- Scroll views ------------------------------------------------------------------------------
+
+// A 400 x 300 viewport at (100, 100) holding 1000 units of content, top aligned.
+class ScrollTest : public UiTest {
+protected:
+  ScrollView* view = nullptr;
+  RectTransform* content = nullptr;
+  std::vector<Vec2> events;
+  int row_clicks = 0;
+
+  ScrollTest() {
+    Entity& v = element("View", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 300.f});
+    v.get<RectTransform>()->pivot = {0.f, 0.f};
+    v.add<Image>();
+    v.add<RectMask>();
+    view = &v.add<ScrollView>();
+    Entity& c = create_element(world, "Content", v);
+    content = c.get<RectTransform>();
+    content->anchor_min = {0.f, 1.f};
+    content->anchor_max = {1.f, 1.f};
+    content->pivot = {0.5f, 1.f};
+    content->size_delta = {0.f, 1000.f};
+    view->content = content;
+    // A button in the content, at the top of the view.
+    Entity& row = create_element(world, "Row", c);
+    row.get<RectTransform>()->place({0.5f, 1.f}, {0.f, -50.f}, {300.f, 80.f});
+    row.add<Image>();
+    row.add<Button>().on_click.add_listener([this] { ++row_clicks; });
+    view->on_value_changed.add_listener([this](Vec2 p) { events.push_back(p); });
+    idle_frames(1);
+  }
+  float y() const { return content->anchored_position().y; }
+};
+
+TEST_F(ScrollTest, StartsAtTheTop) {
+  EXPECT_FLOAT_EQ(view->vertical_normalized_position(), 1.f);
+  EXPECT_FLOAT_EQ(y(), 0.f);
+}
+
+struct NormalCase {
+  float set, stored, content_y;
+};
+
+class NormalTest : public ScrollTest, public ::testing::WithParamInterface<NormalCase> {};
+
+TEST_P(NormalTest, NormalisedPositionMovesTheContent) {
+  view->set_vertical_normalized_position(GetParam().set);
+  EXPECT_NEAR(view->vertical_normalized_position(), GetParam().stored, 1e-4f);
+  EXPECT_NEAR(y(), GetParam().content_y, 1e-3f);
+}
+
+// 700 units are hidden: 1 shows the top (content at 0), 0 the bottom (content raised by 700).
+INSTANTIATE_TEST_SUITE_P(Positions, NormalTest,
+                         ::testing::Values(NormalCase{1.f, 1.f, 0.f}, NormalCase{0.f, 0.f, 700.f},
+                                           NormalCase{0.5f, 0.5f, 350.f}, NormalCase{-1.f, 0.f, 700.f},
+                                           NormalCase{2.f, 1.f, 0.f}));
+
+TEST_F(ScrollTest, ValueChangedFiresOnceForEachFrameThatMoved) {
+  view->set_vertical_normalized_position(0.5f);
+  idle_frames(1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NEAR(events[0].y, 0.5f, 1e-4f);
+  idle_frames(3);
+  EXPECT_EQ(events.size(), 1u);  // still: no more events
+}
+
+TEST_F(ScrollTest, TheWheelScrollsAndStopsAtTheEnds) {
+  Input& in = input();
+  in.begin_frame();
+  in.move_mouse(px({300.f, 250.f}));
+  in.scroll(-2.f);  // towards the user: further down the list
+  world.frame(1.f / 60.f);
+  EXPECT_NEAR(y(), 2.f * view->scroll_sensitivity, 1e-3f);
+  EXPECT_EQ(events.size(), 1u);
+  in.begin_frame();
+  in.scroll(100.f);
+  world.frame(1.f / 60.f);
+  EXPECT_NEAR(y(), 0.f, 1e-3f);
+  EXPECT_FLOAT_EQ(view->vertical_normalized_position(), 1.f);
+}
+
+TEST_F(ScrollTest, ADragMovesTheContentWithThePointerAndClicksNothing) {
+  mouse_frame({300.f, 350.f}, true);  // on the row's button
+  mouse_frame({300.f, 380.f}, true);
+  mouse_frame({300.f, 450.f}, true);
+  EXPECT_TRUE(view->dragging());
+  // The drag began once the pointer had moved past the threshold; from there the content
+  // follows the pointer: 70 units up.
+  EXPECT_NEAR(y(), 70.f, 1e-3f);
+  mouse_frame({300.f, 450.f}, false);
+  EXPECT_EQ(row_clicks, 0);
+  EXPECT_FALSE(view->dragging());
+}
+
+TEST_F(ScrollTest, ALetGoDragCoastsAndSlowsDown) {
+  mouse_frame({300.f, 200.f}, true);
+  for (int i = 1; i <= 6; ++i) mouse_frame({300.f, 200.f + 20.f * i}, true);
+  mouse_frame({300.f, 320.f}, false);
+  const float released_at = y();
+  const float v0 = view->velocity().y;
+  EXPECT_GT(v0, 100.f);
+  idle_frames(10);
+  const float v1 = view->velocity().y;
+  EXPECT_GT(y(), released_at);  // kept going
+  EXPECT_LT(v1, v0);            // and slowing
+  idle_frames(600);
+  EXPECT_FLOAT_EQ(view->velocity().y, 0.f);  // at rest in the end
+  EXPECT_LE(y(), 700.f + 1e-3f);             // within the content
+}
+
+TEST_F(ScrollTest, PulledPastTheTopItSpringsBack) {
+  mouse_frame({300.f, 300.f}, true);
+  for (int i = 1; i <= 10; ++i) mouse_frame({300.f, 300.f - 20.f * i}, true);
+  const float pulled = y();
+  EXPECT_LT(pulled, 0.f);
+  EXPECT_GT(pulled, -190.f);  // resists: less than the pointer moved
+  mouse_frame({300.f, 100.f}, false);
+  idle_frames(120);
+  EXPECT_NEAR(y(), 0.f, 1e-2f);
+}
+
+TEST_F(ScrollTest, ClampedViewsStopAtTheEnds) {
+  view->movement_type = MovementType::Clamped;
+  mouse_frame({300.f, 300.f}, true);
+  for (int i = 1; i <= 10; ++i) mouse_frame({300.f, 300.f - 20.f * i}, true);
+  EXPECT_NEAR(y(), 0.f, 1e-3f);
+}
+
+TEST_F(ScrollTest, ContentOutsideTheViewportIsClippedAndTakesNoPresses) {
+  // Row at the top; moving the content up by 200 takes it out of view.
+  view->set_vertical_normalized_position(0.f);
+  idle_frames(1);
+  build();
+  bool clipped = false;
+  for (const auto& b : list.batches) clipped = clipped || b.clipped;
+  EXPECT_TRUE(clipped);
+  for (const auto& b : list.batches)
+    if (b.clipped) {
+      EXPECT_EQ(b.clip.x, 100);
+      EXPECT_EQ(b.clip.y, 1280 - 400);
+      EXPECT_EQ(b.clip.w, 400);
+      EXPECT_EQ(b.clip.h, 300);
+    }
+  // The row now lies above the viewport (canvas y 1050 or so): a press there reaches nothing.
+  int before = row_clicks;
+  mouse_frame({300.f, 1050.f}, true);
+  mouse_frame({300.f, 1050.f}, false);
+  EXPECT_EQ(row_clicks, before);
+}
+
+TEST_F(ScrollTest, ContentSmallerThanTheViewKeepsToItsTop) {
+  content->size_delta = {0.f, 100.f};
+  EXPECT_FLOAT_EQ(view->vertical_normalized_position(), 0.f);
+  mouse_frame({300.f, 300.f}, true);
+  for (int i = 1; i <= 5; ++i) mouse_frame({300.f, 300.f + 30.f * i}, true);
+  mouse_frame({300.f, 450.f}, false);
+  idle_frames(120);
+  EXPECT_NEAR(y(), 0.f, 1e-2f);  // back to its place at the top
+}
+
+}  // namespace
+}  // namespace sd::ui

@@ -624,7 +624,11 @@ void World::run_sequences() {
     bool ready = false;
     switch (p.wait) {
       case W::None: ready = true; break;
-      case W::Time: ready = time_.frame_count > p.frame && time_.time + kClockEps >= p.due; break;
+      case W::Time:
+        // A wait of any positive length needs the game clock to move: it holds while paused.
+        ready = time_.frame_count > p.frame && time_.time + kClockEps >= p.due &&
+                (p.due <= p.since || time_.time > p.since);
+        break;
       case W::Frame: ready = time_.frame_count > p.frame; break;
       case W::Until: ready = p.pred(p.pred_ctx); break;
     }

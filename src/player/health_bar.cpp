@@ -1,0 +1,5 @@
+#include "player/health_bar.hpp"
+
+namespace sd {
+Ref<healthBar> healthBar::Instance;
+}

@@ -23,6 +23,8 @@ bool collect_paths(const Entity& parent, std::vector<GamePlayController::PathPoi
 }
 }  // namespace
 
+GamePlayController::GamePlayController() { operation<&GamePlayController::popUpWin>("popUpWin"); }
+
 void GamePlayController::awake() {
   Instance = this;
   Trans = &transform();

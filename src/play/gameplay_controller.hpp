@@ -46,6 +46,7 @@ public:
   Ref<Entity> StarDiem;
   Ref<Entity> TangMau;
 
+  GamePlayController();
   void awake() override;
   void start() override;
   void update() override;
@@ -56,6 +57,12 @@ public:
   void DeleteAllChild();
   void ReadDataList();
   void ReadDataListEL();
+
+  // Results and drops (play/results.cpp, play/item_drops.cpp).
+  void SpawnItem(Transform& at);  // the random drop where an enemy died
+  void ShowWin();                 // the level is won
+  void ShowLose();                // the ship is lost
+  void popUpWin();
 
 private:
   void load_script(int number);

@@ -2,4 +2,6 @@
 
 namespace sd {
 Ref<healthBar> healthBar::Instance;
+
+void healthBar::ShowDiem() {}
 }

@@ -12,6 +12,8 @@ public:
   Ref<Entity> ExplosionDinhDan;  // the small effect of an enemy bullet dissolving at a win
 
   void awake() override { Instance = this; }
+  // Writes the score into the score label.
+  void ShowDiem();
 };
 
 }  // namespace sd

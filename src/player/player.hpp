@@ -5,6 +5,8 @@
 
 namespace sd {
 
+class Collider;
+
 class PlayerCs : public Behaviour<PlayerCs> {
 public:
   static Ref<PlayerCs> Ins;
@@ -14,6 +16,10 @@ public:
   int ScorePlayer = 0;  // the level score
 
   void awake() override { Ins = this; }
+
+  // Pickups
+  void EatItemBull(Collider& other);
+  void EatItemSupport(Collider& other);
 };
 
 }  // namespace sd

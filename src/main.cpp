@@ -6,6 +6,7 @@
 #include "content/content.hpp"
 #include "platform/app.hpp"
 #include "platform/cli.hpp"
+#include "platform/sdl/sdl_backend.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
     return 2;
   }
-  sd::HeadlessBackend backend;
-  return sd::run_loop(world, backend, opt);
+  std::unique_ptr<sd::Backend> backend;
+  if (opt.headless)
+    backend = std::make_unique<sd::HeadlessBackend>();
+  else
+    backend = sd::sdl::make_window_backend(opt);
+  return sd::run_loop(world, *backend, opt);
 }

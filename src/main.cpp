@@ -6,6 +6,8 @@
 #include "content/content.hpp"
 #include "platform/app.hpp"
 #include "platform/cli.hpp"
+#include "services/storage_commands.hpp"
+#include "platform/input_script.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 
 int main(int argc, char** argv) {
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   sd::World world;
   world.make_current();
   world.service<sd::LaunchOptions>().options = opt;
+  if (const auto code = sd::start_storage(world, opt)) return *code;
   if (opt.seed) world.random().seed_with(*opt.seed);
   sd::content::register_scenes(world);
   const std::string first = opt.scene.empty() ? sd::content::default_scene() : opt.scene;
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
     return 2;
   }
+  if (!opt.input_file.empty() && !sd::install_input_file(world, opt.input_file)) return 2;
   std::unique_ptr<sd::Backend> backend;
   if (opt.headless)
     backend = std::make_unique<sd::HeadlessBackend>();

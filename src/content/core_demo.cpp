@@ -1,8 +1,11 @@
 #include "content/core_demo.hpp"
 
 #include <array>
+#include <cstdio>
 
 #include "platform/app.hpp"
+#include "play/gameplay_controller.hpp"
+#include "services/object_pool.hpp"
 
 namespace sd::content {
 namespace {
@@ -26,20 +29,62 @@ public:
   }
 };
 
+// A spark rises and goes back to the pool after a second.
+class Spark : public Behaviour<Spark> {
+public:
+  float life = 0.f;
+  Spark() { operation<&Spark::Expire>("Expire"); }
+  void on_enable() override { invoke("Expire", 1.f); }
+  void update() override { transform().translate({0.f, 2.f * world().time().delta_time, 0.f}); }
+  void Expire() { ObjectPool::Get().GiveBack(entity()); }
+};
+
+// Takes a pooled spark every 0.1 s at a random spot.
+class Fountain : public Behaviour<Fountain> {
+public:
+  Ref<Entity> spark;
+  Fountain() { operation<&Fountain::Emit>("Emit"); }
+  void start() override { invoke_repeating("Emit", 0.f, 0.1f); }
+  void Emit() {
+    const float x = world().random().range(-2.5f, 2.5f);
+    ObjectPool::Get().Take(spark.get(), {x, -4.f, 0.f}, euler_z(world().random().range(0.f, 360.f)));
+  }
+};
+
 }  // namespace
 
 void build_core_demo(World& world) {
   for (int i = 0; i < 8; ++i) {
     Entity& e = world.create("Spinner" + std::to_string(i));
     e.transform().set_position({-2.5f + 0.7f * static_cast<float>(i), -3.f, 0.f});
-    e.add<Spinner>().degrees_per_second = 45.f * static_cast<float>(i + 1);
+    e.add<Spinner>().degrees_per_second = world.random().range(-360.f, 360.f);
   }
   Entity& w = world.create("Wanderer");
   w.add<Wanderer>();
+
+  // The pool hands clones to the gameplay controller's entity, which stands at the origin.
+  world.create("GamePlayController").add<GamePlayController>();
+  Entity& pool = world.create("ObjectPool");
+  ObjectPool& p = pool.add<ObjectPool>();
+  Entity& spark = world.create_template("Spark");
+  spark.add<Spark>();
+  p.preload.push_back({&spark, 12});
+  world.create("Fountain").add<Fountain>().spark = &spark;
   world.service<RunReport>().add([](World& wd, JsonObject& o) {
     if (wd.scene_name() != kCoreDemoScene) return;
     if (Entity* e = wd.find("Wanderer"))
       if (auto* c = e->get<Wanderer>()) o.set("demo_ticks", c->ticks);
+    // A fingerprint of every pose, so two runs can be compared bit for bit.
+    double sum = 0.0;
+    for (Entity* e : wd.entities()) {
+      if (!e) continue;
+      const Vec3 p = e->transform().position();
+      const Vec3 r = e->transform().euler_angles();
+      sum += p.x * 1.0 + p.y * 3.0 + r.z * 7.0;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", sum);
+    o.set("demo_checksum", std::string_view(buf));
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -404,7 +405,8 @@ void build_world(World& w, const Art& art) {
   // Enemy bullets falling, some turned about their long axis: turned ones look narrower.
   for (int i = 0; i < 14; ++i) {
     const float x = -2.4f + 0.37f * static_cast<float>(i);
-    Entity& b = sprite(w, "Bullet" + std::to_string(i), art.bolt_red, {x, 0.3f + std::fmod(0.83f * i, 3.f), 0.f}, 30);
+    // Start heights come from the seeded random source, so each seed shows its own pattern.
+    Entity& b = sprite(w, "Bullet" + std::to_string(i), art.bolt_red, {x, w.random().range(-0.9f, 3.5f), 0.f}, 30);
     b.transform().set_rotation(euler({0.f, static_cast<float>(i % 4) * 25.f, 180.f}));
     b.add<Drift>().velocity = {0.f, -0.9f, 0.f};
   }
@@ -550,6 +552,19 @@ void build_ui_demo(World& world) {
   world.service<Graphics>().background = Color::hex(0x05060f);
   build_world(world, art);
   build_interface(world, art);
+  world.service<RunReport>().add([](World& wd, JsonObject& o) {
+    if (wd.scene_name() != kUiDemoScene) return;
+    // A fingerprint of where everything is, so that two runs can be compared bit for bit.
+    double sum = 0.0;
+    for (Entity* e : wd.entities()) {
+      if (!e || !e->active_in_hierarchy()) continue;
+      const Vec3 p = e->transform().position();
+      sum += p.x * 1.0 + p.y * 3.0;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", sum);
+    o.set("demo_checksum", std::string_view(buf));
+  });
 }
 
 }  // namespace sd::content

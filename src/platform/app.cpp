@@ -3,7 +3,14 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/input.hpp"
+
 namespace sd {
+
+bool HeadlessBackend::poll(World& world) {
+  world.service<Input>().begin_frame();
+  return true;
+}
 
 JsonObject RunReport::build(World& w) const {
   JsonObject o;

@@ -16,7 +16,8 @@ class Backend {
 public:
   virtual ~Backend() = default;
   virtual bool open(World&) { return true; }
-  // Frame step 1: fills the world's input state. Returns false when the user closed the game.
+  // Frame step 1: begins the frame's input state (Input::begin_frame) and fills it with the
+  // backend's events. Returns false when the user closed the game.
   virtual bool poll(World&) = 0;
   // Unscaled seconds the coming frame covers.
   virtual float frame_seconds() = 0;
@@ -29,7 +30,7 @@ public:
 // Fixed 1/60 s frames, no window, no audio device.
 class HeadlessBackend final : public Backend {
 public:
-  bool poll(World&) override { return true; }
+  bool poll(World& world) override;  // no events of its own
   float frame_seconds() override { return 1.f / 60.f; }
   const char* name() const override { return "headless"; }
 };
@@ -52,7 +53,8 @@ public:
   Options options;
 };
 
-// Per-frame hooks that run before World::frame (after the backend's poll): scripted input.
+// Per-frame hooks that run before World::frame (after the backend's poll): scripted input
+// (platform/input_script.hpp).
 class FrameHooks : public Service {
 public:
   std::vector<std::function<void(World&)>> before_frame;

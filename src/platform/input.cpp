@@ -2,6 +2,11 @@
 
 namespace sd {
 
+const Touch& Input::touch(int i) const {
+  static const Touch kNoTouch{-1, Vec2{0.f}, TouchPhase::Cancelled};
+  return i >= 0 && i < touch_count_ ? touches_[static_cast<std::size_t>(i)] : kNoTouch;
+}
+
 void Input::begin_frame() {
   for (auto& b : mouse_) b.down = b.up = false;
   keys_.fill(false);

@@ -27,6 +27,7 @@ struct ButtonState {
   bool up = false;    // went up this frame
 };
 
+// Mouse buttons: 0 primary, 1 secondary, 2 middle.
 class Input : public Service {
 public:
   static constexpr int kMaxTouches = 10;
@@ -37,8 +38,9 @@ public:
   bool mouse_button_up(int button) const { return valid(button) && mouse_[button].up; }
   Vec2 mouse_position() const { return mouse_pos_; }
   int touch_count() const { return touch_count_; }
-  // Touches in the order they began; index 0 is the first finger down.
-  const Touch& touch(int i) const { return touches_[static_cast<std::size_t>(i < 0 || i >= touch_count_ ? 0 : i)]; }
+  // Touches in the order they began; index 0 is the first finger down. An index outside
+  // 0..touch_count()-1 reads as a cancelled touch of finger -1, which starts and moves nothing.
+  const Touch& touch(int i) const;
   bool key_down(Key k) const { return keys_[static_cast<std::size_t>(k)]; }
   float wheel() const { return wheel_; }
 

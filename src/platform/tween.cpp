@@ -218,13 +218,15 @@ void Tweens::advance(float dt) {
       apply(s, 1.f);
       if (!finished && s.loop_type == LoopType::Yoyo) s.reverse = !s.reverse;
     } else {
-      while (s.elapsed >= s.duration) {
+      // Summed frame times fall a hair short of round durations: allow for it.
+      const float eps = 1e-5f * std::max(1.f, s.duration);
+      while (s.elapsed + eps >= s.duration) {
         if (s.loops == 1) {
           finished = true;
           break;
         }
         // A loop ends: jump to its end, then begin the next play.
-        s.elapsed -= s.duration;
+        s.elapsed = std::max(0.f, s.elapsed - s.duration);
         if (s.loops > 1) --s.loops;
         if (s.loop_type == LoopType::Yoyo)
           s.reverse = !s.reverse;

@@ -113,7 +113,7 @@ Entity& World::clone_tree(const Entity& src, Transform* parent, std::vector<std:
   return e;
 }
 
-Entity& World::instantiate(const Entity& source, Transform* parent) {
+Entity& World::clone_detached(const Entity& source) {
   detail::CloneRecorder rec;
   std::vector<std::pair<ObjectId, ObjectId>> pairs;
   detail::CloneRecorder* outer = detail::g_clone_recorder;
@@ -121,6 +121,7 @@ Entity& World::instantiate(const Entity& source, Transform* parent) {
   Entity& root = clone_tree(source, nullptr, pairs);
   detail::g_clone_recorder = outer;
 
+  // Point refs that aimed into the source hierarchy at the clone's counterparts.
   std::unordered_map<std::uint64_t, ObjectId> map;
   map.reserve(pairs.size());
   auto key = [](ObjectId id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.gen; };
@@ -129,13 +130,29 @@ Entity& World::instantiate(const Entity& source, Transform* parent) {
     auto it = map.find(key(*slot));
     if (it != map.end()) *slot = it->second;
   }
+  return root;
+}
 
+void World::place_clone(Entity& root, Transform* parent) {
   if (parent) {
     root.transform_.set_parent(parent, false);
   } else {
     root.space_ = Space::Scene;
     root.refresh_hierarchy_state();
   }
+}
+
+Entity& World::instantiate(const Entity& source, Transform* parent) {
+  Entity& root = clone_detached(source);
+  place_clone(root, parent);
+  return root;
+}
+
+Entity& World::instantiate(const Entity& source, Transform* parent, Vec3 local_position, const Quat& local_rotation) {
+  Entity& root = clone_detached(source);
+  root.transform_.local_pos_ = local_position;
+  root.transform_.local_rot_ = local_rotation;
+  place_clone(root, parent);
   return root;
 }
 
@@ -478,8 +495,7 @@ void World::frame(float unscaled_dt) {
 
   apply_scene_change();                                 // 2
   run_starts();                                         // 3
-  // By index: a stage's step may add a stage (a canvas made in a click handler installs the
-  // event system), which would invalidate an iterator.
+  // By index: a stage's step may make the first collider of the world, which adds a stage.
   for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->step(*this, time_.delta_time);  // 4
   run_ticks();                                          // 5
   run_calls();                                          // 6

@@ -45,7 +45,7 @@ public:
   virtual ~Stage() = default;
   // Frame step 4: advance by `game_dt` seconds of game time.
   virtual void step(World&, float /*game_dt*/) {}
-  // An entity's collider set changed activity; stages may react at once.
+  // The old scene's entities have just been destroyed, before the new scene is built.
   virtual void on_scene_unloaded(World&) {}
 };
 
@@ -83,6 +83,8 @@ public:
   // at the source's local transform, and its components are created and activated at once when
   // it is active in the hierarchy.
   Entity& instantiate(const Entity& source, Transform* parent = nullptr);
+  // The same, with the clone's local position and rotation set before its hooks run.
+  Entity& instantiate(const Entity& source, Transform* parent, Vec3 local_position, const Quat& local_rotation);
   // Deferred to the end of the frame (frame step 8).
   void destroy(Entity& e);
   void destroy(Component& c);
@@ -195,6 +197,8 @@ private:
   };
 
   void register_entity(Entity* e);
+  Entity& clone_detached(const Entity& source);
+  void place_clone(Entity& root, Transform* parent);
   Entity& clone_tree(const Entity& src, Transform* parent, std::vector<std::pair<ObjectId, ObjectId>>& map);
   void run_awake_and_enable(Entity& root);  // after a scene build or a clone
   void on_component_attached(Component& c);

@@ -1,0 +1,71 @@
+// The game's generated art: every sprite, drawn in code at start-up from vector shapes,
+// gradients and glow. Pieces are found by name (see ARCHITECTURE.md for the names).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/image.hpp"
+
+namespace sd::art {
+
+// World sprites use 128 image pixels per world unit: in a view 10 units high the ship's hull
+// is 0.9 units wide. Interface sprites use 2 image pixels per canvas unit of the 720 × 1280
+// reference canvas, so they stay sharp on dense screens.
+inline constexpr float kWorldPixelsPerUnit = 128.f;
+inline constexpr float kInterfacePixelsPerUnit = 2.f;
+inline constexpr glm::vec2 kInterfaceReference{720.f, 1280.f};
+
+enum class ArtKind { World, Background, Interface };
+
+struct ArtPiece {
+  std::string name;
+  Image image;  // straight-alpha RGBA; no pixels (sizes only) when built headless
+  float pixels_per_unit = kWorldPixelsPerUnit;  // image pixels per world or canvas unit
+  glm::vec2 pivot{0.5f, 0.5f};  // in the image, normalised: (0, 0) bottom-left, (1, 1) top-right
+  ArtKind kind = ArtKind::World;
+
+  // Size in world units (world and background pieces) or canvas units (interface pieces).
+  glm::vec2 size() const {
+    return {static_cast<float>(image.width) / pixels_per_unit, static_cast<float>(image.height) / pixels_per_unit};
+  }
+};
+
+struct ArtOptions {
+  bool pixels = true;   // false: sizes only, for headless runs
+  int threads = 0;      // 0: as many as the machine has
+};
+
+// Every piece, in a fixed order. Without pixels the sizes are exactly those of a full build.
+std::vector<ArtPiece> build_art(const ArtOptions& options = {});
+const ArtPiece* find_piece(const std::vector<ArtPiece>& pieces, std::string_view name);
+
+// Names of the numbered families.
+std::string enemy_name(int type_index);      // "enemy_00" .. "enemy_21"
+bool is_boss_look(int type_index);           // 13..20
+std::string shot_name(int gun, int level);   // "shot_0_0" .. "shot_2_2"
+std::string pickup_name(int id);             // "pickup_0" .. "pickup_3"
+std::string pickup_spin_name(int id);        // "pickup_spin_0" .. "pickup_spin_3"
+std::string background_name(int look);      // "background_0" .. "background_2"
+std::string frame_name(std::string_view family, int frame);  // "explosion_3"
+
+inline constexpr int kEnemyLooks = 22;
+inline constexpr int kGuns = 3;
+inline constexpr int kWeaponLevels = 3;
+inline constexpr int kPickupKinds = 4;
+inline constexpr int kBackgrounds = 3;
+inline constexpr int kExplosionFrames = 6;
+inline constexpr int kHitFrames = 4;
+inline constexpr int kCancelFrames = 4;
+inline constexpr int kPickupFlashFrames = 4;
+inline constexpr int kHealFrames = 4;
+inline constexpr int kLaserLevels = 3;
+
+// Every piece laid out in a grid of labelled-free cells on the deep-space colour, for looking
+// at the art as a whole. Pieces larger than a cell are scaled down (nearest pixel).
+Image contact_sheet(const std::vector<ArtPiece>& pieces, int cell = 160, int columns = 10);
+
+}  // namespace sd::art

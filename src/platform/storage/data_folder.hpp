@@ -1,0 +1,36 @@
+// The per-user folder where the game keeps its preferences and saved progress.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class DataFolder : public Service {
+public:
+  // Chooses the folder without touching the disk: `dir` when not empty, otherwise the
+  // platform's per-user data folder for `app` ($XDG_DATA_HOME/app, else ~/.local/share/app).
+  void choose(const std::string& dir, std::string_view app = "stardrift");
+  // Creates the folder when it is missing and checks that files can be written in it. On
+  // failure, writes one clear message to standard error, marks the folder unusable and
+  // returns false; the game then goes on with what it has in memory.
+  bool prepare();
+
+  const std::string& path() const { return path_; }
+  // False once prepare() found the folder unusable, or when no folder could be chosen.
+  bool usable() const { return usable_; }
+  // path() + "/" + name; empty when no folder was chosen.
+  std::string file(std::string_view name) const;
+
+  // The folder a plain start uses (no --data-dir); empty when neither XDG_DATA_HOME nor HOME
+  // is set.
+  static std::string platform_default(std::string_view app);
+
+private:
+  std::string path_;
+  bool usable_ = false;
+};
+
+}  // namespace sd

@@ -1,0 +1,33 @@
+// Whole-file reads with a size bound, and writes that a crash cannot tear.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sd::files {
+
+enum class ReadStatus { Ok, Missing, Error };
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Missing;
+  std::string bytes;  // the whole file when Ok
+  std::string error;  // why, when Error
+};
+
+// Reads the whole file. A file larger than `max_bytes` is an Error (nothing larger is read into
+// memory), as is a path that exists but cannot be opened or read.
+ReadResult read(const std::string& path, std::size_t max_bytes);
+
+// Replaces the file at `path` with `bytes` so that, whatever moment the process or the machine
+// stops at, the path holds either the old content or the new one: the bytes go to
+// `path` + ".tmp", which is flushed to the disk and then renamed over `path`, and the folder is
+// flushed after the rename. On failure the old file is untouched, the temporary file is
+// removed and `error` says why.
+bool write_atomic(const std::string& path, std::string_view bytes, std::string* error);
+
+// Test seam: when set, called after the temporary file is complete and flushed, just before
+// the rename. Tests end the process there to stand for a crash at the worst moment.
+extern void (*before_rename_hook)(const std::string& temp_path);
+
+}  // namespace sd::files

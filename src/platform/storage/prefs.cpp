@@ -1,0 +1,175 @@
+#include "platform/storage/prefs.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/storage/files.hpp"
+
+namespace sd {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool needs_escape(unsigned char c) {
+  return c <= 0x20 || c == 0x7f || c == '%' || c == '=' || c == '#';
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Undoes the %XX escapes; false on a malformed escape.
+bool unescape_key(std::string_view in, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out += in[i];
+      continue;
+    }
+    if (i + 2 >= in.size()) return false;
+    const int hi = hex_digit(in[i + 1]);
+    const int lo = hex_digit(in[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+bool parse_int32(std::string_view s, std::int32_t& out) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return false;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc{} && p == s.data() + s.size();
+}
+
+}  // namespace
+
+PrefsParse parse_prefs(std::string_view text) {
+  PrefsParse r;
+  std::size_t line_no = 0;
+  std::string key;
+  while (!text.empty()) {
+    ++line_no;
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    line = trim(line);
+    if (line.empty() || line.front() == '#') continue;
+    auto skip = [&](const char* why) {
+      r.warnings.push_back("line " + std::to_string(line_no) + ": " + why);
+    };
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      skip("no '=' between key and value");
+      continue;
+    }
+    const std::string_view raw_key = trim(line.substr(0, eq));
+    const std::string_view raw_value = trim(line.substr(eq + 1));
+    if (raw_key.empty()) {
+      skip("empty key");
+      continue;
+    }
+    if (!unescape_key(raw_key, key)) {
+      skip("malformed %XX escape in the key");
+      continue;
+    }
+    std::int32_t value = 0;
+    if (!parse_int32(raw_value, value)) {
+      skip("the value is not a 32-bit whole number");
+      continue;
+    }
+    if (r.values.count(key)) r.warnings.push_back("line " + std::to_string(line_no) + ": key repeated; this later line wins");
+    r.values.insert_or_assign(key, value);
+  }
+  return r;
+}
+
+std::string format_prefs(const PrefsMap& values) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "# Stardrift preferences: one \"key = value\" a line, values are 32-bit integers.\n";
+  for (const auto& [k, v] : values) {
+    for (unsigned char c : k) {
+      if (needs_escape(c)) {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    out += " = ";
+    out += std::to_string(v);
+    out += '\n';
+  }
+  return out;
+}
+
+void Prefs::open(const std::string& path, bool persist) {
+  values_.clear();
+  path_ = path;
+  persist_ = persist;
+  warned_write_ = false;
+  const files::ReadResult file = files::read(path, kMaxFileBytes);
+  if (file.status == files::ReadStatus::Missing) return;
+  if (file.status == files::ReadStatus::Error) {
+    std::fprintf(stderr, "[warn] preferences: %s; starting empty, and changes are kept in memory only\n",
+                 file.error.c_str());
+    persist_ = false;
+    return;
+  }
+  PrefsParse parsed = parse_prefs(file.bytes);
+  for (const std::string& w : parsed.warnings)
+    std::fprintf(stderr, "[warn] preferences %s, %s\n", path.c_str(), w.c_str());
+  values_ = std::move(parsed.values);
+}
+
+void Prefs::open_in_memory() {
+  values_.clear();
+  path_.clear();
+  persist_ = false;
+}
+
+std::int32_t Prefs::get_int(std::string_view key, std::int32_t fallback) const {
+  const auto it = values_.find(key);
+  return it == values_.end() ? fallback : it->second;
+}
+
+bool Prefs::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Prefs::set_int(std::string_view key, std::int32_t value) {
+  auto it = values_.find(key);
+  if (it != values_.end()) {
+    if (it->second == value) return;
+    it->second = value;
+  } else {
+    values_.emplace(std::string(key), value);
+  }
+  if (persist_) save();
+}
+
+bool Prefs::save() {
+  if (path_.empty()) return false;
+  std::string error;
+  if (files::write_atomic(path_, format_prefs(values_), &error)) {
+    warned_write_ = false;
+    return true;
+  }
+  if (!warned_write_) {
+    std::fprintf(stderr, "[warn] preferences not saved: %s; changes are kept in memory\n", error.c_str());
+    warned_write_ = true;
+  }
+  return false;
+}
+
+}  // namespace sd

@@ -1,0 +1,65 @@
+// The preference store: 32-bit signed integers under string keys, kept in one small text file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+using PrefsMap = std::map<std::string, std::int32_t, std::less<>>;
+
+// The file format, one entry a line:
+//
+//   # comment lines and empty lines are ignored
+//   HighScore = 1200
+//
+// Keys are written with %XX escapes for the bytes that the format itself uses (%, =, #, white
+// space and control bytes), so any key survives the round trip. Values are decimal 32-bit
+// signed integers. Keys are written in sorted order.
+struct PrefsParse {
+  PrefsMap values;
+  std::vector<std::string> warnings;  // one per skipped line: "line N: reason"
+};
+PrefsParse parse_prefs(std::string_view text);
+std::string format_prefs(const PrefsMap& values);
+
+class Prefs : public Service {
+public:
+  static constexpr const char* kFileName = "prefs.txt";
+  static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+  // Loads the store from `path`; a missing file is an empty store. Skipped lines are reported
+  // on standard error and the rest is kept. When `persist` is true every later change is
+  // written back at once. A file that exists but cannot be read at all is left alone: the store
+  // then starts empty and keeps its changes in memory only, so nothing the game cannot read
+  // is ever overwritten.
+  void open(const std::string& path, bool persist);
+  // No file: everything stays in memory (no usable data folder, tests).
+  void open_in_memory();
+
+  // An absent key reads as `fallback`.
+  std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const;
+  // Stores the value and, when the store persists and the value changed, writes the file.
+  void set_int(std::string_view key, std::int32_t value);
+  bool has(std::string_view key) const;
+  const PrefsMap& values() const { return values_; }
+
+  const std::string& path() const { return path_; }
+  bool persists() const { return persist_; }
+  // Writes the whole store now; false (with a message on standard error, once) on failure.
+  bool save();
+
+private:
+  PrefsMap values_;
+  std::string path_;
+  bool persist_ = false;
+  bool warned_write_ = false;
+};
+
+}  // namespace sd

@@ -1,0 +1,69 @@
+// Level scripts: the text resources "level1" ... "level60" that list a level's waves.
+//
+// A script is waves separated by '-', and in each wave values separated by ','. A value is a
+// decimal integer with an optional sign and optional white space (space, tab, CR, LF) around
+// it, so a script may put each wave on a line of its own. Since '-' separates waves, a minus
+// sign splits its wave: a negative value can never be read. Reading stops at the first piece
+// that is not an integer (an empty one from a doubled, leading or trailing separator, too);
+// the waves completed before it are kept, the wave being read is dropped.
+//
+// A value is an index into the enemy templates; 13 to 20 are boss-class enemies. The number
+// of values in a wave picks its group of flight paths: 3 values group 0 or 1, 4 values group 2
+// or 3, any other count group 4 or 5; value j flies path j of the group.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sd {
+
+class Resources;
+
+using LevelScript = std::vector<std::vector<int>>;  // waves of values
+
+inline constexpr int kLevelCount = 60;         // levels of normal play
+inline constexpr int kEndlessLevelCount = 40;  // scripts 1 to 40 also serve endless mode
+inline constexpr int kMinEnemyValue = 0;
+inline constexpr int kMaxEnemyValue = 21;
+inline constexpr int kFirstBossValue = 13;
+inline constexpr int kLastBossValue = 20;
+// Paths authored in the groups that waves of other lengths than 3 and 4 use (groups 4 and 5).
+inline constexpr std::size_t kOtherGroupPaths = 8;
+
+inline bool is_boss_value(int v) { return v >= kFirstBossValue && v <= kLastBossValue; }
+// The path group pair a wave of `count` values uses: 0 for groups 0-1, 1 for 2-3, 2 for 4-5.
+inline int group_pair(std::size_t count) { return count == 3 ? 0 : count == 4 ? 1 : 2; }
+
+std::string level_script_name(int number);  // "level" + number
+
+struct ScriptRead {
+  bool complete = true;  // false when a piece ended the reading early
+  std::size_t wave = 0;  // where it stopped: wave and value index of the bad piece
+  std::size_t value = 0;
+};
+
+// Appends the waves of `text` to `waves` by the rules above.
+ScriptRead read_level_script(std::string_view text, LevelScript& waves);
+
+// Empties `waves` first, then loads script "level" + number into it. False (with `waves` left
+// empty) when there is no such resource.
+bool load_level_script(Resources& resources, int number, LevelScript& waves);
+
+// The checks for whoever edits the scripts: the whole text reads, there is at least one wave,
+// every value is 0 to 21, and every wave fits its path group.
+struct ScriptCheck {
+  bool ok = true;
+  std::string fault;  // the first fault found
+  std::size_t waves = 0;
+  std::size_t enemies = 0;
+};
+ScriptCheck check_level_script(std::string_view text);
+
+// Checks "level1" ... "level60", printing one line per script to `out`; returns how many are
+// faulty.
+int check_all_levels(Resources& resources, std::FILE* out);
+
+}  // namespace sd

@@ -1,0 +1,151 @@
+#include "services/object_pool.hpp"
+
+#include "play/gameplay_controller.hpp"
+
+namespace sd {
+
+Ref<ObjectPool> ObjectPool::Instance;
+
+ObjectPool& ObjectPool::Get() {
+  if (ObjectPool* p = Instance.get()) return *p;
+  if (ObjectPool* p = sd::world().find_component<ObjectPool>()) return *p;
+  Entity& e = sd::world().create("ObjectPool");
+  return e.add<ObjectPool>();  // its creation hook makes it the instance
+}
+
+void ObjectPool::awake() {
+  if (ObjectPool* other = Instance.get(); other && other != this) {
+    world().destroy(entity());
+    return;
+  }
+  Instance = this;
+  world().dont_destroy_on_load(entity());
+  if (preloadMoment == PreloadMoment::OnCreate) MakePreloadPools();
+}
+
+void ObjectPool::start() {
+  if (Instance.get() == this && preloadMoment == PreloadMoment::OnStart) MakePreloadPools();
+}
+
+void ObjectPool::MakePreloadPools() {
+  if (preloaded) return;
+  preloaded = true;
+  for (std::size_t i = 0; i < preload.size(); ++i) MakePool(preload[i].prefab.get(), preload[i].size);
+}
+
+ObjectPool::Pool* ObjectPool::find_pool(ObjectId prefab) {
+  for (auto& p : pools_)
+    if (p.prefab == prefab) return &p;
+  return nullptr;
+}
+
+const ObjectPool::Pool* ObjectPool::find_pool(ObjectId prefab) const {
+  for (auto& p : pools_)
+    if (p.prefab == prefab) return &p;
+  return nullptr;
+}
+
+void ObjectPool::MakePool(Entity* prefab, int size) {
+  if (!prefab || find_pool(prefab->id())) return;
+  pools_.push_back({prefab->id(), {}, 0});
+  if (size <= 0) return;
+  const bool was_active = prefab->active_self();
+  prefab->set_active(false);
+  std::vector<Ref<Entity>> made;
+  made.reserve(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; ++i) made.emplace_back(&world().instantiate(*prefab, &transform()));
+  prefab->set_active(was_active);
+  // Look the pool up again: nothing above may add pools, but stay safe against reallocation.
+  if (Pool* p = find_pool(prefab->id())) {
+    p->idle.reserve(static_cast<std::size_t>(size) * 2);
+    for (auto& r : made) p->idle.push_back(r);
+  }
+}
+
+void ObjectPool::record(Entity& clone, ObjectId prefab) {
+  const std::size_t i = clone.id().index;
+  if (i >= handed_out_.size()) handed_out_.resize(std::max<std::size_t>(i + 1, handed_out_.size() * 2));
+  handed_out_[i] = {clone.id().gen, prefab};
+}
+
+bool ObjectPool::is_handed_out(const Entity& e) const {
+  const std::size_t i = e.id().index;
+  return i < handed_out_.size() && handed_out_[i].clone_gen == e.id().gen;
+}
+
+Entity* ObjectPool::Take(Entity* prefab, Vec3 position, const Quat& rotation) {
+  GamePlayController* gc = GamePlayController::Instance.get();
+  Transform* parent = gc ? gc->Trans.get() : nullptr;
+  if (!parent || !prefab) return nullptr;
+
+  if (Pool* pool = find_pool(prefab->id())) {
+    while (pool->head < pool->idle.size()) {
+      Entity* e = pool->idle[pool->head].get();
+      pool->idle[pool->head] = nullptr;
+      ++pool->head;
+      if (pool->head == pool->idle.size()) {
+        pool->idle.clear();  // keeps its capacity
+        pool->head = 0;
+      }
+      if (!e || e->pending_destroy()) continue;  // gone: dropped
+      e->transform().set_parent(parent, false);
+      e->transform().set_local_position(position);
+      e->transform().set_local_rotation(rotation);
+      record(*e, prefab->id());  // before activation: hooks may give it straight back
+      e->set_active(true);
+      return e;
+    }
+    Entity& e = world().instantiate(*prefab, parent, position, rotation);
+    record(e, prefab->id());
+    return &e;
+  }
+  return &world().instantiate(*prefab, parent, position, rotation);
+}
+
+Entity* ObjectPool::Take(Entity* prefab, Vec3 position, const Quat& rotation, Transform*) {
+  return Take(prefab, position, rotation);
+}
+
+Entity* ObjectPool::Take(Entity* prefab) { return Take(prefab, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f}); }
+
+void ObjectPool::GiveBack(Entity& e) {
+  const std::size_t i = e.id().index;
+  if (!is_handed_out(e)) {
+    world().destroy(e);
+    return;
+  }
+  const ObjectId prefab = handed_out_[i].prefab;
+  handed_out_[i] = {};
+  Pool* pool = find_pool(prefab);
+  if (!pool) {
+    world().destroy(e);
+    return;
+  }
+  if (pool->head > 0 && pool->head * 2 >= pool->idle.size()) {
+    // Slide the live part to the front so the list does not creep along its storage.
+    pool->idle.erase(pool->idle.begin(), pool->idle.begin() + static_cast<std::ptrdiff_t>(pool->head));
+    pool->head = 0;
+  }
+  pool->idle.emplace_back(&e);
+  e.transform().set_parent(&transform(), true);
+  e.set_active(false);
+}
+
+std::size_t ObjectPool::pooled_count() const {
+  std::size_t n = 0;
+  for (auto& p : pools_)
+    for (std::size_t k = p.head; k < p.idle.size(); ++k)
+      if (p.idle[k]) ++n;
+  return n;
+}
+
+std::size_t ObjectPool::pooled_count(const Entity& prefab) const {
+  const Pool* p = find_pool(prefab.id());
+  if (!p) return 0;
+  std::size_t n = 0;
+  for (std::size_t k = p->head; k < p->idle.size(); ++k)
+    if (p->idle[k]) ++n;
+  return n;
+}
+
+}  // namespace sd

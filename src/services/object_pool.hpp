@@ -1,0 +1,77 @@
+// The object pool: hands out clones of entity templates and takes them back, so bullets,
+// effects, pickups and enemies are reused instead of made and destroyed each time. One pool
+// serves the whole game and survives scene changes. Handed-out clones are placed under the
+// gameplay controller's entity, whatever the caller asks for.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class ObjectPool : public Behaviour<ObjectPool> {
+public:
+  enum class PreloadMoment : std::uint8_t { OnCreate, OnStart, OnRequest };
+  struct PreloadEntry {
+    Ref<Entity> prefab;
+    int size = 0;
+  };
+
+  static Ref<ObjectPool> Instance;
+
+  // Authored on the pool's entity.
+  std::vector<PreloadEntry> preload;
+  PreloadMoment preloadMoment = PreloadMoment::OnCreate;
+  bool preloaded = false;  // the preload pools were made
+
+  // The instance; else the first pool found among active entities; else a new one at the origin.
+  static ObjectPool& Get();
+
+  void awake() override;
+  void start() override;
+
+  // Null when there is no gameplay controller (the calling operation ends there) or no template.
+  Entity* Take(Entity* prefab, Vec3 position, const Quat& rotation);
+  // The parent argument is ignored: clones always go under the gameplay controller.
+  Entity* Take(Entity* prefab, Vec3 position, const Quat& rotation, Transform* parent);
+  Entity* Take(Entity* prefab);
+  template <class T>
+  T* Take(Entity* prefab, Vec3 position, const Quat& rotation) {
+    Entity* e = Take(prefab, position, rotation);
+    return e ? e->get<T>() : nullptr;
+  }
+
+  // Back into its template's pool if the pool handed it out; destroyed otherwise.
+  void GiveBack(Entity& e);
+  void GiveBack(Component& c) { GiveBack(c.entity()); }
+
+  void MakePool(Entity* prefab, int size);
+  void MakePreloadPools();
+
+  // Idle clones that still exist, all templates together and per template.
+  std::size_t pooled_count() const;
+  std::size_t pooled_count(const Entity& prefab) const;
+  bool has_pool(const Entity& prefab) const { return find_pool(prefab.id()) != nullptr; }
+  bool is_handed_out(const Entity& e) const;
+
+private:
+  struct Pool {
+    ObjectId prefab;
+    std::vector<Ref<Entity>> idle;  // taken from the front (head), given back at the end
+    std::size_t head = 0;
+  };
+  struct Record {
+    std::uint32_t clone_gen = 0;  // 0: no record
+    ObjectId prefab;
+  };
+  Pool* find_pool(ObjectId prefab);
+  const Pool* find_pool(ObjectId prefab) const;
+  void record(Entity& clone, ObjectId prefab);
+
+  std::vector<Pool> pools_;
+  std::vector<Record> handed_out_;  // indexed by the clone's object index
+};
+
+}  // namespace sd

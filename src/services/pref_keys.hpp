@@ -1,0 +1,38 @@
+// The game's preference keys, each with the value it reads as when absent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/storage/prefs.hpp"
+
+namespace sd::keys {
+
+struct PrefKey {
+  std::string_view name;
+  std::int32_t fallback;  // what a reader gets when the key is absent
+};
+
+// Number of the level to play or being played (1-based; 1 or less counts as 1).
+inline constexpr PrefKey levelgame{"levelgame", 0};
+// Highest level unlocked. The level map and its items read it with 1; the win and the
+// `levelitem` item when it starts read it with MaxLevelAtWin's 0.
+inline constexpr PrefKey MaxLevel{"MaxLevel", 1};
+inline constexpr PrefKey MaxLevelAtWin{"MaxLevel", 0};
+// Play mode: 1 endless, 0 normal.
+inline constexpr PrefKey EL{"EL", 0};
+inline constexpr PrefKey HighScore{"HighScore", 0};
+inline constexpr PrefKey Money{"Money", 0};
+inline constexpr PrefKey Itemprotect{"Itemprotect", 0};  // shields owned
+inline constexpr PrefKey Itemulti{"Itemulti", 0};        // ultimates owned
+inline constexpr PrefKey statusDan{"statusDan", 0};      // 1 once a level is started from the map
+inline constexpr PrefKey ScoreDan{"ScoreDan", 0};        // bonus damage of player shots
+// "ScoreLevel" followed by the level number: the score of the most recent win of that level.
+inline constexpr std::string_view kScoreLevelPrefix = "ScoreLevel";
+inline constexpr std::int32_t kScoreLevelFallback = 0;
+inline std::string ScoreLevel(int level) { return std::string(kScoreLevelPrefix) + std::to_string(level); }
+
+inline std::int32_t read(const Prefs& prefs, PrefKey key) { return prefs.get_int(key.name, key.fallback); }
+
+}  // namespace sd::keys

@@ -1,0 +1,51 @@
+#include "services/sound.hpp"
+
+namespace sd {
+
+const ClipRef* SoundController::clip_of(Sounds sound) const {
+  switch (sound) {
+    case Sounds::Danplayer: return &Danplayer;
+    case Sounds::Danenemy: return &Danenemy;
+    case Sounds::enemydie: return &enemydie;
+    case Sounds::playerdie: return &playerdie;
+    case Sounds::Ready: return &Ready;
+    case Sounds::star: return &star;
+    case Sounds::button: return &button;
+    case Sounds::ulti: return &ulti;
+    case Sounds::eat: return &eat;
+    case Sounds::Win: break;
+  }
+  return nullptr;
+}
+
+void SoundController::PlaySoundEffect(Sounds sound) {
+  const ClipRef* clip = clip_of(sound);
+  if (!clip) return;
+  Play(*clip);
+}
+
+void SoundController::Play(const ClipRef& clip) {
+  if (!clip) return;  // a missing clip ends the operation
+  for (const Ref<AudioSource>& ref : Sources) {
+    AudioSource* source = ref.get();
+    if (source && !source->is_playing()) {
+      source->clip = clip;
+      source->play();
+      return;
+    }
+  }
+  AudioSource& added = entity().add<AudioSource>();
+  added.clip = clip;
+  added.play();
+  Sources.emplace_back(&added);
+}
+
+void ManagerSound::PlaySoundButton() {
+  Entity* holder = SoundBtn.get();
+  if (!holder) return;
+  AudioSource* source = holder->get<AudioSource>();
+  if (!source) return;
+  source->play();
+}
+
+}  // namespace sd

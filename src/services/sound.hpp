@@ -1,0 +1,61 @@
+// Sound effects of the level scene (SoundController) and the button click of the menus
+// (ManagerSound).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio.hpp"
+#include "platform/entity.hpp"
+
+namespace sd {
+
+enum class Sounds : std::int32_t {
+  Danplayer = 0,
+  Danenemy = 1,
+  enemydie = 2,
+  playerdie = 3,
+  Ready = 4,
+  star = 5,
+  button = 6,
+  ulti = 7,
+  eat = 8,
+  Win = 9,  // has no clip: playing it does nothing
+};
+
+class SoundController final : public Behaviour<SoundController> {
+public:
+  static inline Ref<SoundController> Instance;
+
+  // Sources for effects: authored (any number, possibly none) and grown at run time.
+  std::vector<Ref<AudioSource>> Sources;
+  ClipRef Danplayer, Danenemy, enemydie, playerdie, Ready, star, button, ulti, eat;
+  Ref<AudioSource> Backgound;  // authored; the code does not use it
+
+  void awake() override { Instance = this; }
+
+  // Plays the clip of `sound`; a value without a clip field (Win, any other number) does
+  // nothing, nor does a clip field left empty.
+  void PlaySoundEffect(Sounds sound);
+  // Plays `clip` on the first source that is not playing, or on a new source added to this
+  // entity when all of them are (or there are none). Sources are never removed.
+  void Play(const ClipRef& clip);
+
+  // The clip field of `sound`, or null for a value without one.
+  const ClipRef* clip_of(Sounds sound) const;
+};
+
+class ManagerSound final : public Behaviour<ManagerSound> {
+public:
+  static inline Ref<ManagerSound> Ins;
+
+  Ref<Entity> SoundBtn;  // carries the audio source with the click sound
+
+  ManagerSound() { operation<&ManagerSound::PlaySoundButton>("PlaySoundButton"); }
+  void awake() override { Ins = this; }
+
+  // Starts the click source from its beginning.
+  void PlaySoundButton();
+};
+
+}  // namespace sd

@@ -1,0 +1,71 @@
+#include "services/storage_commands.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/storage/data_folder.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "platform/storage/storage.hpp"
+#include "play/level_script.hpp"
+#include "services/read_write_file.hpp"
+
+namespace sd {
+
+JsonObject progress_json(World& world, bool& ok) {
+  ok = true;
+  JsonObject root;
+  root.set("data_dir", world.service<DataFolder>().path());
+  JsonObject prefs;
+  for (const auto& [key, value] : world.service<Prefs>().values()) prefs.set(key, value);
+  root.set("prefs", prefs);
+  const std::string path = ReadWriteFile::PathOf("score");
+  const ListFileRead list = path.empty() ? ListFileRead{} : ReadWriteFile::Inspect(path);
+  switch (list.status) {
+    case ListFileRead::Status::Missing:
+    case ListFileRead::Status::Null: root.set_null("score"); break;
+    case ListFileRead::Status::Error: {
+      ok = false;
+      JsonObject e;
+      e.set("error", list.error);
+      root.set("score", e);
+      break;
+    }
+    case ListFileRead::Status::List: {
+      std::vector<std::string> records;
+      records.reserve(list.records.size());
+      for (const LevelInfor& r : list.records) {
+        JsonObject o;
+        o.set("NumStar", r.NumStar);
+        o.set("BestScore", r.BestScore);
+        records.push_back(o.str());
+      }
+      JsonObject score;
+      score.set_raw("records", json_array(records));
+      root.set("score", score);
+      break;
+    }
+  }
+  return root;
+}
+
+std::optional<int> start_storage(World& world, const Options& options) {
+  const bool command = options.show_progress || options.check_levels;
+  install_storage(world, options, command ? StorageMode::ReadOnly : StorageMode::Play);
+  if (!command) return std::nullopt;
+  int code = 0;
+  if (options.check_levels) {
+    if (check_all_levels(world.service<Resources>(), stdout) > 0) code = 1;
+  }
+  if (options.show_progress) {
+    bool ok = true;
+    const std::string text = progress_json(world, ok).str();
+    std::printf("%s\n", text.c_str());
+    if (!ok) code = 1;
+  }
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace sd

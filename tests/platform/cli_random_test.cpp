@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/cli.hpp"
+#include "platform/world.hpp"
+
+namespace sd {
+namespace {
+
+TEST(CommandLineTest, AcceptsEveryOption) {
+  const ParseResult r = parse_command_line({"--headless", "--frames", "90", "--scene", "Lever1", "--level", "12",
+                                            "--endless", "--seed", "42", "--data-dir", "/tmp/d", "--assets", "a",
+                                            "--input", "in.txt", "--report", "r.json", "--screenshot", "s.png",
+                                            "--check-levels", "--show-progress"});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  const Options& o = r.options;
+  EXPECT_TRUE(o.headless && o.endless && o.check_levels && o.show_progress);
+  EXPECT_EQ(o.frames, 90);
+  EXPECT_EQ(o.scene, "Lever1");
+  EXPECT_EQ(o.level, 12);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.data_dir, "/tmp/d");
+  EXPECT_EQ(o.assets_dir, "a");
+  EXPECT_EQ(o.input_file, "in.txt");
+  EXPECT_EQ(o.report_file, "r.json");
+  EXPECT_EQ(o.screenshot_file, "s.png");
+}
+
+TEST(CommandLineTest, RejectsBadInputWithAReason) {
+  const std::vector<std::vector<std::string>> bad{
+      {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--frames", "5x"},
+      {"--level", "0"}, {"--seed", "-3"}, {"--scene"}, {"headless"}};
+  for (const auto& args : bad) {
+    const ParseResult r = parse_command_line(args);
+    EXPECT_FALSE(r.error.empty()) << args.front();
+  }
+}
+
+TEST(RandomTest, WholeNumbersReachBothBoundsAndNothingOutside) {
+  Random r(7);
+  bool lo = false, hi = false;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = r.range(0, 2);
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, 2);
+    lo |= v == 0;
+    hi |= v == 2;
+  }
+  EXPECT_TRUE(lo && hi);
+  EXPECT_EQ(r.range(5, 5), 5);
+  for (int i = 0; i < 100; ++i) {
+    const int v = r.range(3, -3);  // either order
+    EXPECT_GE(v, -3);
+    EXPECT_LE(v, 3);
+  }
+}
+
+TEST(RandomTest, RealsStayWithinInclusiveBoundsAndSeedsRepeat) {
+  Random a(99), b(99), c(100);
+  bool differs = false;
+  for (int i = 0; i < 1000; ++i) {
+    const float x = a.range(1.5f, 3.f);
+    EXPECT_GE(x, 1.5f);
+    EXPECT_LE(x, 3.f);
+    EXPECT_EQ(x, b.range(1.5f, 3.f));
+    differs |= x != c.range(1.5f, 3.f);
+  }
+  EXPECT_TRUE(differs);
+  EXPECT_EQ(a.range(2.f, 2.f), 2.f);
+}
+
+}  // namespace
+}  // namespace sd

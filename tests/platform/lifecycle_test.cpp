@@ -1,0 +1,242 @@
+// Lifecycle order, references after destruction, cloning and scene changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/world.hpp"
+
+namespace sd {
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+class Probe : public Behaviour<Probe> {
+public:
+  std::string label;
+  explicit Probe(std::string l = "") : label(std::move(l)) {}
+  void awake() override { log("awake"); }
+  void on_enable() override { log("enable"); }
+  void start() override { log("start"); }
+  void update() override { log("update"); }
+  void on_disable() override { log("disable"); }
+  void on_destroy() override { log("destroy"); }
+
+private:
+  void log(const char* what) {
+    if (g_log) g_log->push_back(label + ":" + what);
+  }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_log = &log;
+    world.make_current();
+  }
+  void TearDown() override { g_log = nullptr; }
+  void frame() { world.frame(1.f / 60.f); }
+  World world;
+  std::vector<std::string> log;
+};
+
+TEST_F(LifecycleTest, SceneLoadCreatesAllThenActivatesAllThenStartsBeforeFirstTick) {
+  world.register_scene("S", [](World& w) {
+    Entity& a = w.create("A");
+    a.add<Probe>().label = "a";
+    Entity& b = w.create("B", &a.transform());
+    b.add<Probe>().label = "b";
+    Entity& off = w.create("Off");
+    off.add<Probe>().label = "off";
+    off.set_active(false);
+  });
+  world.load_scene("S");
+  frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "b:awake", "a:enable", "b:enable", "a:start", "b:start",
+                                           "a:update", "b:update"}));
+  log.clear();
+  world.find("A")->set_active(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:disable", "b:disable"}));
+  log.clear();
+  frame();
+  EXPECT_TRUE(log.empty()) << "inactive components do not tick";
+}
+
+TEST_F(LifecycleTest, InactiveEntityIsCreatedOnFirstActivationAndStartsOnce) {
+  Entity& e = world.create("E");
+  e.set_active(false);
+  e.add<Probe>().label = "e";
+  EXPECT_TRUE(log.empty());
+  e.set_active(true);
+  frame();
+  e.set_active(false);
+  e.set_active(true);
+  frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"e:awake", "e:enable", "e:start", "e:update", "e:disable", "e:enable",
+                                           "e:update"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringFrameStartsNextFrame) {
+  Entity& e = world.create("E");
+  e.add<Probe>("e");  // hooks run inside add
+  EXPECT_EQ(log, (std::vector<std::string>{"e:awake", "e:enable"}));
+  log.clear();
+  frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"e:start", "e:update"}));
+}
+
+TEST_F(LifecycleTest, DestructionIsDeferredThenRefsReadAbsent) {
+  Entity& parent = world.create("P");
+  Probe& p = parent.add<Probe>();
+  p.label = "p";
+  Entity& child = world.create("C", &parent.transform());
+  Ref<Entity> pref = &parent, cref = &child;
+  Ref<Probe> comp = &p;
+  Ref<Transform> tref = &child.transform();
+  frame();
+  log.clear();
+  world.destroy(parent);
+  EXPECT_TRUE(pref && cref && comp) << "still there until the end of the frame";
+  frame();
+  EXPECT_FALSE(pref);
+  EXPECT_FALSE(cref) << "children go with their parent";
+  EXPECT_FALSE(comp);
+  EXPECT_FALSE(tref);
+  EXPECT_EQ(comp.get(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"p:update", "p:disable", "p:destroy"}));
+  EXPECT_EQ(world.find("P"), nullptr);
+
+  // A new object in the freed slot is not mistaken for the old one.
+  Entity& again = world.create("New");
+  EXPECT_FALSE(pref);
+  EXPECT_NE(Ref<Entity>(&again), pref);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsEntity) {
+  Entity& e = world.create("E");
+  Probe& p = e.add<Probe>();
+  Ref<Probe> ref = &p;
+  world.destroy(p);
+  frame();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(e.get<Probe>(), nullptr);
+  EXPECT_EQ(world.find("E"), &e);
+}
+
+// A component holding refs inside and outside its own hierarchy.
+class Holder : public Behaviour<Holder> {
+public:
+  Ref<Entity> child;
+  Ref<Probe> child_probe;
+  Ref<Entity> outside;
+  std::vector<Ref<Entity>> list;
+  Ref<Holder> self;
+};
+
+TEST_F(LifecycleTest, CloneRemapsRefsIntoTheCloneAndKeepsOutsideRefs) {
+  Entity& scene_thing = world.create("Ship");
+  Entity& tpl = world.create_template("Enemy");
+  Entity& gun = world.create("Gun", &tpl.transform());
+  Entity& laser = world.create("Laser", &gun.transform());
+  Probe& laser_probe = laser.add<Probe>();
+  Holder& h = tpl.add<Holder>();
+  h.child = &laser;
+  h.child_probe = &laser_probe;
+  h.outside = &scene_thing;
+  h.list = {&gun, &laser, &scene_thing};
+  h.self = &h;
+  EXPECT_FALSE(tpl.active_in_hierarchy());
+  EXPECT_TRUE(tpl.is_template());
+
+  Entity& clone = world.instantiate(tpl);
+  Holder* ch = clone.get<Holder>();
+  ASSERT_NE(ch, nullptr);
+  Entity* cgun = clone.find_child("Gun");
+  ASSERT_NE(cgun, nullptr);
+  Entity* claser = cgun->find_child("Laser");
+  ASSERT_NE(claser, nullptr);
+  EXPECT_EQ(ch->child.get(), claser);
+  EXPECT_EQ(ch->child_probe.get(), claser->get<Probe>());
+  EXPECT_EQ(ch->outside.get(), &scene_thing);
+  ASSERT_EQ(ch->list.size(), 3u);
+  EXPECT_EQ(ch->list[0].get(), cgun);
+  EXPECT_EQ(ch->list[1].get(), claser);
+  EXPECT_EQ(ch->list[2].get(), &scene_thing);
+  EXPECT_EQ(ch->self.get(), ch);
+  EXPECT_TRUE(clone.active_in_hierarchy());
+  // The template is untouched.
+  EXPECT_EQ(h.child.get(), &laser);
+  EXPECT_FALSE(laser.active_in_hierarchy());
+}
+
+TEST_F(LifecycleTest, CloneAtPositionRunsHooksAfterPlacement) {
+  class WhereAmI : public Behaviour<WhereAmI> {
+  public:
+    Vec3 seen{-1.f};
+    void on_enable() override { seen = transform().position(); }
+  };
+  Entity& tpl = world.create_template("T");
+  tpl.add<WhereAmI>();
+  Entity& parent = world.create("Parent");
+  Entity& c = world.instantiate(tpl, &parent.transform(), {1.f, 2.f, 0.f}, Quat{1, 0, 0, 0});
+  EXPECT_EQ(c.get<WhereAmI>()->seen, Vec3(1.f, 2.f, 0.f));
+  EXPECT_EQ(c.parent(), &parent);
+}
+
+TEST_F(LifecycleTest, SceneChangeDestroysSceneEntitiesButKeepsSurvivors) {
+  world.register_scene("One", [](World& w) {
+    w.create("Old").add<Probe>().label = "old";
+    Entity& keep = w.create("Keep");
+    keep.add<Probe>().label = "keep";
+    w.dont_destroy_on_load(keep);
+  });
+  world.register_scene("Two", [](World& w) { w.create("New").add<Probe>().label = "new"; });
+  world.load_scene("One");
+  frame();
+  Ref<Entity> keep = world.find("Keep");
+  Ref<Entity> old = world.find("Old");
+  log.clear();
+  ASSERT_TRUE(world.load_scene(1));
+  frame();
+  EXPECT_EQ(world.scene_name(), "Two");
+  EXPECT_FALSE(old);
+  ASSERT_TRUE(keep);
+  EXPECT_NE(world.find("New"), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"old:disable", "old:destroy", "new:awake", "new:enable", "new:start",
+                                           "keep:update", "new:update"}));
+  EXPECT_FALSE(world.load_scene("Nowhere"));
+}
+
+TEST_F(LifecycleTest, ReparentingChangesActivityAndKeepsWorldPose) {
+  Entity& a = world.create("A");
+  a.transform().set_position({1.f, 0.f, 0.f});
+  a.transform().set_rotation(euler_z(90.f));
+  Entity& b = world.create("B");
+  b.transform().set_position({1.f, 1.f, 0.f});
+  b.transform().set_parent(&a.transform());
+  EXPECT_NEAR(b.transform().position().x, 1.f, 1e-5f);
+  EXPECT_NEAR(b.transform().position().y, 1.f, 1e-5f);
+  EXPECT_NEAR(b.transform().local_position().x, 1.f, 1e-5f);  // (0,1) turned back by -90 degrees
+  EXPECT_NEAR(b.transform().local_position().y, 0.f, 1e-5f);
+  a.set_active(false);
+  EXPECT_FALSE(b.active_in_hierarchy());
+  b.transform().set_parent(nullptr);
+  EXPECT_TRUE(b.active_in_hierarchy());
+  // A cycle is refused.
+  a.transform().set_parent(&b.transform());
+  b.transform().set_parent(&a.transform());
+  EXPECT_EQ(b.parent(), nullptr);
+}
+
+TEST_F(LifecycleTest, FindSeesActiveEntitiesOnly) {
+  Entity& e = world.create("Thing");
+  e.tag = "Player";
+  EXPECT_EQ(world.find("Thing"), &e);
+  EXPECT_EQ(world.find_with_tag("Player"), &e);
+  e.set_active(false);
+  EXPECT_EQ(world.find("Thing"), nullptr);
+  EXPECT_EQ(world.find_with_tag("Player"), nullptr);
+}
+
+}  // namespace
+}  // namespace sd

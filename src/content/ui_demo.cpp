@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "content/sfx/sfx.hpp"
 #include "platform/animator.hpp"
+#include "platform/audio.hpp"
+#include "platform/pcm_clip.hpp"
 #include "platform/app.hpp"
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
@@ -293,6 +296,7 @@ public:
     operation<&DemoControls::Quit>("Quit");
   }
   void TogglePause() {
+    if (auto* click = entity().get<AudioSource>()) click->play();
     if (!popup) return;
     const bool show = !popup->active_self();
     popup->set_active(show);
@@ -538,6 +542,8 @@ void build_interface(World& w, const Art& art) {
   Entity& quit = button(w, dialog, art, "Quit", "QUIT", {260.f, 90.f}, Color::hex(0x59607f));
   popup.set_active(false);
 
+  auto& click = root.add<AudioSource>();
+  click.clip = make_clip("button", content::synthesise_sound("button"), want_pixels(w));
   auto& controls = root.add<DemoControls>();
   controls.popup = &popup;
   play.get<ui::Button>()->on_click.add_call(controls, "TogglePause");

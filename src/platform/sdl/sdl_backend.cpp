@@ -9,6 +9,7 @@
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
 #include "platform/render.hpp"
+#include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_text.hpp"
 
 namespace sd::sdl {
@@ -84,6 +85,9 @@ bool WindowBackend::open(World& world) {
   const std::string fonts = (fs::path(assets) / "fonts").string();
   world.set_service<TextRasterizer, TtfText>(
       std::make_unique<TtfText>(fonts + "/DejaVuSans.ttf", fonts + "/DejaVuSans-Bold.ttf"));
+
+  // Sound through SDL_mixer; without an audio device the silent one keeps the time.
+  install_mixer_audio(world);
 
   Application& app = Application::of(world);
   app.url_opener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };

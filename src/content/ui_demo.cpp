@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "content/art_sprites.hpp"
 #include "content/sfx/sfx.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio.hpp"
@@ -22,9 +23,9 @@ namespace {
 
 using namespace ui_demo;
 
-// --- Placeholder pictures, drawn from distance functions -----------------------------------------
-// Stand-ins until the generated art arrives: each is a small function of the pixel position,
-// anti-aliased over about one pixel.
+// --- Interface shapes -------------------------------------------------------------------------
+// The panels and button faces of this scene are plain rounded shapes in one colour, so that the
+// window test knows exactly what colour they show. The rest is the generated art.
 
 struct Canvas8 {
   Image img;
@@ -66,11 +67,6 @@ struct Canvas8 {
 };
 
 float coverage(float d) { return std::clamp(0.5f - d, 0.f, 1.f); }  // d: signed distance in pixels
-float smooth(float e0, float e1, float x) {
-  const float t = std::clamp((x - e0) / (e1 - e0), 0.f, 1.f);
-  return t * t * (3.f - 2.f * t);
-}
-
 float rounded_box(float px, float py, float cx, float cy, float hw, float hh, float r) {
   const float qx = std::abs(px - cx) - hw + r, qy = std::abs(py - cy) - hh + r;
   const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
@@ -82,24 +78,6 @@ bool want_pixels(World& w) {
   return !(o && o->options.headless);
 }
 
-// A glowing disc: solid core, soft rim, faint halo.
-Image disc(int size, Color core, Color rim, bool pixels) {
-  Canvas8 c(size, size, pixels);
-  const float R = size * 0.5f;
-  c.paint([&](float x, float y, float& a) {
-    const float d = std::hypot(x - R, y - R);
-    const float body = R * 0.62f;
-    if (d < body + 1.f) {
-      a = coverage(d - body);
-      const float t = smooth(body * 0.55f, body, d);
-      return lerp(core, rim, t);
-    }
-    a = 0.55f * std::pow(std::max(0.f, 1.f - (d - body) / (R - body)), 2.2f);
-    return rim;
-  });
-  return c.img;
-}
-
 // A rounded panel with a border, for nine-slice use: `radius` pixels of corner.
 Image panel(int size, int radius, Color fill, Color border, float border_px, bool pixels) {
   Canvas8 c(size, size, pixels);
@@ -108,126 +86,6 @@ Image panel(int size, int radius, Color fill, Color border, float border_px, boo
     const float d = rounded_box(x, y, h, h, h - 1.f, h - 1.f, static_cast<float>(radius));
     a = coverage(d);
     return d > -border_px ? border : fill;
-  });
-  return c.img;
-}
-
-// The ship: an arrow-head hull with wings and a bright canopy, pointing up.
-Image ship(int w, int h, bool pixels) {
-  Canvas8 c(w, h, pixels);
-  const Color hull = Color::hex(0x19d3ff), wing = Color::hex(0x8a5cff), canopy = Color::hex(0xe9fbff);
-  const float cx = w * 0.5f;
-  auto tri = [](float px, float py, float ax, float ay, float bx, float by, float qx, float qy) {
-    // Signed distance to a triangle (negative inside).
-    auto edge = [&](float x0, float y0, float x1, float y1) {
-      const float ex = x1 - x0, ey = y1 - y0, wx = px - x0, wy = py - y0;
-      const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.f, 1.f);
-      return std::hypot(wx - ex * t, wy - ey * t);
-    };
-    const float d = std::min({edge(ax, ay, bx, by), edge(bx, by, qx, qy), edge(qx, qy, ax, ay)});
-    auto side = [&](float x0, float y0, float x1, float y1) { return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0); };
-    const float s0 = side(ax, ay, bx, by), s1 = side(bx, by, qx, qy), s2 = side(qx, qy, ax, ay);
-    const bool in = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
-    return in ? -d : d;
-  };
-  c.paint([&](float x, float y, float& a) {
-    const float wings = tri(x, y, cx, h * 0.28f, w * 0.04f, h * 0.86f, w * 0.96f, h * 0.86f);
-    a = coverage(wings);
-    return wing;
-  });
-  c.paint([&](float x, float y, float& a) {
-    const float body = tri(x, y, cx, h * 0.02f, cx - w * 0.2f, h * 0.95f, cx + w * 0.2f, h * 0.95f);
-    a = coverage(body);
-    return lerp(hull, Color::hex(0x0a6f9c), smooth(h * 0.3f, h, y));
-  });
-  c.paint([&](float x, float y, float& a) {
-    const float d = std::hypot((x - cx) / (w * 0.07f), (y - h * 0.42f) / (h * 0.14f)) - 1.f;
-    a = coverage(d * w * 0.07f);
-    return canopy;
-  });
-  c.paint([&](float x, float y, float& a) {  // engine glow
-    const float d = std::hypot((x - cx) / (w * 0.12f), (y - h * 0.97f) / (h * 0.05f));
-    a = std::max(0.f, 1.f - d) * 0.9f;
-    return Color::hex(0xffc46b);
-  });
-  return c.img;
-}
-
-// A bullet: a bright capsule with a soft glow, pointing up.
-Image bolt(int w, int h, Color core, Color glow, bool pixels) {
-  Canvas8 c(w, h, pixels);
-  c.paint([&](float x, float y, float& a) {
-    const float d = rounded_box(x, y, w * 0.5f, h * 0.5f, w * 0.22f, h * 0.42f, w * 0.22f);
-    if (d <= 0.5f) {
-      a = coverage(d);
-      return lerp(Color::white(), core, smooth(-w * 0.22f, 0.f, d));
-    }
-    a = 0.7f * std::pow(std::max(0.f, 1.f - d / (w * 0.28f)), 2.f);
-    return glow;
-  });
-  return c.img;
-}
-
-// The beam: bright along its middle (across v), with light pulses along its length (u) that
-// move when the texture scrolls.
-Image beam(int w, int h, bool pixels) {
-  Canvas8 c(w, h, pixels);
-  c.paint([&](float x, float y, float& a) {
-    const float v = std::abs(y / h - 0.5f) * 2.f;  // 0 at the middle, 1 at the edges
-    const float pulse = 0.75f + 0.25f * std::sin(x / w * 6.2831853f * 2.f);
-    a = std::pow(std::max(0.f, 1.f - v), 1.6f) * pulse;
-    return lerp(Color::white(), Color::hex(0x2fd6ff), smooth(0.f, 0.6f, v));
-  });
-  return c.img;
-}
-
-// A starfield that repeats vertically: a deep gradient, two nebula clouds, stars.
-Image starfield(int w, int h, bool pixels) {
-  Canvas8 c(w, h, pixels);
-  if (!pixels) return c.img;
-  const Color top = Color::hex(0x070a1f), bottom = Color::hex(0x0d0720);
-  c.paint([&](float, float y, float& a) {
-    a = 1.f;
-    // The gradient runs up and back down so that the top and bottom rows meet.
-    return lerp(top, bottom, 0.5f - 0.5f * std::cos(y / h * 6.2831853f));
-  });
-  auto cloud = [&](float cx, float cy, float r, Color col) {
-    for (int dy = -1; dy <= 1; ++dy)  // copies above and below keep the seam invisible
-      c.paint([&](float x, float y, float& a) {
-        const float d = std::hypot(x - cx, y - (cy + dy * h)) / r;
-        a = 0.28f * std::pow(std::max(0.f, 1.f - d), 2.f);
-        return col;
-      });
-  };
-  cloud(w * 0.2f, h * 0.3f, w * 0.55f, Color::hex(0x5a1d8f));
-  cloud(w * 0.85f, h * 0.72f, w * 0.5f, Color::hex(0x0f5a7a));
-  std::uint32_t s = 2463534242u;
-  auto rnd = [&] {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return static_cast<float>(s % 100000u) / 100000.f;
-  };
-  for (int i = 0; i < 260; ++i) {
-    const float sx = rnd() * w, sy = rnd() * h, big = rnd();
-    const float r = big > 0.94f ? 1.9f : big > 0.7f ? 1.2f : 0.75f;
-    const Color col = big > 0.5f ? Color::hex(0xdfe9ff) : Color::hex(0x9fc4ff);
-    const float bright = 0.45f + 0.55f * rnd();
-    for (int y = static_cast<int>(sy - 4); y <= static_cast<int>(sy + 4); ++y)
-      for (int x = static_cast<int>(sx - 4); x <= static_cast<int>(sx + 4); ++x) {
-        const float d = std::hypot(x + 0.5f - sx, y + 0.5f - sy);
-        const float a = (coverage(d - r) + 0.25f * std::max(0.f, 1.f - d / (r * 3.f))) * bright;
-        c.blend((x % w + w) % w, (y % h + h) % h, col, std::min(1.f, a));
-      }
-  }
-  return c.img;
-}
-
-Image solid(bool pixels) {
-  Canvas8 c(4, 4, pixels);
-  c.paint([](float, float, float& a) {
-    a = 1.f;
-    return Color::white();
   });
   return c.img;
 }
@@ -283,7 +141,7 @@ public:
     const float t = static_cast<float>(world().time().time);
     line->set_position(0, from->transform().position() + Vec3{0.f, 0.45f, 0.f});
     line->set_position(1, to->transform().position() + Vec3{0.f, -0.3f, 0.f});
-    line->material().main_texture_offset = {-t * 1.5f, 0.f};
+    line->material().main_texture_offset = {0.f, -t * 2.f};  // the beam's light runs upward
   }
 };
 
@@ -311,29 +169,16 @@ public:
 // --- Building ----------------------------------------------------------------------------------
 
 struct Art {
-  std::shared_ptr<Sprite> white, panel, button, enemy_a, enemy_b, ship, bolt_red, bolt_blue, planet, star_on, star_off;
-  std::shared_ptr<Texture> beam, stars;
+  ArtSprites pieces;
+  std::shared_ptr<Sprite> panel, button;
+  explicit Art(bool px) : pieces(px) {
+    panel = Sprite::from_image(content::panel(64, 22, Color::hex(0x0b1230, 0.86f), Color::hex(0x2fd6ff, 0.9f), 2.5f, px));
+    panel->border = glm::vec4{24.f};
+    button = Sprite::from_image(content::panel(64, 26, Color::white(), Color::hex(0xffffff), 0.f, px));
+    button->border = glm::vec4{28.f};
+  }
+  std::shared_ptr<Sprite> operator[](std::string_view name) const { return pieces.get(name); }
 };
-
-Art make_art(bool px) {
-  Art a;
-  a.white = Sprite::from_image(solid(px), 4.f);
-  a.panel = Sprite::from_image(panel(64, 22, Color::hex(0x0b1230, 0.86f), Color::hex(0x2fd6ff, 0.9f), 2.5f, px));
-  a.panel->border = glm::vec4{24.f};
-  a.button = Sprite::from_image(panel(64, 26, Color::white(), Color::hex(0xffffff), 0.f, px));
-  a.button->border = glm::vec4{28.f};
-  a.enemy_a = Sprite::from_image(disc(96, kEnemyCore, Color::hex(0xff9d3c), px), 120.f);
-  a.enemy_b = Sprite::from_image(disc(96, Color::hex(0xb06bff), Color::hex(0x3cf2ff), px), 140.f);
-  a.ship = Sprite::from_image(ship(96, 110, px), 100.f);
-  a.bolt_red = Sprite::from_image(bolt(24, 56, Color::hex(0xff5a5a), Color::hex(0xff2d6f), px), 130.f);
-  a.bolt_blue = Sprite::from_image(bolt(24, 56, Color::hex(0x6fe9ff), Color::hex(0x2f8bff), px), 130.f);
-  a.planet = Sprite::from_image(disc(160, Color::hex(0x3b2a8f), Color::hex(0x7b4dff), px), 110.f);
-  a.star_on = Sprite::from_image(disc(32, Color::hex(0xffe066), Color::hex(0xffb020), px), 100.f);
-  a.star_off = Sprite::from_image(disc(32, Color::hex(0x39406a), Color::hex(0x2a3050), px), 100.f);
-  a.beam = Texture::make(beam(64, 32, px), true);
-  a.stars = Texture::make(starfield(270, 480, px), true);
-  return a;
-}
 
 Entity& sprite(World& w, const std::string& name, std::shared_ptr<Sprite> s, Vec3 at, int order) {
   Entity& e = w.create(name);
@@ -378,65 +223,82 @@ void build_world(World& w, const Art& art) {
 
   Entity& bg = w.create("Background");
   auto& quad = bg.add<QuadRenderer>();
-  quad.size = {5.625f * 1.02f, 10.f * 1.02f};
-  quad.set_material(Material::make(art.stars));
+  quad.size = {5.625f, 10.f};
+  if (auto s = art["background_0"]) quad.set_material(Material::make(s->texture));
   quad.sorting_order = -100;
   bg.add<ScrollOffset>();
 
-  Entity& planet = sprite(w, "Planet", art.planet, {-1.7f, 3.1f, 0.f}, -50);
-  planet.transform().set_local_scale({1.3f, 1.3f, 1.f});
-  planet.add<Spin>().degrees_per_second = 6.f;
+  Entity& wisp = sprite(w, "Nebula", art["nebula_wisp_0"], {1.4f, 1.2f, 0.f}, -60);
+  wisp.transform().set_local_scale({1.6f, 1.6f, 1.f});
+  Entity& planet = sprite(w, "Planet", art["planet"], {1.9f, 0.45f, 0.f}, -50);
+  planet.transform().set_local_scale({0.55f, 0.55f, 1.f});
+  planet.add<Spin>().degrees_per_second = -4.f;
+  Entity& rock = sprite(w, "Asteroid", art["asteroid_1"], {2.2f, 3.4f, 0.f}, -40);
+  rock.add<Spin>().degrees_per_second = 25.f;
 
-  Entity& enemy = sprite(w, "Enemy", art.enemy_a, {kEnemyX, kEnemyY, 0.f}, 10);
+  Entity& enemy = sprite(w, "Enemy", art[kCentreEnemy], {kEnemyX, kEnemyY, 0.f}, 10);
   const float xs[] = {-2.1f, -1.05f, 1.05f, 2.1f};
+  const char* looks[] = {"enemy_03", "enemy_01", "enemy_02", "enemy_07"};
   for (int i = 0; i < 4; ++i) {
-    Entity& e = sprite(w, "Enemy" + std::to_string(i), i % 2 ? art.enemy_a : art.enemy_b,
+    Entity& e = sprite(w, "Enemy" + std::to_string(i), art[looks[i]],
                        {xs[i], kEnemyY - 0.55f + 0.3f * static_cast<float>(i % 2), 0.f}, 10);
     e.add<Bob>().phase = static_cast<float>(i) * 1.3f;
   }
 
-  Entity& ship_e = sprite(w, "Ship", art.ship, {0.f, -0.15f, 0.f}, 20);
+  Entity& ship_e = sprite(w, "Ship", art["ship"], {0.f, -0.15f, 0.f}, 20);
   auto ctrl = std::make_shared<AnimatorController>();
   AnimationState idle;
   idle.name = "player";
+  if (auto a = art["ship"], b = art["ship_alt"]; a && b) idle.frames = {a, b};
+  idle.frame_rate = 10.f;
   AnimationState hit;
   hit.name = "player1";
   hit.tint = {{0.f, Color::white()}, {0.12f, Color{1.f, 1.f, 1.f, 0.35f}}, {0.24f, Color::white()}};
-  hit.loop = true;
   ctrl->states = {idle, hit};
   ship_e.add<Animator>().controller = ctrl;
 
   // Enemy bullets falling, some turned about their long axis: turned ones look narrower.
+  const char* bullets[] = {"bullet_red_needle", "bullet_violet_small", "bullet_amber_needle", "bullet_magenta_small"};
   for (int i = 0; i < 14; ++i) {
     const float x = -2.4f + 0.37f * static_cast<float>(i);
     // Start heights come from the seeded random source, so each seed shows its own pattern.
-    Entity& b = sprite(w, "Bullet" + std::to_string(i), art.bolt_red, {x, w.random().range(-0.9f, 3.5f), 0.f}, 30);
-    b.transform().set_rotation(euler({0.f, static_cast<float>(i % 4) * 25.f, 180.f}));
+    Entity& b = sprite(w, "Bullet" + std::to_string(i), art[bullets[i % 4]], {x, w.random().range(-0.9f, 3.5f), 0.f}, 30);
+    b.transform().set_rotation(euler({0.f, static_cast<float>(i % 3) * 35.f, 180.f}));
     b.add<Drift>().velocity = {0.f, -0.9f, 0.f};
   }
   // The ship's shots going up.
   for (int i = 0; i < 6; ++i) {
-    Entity& b = sprite(w, "Shot" + std::to_string(i), art.bolt_blue,
-                       {(i % 2 ? 0.55f : -0.55f), 0.5f + 0.55f * static_cast<float>(i / 2), 0.f}, 25);
+    Entity& b = sprite(w, "Shot" + std::to_string(i), art["shot_0_1"],
+                       {(i % 2 ? 0.5f : -0.5f), 0.6f + 0.6f * static_cast<float>(i / 2), 0.f}, 25);
     b.add<Drift>().velocity = {0.f, 2.4f, 0.f};
   }
 
   Entity& laser = w.create("Laser");
   auto& line = laser.add<LineRenderer>();
-  line.set_width(0.34f);
+  line.set_width(0.42f);
   line.texture_mode = LineTextureMode::Tile;
-  line.set_material(Material::make(art.beam, BlendMode::Additive));
+  line.texture_axis = LineTextureAxis::AlongY;
+  if (auto s = art["laser_beam_1"]) line.set_material(Material::make(s->texture, BlendMode::Additive));
   line.sorting_order = 15;
   auto& beam_c = laser.add<Beam>();
   beam_c.from = &ship_e;
   beam_c.to = &enemy;
+  Entity& hit_fx = sprite(w, "LaserHit", art["laser_hit_1"], {kEnemyX, kEnemyY - 0.35f, 0.f}, 16);
+  hit_fx.add<Spin>().degrees_per_second = 180.f;
 }
 
 void build_interface(World& w, const Art& art) {
   Entity& root = w.create("Canvas");
   root.add<ui::Canvas>();
 
-  // Title and score.
+  // The heads-up band: title, health.
+  Entity& hud = ui::create_element(w, "Hud", root);
+  hud.get<ui::RectTransform>()->place({0.5f, 1.f}, {0.f, 20.f}, {740.f, 250.f}, {0.5f, 1.f});
+  auto& himg = hud.add<ui::Image>();
+  himg.sprite = art.panel;
+  himg.type = ui::ImageType::Sliced;
+  himg.raycast_target = false;
+
   Entity& title = ui::create_element(w, "Title", root);
   title.get<ui::RectTransform>()->place({0.5f, 1.f}, {0.f, -70.f}, {700.f, 90.f});
   auto& tt = label(w, title, "STARDRIFT", 64.f, Color::hex(0x8ff3ff), ui::TextAnchor::MiddleCenter, true);
@@ -507,6 +369,7 @@ void build_interface(World& w, const Art& art) {
     ri.color = locked ? Color::hex(0x161c36) : (i % 5 == 4 ? Color::hex(0x3a1650) : Color::hex(0x13284a));
     auto& rb = row.add<ui::Button>();
     rb.interactable = !locked;
+    rb.disabled_color = Color{0.8f, 0.8f, 0.85f, 0.9f};  // locked rows stay readable
     Entity& name = ui::create_element(w, "Name", row);
     name.get<ui::RectTransform>()->stretch(24.f, 0.f, 200.f, 0.f);
     label(w, name, (i % 5 == 4 ? "Boss " : "Level ") + std::to_string(i + 1), 28.f,
@@ -515,7 +378,7 @@ void build_interface(World& w, const Art& art) {
       Entity& st = ui::create_element(w, "Star", row);
       st.get<ui::RectTransform>()->place({1.f, 0.5f}, {-130.f + 42.f * static_cast<float>(s), 0.f}, {34.f, 34.f});
       auto& si = st.add<ui::Image>();
-      si.sprite = (!locked && s < 3 - (i % 3)) ? art.star_on : art.star_off;
+      si.sprite = (!locked && s < 3 - (i % 3)) ? art["ui_star_on"] : art["ui_star_off"];
       si.raycast_target = false;
     }
   }
@@ -554,7 +417,7 @@ void build_interface(World& w, const Art& art) {
 }  // namespace
 
 void build_ui_demo(World& world) {
-  const Art art = make_art(want_pixels(world));
+  const Art art(want_pixels(world));
   world.service<Graphics>().background = Color::hex(0x05060f);
   build_world(world, art);
   build_interface(world, art);

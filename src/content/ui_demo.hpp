@@ -27,9 +27,9 @@ inline constexpr Color kShieldColor = Color::hex(0xd63cb4);
 // The scroll view's viewport: bottom-left and size.
 inline constexpr float kListX = 40.f, kListY = 160.f, kListW = 640.f, kListH = 300.f;
 inline constexpr int kListRows = 24;
-// World units: an enemy whose centre is a solid colour.
+// World units: the enemy at the top centre and its look in the generated art.
 inline constexpr float kEnemyX = 0.f, kEnemyY = 2.3f;
-inline constexpr Color kEnemyCore = Color::hex(0xff4f8b);
+inline constexpr const char* kCentreEnemy = "enemy_06";
 }  // namespace ui_demo
 
 }  // namespace sd::content

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "content/art/art.hpp"
 #include "content/ui_demo.hpp"
 #include "platform/sdl/virtual_display.hpp"
 
@@ -156,9 +157,21 @@ TEST_F(WindowTest, InterfaceElementsHaveTheirColours) {
 }
 
 TEST_F(WindowTest, SpritesAndTextAreDrawn) {
-  // The enemy at (0, 2.3) world units: 270 across, (1 - 2.3 / 5) / 2 * 960 down.
-  const Color8 core = pixel(270, static_cast<int>((1.f - kEnemyY / 5.f) * 0.5f * 960.f));
-  EXPECT_TRUE(near(core, kEnemyCore, 10)) << str(core);
+  // The enemy at (0, 2.3) world units, 270 across and (1 - 2.3 / 5) / 2 * 960 down, shows
+  // the middle of its picture in the generated art.
+  const auto pieces = art::build_art();
+  const art::ArtPiece* look = art::find_piece(pieces, kCentreEnemy);
+  ASSERT_NE(look, nullptr);
+  const int cx = look->image.width / 2, cy = look->image.height / 2;
+  ASSERT_EQ(look->image.at(cx, cy)[3], 255) << "the middle of the picture is opaque";
+  const Color8 seen = pixel(270, static_cast<int>((1.f - kEnemyY / 5.f) * 0.5f * 960.f));
+  int best = 1 << 30;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) {
+      const std::uint8_t* t = look->image.at(cx + dx, cy + dy);
+      best = std::min(best, std::abs(t[0] - seen.r) + std::abs(t[1] - seen.g) + std::abs(t[2] - seen.b));
+    }
+  EXPECT_LT(best, 24) << "screen " << str(seen);
   // The title's letters: many bright cyan pixels in the title band.
   int bright = 0;
   for (int py = 20; py < 90; ++py)

@@ -8,12 +8,12 @@
 namespace sd::sdl {
 namespace {
 
-class InputTest : public ::testing::Test {
+class SdlEventsTest : public ::testing::Test {
 protected:
   Input in;
   InputTranslator tr;
 
-  InputTest() {
+  SdlEventsTest() {
     // A 1000 x 960 window with the 540 x 960 view in its middle (bars of 230 at each side).
     ViewMapping m;
     m.window_w = 1000;
@@ -71,7 +71,7 @@ struct PhaseStep {
   TouchPhase phase0;  // of touch 0, when there is one
 };
 
-TEST_F(InputTest, FingerEventsMakeTouchesWithTheirPhases) {
+TEST_F(SdlEventsTest, FingerEventsMakeTouchesWithTheirPhases) {
   const std::vector<PhaseStep> script = {
       {{finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f)}, 1, TouchPhase::Began},
       {{finger(SDL_FINGERMOTION, 5, 0.52f, 0.5f)}, 1, TouchPhase::Moved},
@@ -91,14 +91,14 @@ TEST_F(InputTest, FingerEventsMakeTouchesWithTheirPhases) {
   }
 }
 
-TEST_F(InputTest, TouchPositionsAreViewPixels) {
+TEST_F(SdlEventsTest, TouchPositionsAreViewPixels) {
   frame({finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f)});
   ASSERT_EQ(in.touch_count(), 1);
   EXPECT_FLOAT_EQ(in.touch(0).position.x, 500.f - 230.f);
   EXPECT_FLOAT_EQ(in.touch(0).position.y, 240.f);
 }
 
-TEST_F(InputTest, ATapWithinOneFrameStillBeginsThenEnds) {
+TEST_F(SdlEventsTest, ATapWithinOneFrameStillBeginsThenEnds) {
   frame({finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f), finger(SDL_FINGERUP, 9, 0.6f, 0.5f)});
   ASSERT_EQ(in.touch_count(), 1);
   EXPECT_EQ(in.touch(0).phase, TouchPhase::Began);
@@ -110,7 +110,7 @@ TEST_F(InputTest, ATapWithinOneFrameStillBeginsThenEnds) {
   EXPECT_EQ(in.touch_count(), 0);
 }
 
-TEST_F(InputTest, TheFirstFingerIsTouchZero) {
+TEST_F(SdlEventsTest, TheFirstFingerIsTouchZero) {
   frame({finger(SDL_FINGERDOWN, 3, 0.3f, 0.5f)});
   frame({finger(SDL_FINGERDOWN, 1, 0.7f, 0.5f)});
   ASSERT_EQ(in.touch_count(), 2);
@@ -123,7 +123,7 @@ TEST_F(InputTest, TheFirstFingerIsTouchZero) {
   EXPECT_GT(in.touch(0).position.x, 400.f);  // the second finger is touch 0 now
 }
 
-TEST_F(InputTest, LosingFocusCancelsTheFingers) {
+TEST_F(SdlEventsTest, LosingFocusCancelsTheFingers) {
   frame({finger(SDL_FINGERDOWN, 3, 0.3f, 0.5f)});
   tr.begin_frame(in);
   tr.cancel_touches(in);
@@ -133,7 +133,7 @@ TEST_F(InputTest, LosingFocusCancelsTheFingers) {
   EXPECT_EQ(in.touch_count(), 0);
 }
 
-TEST_F(InputTest, TheMouseFromATouchSitsExactlyOnTheFinger) {
+TEST_F(SdlEventsTest, TheMouseFromATouchSitsExactlyOnTheFinger) {
   // SDL sends its mouse events for a finger before the finger event, at whole window points.
   frame({mouse_motion(500, 480, SDL_TOUCH_MOUSEID), mouse_button(SDL_MOUSEBUTTONDOWN, 500, 480, SDL_TOUCH_MOUSEID),
          finger(SDL_FINGERDOWN, 2, 0.5003f, 0.5004f)});
@@ -148,14 +148,14 @@ TEST_F(InputTest, TheMouseFromATouchSitsExactlyOnTheFinger) {
   EXPECT_EQ(in.mouse_position(), in.touch(0).position);
 }
 
-TEST_F(InputTest, RealMouseEventsUseTheirOwnPosition) {
+TEST_F(SdlEventsTest, RealMouseEventsUseTheirOwnPosition) {
   frame({mouse_motion(300, 100), mouse_button(SDL_MOUSEBUTTONDOWN, 300, 100)});
   EXPECT_TRUE(in.mouse_button_down(0));
   EXPECT_EQ(in.mouse_position(), Vec2(70.f, 100.f));
   EXPECT_EQ(in.touch_count(), 0);  // a mouse is not a finger
 }
 
-TEST_F(InputTest, HighDpiOutputScalesWindowPoints) {
+TEST_F(SdlEventsTest, HighDpiOutputScalesWindowPoints) {
   ViewMapping m;
   m.window_w = 540;
   m.window_h = 960;
@@ -168,7 +168,7 @@ TEST_F(InputTest, HighDpiOutputScalesWindowPoints) {
   EXPECT_EQ(in.mouse_position(), Vec2(540.f, 960.f));
 }
 
-TEST_F(InputTest, KeysAndTheBackKey) {
+TEST_F(SdlEventsTest, KeysAndTheBackKey) {
   frame({key(SDLK_ESCAPE), key(SDLK_b)});
   EXPECT_TRUE(in.key_down(Key::Back));
   EXPECT_TRUE(in.key_down(Key::B));
@@ -180,7 +180,7 @@ TEST_F(InputTest, KeysAndTheBackKey) {
   EXPECT_FALSE(in.key_down(Key::Q));  // held-key repeats are not presses
 }
 
-TEST_F(InputTest, TheWheel) {
+TEST_F(SdlEventsTest, TheWheel) {
   SDL_Event e{};
   e.type = SDL_MOUSEWHEEL;
   e.wheel.preciseY = 1.5f;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/content.hpp"
+#include "content/level_scene.hpp"
 #include "platform/app.hpp"
 #include "platform/cli.hpp"
 #include "services/storage_commands.hpp"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
   if (const auto code = sd::start_storage(world, opt)) return *code;
   if (opt.seed) world.random().seed_with(*opt.seed);
   sd::content::register_scenes(world);
-  const std::string first = opt.scene.empty() ? sd::content::default_scene() : opt.scene;
+  sd::content::apply_level_options(world, opt);
+  std::string first = opt.scene.empty() ? sd::content::default_scene() : opt.scene;
+  if (opt.scene.empty() && (opt.level || opt.endless)) first = sd::content::kLevelScene;
   if (!world.load_scene(first)) {
     std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
     return 2;

@@ -1,6 +1,7 @@
 #include "content/content.hpp"
 
 #include "content/core_demo.hpp"
+#include "content/level_scene.hpp"
 #include "content/ui_demo.hpp"
 #include "platform/app.hpp"
 #include "services/object_pool.hpp"
@@ -9,6 +10,7 @@ namespace sd::content {
 
 void register_scenes(World& world) {
   world.register_scene(kCoreDemoScene, build_core_demo);
+  register_level_support(world);
   world.register_scene(kUiDemoScene, build_ui_demo);
   world.service<RunReport>().add([](World&, JsonObject& o) {
     const ObjectPool* pool = ObjectPool::Instance.get();

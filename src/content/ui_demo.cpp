@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "content/art_sprites.hpp"
+#include "content/looks.hpp"
 #include "content/sfx/sfx.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio.hpp"
@@ -169,18 +169,19 @@ public:
 // --- Building ----------------------------------------------------------------------------------
 
 struct Art {
-  ArtSprites pieces;
-  std::shared_ptr<Sprite> panel, button;
-  explicit Art(bool px) : pieces(px) {
-    panel = Sprite::from_image(content::panel(64, 22, Color::hex(0x0b1230, 0.86f), Color::hex(0x2fd6ff, 0.9f), 2.5f, px));
+  ArtLibrary* pieces;
+  std::shared_ptr<Sprite> panel, button;  // 1 pixel per canvas unit
+  Art(World& w, bool px) : pieces(&w.service<ArtLibrary>()) {
+    panel = Sprite::from_image(content::panel(64, 22, Color::hex(0x0b1230, 0.86f), Color::hex(0x2fd6ff, 0.9f), 2.5f, px), 1.f);
     panel->border = glm::vec4{24.f};
-    button = Sprite::from_image(content::panel(64, 26, Color::white(), Color::hex(0xffffff), 0.f, px));
+    button = Sprite::from_image(content::panel(64, 26, Color::white(), Color::hex(0xffffff), 0.f, px), 1.f);
     button->border = glm::vec4{28.f};
   }
-  std::shared_ptr<Sprite> operator[](std::string_view name) const { return pieces.get(name); }
+  std::shared_ptr<const Sprite> operator[](std::string_view name) const { return pieces->sprite(name); }
+  std::shared_ptr<Texture> tiling(std::string_view name) const { return pieces->repeating_texture(name); }
 };
 
-Entity& sprite(World& w, const std::string& name, std::shared_ptr<Sprite> s, Vec3 at, int order) {
+Entity& sprite(World& w, const std::string& name, std::shared_ptr<const Sprite> s, Vec3 at, int order) {
   Entity& e = w.create(name);
   e.transform().set_position(at);
   auto& r = e.add<SpriteRenderer>();
@@ -224,7 +225,7 @@ void build_world(World& w, const Art& art) {
   Entity& bg = w.create("Background");
   auto& quad = bg.add<QuadRenderer>();
   quad.size = {5.625f, 10.f};
-  if (auto s = art["background_0"]) quad.set_material(Material::make(s->texture));
+  quad.set_material(Material::make(art.tiling("background_0")));
   quad.sorting_order = -100;
   bg.add<ScrollOffset>();
 
@@ -278,7 +279,7 @@ void build_world(World& w, const Art& art) {
   line.set_width(0.42f);
   line.texture_mode = LineTextureMode::Tile;
   line.texture_axis = LineTextureAxis::AlongY;
-  if (auto s = art["laser_beam_1"]) line.set_material(Material::make(s->texture, BlendMode::Additive));
+  line.set_material(Material::make(art.tiling("laser_beam_1"), BlendMode::Additive));
   line.sorting_order = 15;
   auto& beam_c = laser.add<Beam>();
   beam_c.from = &ship_e;
@@ -417,7 +418,7 @@ void build_interface(World& w, const Art& art) {
 }  // namespace
 
 void build_ui_demo(World& world) {
-  const Art art(want_pixels(world));
+  const Art art(world, want_pixels(world));
   world.service<Graphics>().background = Color::hex(0x05060f);
   build_world(world, art);
   build_interface(world, art);

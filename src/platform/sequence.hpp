@@ -24,6 +24,7 @@ struct Sequence {
     enum class Wait { None, Time, Frame, Until };
     Wait wait = Wait::None;
     double due = 0.0;                        // game clock for Wait::Time
+    double since = 0.0;                      // game clock when that wait began
     bool (*pred)(void*) = nullptr;           // Wait::Until
     void* pred_ctx = nullptr;
     long long frame = 0;                     // frame count when the wait began
@@ -76,7 +77,8 @@ struct WaitSeconds {
   void await_suspend(Sequence::Handle h) const noexcept {
     auto& p = h.promise();
     p.wait = Sequence::promise_type::Wait::Time;
-    p.due = detail::game_clock() + seconds;
+    p.since = detail::game_clock();
+    p.due = p.since + seconds;
     p.frame = detail::frame_count();
   }
   void await_resume() const noexcept {}

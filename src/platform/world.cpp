@@ -495,7 +495,8 @@ void World::frame(float unscaled_dt) {
 
   apply_scene_change();                                 // 2
   run_starts();                                         // 3
-  // By index: a stage's step may make the first collider of the world, which adds a stage.
+  // By index: a stage's step may add a stage (the first collider adds physics, a canvas made in a
+  // click handler adds the event system), which would invalidate an iterator.
   for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->step(*this, time_.delta_time);  // 4
   run_ticks();                                          // 5
   run_calls();                                          // 6
@@ -578,7 +579,13 @@ void World::start_sequence(Component& c, Sequence seq) {
   }
   sequences_.push_back({Ref<Component>(&c), h, false});
   ++sequence_depth_;
-  const std::size_t i = sequences_.size() - 1;
+  resume_sequence(sequences_.size() - 1);
+  --sequence_depth_;
+}
+
+void World::resume_sequence(std::size_t i) {
+  // By index throughout: the body may start sequences, which can move the list.
+  Sequence::Handle h = sequences_[i].handle;
   h.promise().in_resume = true;
   h.resume();
   h.promise().in_resume = false;
@@ -587,7 +594,6 @@ void World::start_sequence(Component& c, Sequence seq) {
     sequences_[i].handle = {};
     sequences_[i].dead = true;
   }
-  --sequence_depth_;
 }
 
 void World::stop_sequences(const Component& c) {
@@ -623,19 +629,15 @@ void World::run_sequences() {
     bool ready = false;
     switch (p.wait) {
       case W::None: ready = true; break;
-      case W::Time: ready = time_.frame_count > p.frame && time_.time + kClockEps >= p.due; break;
+      case W::Time:
+        // A wait of any positive length needs the game clock to move: it holds while paused.
+        ready = time_.frame_count > p.frame && time_.time + kClockEps >= p.due &&
+                (p.due <= p.since || time_.time > p.since);
+        break;
       case W::Frame: ready = time_.frame_count > p.frame; break;
       case W::Until: ready = p.pred(p.pred_ctx); break;
     }
-    if (!ready) continue;
-    p.in_resume = true;
-    h.resume();
-    h.promise().in_resume = false;
-    if (h.done() || sequences_[i].dead) {
-      h.destroy();
-      sequences_[i].handle = {};
-      sequences_[i].dead = true;
-    }
+    if (ready) resume_sequence(i);
   }
   --sequence_depth_;
   if (sequence_depth_ == 0) std::erase_if(sequences_, [](const Running& s) { return s.dead; });

@@ -1,12 +1,98 @@
 #include "play/gameplay_controller.hpp"
 
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "platform/waypoint_path.hpp"
+#include "play/level_script.hpp"
+#include "services/object_pool.hpp"
+#include "services/pref_keys.hpp"
+
 namespace sd {
 
 Ref<GamePlayController> GamePlayController::Instance;
 
+namespace {
+// Appends a copy of every child's waypoints; false when a child has no path.
+bool collect_paths(const Entity& parent, std::vector<GamePlayController::PathPoints>& out) {
+  for (std::size_t i = 0; i < parent.child_count(); ++i) {
+    const WaypointPath* p = parent.child(i)->get<WaypointPath>();
+    if (!p) return false;
+    out.push_back(p->points);
+  }
+  return true;
+}
+}  // namespace
+
+GamePlayController::GamePlayController() { operation<&GamePlayController::popUpWin>("popUpWin"); }
+
 void GamePlayController::awake() {
   Instance = this;
   Trans = &transform();
+
+  VGroup.clear();
+  Entity* groups = world().find("PathsEnemy");
+  if (!groups) return;
+  for (std::size_t g = 0; g < groups->child_count(); ++g) {
+    VPath = PathGroup{};
+    if (!collect_paths(*groups->child(g), VPath)) return;
+    VGroup.push_back(VPath);
+  }
+
+  LstPathsAuto.clear();
+  Entity* autos = world().find("PathsEnemyAuto");
+  if (!autos || !collect_paths(*autos, LstPathsAuto)) return;
+
+  LstPathsBoss.clear();
+  Entity* boss = world().find("PathBoss");
+  if (!boss || !collect_paths(*boss, LstPathsBoss)) return;
+
+  Prefs& prefs = world().service<Prefs>();
+  levelgame = keys::read(prefs, keys::levelgame);
+  if (levelgame <= 1) levelgame = 1;
+
+  if (keys::read(prefs, keys::EL) != 0) {
+    ReadDataListEL();
+  } else {
+    ReadDataList();
+  }
+  if (listInt.empty()) return;  // the script was missing: creation ends here
+  world().time().target_frame_rate = 60;
+}
+
+void GamePlayController::start() {
+  isShowWin = false;
+  isShowGameOver = false;
+}
+
+void GamePlayController::update() {
+  if (cur_Health >= 100.f) cur_Health = 100.f;
+}
+
+const GamePlayController::PathPoints* GamePlayController::Path2(int group, int path) const {
+  if (group < 0 || static_cast<std::size_t>(group) >= VGroup.size()) return nullptr;
+  const PathGroup& g = VGroup[static_cast<std::size_t>(group)];
+  if (path < 0 || static_cast<std::size_t>(path) >= g.size()) return nullptr;
+  return &g[static_cast<std::size_t>(path)];
+}
+
+void GamePlayController::DeleteAllChild() {
+  Transform* t = Trans.get();
+  if (!t) return;
+  const std::size_t n = t->child_count();
+  ObjectPool& pool = ObjectPool::Get();
+  for (std::size_t i = 0; i < n; ++i) {
+    Transform* first = t->child(0);
+    if (!first) return;
+    first->set_parent(nullptr);
+    pool.GiveBack(first->entity());
+  }
+}
+
+void GamePlayController::ReadDataList() { load_script(levelgame); }
+void GamePlayController::ReadDataListEL() { load_script(levelel); }
+
+void GamePlayController::load_script(int number) {
+  load_level_script(world().service<Resources>(), number, listInt);
 }
 
 }  // namespace sd

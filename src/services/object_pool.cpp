@@ -131,21 +131,22 @@ void ObjectPool::GiveBack(Entity& e) {
   e.set_active(false);
 }
 
+std::size_t ObjectPool::idle_count(const Pool& p) {
+  std::size_t n = 0;
+  for (std::size_t k = p.head; k < p.idle.size(); ++k)
+    if (p.idle[k]) ++n;
+  return n;
+}
+
 std::size_t ObjectPool::pooled_count() const {
   std::size_t n = 0;
-  for (auto& p : pools_)
-    for (std::size_t k = p.head; k < p.idle.size(); ++k)
-      if (p.idle[k]) ++n;
+  for (auto& p : pools_) n += idle_count(p);
   return n;
 }
 
 std::size_t ObjectPool::pooled_count(const Entity& prefab) const {
   const Pool* p = find_pool(prefab.id());
-  if (!p) return 0;
-  std::size_t n = 0;
-  for (std::size_t k = p->head; k < p->idle.size(); ++k)
-    if (p->idle[k]) ++n;
-  return n;
+  return p ? idle_count(*p) : 0;
 }
 
 }  // namespace sd

@@ -55,6 +55,12 @@ public:
   std::size_t pooled_count(const Entity& prefab) const;
   bool has_pool(const Entity& prefab) const { return find_pool(prefab.id()) != nullptr; }
   bool is_handed_out(const Entity& e) const;
+  // Calls fn(template, idle clones) for every pool whose template still exists.
+  template <class F>
+  void for_each_pool(F&& fn) const {
+    for (const auto& p : pools_)
+      if (const Entity* prefab = static_cast<const Entity*>(registry::find(p.prefab))) fn(*prefab, idle_count(p));
+  }
 
 private:
   struct Pool {
@@ -66,6 +72,7 @@ private:
     std::uint32_t clone_gen = 0;  // 0: no record
     ObjectId prefab;
   };
+  static std::size_t idle_count(const Pool& p);
   Pool* find_pool(ObjectId prefab);
   const Pool* find_pool(ObjectId prefab) const;
   void record(Entity& clone, ObjectId prefab);

@@ -1,0 +1,224 @@
+#include "content/looks.hpp"
+
+#include <cstdio>
+
+#include "content/sfx/sfx.hpp"
+#include "platform/animator.hpp"
+#include "platform/app.hpp"
+#include "platform/audio.hpp"
+#include "platform/render.hpp"
+#include "platform/ui.hpp"
+#include "scenery/scrolling_background.hpp"
+#include "scenery/spinners.hpp"
+
+namespace sd::content {
+
+// --- The art library ---------------------------------------------------------------------------
+
+void ArtLibrary::ensure(World& world) {
+  if (built_) return;
+  built_ = true;
+  // Headless runs and tests keep only sizes: no pixels are drawn for them.
+  const LaunchOptions* launch = world.find_service<LaunchOptions>();
+  pixels_ = launch && !launch->options.headless;
+  pieces_ = art::build_art({pixels_, 0});
+}
+
+bool ArtLibrary::has_pixels() {
+  ensure(sd::world());
+  return pixels_;
+}
+
+std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
+  ensure(sd::world());
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  std::shared_ptr<const Sprite> s;
+  if (piece) {
+    s = Sprite::from_image(piece->image, piece->pixels_per_unit, piece->pivot);
+  } else {
+    std::fprintf(stderr, "[warn] no art piece named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
+  }
+  sprites_.emplace(std::string(name), s);
+  return s;
+}
+
+std::vector<std::shared_ptr<const Sprite>> ArtLibrary::frames(std::string_view family) {
+  ensure(sd::world());
+  std::vector<std::shared_ptr<const Sprite>> out;
+  for (int i = 0;; ++i) {
+    const std::string name = art::frame_name(family, i);
+    if (!art::find_piece(pieces_, name)) break;
+    out.push_back(sprite(name));
+  }
+  return out;
+}
+
+std::shared_ptr<Texture> ArtLibrary::repeating_texture(std::string_view name) {
+  ensure(sd::world());
+  if (auto it = repeating_.find(name); it != repeating_.end()) return it->second;
+  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  std::shared_ptr<Texture> t = piece ? Texture::make(piece->image, true) : nullptr;
+  repeating_.emplace(std::string(name), t);
+  return t;
+}
+
+// --- Looks -------------------------------------------------------------------------------------
+
+void give_look(Entity& e, std::string_view art_name, int sorting_order) {
+  auto& r = e.add<SpriteRenderer>();
+  r.sprite = e.world().service<ArtLibrary>().sprite(art_name);
+  r.sorting_order = sorting_order;
+}
+
+namespace {
+// Restarts its one-shot animation each time the entity is shown (pooled effects are shown often).
+class ReplayOnShow : public Behaviour<ReplayOnShow> {
+public:
+  void on_enable() override {
+    if (Animator* a = entity().get<Animator>()) a->play("show");
+  }
+};
+}  // namespace
+
+void give_animation(Entity& e, std::string_view family, int sorting_order, float seconds) {
+  ArtLibrary& lib = e.world().service<ArtLibrary>();
+  auto frames = lib.frames(family);
+  auto& r = e.add<SpriteRenderer>();
+  r.sorting_order = sorting_order;
+  if (frames.empty()) return;
+  r.sprite = frames.front();
+  auto controller = std::make_shared<AnimatorController>();
+  AnimationState show;
+  show.name = "show";
+  show.frames = frames;
+  show.frame_rate = static_cast<float>(frames.size()) / std::max(seconds, 0.05f);
+  show.loop = false;
+  show.tint = {{0.f, Color::white()}, {seconds, Color::white().with_alpha(0.f)}};
+  controller->states.push_back(std::move(show));
+  e.add<Animator>().controller = std::move(controller);
+  e.add<ReplayOnShow>();
+}
+
+// --- Scenery -----------------------------------------------------------------------------------
+
+void build_scenery(World& w) {
+  ArtLibrary& lib = w.service<ArtLibrary>();
+  // The far background: one of three looks, scrolling slowly.
+  Entity& bg = w.create("Background");
+  bg.transform().set_position({0.f, 0.f, 5.f});
+  auto& quad = bg.add<QuadRenderer>();
+  quad.size = {5.625f, 10.f};
+  quad.sorting_order = -100;
+  auto& scroll = bg.add<ScrollingBackground>();
+  scroll.speed = 0.04f;
+  std::shared_ptr<Material>* mats[3] = {&scroll.mat1, &scroll.mat2, &scroll.mat3};
+  for (int i = 0; i < 3; ++i) *mats[i] = Material::make(lib.repeating_texture(art::background_name(i)));
+  quad.set_material(scroll.mat1);
+
+  // A closer layer of faint stars, faster: parallax.
+  Entity& near = w.create("BackgroundNear");
+  near.transform().set_position({0.f, 0.f, 4.f});
+  auto& nq = near.add<QuadRenderer>();
+  nq.size = {5.625f, 10.f};
+  nq.sorting_order = -90;
+  nq.color = Color::white().with_alpha(0.35f);
+  nq.set_material(Material::make(lib.repeating_texture(art::background_name(2)), BlendMode::Additive));
+  nq.material().main_texture_scale = {1.f, 0.5f};
+  near.add<ScrollingBackground1>().speed = 0.09f;
+
+  Entity& planet = w.create("Planet");
+  planet.transform().set_position({1.6f, 2.6f, 3.f});
+  planet.transform().set_local_scale({1.3f, 1.3f, 1.f});
+  give_look(planet, "planet", -80);
+  planet.get<SpriteRenderer>()->color = Color::white().with_alpha(0.85f);
+  planet.add<earthxoay>().speed = 0.05f;
+
+  struct Deco {
+    const char* look;
+    Vec3 at;
+    float scale;
+    int spin;
+  };
+  const Deco decos[] = {{"asteroid_0", {-2.1f, 1.2f, 2.f}, 0.7f, 14},  {"asteroid_1", {2.2f, -1.6f, 2.f}, 0.55f, -20},
+                        {"asteroid_2", {-1.6f, -3.9f, 2.f}, 0.5f, 9},  {"nebula_wisp_0", {-1.2f, 3.6f, 2.5f}, 1.4f, 2},
+                        {"nebula_wisp_1", {1.4f, -0.4f, 2.5f}, 1.2f, -3}, {"star_small_0", {0.6f, 4.2f, 2.f}, 1.f, 30},
+                        {"star_small_1", {-2.4f, -0.6f, 2.f}, 1.f, -25}};
+  for (const Deco& d : decos) {
+    Entity& e = w.create(d.look);
+    e.transform().set_position(d.at);
+    e.transform().set_local_scale({d.scale, d.scale, 1.f});
+    give_look(e, d.look, -70);
+    e.get<SpriteRenderer>()->color = Color::white().with_alpha(0.7f);
+    e.add<rotate>().speed = d.spin;
+  }
+}
+
+Entity& build_boss_bar(World& w) {
+  ArtLibrary& lib = w.service<ArtLibrary>();
+  Entity& canvas = w.create("MauBoss");
+  canvas.add<ui::Canvas>().sort_order = 10;
+  canvas.add<ui::RectTransform>();
+  Entity& bar = w.create("thanhmauBoss", &canvas.transform());
+  auto& rt = bar.add<ui::RectTransform>();
+  rt.place({0.5f, 1.f}, {0.f, -118.f}, {560.f, 34.f});
+  auto& frame = bar.add<ui::Image>();
+  frame.sprite = lib.sprite("bar_frame");
+  frame.raycast_target = false;
+  Entity& fill = w.create("healthBarBoss", &bar.transform());
+  auto& frt = fill.add<ui::RectTransform>();
+  frt.stretch(6.f, 6.f, 6.f, 6.f);
+  auto& img = fill.add<ui::Image>();
+  img.sprite = lib.sprite("bar_fill_boss");
+  img.type = ui::ImageType::Filled;
+  img.fill_method = ui::FillMethod::Horizontal;
+  img.raycast_target = false;
+  bar.set_active(false);
+  return bar;
+}
+
+// --- Sound -------------------------------------------------------------------------------------
+
+namespace {
+// Synthesised clips, made once per run.
+class SoundBank : public Service {
+public:
+  std::map<std::string, ClipRef, std::less<>> clips;
+};
+}  // namespace
+
+ClipRef sound_clip(World& w, std::string_view name) {
+  SoundBank& bank = w.service<SoundBank>();
+  if (auto it = bank.clips.find(name); it != bank.clips.end()) return it->second;
+  ClipRef made = [&]() -> ClipRef {
+  Pcm pcm = synthesise_sound(name);
+  if (pcm.samples.empty()) return nullptr;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = std::string(name);
+  clip->length = pcm.seconds();
+  const LaunchOptions* launch = w.find_service<LaunchOptions>();
+  if (launch && !launch->options.headless) {
+    clip->sample_rate = pcm.rate;
+    clip->channels = 1;
+    clip->samples = std::move(pcm.samples);
+  }
+  return clip;
+  }();
+  bank.clips.emplace(std::string(name), made);
+  return made;
+}
+
+void install_level_sounds(SoundController& c) {
+  World& w = c.world();
+  c.Danplayer = sound_clip(w, "Danplayer");
+  c.Danenemy = sound_clip(w, "Danenemy");
+  c.enemydie = sound_clip(w, "enemydie");
+  c.playerdie = sound_clip(w, "playerdie");
+  c.Ready = sound_clip(w, "Ready");
+  c.star = sound_clip(w, "star");
+  c.button = sound_clip(w, "button");
+  c.ulti = sound_clip(w, "ulti");
+  c.eat = sound_clip(w, "eat");
+}
+
+}  // namespace sd::content

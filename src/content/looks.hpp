@@ -1,0 +1,50 @@
+// How the game's generated art and sound reach its entities: one library per run, made at first
+// use (sizes only in headless runs), and helpers that give entities their looks.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/art/art.hpp"
+#include "platform/graphics.hpp"
+#include "platform/world.hpp"
+#include "services/sound.hpp"
+
+namespace sd::content {
+
+class ArtLibrary : public Service {
+public:
+  // The sprite of an art piece; null (with a warning once) when there is no such piece.
+  std::shared_ptr<const Sprite> sprite(std::string_view name);
+  // Frames family_0, family_1, ... that exist.
+  std::vector<std::shared_ptr<const Sprite>> frames(std::string_view family);
+  // A texture that repeats, for scrolling backgrounds and beams.
+  std::shared_ptr<Texture> repeating_texture(std::string_view name);
+  bool has_pixels();
+
+private:
+  void ensure(World& world);
+  bool built_ = false;
+  bool pixels_ = false;
+  std::vector<art::ArtPiece> pieces_;
+  std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites_;
+  std::map<std::string, std::shared_ptr<Texture>, std::less<>> repeating_;
+};
+
+// A sprite renderer with that piece at that sorting order.
+void give_look(Entity& e, std::string_view art_name, int sorting_order);
+// A sprite renderer that plays the frames of `family` once over `seconds` each time it is shown.
+void give_animation(Entity& e, std::string_view family, int sorting_order, float seconds);
+
+// The scrolling backgrounds, the planet and the spinning decorations.
+void build_scenery(World& world);
+// The boss health bar "thanhmauBoss" with its fill child "healthBarBoss", hidden.
+Entity& build_boss_bar(World& world);
+// The level scene's clips on its sound controller.
+void install_level_sounds(SoundController& controller);
+ClipRef sound_clip(World& world, std::string_view name);
+
+}  // namespace sd::content

@@ -1,0 +1,407 @@
+#include "enemies/enemy.hpp"
+
+#include <array>
+#include <cstring>
+
+#include "platform/bullet_emitter.hpp"
+#include "platform/physics.hpp"
+#include "platform/storage/prefs.hpp"
+#include "play/gameplay_controller.hpp"
+#include "play/spawn_enemy_path.hpp"
+#include "player/player.hpp"
+#include "services/object_pool.hpp"
+#include "services/sound.hpp"
+#include "services/pref_keys.hpp"
+
+namespace sd {
+
+EnemyCs::EnemyCs() {
+  operation<&EnemyCs::SpawnBullet>("SpawnBullet");
+  operation<&EnemyCs::SpawnBulletEnemy>("SpawnBulletEnemy");
+  operation<&EnemyCs::FlyRandom>("FlyRandom");
+  operation<&EnemyCs::Reflydone>("Reflydone");
+  operation<&EnemyCs::MoveHorizontal>("MoveHorizontal");
+  operation<&EnemyCs::MoveVerticle>("MoveVerticle");
+}
+
+// --- Tuning by level ---------------------------------------------------------------------------
+
+int EnemyCs::level_number() { return keys::read(sd::world().service<Prefs>(), keys::levelgame); }
+
+float EnemyCs::fire_period(int level) {
+  if (level < 6) return 5.0f;
+  if (level <= 10) return 4.0f;
+  if (level <= 20) return 3.5f;
+  if (level <= 25) return 3.0f;
+  if (level <= 40) return 2.8f;
+  return 2.5f;
+}
+
+float EnemyCs::free_flight_duration(int level) {
+  if (level < 6) return 5.0f;
+  if (level <= 10) return 4.5f;
+  if (level <= 20) return 4.0f;
+  if (level <= 25) return 3.7f;
+  return 3.2f;
+}
+
+float EnemyCs::full_health(int type_index, int level) {
+  return static_cast<float>(is_boss_class(type_index) ? level * 500 + 6000 : level * 20 + 50);
+}
+
+// --- Lifecycle ---------------------------------------------------------------------------------
+
+void EnemyCs::awake() {
+  _trans = &transform();
+}
+
+void EnemyCs::on_enable() {
+  IsDie = false;
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc || !gc->Trans) return;
+  transform().set_parent(gc->Trans.get(), true);
+  if (_render) _render->set_enabled(true);
+  SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
+  if (!spawner) return;
+  index = spawner->_value;
+  max_healthEnemy = healthEnemy = full_health(index, level_number());
+  flydone = false;
+}
+
+void EnemyCs::on_disable() {
+  for (auto& g : LstGroupBull) {
+    Entity* group = g.get();
+    if (!group) continue;
+    if (auto* em = group->get<BulletEmitter>()) em->stop();
+    group->set_active(false);
+  }
+  cancel_invoke();
+  if (boss_class())
+    if (GamePlayController* gc = GamePlayController::Instance.get())
+      if (Entity* bar = gc->thanhmauBoss.get()) bar->set_active(false);
+  stop_all_sequences();
+}
+
+// --- Flight ------------------------------------------------------------------------------------
+
+void EnemyCs::EnemyMove(int group, int pathindex) {
+  world().tweens().kill(transform());
+  if (boss_class())
+    boss_entry();
+  else
+    ordinary_entry(group, pathindex);
+}
+
+void EnemyCs::ordinary_entry(int group, int pathindex) {
+  invoke_repeating("SpawnBullet", world().random().range(1.5f, 3.0f), fire_period(level_number()));
+  SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
+  if (!spawner) return;
+  transform().set_position(spawner->transform().position());
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  const GamePlayController::PathPoints* path = gc->Path2(group, pathindex);
+  if (!path) return;  // stays at the spawn point, still firing
+  Ref<EnemyCs> self = this;
+  world().tweens().path(transform(), *path, world().random().range(1.6f, 4.0f)).on_complete([self] {
+    EnemyCs* e = self.get();
+    if (!e) return;
+    e->oldPos = e->transform().position();
+    e->flydone = true;
+    e->invoke_repeating("FlyRandom", e->world().random().range(0.f, 3.f), 2.f);
+  });
+}
+
+void EnemyCs::FlyRandom() {
+  dura = free_flight_duration(level_number());
+  if (!flydone) return;
+  flydone = false;
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc || !gc->FlyAuto) return;
+  gc->FlyAuto = false;
+  if (gc->LstPathsAuto.size() < 2) return;  // the slot stays taken
+  Ref<EnemyCs> self = this;
+  world().tweens().path(transform(), gc->LstPathsAuto[1], dura).on_complete([self] {
+    EnemyCs* e = self.get();
+    if (!e) return;
+    e->world().tweens().move(e->transform(), e->oldPos, 2.f).on_complete([self] {
+      EnemyCs* e2 = self.get();
+      if (!e2) return;
+      if (GamePlayController* g = GamePlayController::Instance.get()) g->FlyAuto = true;
+      e2->invoke("Reflydone", 3.f);
+    });
+  });
+}
+
+void EnemyCs::Reflydone() { flydone = true; }
+
+void EnemyCs::boss_entry() {
+  SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
+  if (!spawner) return;
+  transform().set_position(spawner->transform().position());
+  cancel_invoke("SpawnBulletEnemy");
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc || gc->LstPathsBoss.empty()) return;
+  const int pick = world().random().range(0, static_cast<int>(gc->LstPathsBoss.size()) - 1);
+  const auto& approach = gc->LstPathsBoss[static_cast<std::size_t>(pick)];
+  if (approach.empty()) return;
+  Ref<EnemyCs> self = this;
+  world().tweens().move(transform(), approach.front(), 2.f).on_complete([self] {
+    if (EnemyCs* e = self.get()) e->boss_loop();
+  });
+}
+
+void EnemyCs::boss_loop() {
+  if (auto* body = entity().get<PolygonCollider>()) body->set_enabled(true);
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc || gc->LstPathsBoss.empty()) return;
+  const int pick = world().random().range(0, static_cast<int>(gc->LstPathsBoss.size()) - 1);
+  const auto& loop = gc->LstPathsBoss[static_cast<std::size_t>(pick)];
+  if (loop.empty()) return;
+  world().tweens().path(transform(), loop, 10.f).loops(-1, LoopType::Restart);
+  if (Entity* bar = gc->thanhmauBoss.get()) bar->set_active(true);
+  else return;
+  PlayerCs* player = PlayerCs::Ins.get();
+  if (!player) return;
+  if (Entity* b = player->bullet.get()) b->set_active(true);
+  const int level = level_number();
+  const float period = level < 6 ? world().random().range(1.5f, 2.0f)
+                       : level <= 10 ? world().random().range(1.0f, 2.0f)
+                                     : world().random().range(1.0f, 1.5f);
+  invoke_repeating("SpawnBulletEnemy", 1.0f, period);
+}
+
+void EnemyCs::MoveVerticle() {
+  const float offset = world().random().range(0, 1) == 0 ? rand1 : rand2;
+  world().tweens().move(transform(), transform().position() + Vec3{offset, 0.f, 0.f}, 3.f).loops(-1, LoopType::Yoyo);
+  invoke("MoveHorizontal", 15.f);
+}
+
+void EnemyCs::MoveHorizontal() {
+  world().tweens().kill(transform());
+  Ref<EnemyCs> self = this;
+  world().tweens().move(transform(), transform().position() + Vec3{0.f, -8.f, 0.f}, 5.f).on_complete([self] {
+    if (EnemyCs* e = self.get()) e->EnemyDie();
+  });
+}
+
+// --- Fire --------------------------------------------------------------------------------------
+
+void EnemyCs::SpawnBullet() {
+  if (LstGroupBull.empty()) return;
+  const int k = world().random().range(0, static_cast<int>(LstGroupBull.size()) - 1);
+  for (std::size_t i = 0; i < LstGroupBull.size(); ++i) {
+    Entity* group = LstGroupBull[i].get();
+    if (!group) continue;
+    if (static_cast<int>(i) == k) {
+      group->set_active(true);
+      if (auto* em = group->get<BulletEmitter>()) em->begin();
+    } else {
+      group->set_active(false);
+    }
+  }
+}
+
+std::vector<const char*> EnemyCs::volley_for(int t, int b) {
+  if (b < 0 || b > 9) return {};
+  auto col = [b] { return b <= 3 ? b : (b <= 6 ? 4 : 5); }();
+  using Row = std::array<const char*, 6>;
+  static const Row r13{"BulletToaB", "BulletToaB", "BulletToaB", "BulletToaB", "BulletCheo", "EChumBull"};
+  static const Row r14{"BulletCheo", "BulletCheo", "ThoiBullB", "ThoiBullB", "BChumBull", "ThoiBullB"};
+  static const Row r15{"Waves", "Waves", "SoleBullB", "SoleBullB", "BulletToaB", "SoleBullB"};
+  static const Row r16{"BulletComboToaB", "BulletComboToaB", "BulletComboToaB", "BulletXoanB", "BulletComboE", "BulletXoanB"};
+  static const Row r17{"BulletComboE", "BullHoThiB", "BulletToaB", "BulletToaB", "BulletComboE", "BulletComboE"};
+  static const Row r18{"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull"};
+  static const Row r20{"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE"};
+  const Row* row = nullptr;
+  switch (t) {
+    case 13: row = &r13; break;
+    case 14: row = &r14; break;
+    case 15: row = &r15; break;
+    case 16: row = &r16; break;
+    case 17: row = &r17; break;
+    case 18:
+    case 19: row = &r18; break;
+    case 20: row = &r20; break;
+    case 21:
+      if (b == 4) return {"EChumBull"};
+      if (b == 5 || b == 6) return {"BulletThangE"};
+      row = &r20;
+      break;
+    default: return {};
+  }
+  const char* name = (*row)[static_cast<std::size_t>(col)];
+  if (std::strcmp(name, "Waves") == 0) return {"WaveRight", "WaveLeft"};
+  return {name};
+}
+
+bool EnemyCs::start_pattern(const char* name) {
+  using Make = Sequence (EnemyCs::*)();
+  static const std::array<std::pair<const char*, Make>, 14> table{{
+      {"BulletToaB", &EnemyCs::BulletToaB},       {"BulletCheo", &EnemyCs::BulletCheo},
+      {"EChumBull", &EnemyCs::EChumBull},         {"BChumBull", &EnemyCs::BChumBull},
+      {"ThoiBullB", &EnemyCs::ThoiBullB},         {"WaveRight", &EnemyCs::WaveRight},
+      {"WaveLeft", &EnemyCs::WaveLeft},           {"SoleBullB", &EnemyCs::SoleBullB},
+      {"BulletComboToaB", &EnemyCs::BulletComboToaB}, {"BulletComboE", &EnemyCs::BulletComboE},
+      {"BulletXoanB", &EnemyCs::BulletXoanB},     {"BullHoThiB", &EnemyCs::BullHoThiB},
+      {"BulletToaE", &EnemyCs::BulletToaE},       {"BulletThangE", &EnemyCs::BulletThangE},
+  }};
+  for (auto& [n, make] : table)
+    if (std::strcmp(n, name) == 0) {
+      start_sequence((this->*make)());
+      return true;
+    }
+  return false;
+}
+
+void EnemyCs::SpawnBulletEnemy() {
+  if (!entity().active_in_hierarchy()) return;
+  if (SoundController* s = SoundController::Instance.get()) s->PlaySoundEffect(Sounds::Danenemy);
+  danrandom = world().random().range(0, 9) < 3 ? 2 : world().random().range(0, 1);
+  _pos = here();
+  if (danrandom >= static_cast<int>(DanEnemy.size())) return;
+  _danSpawn = DanEnemy[static_cast<std::size_t>(danrandom)];
+  const int b = world().random().range(0, 9);
+  for (const char* name : volley_for(index, b)) start_pattern(name);
+}
+
+Vec3 EnemyCs::here() const { return transform().position(); }
+
+float EnemyCs::own_angle() const { return transform().euler_angles().z; }
+
+bool EnemyCs::shot(Vec3 at, float deg) {
+  return ObjectPool::Get().Take(_danSpawn.get(), at, euler_z(deg)) != nullptr;
+}
+
+Sequence EnemyCs::BulletToaB() {
+  _pos = here();
+  for (int k = 0; k < 36; ++k)
+    if (!shot(_pos, 180.f - 10.f * k)) co_return;
+}
+
+Sequence EnemyCs::BulletToaE() {
+  _pos = here();
+  for (int k = 0; k < 17; ++k)
+    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, 180.f - 20.f * k)) co_return;
+}
+
+Sequence EnemyCs::BulletComboToaB() {
+  for (int ring = 0; ring < 2; ++ring) {
+    _pos = here();
+    for (int k = 0; k < 36; ++k)
+      if (!shot(_pos, 180.f - 10.f * k)) co_return;
+    if (ring == 0) co_await wait(0.15f);
+  }
+}
+
+Sequence EnemyCs::BulletCheo() {
+  _pos = here();
+  static const std::array<Vec2, 6> left{{{-0.5f, 0.6f}, {-0.4f, 0.4f}, {-0.3f, 0.2f}, {-1.0f, 0.6f}, {-0.9f, 0.4f}, {-0.8f, 0.2f}}};
+  for (Vec2 o : left)
+    if (!shot(_pos + Vec3{o, 0.f}, 20.f)) co_return;
+  for (Vec2 o : left)
+    if (!shot(_pos + Vec3{-o.x, o.y, 0.f}, -20.f)) co_return;
+}
+
+Sequence EnemyCs::EChumBull() {
+  _pos = here();
+  const float a = own_angle();
+  for (float d : {0.f, 40.f, -40.f})
+    if (!shot(_pos, a + d)) co_return;
+}
+
+Sequence EnemyCs::BChumBull() {
+  _pos = here();
+  const float a = own_angle();
+  for (float d : {0.f, 20.f, 40.f, -20.f, -40.f})
+    if (!shot(_pos, a + d)) co_return;
+}
+
+Sequence EnemyCs::BulletThangE() {
+  _pos = here();
+  const float a = own_angle();
+  static const std::array<Vec2, 5> offs{{{0.f, 0.f}, {-0.1f, 0.1f}, {0.1f, 0.1f}, {-0.2f, 0.2f}, {0.2f, 0.2f}}};
+  for (Vec2 o : offs)
+    if (!shot(_pos + Vec3{o, 0.f}, a)) co_return;
+}
+
+Sequence EnemyCs::ThoiBullB() {
+  _pos = here();
+  const float a = own_angle();
+  static const std::array<Vec2, 24> offs{{
+      {0.f, -0.5f}, {0.1f, -0.7f}, {-0.2f, -0.9f}, {0.2f, -0.9f}, {0.1f, -1.1f}, {0.f, -1.3f}, {-0.1f, -1.1f}, {-0.1f, -0.7f},
+      {-0.74f, -1.05f}, {-0.64f, -0.45f}, {-0.94f, -0.65f}, {-0.64f, -0.85f}, {-0.84f, -0.85f}, {-0.84f, -0.45f}, {-0.54f, -0.65f}, {-0.74f, -0.25f},
+      {0.74f, -1.05f}, {0.64f, -0.45f}, {0.94f, -0.65f}, {0.64f, -0.85f}, {0.84f, -0.85f}, {0.84f, -0.45f}, {0.54f, -0.65f}, {0.74f, -0.25f},
+  }};
+  for (Vec2 o : offs)
+    if (!shot(_pos + Vec3{o, 0.f}, a)) co_return;
+}
+
+Sequence EnemyCs::SoleBullB() {
+  struct Spot {
+    Vec2 offset;
+    float angle;
+  };
+  static const std::array<Spot, 9> spots{{{{-0.3f, -0.5f}, -5.f}, {{0.3f, -0.5f}, 5.f}, {{-0.9f, -0.5f}, -5.f},
+                                          {{0.9f, -0.5f}, 5.f}, {{0.6f, -1.0f}, 5.f}, {{-0.6f, -1.0f}, -5.f},
+                                          {{0.f, -1.0f}, 0.f}, {{0.3f, -1.5f}, 5.f}, {{-0.3f, -1.5f}, -5.f}}};
+  for (const Spot& s : spots)
+    if (!shot(_pos + Vec3{s.offset, 0.f}, s.angle)) co_return;
+}
+
+Sequence EnemyCs::WaveRight() {
+  for (int k = 0; k < 13; ++k) {
+    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, -60.f + 10.f * k)) co_return;
+    co_await wait(0.05f);
+  }
+}
+
+Sequence EnemyCs::WaveLeft() {
+  for (int k = 0; k < 13; ++k) {
+    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, 60.f - 10.f * k)) co_return;
+    co_await wait(0.05f);
+  }
+}
+
+Sequence EnemyCs::BulletComboE() {
+  for (int k = 0; k < 5; ++k) {
+    if (!shot(here(), own_angle())) co_return;
+    co_await wait(0.2f);
+  }
+}
+
+Sequence EnemyCs::BulletXoanB() {
+  for (int k = 0; k < 63; ++k) {
+    if (!shot(here(), 180.f - 10.f * k)) co_return;
+    co_await wait(1e-15f);
+  }
+}
+
+Sequence EnemyCs::BullHoThiB() {
+  _pos = here();
+  for (int i = 0; i < 8; ++i) {
+    const float a = i < 4 ? 180.f - 10.f * i : 110.f + 10.f * i;
+    for (int j = 0; j < 9; ++j)
+      if (!shot(_pos, a - 40.f * j)) co_return;
+    co_await wait(0.1f);
+  }
+}
+
+// --- Death -------------------------------------------------------------------------------------
+
+void EnemyCs::EnemyDie() {
+  if (IsDie) return;
+  IsDie = true;
+  world().tweens().kill(transform());
+  SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
+  if (!spawner) return;
+  spawner->dem -= 1;
+  spawner->tong -= 1;
+  cancel_invoke("SpawnBulletEnemy");
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  gc->FlyAuto = true;
+  flydone = false;
+  ObjectPool::Get().GiveBack(entity());
+}
+
+}  // namespace sd

@@ -1,0 +1,94 @@
+// The enemy component: health by type and level, entry flight along a path, free flights,
+// the boss-class loop, and the two fire schedules (bullet-group emitters for ordinary enemies,
+// scripted volleys for boss-class enemies).
+#pragma once
+
+#include <vector>
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class EnemyCs : public Behaviour<EnemyCs> {
+public:
+  // Authored on the template.
+  std::vector<Ref<Entity>> DanEnemy;  // bullet templates of the scripted volleys (entries 0-2)
+  Ref<Entity> ExplosionEnemy;
+  int ScoreValue = 0;
+
+  int index = 0;      // type index: the level-script value
+  int danrandom = 0;  // which DanEnemy entry the current volley uses
+  Ref<Transform> _trans;
+  Vec3 _pos{0.f};     // volley origin
+  Ref<Entity> _danSpawn;  // bullet template of the current volley
+  Ref<Component> _render;
+  float healthEnemy = 0.f;
+  bool flydone = false;
+  Vec3 oldPos{0.f};   // resting point
+  float max_healthEnemy = 100.f;
+  float health_Bar = 1.f;
+  bool IsDie = false;
+  float dura = 0.f;
+  float rand1 = 0.5f;
+  float rand2 = -0.5f;
+  std::vector<Ref<Entity>> LstGroupBull;  // bullet groups, each with a BulletEmitter
+
+  EnemyCs();
+
+  static bool is_boss_class(int type_index) { return type_index >= 13 && type_index <= 20; }
+  bool boss_class() const { return is_boss_class(index); }
+
+  void awake() override;
+  void on_enable() override;
+  void on_disable() override;
+
+  void EnemyMove(int group, int pathindex);
+  void FlyRandom();
+  void Reflydone();
+  void MoveVerticle();
+  void MoveHorizontal();
+
+  // Fire.
+  void SpawnBullet();
+  void SpawnBulletEnemy();
+  Sequence BulletToaB();
+  Sequence BulletCheo();
+  Sequence EChumBull();
+  Sequence BChumBull();
+  Sequence ThoiBullB();
+  Sequence WaveRight();
+  Sequence WaveLeft();
+  Sequence SoleBullB();
+  Sequence BulletComboToaB();
+  Sequence BulletComboE();
+  Sequence BulletXoanB();
+  Sequence BullHoThiB();
+  Sequence BulletToaE();
+  Sequence BulletThangE();
+
+  // The pattern names the volley table gives for a type index and a draw b (0-9); empty for
+  // type indexes outside 13-21.
+  static std::vector<const char*> volley_for(int type_index, int b);
+  // Starts the named pattern; false for an unknown name.
+  bool start_pattern(const char* name);
+
+  // Called by a death; the rest of the death arrives with the damage handling.
+  void EnemyDie();
+
+  // Level bands used by the tuning.
+  static int level_number();
+  static float fire_period(int level);
+  static float free_flight_duration(int level);
+  static float full_health(int type_index, int level);
+
+private:
+  void ordinary_entry(int group, int pathindex);
+  void boss_entry();
+  void boss_loop();
+  // One volley bullet of `_danSpawn` at `at` with angle `deg`; false when the take fails.
+  bool shot(Vec3 at, float deg);
+  float own_angle() const;
+  Vec3 here() const;
+};
+
+}  // namespace sd

@@ -1,0 +1,27 @@
+// Enemy bullets fly straight along their own down axis and go back to the pool when they leave
+// the view; at a win they dissolve with a small effect.
+#pragma once
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class EnemyBullet : public Behaviour<EnemyBullet> {
+public:
+  float speed = 2.f;  // world units per second of game time
+  Ref<Transform> _trans;
+  float _maxX = 0.f;
+  float _maxY = 0.f;
+
+  void awake() override;
+  void on_enable() override;
+  void update() override;
+};
+
+// Gives back the score stars that drift out of its trigger area.
+class CleanOverScreen : public Behaviour<CleanOverScreen> {
+public:
+  void on_trigger_exit(Collider& other) override;
+};
+
+}  // namespace sd

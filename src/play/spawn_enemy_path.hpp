@@ -1,0 +1,38 @@
+// The wave spawner: turns the level script into enemies, one wave at a time.
+#pragma once
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class SpawnEnemyPath : public Behaviour<SpawnEnemyPath> {
+public:
+  static Ref<SpawnEnemyPath> Ins;
+
+  int _indexTurnEnemy = 0;  // next wave to send
+  int _indexValue = 0;      // slot being spawned in the current wave
+  int _value = 0;           // type index of the enemy being spawned
+  int NumMaxIndex = 0;      // enemies in the current wave
+  int dem = 0;              // enemies of the current wave still alive
+  int tong = 0;             // enemies of the script still alive or not yet sent
+  int grouppath = 0;        // path group of the current wave
+  int ELChek = 0;           // endless scripts drawn since the last boss script
+
+  void awake() override;
+  void start() override;
+
+  // Sends the enemy of the current slot; false when the slot cannot be spawned.
+  bool SpawnEnemy(int group, int path);
+  bool EnemyPath(Entity& obj, int group, int pathIndex);
+  void RandomM();
+  Sequence SinhEnemy();
+
+  // The script's enemy total.
+  static int count_enemies(const std::vector<std::vector<int>>& script);
+  bool stopped() const { return stopped_; }
+
+private:
+  bool stopped_ = false;
+};
+
+}  // namespace sd

@@ -1,0 +1,5 @@
+#include "player/player.hpp"
+
+namespace sd {
+Ref<PlayerCs> PlayerCs::Ins;
+}

@@ -1,0 +1,50 @@
+// Short-lived visual feedback: the camera shake, the effect templates, explosion lifetimes.
+#pragma once
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class CameraShake : public Behaviour<CameraShake> {
+public:
+  static Ref<CameraShake> Ins;
+
+  Ref<Transform> camTransform;  // the shaken transform; its own entity's when not set
+  float shake = 0.f;            // remaining shake, seconds of game time
+  float shakeAmount = 0.7f;     // radius of the random offset
+  float decreaseFactor = 1.f;
+  Vec3 originalPos{0.f};
+
+  void awake() override;
+  void on_enable() override;
+  void update() override;
+};
+
+class EffectController : public Behaviour<EffectController> {
+public:
+  static Ref<EffectController> Ins;
+
+  Ref<Entity> Triettieudan;  // bullet-cancel effect
+  Ref<Entity> EatItem;       // pickup effect
+  Ref<Entity> Hoimau;        // heal effect
+
+  void awake() override { Ins = this; }
+};
+
+// On a pooled explosion: back to the pool one second after it is shown.
+class explosions_script : public Behaviour<explosions_script> {
+public:
+  explosions_script() { operation<&explosions_script::Destroyobj>("Destroyobj"); }
+  void on_enable() override;
+  void Destroyobj();
+};
+
+// On a plainly cloned explosion: destroyed two seconds after it starts.
+class explosion_popup : public Behaviour<explosion_popup> {
+public:
+  explosion_popup() { operation<&explosion_popup::Expire>("Expire"); }
+  void start() override { invoke("Expire", 2.f); }
+  void Expire() { world().destroy(entity()); }
+};
+
+}  // namespace sd

@@ -1,0 +1,27 @@
+// Endless vertical scrolls of a background texture.
+#pragma once
+
+#include <memory>
+
+#include "platform/graphics.hpp"
+#include "platform/world.hpp"
+
+namespace sd {
+
+// Picks one of three looks when it starts, then scrolls it with the game clock.
+class ScrollingBackground : public Behaviour<ScrollingBackground> {
+public:
+  float speed = 0.5f;  // texture heights per second of game time
+  std::shared_ptr<Material> mat1, mat2, mat3;
+  void start() override;
+  void update() override;
+};
+
+// Scrolls its renderer's own material with the game clock.
+class ScrollingBackground1 : public Behaviour<ScrollingBackground1> {
+public:
+  float speed = 1.f;
+  void update() override;
+};
+
+}  // namespace sd

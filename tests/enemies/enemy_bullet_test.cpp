@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "enemies/enemy_bullet.hpp"
+#include "platform/camera.hpp"
+#include "play/gameplay_controller.hpp"
+#include "player/health_bar.hpp"
+#include "services/object_pool.hpp"
+
+namespace sd {
+namespace {
+
+class EnemyBulletTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    w.make_current();
+    Camera& cam = w.create("Main Camera").add<Camera>();
+    cam.aspect = 2.8f / 5.f;  // half-width 2.8
+    w.create("GamePlayController").add<GamePlayController>();
+    pool = &ObjectPool::Get();
+    tpl = &w.create_template("Dan");
+    tpl->tag = "DanEnemy";
+    tpl->add<EnemyBullet>().speed = 2.f;
+    pool->MakePool(tpl, 4);
+  }
+  Entity* shoot(Vec3 at, float angle) { return pool->Take(tpl, at, euler_z(angle)); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) w.frame(1.f / 60.f);
+  }
+  World w;
+  ObjectPool* pool = nullptr;
+  Entity* tpl = nullptr;
+};
+
+TEST_F(EnemyBulletTest, FliesAlongItsDownAxisAtItsSpeed) {
+  struct Case {
+    float angle;
+    Vec3 dir;
+  };
+  for (const Case& c : {Case{0.f, {0, -1, 0}}, Case{90.f, {1, 0, 0}}, Case{-90.f, {-1, 0, 0}}, Case{180.f, {0, 1, 0}}}) {
+    Entity* b = shoot({0.f, 2.f, 0.f}, c.angle);
+    ASSERT_NE(b, nullptr);
+    frames(30);  // 0.5 s
+    const Vec3 want = Vec3{0.f, 2.f, 0.f} + c.dir;
+    EXPECT_NEAR(b->transform().position().x, want.x, 1e-3f) << c.angle;
+    EXPECT_NEAR(b->transform().position().y, want.y, 1e-3f) << c.angle;
+    pool->GiveBack(*b);
+  }
+}
+
+TEST_F(EnemyBulletTest, GoesBackToThePoolOnceOutsideTheView) {
+  Entity* right = shoot({2.71f, 0.f, 0.f}, 90.f);  // 2/60 of a unit per frame
+  Entity* up = shoot({0.f, 4.9f, 0.f}, 180.f);
+  frames(2);
+  EXPECT_TRUE(right->active_self()) << "x 2.777 is still inside 2.8";
+  frames(1);
+  EXPECT_FALSE(right->active_self()) << "given back on the first frame beyond the edge";
+  EXPECT_FALSE(pool->is_handed_out(*right));
+  frames(1);
+  EXPECT_FALSE(up->active_self());
+}
+
+TEST_F(EnemyBulletTest, StandsStillWhilePaused) {
+  Entity* b = shoot({0.f, 4.99f, 0.f}, 180.f);
+  w.time().time_scale = 0.f;
+  frames(120);
+  EXPECT_TRUE(b->active_self());
+  EXPECT_NEAR(b->transform().position().y, 4.99f, 1e-5f);
+}
+
+TEST_F(EnemyBulletTest, DissolvesWithAnEffectAtTheWin) {
+  Entity& fx = w.create_template("Dissolve");
+  pool->MakePool(&fx, 0);
+  w.create("Panel").add<healthBar>().ExplosionDinhDan = &fx;
+  Entity* a = shoot({0.f, 1.f, 0.f}, 0.f);
+  Entity* b = shoot({1.f, 1.f, 0.f}, 45.f);
+  frames(1);
+  GamePlayController::Instance->isShowWin = true;
+  frames(1);
+  EXPECT_FALSE(a->active_self());
+  EXPECT_FALSE(b->active_self());
+  int effects = 0;
+  for (Transform* t : GamePlayController::Instance->Trans->children())
+    if (t->entity().name == "Dissolve") ++effects;
+  EXPECT_EQ(effects, 2) << "one effect at each bullet";
+}
+
+}  // namespace
+}  // namespace sd

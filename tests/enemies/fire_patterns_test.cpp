@@ -1,0 +1,250 @@
+// The scripted volleys of boss-class enemies and the bullet-group emitters of ordinary ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "enemies/enemy.hpp"
+#include "enemies/enemy_bullet.hpp"
+#include "platform/bullet_emitter.hpp"
+#include "platform/camera.hpp"
+#include "play/gameplay_controller.hpp"
+#include "play/spawn_enemy_path.hpp"
+#include "services/object_pool.hpp"
+
+namespace sd {
+namespace {
+
+struct Shot {
+  Vec3 pos;
+  float angle;  // degrees, in (-180, 180]
+  long long frame;
+};
+std::vector<Shot>* g_shots = nullptr;
+
+// Records where and how each bullet was made.
+class ShotRecorder : public Behaviour<ShotRecorder> {
+public:
+  void on_enable() override {
+    if (!g_shots) return;
+    float a = transform().euler_angles().z;
+    if (a > 180.f) a -= 360.f;
+    g_shots->push_back({transform().position(), a, world().time().frame_count});
+  }
+};
+
+float norm(float a) {
+  a = std::fmod(a, 360.f);
+  if (a > 180.f) a -= 360.f;
+  if (a <= -180.f) a += 360.f;
+  return a;
+}
+
+class FirePatternTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_shots = &shots;
+    w.make_current();
+    w.create("Main Camera").add<Camera>();
+    w.create("GamePlayController").add<GamePlayController>();
+    w.create("Spawner").add<SpawnEnemyPath>();
+    ObjectPool::Get();
+    bullet = &w.create_template("Dan");
+    bullet->add<EnemyBullet>().speed = 0.f;  // stays where it was made
+    bullet->add<ShotRecorder>();
+    Entity& e = w.create("Enemy");
+    e.transform().set_position({0.f, 3.f, 0.f});
+    enemy = &e.add<EnemyCs>();
+    enemy->DanEnemy = {bullet, bullet, bullet};
+    enemy->_danSpawn = bullet;
+  }
+  void TearDown() override { g_shots = nullptr; }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) w.frame(1.f / 60.f);
+  }
+
+  World w;
+  Entity* bullet = nullptr;
+  EnemyCs* enemy = nullptr;
+  std::vector<Shot> shots;
+};
+
+struct PatternCase {
+  const char* name;
+  int first_frame;  // bullets made at once
+  int total;        // bullets after 2 s
+  float first_angle;
+  Vec2 first_offset;  // from the enemy at (0, 3)
+};
+
+TEST_F(FirePatternTest, EveryPatternMakesItsBulletsAtItsAnglesAndOffsets) {
+  const PatternCase cases[] = {
+      {"BulletToaB", 36, 36, 180.f, {0.f, 0.f}},       {"BulletToaE", 17, 17, 180.f, {0.f, 0.1f}},
+      {"BulletComboToaB", 36, 72, 180.f, {0.f, 0.f}},  {"BulletCheo", 12, 12, 20.f, {-0.5f, 0.6f}},
+      {"EChumBull", 3, 3, 0.f, {0.f, 0.f}},            {"BChumBull", 5, 5, 0.f, {0.f, 0.f}},
+      {"BulletThangE", 5, 5, 0.f, {0.f, 0.f}},         {"ThoiBullB", 24, 24, 0.f, {0.f, -0.5f}},
+      {"SoleBullB", 9, 9, -5.f, {-0.3f, -0.5f}},       {"WaveRight", 1, 13, -60.f, {0.f, 0.1f}},
+      {"WaveLeft", 1, 13, 60.f, {0.f, 0.1f}},          {"BulletComboE", 1, 5, 0.f, {0.f, 0.f}},
+      {"BulletXoanB", 1, 63, 180.f, {0.f, 0.f}},       {"BullHoThiB", 9, 72, 180.f, {0.f, 0.f}},
+  };
+  for (const PatternCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    shots.clear();
+    enemy->_pos = enemy->transform().position();  // the volley's origin
+    ASSERT_TRUE(enemy->start_pattern(c.name));
+    EXPECT_EQ(static_cast<int>(shots.size()), c.first_frame);
+    frames(120);
+    ASSERT_EQ(static_cast<int>(shots.size()), c.total);
+    EXPECT_NEAR(norm(shots[0].angle - c.first_angle), 0.f, 1e-3f);
+    EXPECT_NEAR(shots[0].pos.x - 0.f, c.first_offset.x, 1e-4f);
+    EXPECT_NEAR(shots[0].pos.y - 3.f, c.first_offset.y, 1e-4f);
+  }
+  EXPECT_FALSE(enemy->start_pattern("NoSuchPattern"));
+}
+
+TEST_F(FirePatternTest, RingsAndSpiralTurnAsTold) {
+  enemy->start_pattern("BulletToaB");
+  ASSERT_EQ(shots.size(), 36u);
+  for (int k = 0; k < 36; ++k) EXPECT_NEAR(norm(shots[k].angle - (180.f - 10.f * k)), 0.f, 1e-3f);
+
+  shots.clear();
+  enemy->start_pattern("BulletToaE");
+  ASSERT_EQ(shots.size(), 17u);
+  EXPECT_NEAR(norm(shots.back().angle - (-140.f)), 0.f, 1e-3f) << "no bullet at -160";
+
+  shots.clear();
+  enemy->start_pattern("BulletXoanB");
+  frames(70);
+  ASSERT_EQ(shots.size(), 63u);
+  // Bullet 1 straight up, 10 to the right, 19 down, 28 to the left, 37 up again; one per frame.
+  EXPECT_NEAR(norm(shots[0].angle - 180.f), 0.f, 1e-3f);
+  EXPECT_NEAR(norm(shots[9].angle - 90.f), 0.f, 1e-3f);
+  EXPECT_NEAR(norm(shots[18].angle - 0.f), 0.f, 1e-3f);
+  EXPECT_NEAR(norm(shots[27].angle + 90.f), 0.f, 1e-3f);
+  EXPECT_NEAR(norm(shots[36].angle - 180.f), 0.f, 1e-3f);
+  for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(shots[i].frame, shots[i - 1].frame + 1);
+}
+
+TEST_F(FirePatternTest, RingsOfHoThiComeFromTheRecordedOriginWhileTheEnemyMoves) {
+  enemy->start_pattern("BullHoThiB");
+  for (int i = 0; i < 60; ++i) {
+    enemy->transform().translate({0.02f, 0.f, 0.f});
+    frames(1);
+  }
+  ASSERT_EQ(shots.size(), 72u);
+  for (const Shot& s : shots) {
+    EXPECT_NEAR(s.pos.x, 0.f, 1e-4f);
+    EXPECT_NEAR(s.pos.y, 3.f, 1e-4f);
+  }
+  const float starts[8] = {180, 170, 160, 150, 150, 160, 170, 180};
+  for (int ring = 0; ring < 8; ++ring) EXPECT_NEAR(norm(shots[ring * 9].angle - starts[ring]), 0.f, 1e-3f);
+}
+
+TEST_F(FirePatternTest, DoubleRingSecondRingFromWhereTheEnemyIsThen) {
+  enemy->start_pattern("BulletComboToaB");
+  enemy->transform().set_position({1.f, 2.f, 0.f});
+  frames(12);
+  ASSERT_EQ(shots.size(), 72u);
+  EXPECT_NEAR(shots[35].pos.x, 0.f, 1e-4f);
+  EXPECT_NEAR(shots[36].pos.x, 1.f, 1e-4f);
+  EXPECT_NEAR(shots[36].pos.y, 2.f, 1e-4f);
+}
+
+TEST_F(FirePatternTest, SweepsMeetAtAngleZeroAndHaltWhilePaused) {
+  enemy->_pos = enemy->transform().position();
+  enemy->start_pattern("WaveRight");
+  enemy->start_pattern("WaveLeft");
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_NEAR(shots[0].angle, -60.f, 1e-3f);
+  EXPECT_NEAR(shots[1].angle, 60.f, 1e-3f);
+  frames(9);  // 0.15 s: three steps more
+  const std::size_t before = shots.size();
+  w.time().time_scale = 0.f;
+  frames(60);
+  EXPECT_EQ(shots.size(), before) << "the sweep stands still while paused";
+  w.time().time_scale = 1.f;
+  frames(60);
+  ASSERT_EQ(shots.size(), 26u);
+  EXPECT_NEAR(shots[12].angle, 0.f, 1e-3f);  // the seventh bullet of each
+  EXPECT_NEAR(shots[13].angle, 0.f, 1e-3f);
+  EXPECT_NEAR(shots[12].pos.x, shots[13].pos.x, 1e-5f);
+}
+
+TEST_F(FirePatternTest, NewVolleyOverwritesOriginAndTemplateOfARunningOne) {
+  Entity& other = w.create_template("Dan2");
+  other.add<EnemyBullet>().speed = 0.f;
+  other.add<ShotRecorder>();
+  enemy->start_pattern("BulletXoanB");
+  frames(5);
+  enemy->_danSpawn = &other;  // what a new volley does
+  frames(5);
+  int from_other = 0;
+  for (std::size_t i = 0; i < GamePlayController::Instance->Trans->child_count(); ++i)
+    if (GamePlayController::Instance->Trans->child(i)->entity().name == "Dan2") ++from_other;
+  EXPECT_EQ(from_other, 5) << "the spiral's later bullets take the new template";
+}
+
+TEST_F(FirePatternTest, MissingTemplateEndsThePatternAtItsFirstBullet) {
+  enemy->_danSpawn = nullptr;
+  enemy->start_pattern("BulletXoanB");
+  frames(10);
+  EXPECT_TRUE(shots.empty());
+  EXPECT_EQ(w.running_sequences(), 0u);
+}
+
+TEST(VolleyTableTest, PatternsByTypeIndexAndDraw) {
+  struct Row {
+    int type, b;
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {
+      {13, 3, {"BulletToaB"}},        {13, 4, {"BulletCheo"}},          {13, 9, {"EChumBull"}},
+      {14, 2, {"ThoiBullB"}},         {14, 5, {"BChumBull"}},           {15, 0, {"WaveRight", "WaveLeft"}},
+      {15, 6, {"BulletToaB"}},        {16, 3, {"BulletXoanB"}},         {16, 4, {"BulletComboE"}},
+      {17, 0, {"BulletComboE"}},      {17, 1, {"BullHoThiB"}},          {18, 1, {"BulletToaE"}},
+      {20, 0, {"BulletThangE"}},      {20, 2, {"EChumBull"}},           {21, 4, {"EChumBull"}},
+      {21, 5, {"BulletThangE"}},      {21, 6, {"BulletThangE"}},        {21, 3, {"EChumBull"}},
+      {12, 0, {}},                    {22, 0, {}},                      {13, 10, {}},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> got;
+    for (const char* n : EnemyCs::volley_for(r.type, r.b)) got.emplace_back(n);
+    EXPECT_EQ(got, r.want) << "type " << r.type << " b " << r.b;
+  }
+  for (int b = 0; b < 10; ++b) {
+    std::vector<std::string> a, c;
+    for (const char* n : EnemyCs::volley_for(18, b)) a.emplace_back(n);
+    for (const char* n : EnemyCs::volley_for(19, b)) c.emplace_back(n);
+    EXPECT_EQ(a, c) << "18 and 19 behave alike";
+  }
+}
+
+TEST_F(FirePatternTest, VolleyOnAnInactiveEnemyDoesNothing) {
+  enemy->index = 13;
+  enemy->entity().set_active(false);
+  enemy->SpawnBulletEnemy();
+  EXPECT_TRUE(shots.empty());
+}
+
+TEST_F(FirePatternTest, EmitterFireLeavesExactlyOneGroupOn) {
+  std::vector<Entity*> groups;
+  for (int i = 0; i < 3; ++i) {
+    Entity& g = w.create("Group" + std::to_string(i), &enemy->transform());
+    BulletEmitter& em = g.add<BulletEmitter>();
+    em.patterns.push_back({});
+    em.patterns.back().bullet = bullet;
+    groups.push_back(&g);
+    enemy->LstGroupBull.push_back(&g);
+  }
+  for (int round = 0; round < 20; ++round) {
+    enemy->SpawnBullet();
+    int on = 0;
+    for (Entity* g : groups) on += g->active_self() ? 1 : 0;
+    EXPECT_EQ(on, 1);
+    frames(3);
+  }
+  enemy->entity().set_active(false);
+  for (Entity* g : groups) EXPECT_FALSE(g->active_self()) << "deactivation switches every group off";
+}
+
+}  // namespace
+}  // namespace sd

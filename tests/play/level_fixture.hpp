@@ -1,0 +1,123 @@
+// A small level scene for headless scenario tests: paths, templates, the spawner and the pool,
+// with scripts from a temporary asset folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "enemies/enemy.hpp"
+#include "enemies/enemy_bullet.hpp"
+#include "platform/camera.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "platform/waypoint_path.hpp"
+#include "play/gameplay_controller.hpp"
+#include "play/spawn_enemy_path.hpp"
+#include "player/player.hpp"
+#include "services/object_pool.hpp"
+
+namespace sd::test {
+
+class LevelFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    w.make_current();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "stardrift-level-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);  // a folder of its own: tests run in parallel
+    dir = tmpl;
+    w.service<Prefs>().open_in_memory();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  void script(int number, const std::string& text) {
+    std::ofstream(dir / ("level" + std::to_string(number) + ".txt")) << text;
+  }
+  void pref(const char* key, int value) { w.service<Prefs>().set_int(key, value); }
+
+  // Builds the scene and runs its first frame.
+  void build(bool with_paths = true) {
+    w.service<Resources>().choose(dir.string());
+    w.register_scene("Lever1", [this, with_paths](World& wd) { author(wd, with_paths); });
+    w.load_scene("Lever1");
+    frame();
+  }
+
+  void author(World& wd, bool with_paths) {
+    wd.create("Main Camera").add<Camera>();
+    if (with_paths) {
+      Entity& groups = wd.create("PathsEnemy");
+      const int sizes[6] = {3, 3, 4, 4, 8, 8};
+      for (int g = 0; g < 6; ++g) {
+        Entity& ge = wd.create("Group" + std::to_string(g), &groups.transform());
+        for (int p = 0; p < sizes[g]; ++p) {
+          const float x = -2.f + 0.5f * static_cast<float>(p);
+          wd.create("Path", &ge.transform()).add<WaypointPath>(std::vector<Vec3>{{x, 5.f, 0.f}, {x, 3.f, 0.f}});
+        }
+      }
+      Entity& autos = wd.create("PathsEnemyAuto");
+      for (int i = 0; i < 2; ++i)
+        wd.create("Auto", &autos.transform()).add<WaypointPath>(std::vector<Vec3>{{1, 1, 0}, {-1, 0, 0}, {0, 2, 0}});
+      Entity& boss = wd.create("PathBoss");
+      wd.create("Loop", &boss.transform()).add<WaypointPath>(std::vector<Vec3>{{0, 3, 0}, {1, 2, 0}, {-1, 2, 0}, {0, 3, 0}});
+    }
+    bar = &wd.create("thanhmauBoss");
+    bar->set_active(false);
+    Entity& ship = wd.create("Ship");
+    ship.tag = "Player";
+    PlayerCs& pc = ship.add<PlayerCs>();
+    shipBullet = &wd.create("bullet", &ship.transform());
+    shipBullet->set_active(false);
+    pc.bullet = shipBullet;
+
+    Entity& gce = wd.create("GamePlayController");
+    GamePlayController& gc = gce.add<GamePlayController>();
+    gc.thanhmauBoss = bar;
+    danTpl = &wd.create_template("Dan");
+    danTpl->tag = "DanEnemy";
+    danTpl->add<EnemyBullet>();
+    for (int i = 0; i < 22; ++i) {
+      Entity& t = wd.create_template("Enemy" + std::to_string(i));
+      t.tag = "enemyShip";
+      EnemyCs& e = t.add<EnemyCs>();
+      e.DanEnemy = {danTpl, danTpl, danTpl};
+      gc.ListEnemyPrefab.push_back(&t);
+    }
+    Entity& sp = wd.create("Spawner");
+    sp.transform().set_position({0.f, 6.f, 0.f});
+    sp.add<SpawnEnemyPath>();
+    ObjectPool& pool = wd.create("ObjectPool").add<ObjectPool>();
+    pool.preload.push_back({danTpl, 0});
+    for (auto& t : gc.ListEnemyPrefab) pool.preload.push_back({t, 0});
+  }
+
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) w.frame(1.f / 60.f);
+  }
+  GamePlayController& gc() { return *GamePlayController::Instance; }
+  SpawnEnemyPath& spawner() { return *SpawnEnemyPath::Ins; }
+  std::vector<EnemyCs*> live_enemies() {
+    std::vector<EnemyCs*> out;
+    for (Transform* t : gc().Trans->children())
+      if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_in_hierarchy()) out.push_back(e);
+    return out;
+  }
+  void kill_all() {
+    for (EnemyCs* e : live_enemies()) e->EnemyDie();
+  }
+
+  World w;
+  std::filesystem::path dir;
+  Entity* bar = nullptr;
+  Entity* shipBullet = nullptr;
+  Entity* danTpl = nullptr;
+};
+
+}  // namespace sd::test

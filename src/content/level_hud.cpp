@@ -250,13 +250,15 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc) {
   text_at(w, "BestCaption", wp, centre, {-120.f, -14.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, TextAnchor::MiddleCenter);
   gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, -50.f}, {220.f, 44.f}, "0", 34.f, kInk, TextAnchor::MiddleCenter, true);
   text_at(w, "CoinCaption", wp, centre, {120.f, -14.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, TextAnchor::MiddleCenter);
-  picture(w, element(w, "CoinIcon", wp, centre, {78.f, -50.f}, {40.f, 40.f}), "icon_coin");
-  gc.Coin = &text_at(w, "Coins", wp, centre, {138.f, -50.f}, {140.f, 44.f}, "0", 34.f, kGold, TextAnchor::MiddleLeft, true);
-  button(w, "NextLevel", wp, centre, {0.f, -160.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
+  picture(w, element(w, "CoinIcon", wp, centre, {72.f, -50.f}, {40.f, 40.f}), "icon_coin");
+  ui::Text& coins = text_at(w, "Coins", wp, centre, {100.f, -50.f}, {150.f, 44.f}, "0", 34.f, kGold, TextAnchor::MiddleLeft, true);
+  coins.entity().get<ui::RectTransform>()->pivot = {0.f, 0.5f};
+  gc.Coin = &coins;
+  button(w, "NextLevel", wp, centre, {0.f, -150.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
          "NEXT LEVEL");
-  button(w, "Restart", wp, centre, {-105.f, -280.f}, {190.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
-         "AGAIN");
-  button(w, "Map", wp, centre, {105.f, -280.f}, {190.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
+  button(w, "Restart", wp, centre, {-110.f, -262.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
+         "RETRY");
+  button(w, "Map", wp, centre, {110.f, -262.f}, {200.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
          "MAP");
   win.set_active(false);
   gc.popUpWIn = &win;

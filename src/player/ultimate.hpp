@@ -10,8 +10,8 @@ class UltimateBlast : public Behaviour<UltimateBlast> {
 public:
   Ref<Entity> effect;      // the blast wave, a plain clone at the ship that grows over the view
   int damage = 1500;       // more than any ordinary enemy's health; a dent in a boss
-  float shake = 0.3f;      // seconds of camera shake
-  float wave_scale = 14.f;  // the wave's scale at the end of its growth
+  float shake = 0.15f;     // seconds of camera shake
+  float wave_scale = 28.f;  // the wave's scale at the end of its growth: past the view's edges
   float wave_seconds = 0.6f;
 
   UltimateBlast() { operation<&UltimateBlast::Fire>("Fire"); }

@@ -284,7 +284,12 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   ASSERT_EQ(guns->hits.size(), 3u);
   for (auto& [e, damage] : guns->hits) EXPECT_EQ(damage, 1500);
   for (EnemyCs* e : enemies) EXPECT_TRUE(e->IsDie);
-  EXPECT_NE(w.find("UltimateWave"), nullptr);
+  const Ref<Entity> wave = w.find("UltimateWave");
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->transform().position(), ship_at()) << "the wave starts at the ship";
+  seconds(0.7f);
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->transform().local_scale().x, w.find("Ultimate")->get<UltimateBlast>()->wave_scale) << "and grows";
 
   b.on_click.invoke();
   EXPECT_EQ(hb().ulti, 0);

@@ -9,6 +9,7 @@
 #include "platform/cli.hpp"
 #include "services/storage_commands.hpp"
 #include "platform/input_script.hpp"
+#include "platform/sdl/sdl_backend.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!opt.input_file.empty() && !sd::install_input_file(world, opt.input_file)) return 2;
-  sd::HeadlessBackend backend;
-  return sd::run_loop(world, backend, opt);
+  std::unique_ptr<sd::Backend> backend;
+  if (opt.headless)
+    backend = std::make_unique<sd::HeadlessBackend>();
+  else
+    backend = sd::sdl::make_window_backend(opt);
+  return sd::run_loop(world, *backend, opt);
 }

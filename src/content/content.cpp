@@ -2,6 +2,7 @@
 
 #include "content/core_demo.hpp"
 #include "content/level_scene.hpp"
+#include "content/ui_demo.hpp"
 #include "platform/app.hpp"
 #include "services/object_pool.hpp"
 
@@ -10,12 +11,13 @@ namespace sd::content {
 void register_scenes(World& world) {
   world.register_scene(kCoreDemoScene, build_core_demo);
   register_level_support(world);
+  world.register_scene(kUiDemoScene, build_ui_demo);
   world.service<RunReport>().add([](World&, JsonObject& o) {
     const ObjectPool* pool = ObjectPool::Instance.get();
     o.set("entities_pooled", pool ? pool->pooled_count() : std::size_t{0});
   });
 }
 
-std::string default_scene() { return kCoreDemoScene; }
+std::string default_scene() { return kUiDemoScene; }
 
 }  // namespace sd::content

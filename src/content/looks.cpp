@@ -165,10 +165,11 @@ void build_scenery(World& w) {
   near.add<ScrollingBackground1>().speed = 0.09f;
 
   Entity& planet = w.create("Planet");
-  planet.transform().set_position({1.6f, 2.6f, 3.f});
-  planet.transform().set_local_scale({1.3f, 1.3f, 1.f});
+  // Small and dim enough that enemies resting in front of it still read clearly.
+  planet.transform().set_position({-1.7f, 0.4f, 3.f});
+  planet.transform().set_local_scale({0.7f, 0.7f, 1.f});
   give_look(planet, "planet", -80);
-  planet.get<SpriteRenderer>()->color = Color::white().with_alpha(0.85f);
+  planet.get<SpriteRenderer>()->color = Color::white().with_alpha(0.6f);
   planet.add<earthxoay>().speed = 0.05f;
 
   struct Deco {

@@ -61,9 +61,9 @@ struct UvSpan {
 // Texture coordinates (v = 0 at the top of the picture) of a quad's top-left and bottom-right
 // corners under a material's offset and tiling. The offset counts the way texture offsets do:
 // +y samples what lies above, so the picture slides down the quad.
-UvSpan material_span(const Material& m, float u_length) {
+UvSpan material_span(const Material& m, float u_repeats = 1.f, float v_repeats = 1.f) {
   const Vec2 off = m.main_texture_offset, sc = m.main_texture_scale;
-  return {{off.x, 1.f - off.y - sc.y}, {off.x + u_length * sc.x, 1.f - off.y}};
+  return {{off.x, 1.f - off.y - v_repeats * sc.y}, {off.x + u_repeats * sc.x, 1.f - off.y}};
 }
 
 // Projects the corners of a local rectangle (x0, y0) .. (x1, y1) through `m`, in the order
@@ -89,7 +89,7 @@ void SpriteRenderer::emit(const Projection& proj, DrawList& out) const {
   if (flip_y) std::swap(tl.y, br.y);
   const Material* mat = active_material();
   if (mat) {
-    const UvSpan rel = material_span(*mat, 1.f);
+    const UvSpan rel = material_span(*mat);
     const Vec2 span = br - tl;
     const Vec2 ntl = tl + rel.tl * span, nbr = tl + rel.br * span;
     tl = ntl;
@@ -109,7 +109,7 @@ void QuadRenderer::emit(const Projection& proj, DrawList& out) const {
   const glm::mat4 m = world_matrix(transform());
   Vec2 pos[4];
   project_rect(proj, m, -size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f, pos);
-  const UvSpan uv = mat ? material_span(*mat, 1.f) : UvSpan{{0.f, 0.f}, {1.f, 1.f}};
+  const UvSpan uv = mat ? material_span(*mat) : UvSpan{{0.f, 0.f}, {1.f, 1.f}};
   const Vec2 tl = uv.tl, br = uv.br;
   static const std::shared_ptr<Texture> none;
   const std::shared_ptr<Texture>& tex = mat ? mat->main_texture : none;
@@ -144,13 +144,27 @@ void LineRenderer::emit(const Projection& proj, DrawList& out) const {
   const Vec2 dir = d2 / len;
   const Vec3 n{-dir.y, dir.x, 0.f};  // left of the direction of travel
   const Vec3 ha = n * (start_width * 0.5f), hb = n * (end_width * 0.5f);
-  // Corners: top-left = start left, top-right = end left, bottom-right = end right,
-  // bottom-left = start right; u runs from start to end, v from left to right.
-  const Vec2 pos[4] = {proj.to_pixels(a + ha), proj.to_pixels(b + hb), proj.to_pixels(b - hb), proj.to_pixels(a - ha)};
   const Material* mat = active_material();
   const float avg_width = std::max(1e-6f, (start_width + end_width) * 0.5f);
-  const float u_len = texture_mode == LineTextureMode::Tile ? len / avg_width : 1.f;
-  const UvSpan uv = mat ? material_span(*mat, u_len) : UvSpan{{0.f, 0.f}, {u_len, 1.f}};
+  const float repeats = texture_mode == LineTextureMode::Tile ? len / avg_width : 1.f;
+  Vec2 pos[4];
+  UvSpan uv;
+  if (texture_axis == LineTextureAxis::AlongX) {
+    // Top-left = start left, top-right = end left, bottom-right = end right, bottom-left =
+    // start right: the picture's x runs from start to end.
+    pos[0] = proj.to_pixels(a + ha);
+    pos[1] = proj.to_pixels(b + hb);
+    pos[2] = proj.to_pixels(b - hb);
+    pos[3] = proj.to_pixels(a - ha);
+    uv = mat ? material_span(*mat, repeats, 1.f) : UvSpan{{0.f, 0.f}, {repeats, 1.f}};
+  } else {
+    // Top-left = end left ... bottom-left = start left: the picture stands on point 0.
+    pos[0] = proj.to_pixels(b + hb);
+    pos[1] = proj.to_pixels(b - hb);
+    pos[2] = proj.to_pixels(a - ha);
+    pos[3] = proj.to_pixels(a + ha);
+    uv = mat ? material_span(*mat, 1.f, repeats) : UvSpan{{0.f, 1.f - repeats}, {1.f, 1.f}};
+  }
   const Vec2 tl = uv.tl, br = uv.br;
   static const std::shared_ptr<Texture> none;
   const std::shared_ptr<Texture>& tex = mat ? mat->main_texture : none;

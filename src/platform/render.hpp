@@ -109,8 +109,14 @@ enum class LineTextureMode : std::uint8_t {
   Tile,     // repeats every `width` world units along the line
 };
 
-// A straight textured band between two points. The texture's x axis runs along the line from
-// point 0 to point 1, its y axis across the width; the material's offset and scale apply.
+// Which way a line's texture lies on it.
+enum class LineTextureAxis : std::uint8_t {
+  AlongX,  // the picture's width runs from point 0 to point 1, its height across the line
+  AlongY,  // the picture's height runs along the line, its bottom at point 0 (vertical strips)
+};
+
+// A straight textured band between two points; the material's offset and scale apply, the
+// offset's first number to the picture's x and the second to its y whichever way it lies.
 class LineRenderer : public Behaviour<LineRenderer, Renderer> {
 public:
   static constexpr int kPositionCount = 2;
@@ -120,6 +126,7 @@ public:
   Color start_color = Color::white();
   Color end_color = Color::white();
   LineTextureMode texture_mode = LineTextureMode::Stretch;
+  LineTextureAxis texture_axis = LineTextureAxis::AlongX;
 
   int position_count() const { return kPositionCount; }
   // Out-of-range indexes are ignored (set) or read as the origin (get).

@@ -287,7 +287,7 @@ void Image::set_fill_amount(float amount) {
 
 Vec2 Image::native_size() const {
   if (!sprite || sprite->pixels_per_unit <= 0.f) return {0.f, 0.f};
-  return sprite->pixel_size() * (100.f / sprite->pixels_per_unit);
+  return sprite->pixel_size() / sprite->pixels_per_unit;
 }
 
 void Image::set_native_size() {
@@ -397,7 +397,7 @@ void Image::emit(const Context& ctx, DrawList& out) const {
         return;
       }
       const float k = sprite->pixels_per_unit > 0.f && pixels_per_unit_multiplier > 0.f
-                          ? 100.f / sprite->pixels_per_unit / pixels_per_unit_multiplier
+                          ? 1.f / (sprite->pixels_per_unit * pixels_per_unit_multiplier)
                           : 1.f;
       const glm::vec4 b = sprite->border;  // left, bottom, right, top in pixels
       float bl = b.x * k, bb = b.y * k, br = b.z * k, bt = b.w * k;

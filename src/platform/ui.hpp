@@ -9,6 +9,9 @@
 // rotation and scale turn and scale the element about its pivot, children included. An entity
 // without a RectTransform fills its parent.
 //
+// Sprites on a canvas count their pixels per unit in canvas units: a sprite of 2 pixels per unit
+// is half its pixel size in canvas units (the generated interface art is made that way).
+//
 // Order. Canvases draw after the world, in `sort_order`, each in hierarchy order: a parent
 // before its children, earlier siblings first. Presses go to the topmost element under the
 // pointer whose graphic is a raycast target, and from there to the nearest button or scroll view
@@ -148,14 +151,14 @@ public:
   FillMethod fill_method = FillMethod::Horizontal;
   bool fill_from_end = false;  // fill from the right (top) instead of the left (bottom)
   bool preserve_aspect = false;
-  float pixels_per_unit_multiplier = 1.f;  // for sliced borders
+  float pixels_per_unit_multiplier = 1.f;  // sliced borders are this many times thinner
 
   // How much of a filled image shows, 0 (nothing) to 1 (all). Values past either end are held
   // at that end.
   float fill_amount() const { return fill_amount_; }
   void set_fill_amount(float amount);
 
-  // The sprite's own size in canvas units: its pixels at 100 pixels per unit.
+  // The sprite's own size in canvas units: its pixels over its pixels per unit.
   Vec2 native_size() const;
   // Gives the element its sprite's own size (anchors collapse to one point).
   void set_native_size();

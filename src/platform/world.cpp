@@ -579,7 +579,13 @@ void World::start_sequence(Component& c, Sequence seq) {
   }
   sequences_.push_back({Ref<Component>(&c), h, false});
   ++sequence_depth_;
-  const std::size_t i = sequences_.size() - 1;
+  resume_sequence(sequences_.size() - 1);
+  --sequence_depth_;
+}
+
+void World::resume_sequence(std::size_t i) {
+  // By index throughout: the body may start sequences, which can move the list.
+  Sequence::Handle h = sequences_[i].handle;
   h.promise().in_resume = true;
   h.resume();
   h.promise().in_resume = false;
@@ -588,7 +594,6 @@ void World::start_sequence(Component& c, Sequence seq) {
     sequences_[i].handle = {};
     sequences_[i].dead = true;
   }
-  --sequence_depth_;
 }
 
 void World::stop_sequences(const Component& c) {
@@ -632,15 +637,7 @@ void World::run_sequences() {
       case W::Frame: ready = time_.frame_count > p.frame; break;
       case W::Until: ready = p.pred(p.pred_ctx); break;
     }
-    if (!ready) continue;
-    p.in_resume = true;
-    h.resume();
-    h.promise().in_resume = false;
-    if (h.done() || sequences_[i].dead) {
-      h.destroy();
-      sequences_[i].handle = {};
-      sequences_[i].dead = true;
-    }
+    if (ready) resume_sequence(i);
   }
   --sequence_depth_;
   if (sequence_depth_ == 0) std::erase_if(sequences_, [](const Running& s) { return s.dead; });

@@ -212,6 +212,7 @@ private:
   void run_ticks();
   void run_calls();
   void run_sequences();
+  void resume_sequence(std::size_t index);
   void run_destruction();
   void destroy_now(Entity& e);
   void mark_destroy(Entity& e);

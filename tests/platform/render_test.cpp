@@ -219,3 +219,37 @@ TEST_F(RenderTest, ALineTexturesScrollAlongIt) {
 
 }  // namespace
 }  // namespace sd
+
+namespace sd {
+namespace {
+
+TEST_F(RenderTest, AVerticalStripStandsOnTheLinesFirstPoint) {
+  Image img;
+  img.width = 8;
+  img.height = 32;
+  Entity& e = world.create("laser");
+  auto& line = e.add<LineRenderer>();
+  line.set_position(0, {0.f, 0.f, 0.f});
+  line.set_position(1, {0.f, 2.f, 0.f});
+  line.set_width(0.5f);
+  line.texture_axis = LineTextureAxis::AlongY;
+  line.set_material(Material::make(Texture::make(img, true)));
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  const Vertex* v = &list.vertices[0];
+  // Top-left corner: the line's far end, the picture's top-left.
+  EXPECT_NEAR(v[0].position.y, 640.f - 256.f, 1e-3f);
+  EXPECT_NEAR(v[0].position.x, 360.f - 32.f, 1e-3f);
+  EXPECT_NEAR(v[0].uv.x, 0.f, 1e-5f);
+  EXPECT_NEAR(v[0].uv.y, 0.f, 1e-5f);
+  // Bottom-left: the first point, the picture's bottom.
+  EXPECT_NEAR(v[3].position.y, 640.f, 1e-3f);
+  EXPECT_NEAR(v[3].uv.y, 1.f, 1e-5f);
+  // Tiled, the strip repeats every width along the line: 2 / 0.5 = 4 times.
+  line.texture_mode = LineTextureMode::Tile;
+  build();
+  EXPECT_EQ(list.quad_count(), 4u);
+}
+
+}  // namespace
+}  // namespace sd

@@ -172,14 +172,14 @@ TEST_F(UiTest, FillingFromTheEndKeepsTheRightEdge) {
   EXPECT_NEAR(list.vertices[1].position.x, 500.f, 1e-3f);
 }
 
-TEST_F(UiTest, NativeSizeIsTheSpritesPixelsAtOneHundredPerUnit) {
+TEST_F(UiTest, NativeSizeIsTheSpritesPixelsOverItsPixelsPerUnit) {
   sd::Image pic;
   pic.width = 64;
   pic.height = 32;
   Entity& e = element("icon", *root, {0.f, 0.f}, {0.f, 0.f}, {10.f, 10.f});
   e.get<RectTransform>()->anchor_max = {1.f, 1.f};
   auto& img = e.add<ui::Image>();
-  img.sprite = Sprite::from_image(pic, 200.f);
+  img.sprite = Sprite::from_image(pic, 2.f);
   img.set_native_size();
   EXPECT_EQ(e.get<RectTransform>()->anchor_max, e.get<RectTransform>()->anchor_min);
   EXPECT_FLOAT_EQ(e.get<RectTransform>()->size().x, 32.f);
@@ -189,7 +189,7 @@ TEST_F(UiTest, NativeSizeIsTheSpritesPixelsAtOneHundredPerUnit) {
 TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
   sd::Image pic;
   pic.width = pic.height = 30;
-  auto s = Sprite::from_image(pic, 100.f);
+  auto s = Sprite::from_image(pic, 1.f);
   s->border = glm::vec4{10.f};
   Entity& e = element("panel", *root, {0.f, 0.f}, {0.f, 0.f}, {300.f, 100.f});
   e.get<RectTransform>()->pivot = {0.f, 0.f};

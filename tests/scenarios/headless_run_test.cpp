@@ -7,8 +7,8 @@ namespace {
 
 TEST(HeadlessRunTest, WritesTheReportWithItsKeys) {
   TempDir dir;
-  const auto report = dir.path() / "r.json";
-  const RunResult r = run_game("--headless --frames 120 --seed 5 --report " + report.string());
+  const std::string report = dir.file("r.json");
+  const RunResult r = run_game("--headless --frames 120 --seed 5 --report " + report);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string json = read_file(report);
   for (const char* key : {"\"scene\": ", "\"frames\": 120", "\"game_time\": ", "\"time_scale\": 1",
@@ -19,8 +19,8 @@ TEST(HeadlessRunTest, WritesTheReportWithItsKeys) {
 TEST(HeadlessRunTest, SameSeedRepeatsBitForBitAndAnotherSeedDiffers) {
   TempDir dir;
   auto run = [&](const char* name, int seed) {
-    const auto report = dir.path() / name;
-    const RunResult r = run_game("--headless --frames 300 --seed " + std::to_string(seed) + " --report " + report.string());
+    const std::string report = dir.file(name);
+    const RunResult r = run_game("--headless --frames 300 --seed " + std::to_string(seed) + " --report " + report);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     return read_file(report);
   };

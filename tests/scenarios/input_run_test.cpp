@@ -14,21 +14,21 @@ void write(const std::filesystem::path& p, const std::string& text) {
 
 TEST(InputRunTest, ReplaysTheScriptAndCountsItsEventsInTheReport) {
   TempDir dir;
-  write(dir.path() / "in.txt", "# drag the ship\n1 press 360 1000\n2 drag 400 900 10\n20 release\n30 key back\n");
-  const auto report = dir.path() / "r.json";
-  const RunResult r = run_game("--headless --frames 25 --input " + (dir.path() / "in.txt").string() + " --report " +
-                               report.string());
+  write(dir.file("in.txt"), "# drag the ship\n1 press 360 1000\n2 drag 400 900 10\n20 release\n30 key back\n");
+  const auto report = dir.file("r.json");
+  const RunResult r = run_game("--headless --frames 25 --input " + dir.file("in.txt") + " --report " +
+                               report);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(read_file(report).find("\"input_events\": 3"), std::string::npos) << "the key at frame 30 is not reached";
 }
 
 TEST(InputRunTest, BadOrMissingScriptIsAnErrorNamingTheLine) {
   TempDir dir;
-  write(dir.path() / "bad.txt", "1 press 10 10\n2 swipe 3 4\n");
-  const RunResult bad = run_game("--headless --frames 5 --input " + (dir.path() / "bad.txt").string());
+  write(dir.file("bad.txt"), "1 press 10 10\n2 swipe 3 4\n");
+  const RunResult bad = run_game("--headless --frames 5 --input " + dir.file("bad.txt"));
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_NE(bad.out.find("line 2: unknown event 'swipe'"), std::string::npos) << bad.out;
-  const RunResult missing = run_game("--headless --frames 5 --input " + (dir.path() / "none.txt").string());
+  const RunResult missing = run_game("--headless --frames 5 --input " + dir.file("none.txt"));
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_NE(missing.out.find("cannot read the input file"), std::string::npos) << missing.out;
 }

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/temp_dir.hpp"
+
 namespace sd::test {
 
 inline std::string read_file(const std::filesystem::path& p) {
@@ -34,22 +36,5 @@ inline RunResult run_game(const std::string& args) {
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "stardrift-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
 
 }  // namespace sd::test

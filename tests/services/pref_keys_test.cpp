@@ -4,7 +4,7 @@
 
 #include "platform/storage/prefs.hpp"
 #include "services/pref_keys.hpp"
-#include "temp_dir.hpp"
+#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/storage/files.hpp"
 #include "platform/world.hpp"
 #include "services/read_write_file.hpp"
-#include "temp_dir.hpp"
+#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

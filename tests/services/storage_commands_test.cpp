@@ -10,7 +10,7 @@
 
 #include "platform/storage/prefs.hpp"
 #include "services/read_write_file.hpp"
-#include "temp_dir.hpp"
+#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/data_folder.hpp"
-#include "temp_dir.hpp"
+#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/files.hpp"
-#include "temp_dir.hpp"
+#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/storage/nrbf.hpp"
 #include "services/read_write_file.hpp"
-#include "temp_dir.hpp"
+#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

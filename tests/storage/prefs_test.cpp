@@ -5,7 +5,7 @@
 
 #include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
-#include "temp_dir.hpp"
+#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -1,0 +1,230 @@
+#include "platform/sdl/sdl_backend.hpp"
+
+#include <cstdio>
+#include <filesystem>
+
+#include <SDL_image.h>
+
+#include "platform/application.hpp"
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "platform/render.hpp"
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_text.hpp"
+
+namespace sd::sdl {
+
+namespace fs = std::filesystem;
+
+std::string find_assets_dir(const std::string& given) {
+  if (!given.empty()) return given;
+  std::vector<fs::path> candidates;
+  if (char* base = SDL_GetBasePath()) {
+    const fs::path b(base);
+    SDL_free(base);
+    candidates.push_back(b / "assets");
+    candidates.push_back(b / ".." / "share" / "stardrift");
+    candidates.push_back(b / ".." / ".." / "assets");
+  }
+#ifdef STARDRIFT_SOURCE_ASSETS
+  candidates.emplace_back(STARDRIFT_SOURCE_ASSETS);
+#endif
+  std::error_code ec;
+  for (const auto& c : candidates)
+    if (fs::exists(c / "fonts" / "DejaVuSans.ttf", ec)) return fs::weakly_canonical(c, ec).string();
+  return candidates.empty() ? std::string("assets") : candidates.back().string();
+}
+
+WindowBackend::WindowBackend(WindowSettings settings) : settings_(std::move(settings)) {}
+
+WindowBackend::~WindowBackend() {
+  drawer_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+const char* WindowBackend::renderer_name() const {
+  SDL_RendererInfo info;
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "none";
+  return info.name;
+}
+
+bool WindowBackend::open(World& world) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");   // a mouse is not also a finger
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");   // a finger is also the mouse, as on a phone
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "[error] cannot start the video system: %s\n", SDL_GetError());
+    return false;
+  }
+  sdl_started_ = true;
+  window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings_.width,
+                             settings_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  if (!window_) {
+    std::fprintf(stderr, "[error] cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  const Uint32 vsync = settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    std::fprintf(stderr, "[error] cannot make a renderer: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0)
+    vsync_active_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+  drawer_ = std::make_unique<Drawer>(renderer_);
+
+  const std::string assets = find_assets_dir(settings_.assets_dir);
+  const std::string fonts = (fs::path(assets) / "fonts").string();
+  world.set_service<TextRasterizer, TtfText>(
+      std::make_unique<TtfText>(fonts + "/DejaVuSans.ttf", fonts + "/DejaVuSans-Bold.ttf"));
+
+  // Sound through SDL_mixer; without an audio device the silent one keeps the time.
+  install_mixer_audio(world);
+
+  Application& app = Application::of(world);
+  app.url_opener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+  update_view(world);
+  last_counter_ = 0;
+  return true;
+}
+
+void WindowBackend::update_view(World& world) {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) {
+    ow = ww;
+    oh = wh;
+  }
+  const RectI v = letterbox(ow, oh, 9.f / 16.f);
+  view_ = {v.x, v.y, v.w, v.h};
+  ViewMapping m;
+  m.window_w = ww;
+  m.window_h = wh;
+  m.output_w = ow;
+  m.output_h = oh;
+  m.view_x = v.x;
+  m.view_y = v.y;
+  m.view_w = v.w;
+  m.view_h = v.h;
+  input_.set_view(m);
+  Screen& s = world.service<Screen>();
+  s.width = v.w;
+  s.height = v.h;
+}
+
+bool WindowBackend::poll(World& world) {
+  if (!window_) return false;
+  Input& in = world.service<Input>();
+  update_view(world);
+  input_.begin_frame(in);
+  Application& app = Application::of(world);
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: has_focus_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: has_focus_ = false; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: update_view(world); break;
+          default: break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: minimised_ = true; break;
+      case SDL_APP_DIDENTERFOREGROUND: minimised_ = false; break;
+      default: input_.handle(e, in); break;
+    }
+  }
+  input_.end_frame(in);
+  const bool focused = has_focus_ && !minimised_;
+  if (!focused && app.focused()) input_.cancel_touches(in);
+  app.set_focused(focused);
+  return open;
+}
+
+float WindowBackend::frame_seconds() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  float dt = 1.f / 60.f;
+  if (last_counter_ != 0 && freq > 0.0) dt = static_cast<float>(static_cast<double>(now - last_counter_) / freq);
+  last_counter_ = now;
+  if (!(dt > 0.f)) dt = 0.f;
+  return dt > kMaxFrameSeconds ? kMaxFrameSeconds : dt;
+}
+
+void WindowBackend::render(World& world) {
+  build_draw_list(world, view_.w, view_.h, list_);
+  last_draw_calls_ = drawer_->draw(list_, view_);
+}
+
+void WindowBackend::limit_frame_rate(World& world) {
+  // With a real vertical sync the display paces the loop; otherwise wait out the rest of the
+  // target frame time. A short spin after the sleep keeps the pace even.
+  const int fps = world.time().target_frame_rate;
+  if (vsync_active_ || fps <= 0 || last_counter_ == 0) return;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double period = 1.0 / fps;
+  for (;;) {
+    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - last_counter_) / freq;
+    const double left = period - elapsed;
+    if (left <= 0.0) return;
+    if (left > 0.002)
+      SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    else
+      SDL_Delay(0);
+  }
+}
+
+void WindowBackend::present(World& world) {
+  if (!renderer_) return;
+  render(world);
+  SDL_RenderPresent(renderer_);
+  limit_frame_rate(world);
+}
+
+bool WindowBackend::save_screenshot(World& world, const std::string& path) {
+  if (!renderer_) return false;
+  // The frame is drawn again (the world has not moved since) and read before it is shown.
+  render(world);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  if (ok) {
+    // The picture is opaque: what the renderer leaves in the alpha channel is not meant to be seen.
+    for (int y = 0; y < h; ++y) {
+      auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+      for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+    }
+    ok = IMG_SavePNG(s, path.c_str()) == 0;
+  }
+  if (!ok) std::fprintf(stderr, "[error] cannot save the screenshot %s: %s\n", path.c_str(), SDL_GetError());
+  SDL_FreeSurface(s);
+  SDL_RenderPresent(renderer_);
+  return ok;
+}
+
+std::unique_ptr<Backend> make_window_backend(const Options& options) {
+  WindowSettings s;
+  s.assets_dir = options.assets_dir;
+  return std::make_unique<WindowBackend>(std::move(s));
+}
+
+}  // namespace sd::sdl

@@ -1,0 +1,77 @@
+// The window backend: an SDL window with a renderer, the letterboxed 9:16 view inside it, input
+// from SDL events, measured frame times and screenshots.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/app.hpp"
+#include "platform/graphics.hpp"
+#include "platform/sdl/sdl_draw.hpp"
+#include "platform/sdl/sdl_input.hpp"
+
+namespace sd::sdl {
+
+struct WindowSettings {
+  std::string title = "Stardrift";
+  int width = 540;   // window size in points before any resize
+  int height = 960;
+  bool vsync = true;
+  std::string assets_dir;  // where fonts/ is; empty: found from the executable's place
+};
+
+// The longest frame the game is told about: a stall (a dragged window, a breakpoint) is not
+// passed on as one long step that would make everything jump.
+inline constexpr float kMaxFrameSeconds = 0.1f;
+
+class WindowBackend final : public Backend {
+public:
+  explicit WindowBackend(WindowSettings settings = {});
+  ~WindowBackend() override;
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  bool open(World& world) override;
+  bool poll(World& world) override;
+  float frame_seconds() override;
+  void present(World& world) override;
+  bool save_screenshot(World& world, const std::string& png_path) override;
+  const char* name() const override { return "sdl"; }
+
+  // Statistics of the last frame drawn.
+  int last_draw_calls() const { return last_draw_calls_; }
+  std::size_t last_quads() const { return list_.quad_count(); }
+  bool vsync_active() const { return vsync_active_; }
+  const char* renderer_name() const;
+  SDL_Window* window() const { return window_; }
+
+private:
+  void update_view(World& world);
+  void render(World& world);
+  void limit_frame_rate(World& world);
+
+  WindowSettings settings_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Drawer> drawer_;
+  InputTranslator input_;
+  DrawList list_;
+  SDL_Rect view_{0, 0, 0, 0};
+  bool sdl_started_ = false;
+  bool vsync_active_ = false;
+  bool has_focus_ = true;
+  bool minimised_ = false;
+  Uint64 last_counter_ = 0;
+  int last_draw_calls_ = 0;
+};
+
+// Where the game's assets are: `given` when set, else the first of the folders beside the
+// executable, its install prefix and the source tree that holds the shipped font.
+std::string find_assets_dir(const std::string& given);
+
+// The backend a normal start uses.
+std::unique_ptr<Backend> make_window_backend(const Options& options);
+
+}  // namespace sd::sdl

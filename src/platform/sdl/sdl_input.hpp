@@ -1,0 +1,67 @@
+// Turns SDL events into the frame's input state.
+//
+// Positions become view pixels (x right, y down from the letterboxed view's top-left). Fingers
+// keep the order they went down in, so the first finger is touch 0. A finger that goes down and
+// up within one frame is reported as began in that frame and ended in the next, so that no
+// touch skips its began phase. SDL also reports the first finger as a mouse; those mouse events
+// are kept, as a phone does, but the mouse is placed exactly where that finger is, so that code
+// reading both the mouse and touch 0 in one frame sees one pointer that has not moved between
+// the two, and a drag is not counted twice.
+#pragma once
+
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/input.hpp"
+
+namespace sd::sdl {
+
+// Where the view lies in the window.
+struct ViewMapping {
+  int window_w = 1, window_h = 1;      // window size in SDL's window coordinates (points)
+  int output_w = 1, output_h = 1;      // renderer output in pixels (larger on high-DPI screens)
+  int view_x = 0, view_y = 0, view_w = 1, view_h = 1;  // the view inside the output, pixels
+};
+
+class InputTranslator {
+public:
+  void set_view(const ViewMapping& m) { view_ = m; }
+  const ViewMapping& view() const { return view_; }
+
+  // Starts a frame: the state's own start of frame, then the finger lifts held over from the
+  // previous frame.
+  void begin_frame(Input& in);
+  // One event; ignores the ones that are not input.
+  void handle(const SDL_Event& e, Input& in);
+  // Ends the event loop of a frame.
+  void end_frame(Input& in);
+  // Every finger still down is cancelled (the window lost focus).
+  void cancel_touches(Input& in);
+
+  Vec2 window_to_view(float x, float y) const;
+  Vec2 normalised_to_view(float x, float y) const;
+
+private:
+  struct Finger {
+    SDL_TouchID touch;
+    SDL_FingerID finger;
+    int id;
+    Vec2 at;
+    bool began_this_frame;
+  };
+  Finger* find(SDL_TouchID t, SDL_FingerID f);
+
+  ViewMapping view_;
+  std::vector<Finger> fingers_;
+  struct Lift {
+    int id;
+    Vec2 at;
+  };
+  std::vector<Lift> deferred_;
+  int next_id_ = 1;
+  int mouse_finger_ = 0;  // the finger SDL also reports as the mouse, 0 for none
+  bool synthetic_mouse_ = false;
+};
+
+}  // namespace sd::sdl

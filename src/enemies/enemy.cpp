@@ -204,7 +204,7 @@ void EnemyCs::SpawnBullet() {
   }
 }
 
-std::vector<const char*> EnemyCs::volley_for(int t, int b) {
+EnemyCs::Volley EnemyCs::volley_for(int t, int b) {
   if (b < 0 || b > 9) return {};
   auto col = [b] { return b <= 3 ? b : (b <= 6 ? 4 : 5); }();
   using Row = std::array<const char*, 6>;

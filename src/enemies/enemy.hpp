@@ -4,6 +4,8 @@
 // one death per life with its rewards.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/world.hpp"
@@ -75,9 +77,23 @@ public:
   Sequence BulletToaE();
   Sequence BulletThangE();
 
+  // At most two pattern names, held in place: a volley is chosen every second or so per
+  // boss-class enemy, and choosing it allocates nothing.
+  struct Volley {
+    std::array<const char*, 2> names{};
+    std::size_t count = 0;
+    Volley() = default;
+    Volley(std::initializer_list<const char*> n) {
+      for (const char* x : n)
+        if (count < names.size()) names[count++] = x;
+    }
+    const char* const* begin() const { return names.data(); }
+    const char* const* end() const { return names.data() + count; }
+    std::size_t size() const { return count; }
+  };
   // The pattern names the volley table gives for a type index and a draw b (0-9); empty for
   // type indexes outside 13-21.
-  static std::vector<const char*> volley_for(int type_index, int b);
+  static Volley volley_for(int type_index, int b);
   // Starts the named pattern; false for an unknown name.
   bool start_pattern(const char* name);
 

@@ -227,9 +227,13 @@ TEST_P(WinTest, TheLastDeathWinsInNormalModeOnly) {
   EXPECT_EQ(spawner().tong, 0);
   EXPECT_EQ(spawner().dem, 0);
   EXPECT_EQ(w.service<Prefs>().has("MaxLevel"), r.wins);
-  if (r.wins) EXPECT_EQ(w.service<Prefs>().get_int("MaxLevel", 0), 4);
+  if (r.wins) {
+    EXPECT_EQ(w.service<Prefs>().get_int("MaxLevel", 0), 4);
+  }
   frame(2);
-  if (r.endless) EXPECT_EQ(live_enemies().size(), 3u) << "the spawner goes on with another script";
+  if (r.endless) {
+    EXPECT_EQ(live_enemies().size(), 3u) << "the spawner goes on with another script";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMode, WinTest,

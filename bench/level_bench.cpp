@@ -1,5 +1,6 @@
-// A whole level, frame by frame, headless: the real level scene with three boss-class enemies
-// firing their volleys and a wave of ordinary ones behind them, while the ship follows the
+// A whole level, frame by frame, headless: the real level scene whose first wave is three
+// boss-class enemies (health for level 30: they outlive the run, so the ordinary waves behind
+// them never come) firing their volleys, while the ship follows the
 // lowest enemy and fires one of its guns at weapon level 2: the spread (gun 0), the spinning
 // blades that cancel bullets (gun 1) or the laser (gun 2). The ship is kept out of reach of
 // bullets and rams so that it lives through the run. After a warm-up in which the pools grow,

@@ -140,13 +140,15 @@ healthBar& build_ship_health(World& w, Entity& ship, Entity& bullet_hit) {
   hb.ExplosionPlayer = &effect(w, "ExplosionPlayer", "explosion", false, 0.6f, 1.2f);
   hb.ExplosionLost = &effect(w, "ExplosionLost", "explosion", true, 0.9f, 2.6f);
 
-  // The collider that collects heal pickups.
-  Entity& eat = w.create("Eat", &ship.transform());
-  eat.tag = "Eat";
-  eat.layer = layers::Ship;
-  auto& reach = eat.add<CircleCollider>();
-  reach.radius = 0.42f;
-  reach.is_trigger = true;
+  // The collider that collects heal pickups, unless the ship brings its own.
+  if (!ship.find_child("Eat")) {
+    Entity& eat = w.create("Eat", &ship.transform());
+    eat.tag = "Eat";
+    eat.layer = layers::Ship;
+    auto& reach = eat.add<CircleCollider>();
+    reach.radius = 0.42f;
+    reach.is_trigger = true;
+  }
 
   // The shield bubble, hidden until a shield is used.
   Entity& bubble = w.create("Baoveobj", &ship.transform());

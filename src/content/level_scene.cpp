@@ -6,6 +6,7 @@
 #include "content/level_hud.hpp"
 #include "content/looks.hpp"
 #include "content/pickups.hpp"
+#include "content/ship.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
 #include "platform/app.hpp"
@@ -137,18 +138,7 @@ void build_level_scene(World& w) {
 
   const Vec3 spawn = build_paths(w, paths);
 
-  // The ship stands in until its own components arrive.
-  Entity& ship = w.create("Player");
-  ship.tag = "Player";
-  ship.layer = layers::Ship;
-  ship.transform().set_position({0.f, -3.4f, 0.f});
-  give_look(ship, "ship", 20);
-  ship.add<CircleCollider>().radius = 0.3f;
-  ship.get<CircleCollider>()->is_trigger = true;
-  PlayerCs& player = ship.add<PlayerCs>();
-  Entity& ship_bullet = w.create("bullet", &ship.transform());
-  ship_bullet.set_active(false);
-  player.bullet = &ship_bullet;
+  const ShipBuild ship = build_ship(w, load_tuning(w, "ship"));
 
   // Effects.
   Entity& hit = effect_template(w, "ExplosionDan", "hit", true, 0.25f);
@@ -159,7 +149,7 @@ void build_level_scene(World& w) {
   ec.Triettieudan = &effect_template(w, "Triettieudan", "cancel", true, 0.3f);
   ec.EatItem = &effect_template(w, "EatItem", "pickup_flash", true, 0.3f);
   ec.Hoimau = &effect_template(w, "Hoimau", "heal_effect", true, 0.4f);
-  healthBar& panel = build_ship_health(w, ship, dissolve);
+  healthBar& panel = build_ship_health(w, *ship.ship, dissolve);
 
   // Sound.
   Entity& sound = w.create("SoundController");
@@ -246,7 +236,9 @@ void build_level_scene(World& w) {
   Entity& pool_entity = w.create("ObjectPool");
   ObjectPool& pool = pool_entity.add<ObjectPool>();
   for (auto& b : bullet_list) pool.preload.push_back({b, 80});
-  for (Entity* fx : {&hit, &dissolve, ec.Triettieudan.get(), ec.EatItem.get(), ec.Hoimau.get()}) pool.preload.push_back({fx, 8});
+  for (const auto& shot : ship.preload) pool.preload.push_back(shot);
+  pool.preload.push_back({&hit, 24});  // a hit effect per player shot that lands, for a second
+  for (Entity* fx : {&dissolve, ec.Triettieudan.get(), ec.EatItem.get(), ec.Hoimau.get()}) pool.preload.push_back({fx, 8});
   for (auto& t : gc.ListEnemyPrefab) pool.preload.push_back({t, 0});
   build_pickups(w, gc, pool);
 }

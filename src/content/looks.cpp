@@ -1,5 +1,6 @@
 #include "content/looks.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "content/sfx/sfx.hpp"
@@ -60,6 +61,42 @@ std::shared_ptr<Texture> ArtLibrary::repeating_texture(std::string_view name) {
   const art::ArtPiece* piece = art::find_piece(pieces_, name);
   std::shared_ptr<Texture> t = piece ? Texture::make(piece->image, true) : nullptr;
   repeating_.emplace(std::string(name), t);
+  return t;
+}
+
+std::shared_ptr<Texture> ArtLibrary::line_texture(std::string_view name) {
+  ensure(sd::world());
+  if (auto it = lines_.find(name); it != lines_.end()) return it->second;
+  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  std::shared_ptr<Texture> t;
+  if (piece) {
+    const Image& src = piece->image;
+    constexpr int kAcross = 4;
+    Image img;
+    img.width = src.height;
+    img.height = kAcross;
+    if (src.has_pixels()) {
+      img.rgba.resize(static_cast<std::size_t>(img.width) * kAcross * 4);
+      for (int row = 0; row < src.height; ++row) {
+        // Colour weighted by coverage, and the row's strongest coverage: the strip's core.
+        float sum[3] = {0.f, 0.f, 0.f}, weight = 0.f, peak = 0.f;
+        for (int x = 0; x < src.width; ++x) {
+          const std::uint8_t* p = src.at(x, row);
+          const float a = p[3] / 255.f;
+          for (int c = 0; c < 3; ++c) sum[c] += p[c] * a;
+          weight += a;
+          peak = std::max(peak, a);
+        }
+        for (int y = 0; y < kAcross; ++y) {
+          std::uint8_t* q = img.at(row, y);
+          for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(weight > 0.f ? sum[c] / weight : 0.f);
+          q[3] = static_cast<std::uint8_t>(peak * 255.f);
+        }
+      }
+    }
+    t = Texture::make(std::move(img), true);
+  }
+  lines_.emplace(std::string(name), t);
   return t;
 }
 

@@ -23,6 +23,10 @@ public:
   std::vector<std::shared_ptr<const Sprite>> frames(std::string_view family);
   // A texture that repeats, for scrolling backgrounds and beams.
   std::shared_ptr<Texture> repeating_texture(std::string_view name);
+  // A repeating texture for a line renderer made from a vertical strip: its x axis runs along
+  // the strip's height, and every texel across is the strip's row, averaged, so that a texture
+  // offset across the line changes nothing and one along it scrolls the pattern.
+  std::shared_ptr<Texture> line_texture(std::string_view name);
   bool has_pixels();
 
 private:
@@ -32,6 +36,7 @@ private:
   std::vector<art::ArtPiece> pieces_;
   std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites_;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> repeating_;
+  std::map<std::string, std::shared_ptr<Texture>, std::less<>> lines_;
 };
 
 // A sprite renderer with that piece at that sorting order.

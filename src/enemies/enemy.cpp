@@ -6,9 +6,12 @@
 #include "platform/bullet_emitter.hpp"
 #include "platform/physics.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
+#include "player/health_bar.hpp"
 #include "player/player.hpp"
+#include "player/shots.hpp"
 #include "services/object_pool.hpp"
 #include "services/sound.hpp"
 #include "services/pref_keys.hpp"
@@ -201,7 +204,7 @@ void EnemyCs::SpawnBullet() {
   }
 }
 
-std::vector<const char*> EnemyCs::volley_for(int t, int b) {
+EnemyCs::Volley EnemyCs::volley_for(int t, int b) {
   if (b < 0 || b > 9) return {};
   auto col = [b] { return b <= 3 ? b : (b <= 6 ? 4 : 5); }();
   using Row = std::array<const char*, 6>;
@@ -386,20 +389,93 @@ Sequence EnemyCs::BullHoThiB() {
   }
 }
 
+// --- Damage ------------------------------------------------------------------------------------
+
+void EnemyCs::on_trigger_enter(Collider& other) {
+  Entity& shot = other.entity();
+  if (shot.tag != "BulletPlayer") return;
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  ObjectPool& pool = ObjectPool::Get();
+  const Transform& st = shot.transform();
+  if (!pool.Take(gc->ExplosionDan.get(), st.position() + Vec3{0.f, 0.2f, 0.f}, st.rotation())) return;
+  const Bullet_Player* damage = shot.get<Bullet_Player>();
+  if (!damage) return;
+  if (!HieuHealth(damage->scoreDan)) return;  // no bar to show it on: the shot flies on
+  PlayerCs* player = PlayerCs::Ins.get();
+  if (!player) return;
+  // Gun 1's shots pierce: they fly on through the enemy.
+  if (player->IdGun != 1 && shot.active_self()) pool.GiveBack(shot);
+}
+
+bool EnemyCs::HieuHealth(int damage) {
+  healthEnemy = healthEnemy - static_cast<float>(damage);
+  if (healthEnemy > 0.f) {
+    if (!boss_class()) return true;
+    health_Bar = healthEnemy / max_healthEnemy;
+    return setHealthBar(health_Bar);
+  }
+  return death_by_damage();
+}
+
+void EnemyCs::giveDamage(float dmg) {
+  if (healthEnemy > 0.f) {
+    healthEnemy = healthEnemy + world().time().delta_time * dmg * -10.f;
+    if (!boss_class()) return;
+    health_Bar = healthEnemy / max_healthEnemy;
+    setHealthBar(health_Bar);
+    return;
+  }
+  death_by_damage();
+}
+
+// A plain clone of the explosion (not pooled), then the death.
+bool EnemyCs::death_by_damage() {
+  Entity* boom = ExplosionEnemy.get();
+  if (!boom) return false;
+  world().instantiate(*boom, nullptr, transform().position(), transform().rotation());
+  healthEnemy = 0.f;
+  EnemyDie();
+  return true;
+}
+
+// Every boss-class enemy alive shares the one bar, so each update looks it up anew.
+bool EnemyCs::setHealthBar(float myHealth) {
+  Entity* fill = world().find("healthBarBoss");
+  if (!fill) return false;
+  Barboss = fill->get<ui::Image>();
+  ui::Image* image = Barboss.get();
+  if (!image) return false;
+  image->set_fill_amount(myHealth);
+  return true;
+}
+
 // --- Death -------------------------------------------------------------------------------------
 
 void EnemyCs::EnemyDie() {
   if (IsDie) return;
   IsDie = true;
   world().tweens().kill(transform());
+  SoundController* sound = SoundController::Instance.get();
+  if (!sound) return;
+  sound->PlaySoundEffect(Sounds::enemydie);
   SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
   if (!spawner) return;
   spawner->dem -= 1;
   spawner->tong -= 1;
-  cancel_invoke("SpawnBulletEnemy");
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc) return;
-  gc->FlyAuto = true;
+  gc->SpawnItem(transform());
+  PlayerCs* player = PlayerCs::Ins.get();
+  if (!player) return;
+  player->ScorePlayer += ScoreValue;
+  healthBar* panel = healthBar::Instance.get();
+  if (!panel) return;
+  panel->ShowDiem();
+  // The death that brings both counters to 0 wins the level, in normal mode only.
+  if (spawner->tong <= 0 && spawner->dem <= 0 && keys::read(world().service<Prefs>(), keys::EL) == 0) gc->ShowWin();
+  cancel_invoke("SpawnBulletEnemy");
+  gc->FlyAuto = true;  // whichever enemy was on a free flight
   flydone = false;
   ObjectPool::Get().GiveBack(entity());
 }

@@ -1,13 +1,20 @@
 // The enemy component: health by type and level, entry flight along a path, free flights,
-// the boss-class loop, and the two fire schedules (bullet-group emitters for ordinary enemies,
-// scripted volleys for boss-class enemies).
+// the boss-class loop, the two fire schedules (bullet-group emitters for ordinary enemies,
+// scripted volleys for boss-class enemies), damage from the player's shots and laser, and the
+// one death per life with its rewards.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/world.hpp"
 
 namespace sd {
+
+namespace ui {
+class Image;
+}
 
 class EnemyCs : public Behaviour<EnemyCs> {
 public:
@@ -24,6 +31,7 @@ public:
   Ref<Component> _render;
   float healthEnemy = 0.f;
   bool flydone = false;
+  Ref<ui::Image> Barboss;  // the boss bar's fill, found again on every update
   Vec3 oldPos{0.f};   // resting point
   float max_healthEnemy = 100.f;
   float health_Bar = 1.f;
@@ -41,6 +49,9 @@ public:
   void awake() override;
   void on_enable() override;
   void on_disable() override;
+  // A player shot ("BulletPlayer") takes its damage off and, unless gun 1's shots pierce, goes
+  // back to the pool.
+  void on_trigger_enter(Collider& other) override;
 
   void EnemyMove(int group, int pathindex);
   void FlyRandom();
@@ -66,13 +77,37 @@ public:
   Sequence BulletToaE();
   Sequence BulletThangE();
 
+  // At most two pattern names, held in place: a volley is chosen every second or so per
+  // boss-class enemy, and choosing it allocates nothing.
+  struct Volley {
+    std::array<const char*, 2> names{};
+    std::size_t count = 0;
+    Volley() = default;
+    Volley(std::initializer_list<const char*> n) {
+      for (const char* x : n)
+        if (count < names.size()) names[count++] = x;
+    }
+    const char* const* begin() const { return names.data(); }
+    const char* const* end() const { return names.data() + count; }
+    std::size_t size() const { return count; }
+  };
   // The pattern names the volley table gives for a type index and a draw b (0-9); empty for
   // type indexes outside 13-21.
-  static std::vector<const char*> volley_for(int type_index, int b);
+  static Volley volley_for(int type_index, int b);
   // Starts the named pattern; false for an unknown name.
   bool start_pattern(const char* name);
 
-  // Called by a death; the rest of the death arrives with the damage handling.
+  // Damage.
+  // Takes `damage` off; at 0 or less the enemy dies. False when the hit could not be finished:
+  // a boss-class enemy found no active "healthBarBoss" to show its health on (the health has
+  // been lowered by then), or there was no explosion template to die with.
+  bool HieuHealth(int damage);
+  // Continuous damage, called once per frame by the laser: 10 x dmg health per second of game
+  // time. Tests the health before it drains, so the kill comes on the call after it reaches 0.
+  void giveDamage(float dmg);
+  // Writes `myHealth` (0 to 1) into the shared boss bar; false when no bar fill is found.
+  bool setHealthBar(float myHealth);
+  // The one way an enemy dies; only the first call of a life has any effect.
   void EnemyDie();
 
   // Level bands used by the tuning.
@@ -82,6 +117,8 @@ public:
   static float full_health(int type_index, int level);
 
 private:
+  // The explosion and the death; false when there is no explosion template.
+  bool death_by_damage();
   void ordinary_entry(int group, int pathindex);
   void boss_entry();
   void boss_loop();

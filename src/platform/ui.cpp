@@ -176,7 +176,9 @@ void walk(const Entity& e, const glm::mat4& layout, const glm::mat4& draw, const
 
 void collect(const World& world, int vw, int vh, std::vector<Node>& out) {
   out.clear();
-  std::vector<const Canvas*> roots;
+  // Kept between calls: the event system collects on every frame a pointer is down.
+  static thread_local std::vector<const Canvas*> roots;
+  roots.clear();
   for (const Entity* e : world.entities()) {
     if (!e || !e->active_in_hierarchy()) continue;
     const Canvas* c = e->get<Canvas>();
@@ -185,7 +187,9 @@ void collect(const World& world, int vw, int vh, std::vector<Node>& out) {
     for (const Entity* p = e->parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
     if (!nested) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+  // Stable by sort order; an insertion sort needs no buffer, and there are only a few canvases.
+  for (std::size_t i = 1; i < roots.size(); ++i)
+    for (std::size_t j = i; j > 0 && roots[j]->sort_order < roots[j - 1]->sort_order; --j) std::swap(roots[j], roots[j - 1]);
   for (const Canvas* c : roots) {
     const Frame f = frame_of(*c, vw, vh);
     walk(c->entity(), f.to_pixels, f.to_pixels, Rect{{0.f, 0.f}, f.size}, Color::white(), false, RectI{}, f.scale, out);
@@ -837,7 +841,8 @@ void UiSystem::step(World& world, float) {
   const float dt = world.time().unscaled_delta_time;
   Input* in = world.find_service<Input>();
   if (in) {
-    std::vector<int> seen;
+    static thread_local std::vector<int> seen;
+    seen.clear();
     if (in->touch_count() > 0) {
       // Touches drive the interface; a mouse press that the platform makes from the same touch
       // is not a second pointer.

@@ -1,11 +1,10 @@
 // The calls this side of the ship makes into the guns and into enemy damage: the health panel
 // lowers the active gun's level on a bullet hit, weapon pickups switch guns or raise the level,
-// and the ultimate hits every enemy. They go through this one service so that the gun
-// controller and the enemies' damage handling stay where they are kept.
+// and the ultimate hits every enemy. They go through this one service, so that tests can stand
+// in for the guns and watch the hits.
 //
-// The base class is a ship without a gun controller: every gun call reports false, which ends
-// the calling operation at that step. An enemy hit takes the damage off the enemy's health and
-// kills it at 0 or less.
+// The base class makes the real calls. A gun call reports false without a gun controller (or
+// when the controller cannot reach a gun's slot); the calling operation ends at that step.
 #pragma once
 
 #include "platform/world.hpp"
@@ -18,12 +17,12 @@ class EnemyCs;
 class FightLink : public Service {
 public:
   // GunController.Ins.ChangeLeverGun(): the active gun gains a weapon level.
-  virtual bool ChangeLeverGun() { return false; }
+  virtual bool ChangeLeverGun();
   // GunController.Ins.ChangeLeverGunDown(): the active gun loses a weapon level.
-  virtual bool ChangeLeverGunDown() { return false; }
+  virtual bool ChangeLeverGunDown();
   // PlayerCs.ChangeGun0/1/2(): gun n becomes the only active gun and IdGun = n.
-  virtual bool ChangeGun(PlayerCs&, int /*n*/) { return false; }
-  // A hit of `damage` on an enemy, as a player shot of that damage would deal it.
+  virtual bool ChangeGun(PlayerCs& player, int n);
+  // EnemyCs.HieuHealth(damage): a hit as a player shot of that damage deals it.
   virtual void HieuHealth(EnemyCs& enemy, int damage);
 
   static FightLink& of(World& world) { return world.service<FightLink>(); }

@@ -1,5 +1,134 @@
 #include "player/player.hpp"
 
+#include <algorithm>
+
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "player/guns.hpp"
+
 namespace sd {
+
 Ref<PlayerCs> PlayerCs::Ins;
+
+namespace {
+// The world point under a pointer at `pixels`; only x and y count.
+bool world_point(Vec2 pixels, Vec2& out) {
+  const Camera* cam = Camera::main();
+  if (!cam) return false;
+  const Vec3 p = cam->screen_to_world(pixels);
+  out = {p.x, p.y};
+  return true;
 }
+
+float follow_fraction(float speed, float dt) { return std::clamp(dt * speed, 0.f, 1.f); }
+}  // namespace
+
+void PlayerCs::awake() {
+  Ins = this;
+  HeartNum = 3;
+}
+
+void PlayerCs::start() {
+  // Without a gun controller the set-up stops here: the band stays empty and the ship still.
+  if (!ChangeGun0()) return;
+  const Camera* cam = Camera::main();
+  if (!cam) return;
+  _maxY = cam->orthographic_size;
+  isPlay = true;
+  _maxX = _maxY * cam->aspect;
+}
+
+bool PlayerCs::change_gun(int n) {
+  GunController* guns = GunController::Ins.get();
+  if (!guns || !guns->ChangeGun(n)) return false;
+  IdGun = n;
+  return true;
+}
+
+bool PlayerCs::ChangeGun0() { return change_gun(0); }
+bool PlayerCs::ChangeGun1() { return change_gun(1); }
+bool PlayerCs::ChangeGun2() { return change_gun(2); }
+
+void PlayerCs::update() {
+  drag_step();
+  shortcuts();
+}
+
+// Mouse first, then the first touch. A platform that reports a touch as a mouse press too runs
+// both: the touch adds nothing to the target then, but the ship eases a second time.
+void PlayerCs::drag_step() {
+  const Input& in = world().service<Input>();
+  Vec2 p;
+  if (in.mouse_button_down(0) && world_point(in.mouse_position(), p)) begin_drag(p);
+  if (in.mouse_button(0) && world_point(in.mouse_position(), p)) move_rule(p);
+  if (in.touch_count() > 0) {
+    const Touch& t = in.touch(0);
+    if (t.phase == TouchPhase::Began && world_point(t.position, p)) begin_drag(p);
+    if (t.phase == TouchPhase::Moved && world_point(t.position, p)) move_rule(p);
+  }
+}
+
+void PlayerCs::begin_drag(Vec2 pointer) {
+  oldPos = pointer;
+  const Vec3 here = transform().position();
+  PlayerPos = {here.x, here.y};
+}
+
+// The target collects the pointer's movement; the ship eases towards it only while the target
+// lies strictly inside the band (0.3 clear of the bottom edge, 0.5 of the top). Outside it the
+// ship waits where it is, and the pointer must come back by its overshoot before it follows.
+void PlayerCs::move_rule(Vec2 pointer) {
+  PlayerPos += pointer - oldPos;
+  if (-_maxX < PlayerPos.x && PlayerPos.x < _maxX && 0.3f - _maxY < PlayerPos.y && PlayerPos.y < _maxY - 0.5f) {
+    abc = {PlayerPos.x, PlayerPos.y, 0.f};
+    const float t = follow_fraction(speed, world().time().delta_time);
+    const Vec3 here = transform().position();
+    const Vec2 now{here.x, here.y};
+    const Vec2 next = now + (Vec2{abc.x, abc.y} - now) * t;
+    transform().set_position({next.x, next.y, 0.f});
+  }
+  oldPos = pointer;
+}
+
+void PlayerCs::shortcuts() {
+  const Input& in = world().service<Input>();
+  if (in.key_down(Key::B)) {
+    GunController* guns = GunController::Ins.get();
+    if (!guns) return;
+    guns->ChangeLeverGun();
+  }
+  if (in.key_down(Key::Q) && !ChangeGun0()) return;
+  if (in.key_down(Key::W)) ChangeGun1();
+}
+
+// --- PlayerController ---------------------------------------------------------------------------
+
+void PlayerController::start() { player = &transform(); }
+
+void PlayerController::update() {
+  Transform* t = player.get();
+  if (!t) return;
+  const Input& in = world().service<Input>();
+  Vec2 p;
+  if (in.mouse_button_down(0)) {
+    if (!world_point(in.mouse_position(), p)) return;
+    const Vec3 here = t->position();
+    offset = p - Vec2{here.x, here.y};
+    isDragging = true;
+  } else if (in.mouse_button_up(0)) {
+    offset = {0.f, 0.f};
+    isDragging = false;
+    return;
+  } else if (!isDragging) {
+    return;
+  }
+  if (!world_point(in.mouse_position(), p)) return;
+  const Vec2 target = p - offset;
+  const float f = follow_fraction(speed, world().time().delta_time);
+  const Vec3 here = t->position();
+  const Vec2 now{here.x, here.y};
+  const Vec2 next = now + (target - now) * f;
+  t->set_position({next.x, next.y, 0.f});
+}
+
+}  // namespace sd

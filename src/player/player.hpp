@@ -1,4 +1,6 @@
-// The player's ship component.
+// The player's ship: relative drag steering inside a band of the view, the level score, the
+// active gun and the keyboard shortcuts; and PlayerController, a plain mouse drag that keeps the
+// grab offset and knows no band.
 #pragma once
 
 #include "platform/world.hpp"
@@ -7,19 +9,82 @@ namespace sd {
 
 class Collider;
 
+// Four limits of a rectangle in world units.
+struct Boundary {
+  float xMin = 0.f;
+  float xMax = 0.f;
+  float yMin = 0.f;
+  float yMax = 0.f;
+};
+
 class PlayerCs : public Behaviour<PlayerCs> {
 public:
-  static Ref<PlayerCs> Ins;
+  static Ref<PlayerCs> Ins;  // the ship created last
 
-  Ref<Entity> bullet;   // switched on when a boss-class enemy begins its loop
-  int IdGun = 0;        // the active gun
   int ScorePlayer = 0;  // the level score
+  Ref<Transform> top, bottom, left, right;
+  bool isPlay = false;  // set once started; the pause clears and sets it
+  int id = 0;           // projectile kind of the spread emitter
+  int status = 1;       // volley pattern of the spread emitter
+  float speedPlayer = 30.f;
+  float speed = 0.f;    // drag follow rate: each step covers speed x frame time of the way left
+  Boundary boundary;
+  Ref<Entity> Explosion;
+  int petSelect = 0;
+  Vec2 oldPos{0.f};     // pointer's world point at the previous drag step
+  Vec2 newPos{0.f};
+  Vec2 distance{0.f};
+  Vec3 playerPos{0.f};
+  Vec2 PlayerPos{0.f};  // the drag target
+  Ref<Entity> bullet;   // switched on when a boss-class enemy begins its loop
+  int IdGun = 0;        // the active gun: 0, 1 or 2
+  int HeartNum = 0;
 
-  void awake() override { Ins = this; }
+  float max_x() const { return _maxX; }
+  float max_y() const { return _maxY; }
+  Vec3 accepted_target() const { return abc; }
+
+  void awake() override;
+  void start() override;
+  void update() override;
+
+  // Each makes gun n the only active gun, then records it in IdGun; false (and IdGun unchanged)
+  // when there is no gun controller or it could not reach gun n's slot.
+  bool ChangeGun0();
+  bool ChangeGun1();
+  bool ChangeGun2();
+  void Die() {}
 
   // Pickups
+  void on_trigger_enter(Collider& other) override;  // EatItemBull, then EatItemSupport
   void EatItemBull(Collider& other);
   void EatItemSupport(Collider& other);
+
+private:
+  bool change_gun(int n);
+  void drag_step();
+  void begin_drag(Vec2 pointer);
+  void move_rule(Vec2 pointer);
+  void shortcuts();
+
+  float _maxX = 0.f;  // half the visible width
+  float _maxY = 0.f;  // half the visible height
+  Vec3 abc{0.f};      // the last drag target that passed the band test
+};
+
+class PlayerController : public Behaviour<PlayerController> {
+public:
+  float speed = 0.f;  // follow rate, as PlayerCs::speed
+
+  bool dragging() const { return isDragging; }
+
+  void start() override;
+  void update() override;
+
+private:
+  Ref<Transform> player;
+  bool isDragging = false;
+  Vec2 offset{0.f};
 };
 
 }  // namespace sd

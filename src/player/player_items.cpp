@@ -16,6 +16,11 @@ namespace {
 constexpr int kStarScore = 20;
 }
 
+void PlayerCs::on_trigger_enter(Collider& other) {
+  EatItemBull(other);
+  EatItemSupport(other);
+}
+
 void PlayerCs::EatItemBull(Collider& other) {
   Entity& item = other.entity();
   if (item.tag != "ItemBullet") return;

@@ -13,13 +13,16 @@
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
 #include "platform/camera.hpp"
+#include "platform/ui.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "platform/waypoint_path.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
+#include "player/health_bar.hpp"
 #include "player/player.hpp"
 #include "services/object_pool.hpp"
+#include "services/sound.hpp"
 
 namespace sd::test {
 
@@ -69,7 +72,11 @@ protected:
       wd.create("Loop", &boss.transform()).add<WaypointPath>(std::vector<Vec3>{{0, 3, 0}, {1, 2, 0}, {-1, 2, 0}, {0, 3, 0}});
     }
     bar = &wd.create("thanhmauBoss");
+    barFill = &wd.create("healthBarBoss", &bar->transform()).add<ui::Image>();
+    barFill->type = ui::ImageType::Filled;
     bar->set_active(false);
+    wd.create("SoundController").add<SoundController>();
+    wd.create("healthBar").add<healthBar>();
     Entity& ship = wd.create("Ship");
     ship.tag = "Player";
     PlayerCs& pc = ship.add<PlayerCs>();
@@ -80,6 +87,9 @@ protected:
     Entity& gce = wd.create("GamePlayController");
     GamePlayController& gc = gce.add<GamePlayController>();
     gc.thanhmauBoss = bar;
+    hitTpl = &wd.create_template("ExplosionDan");
+    gc.ExplosionDan = hitTpl;
+    boomTpl = &wd.create_template("ExplosionEnemy");
     danTpl = &wd.create_template("Dan");
     danTpl->tag = "DanEnemy";
     danTpl->add<EnemyBullet>();
@@ -88,6 +98,7 @@ protected:
       t.tag = "enemyShip";
       EnemyCs& e = t.add<EnemyCs>();
       e.DanEnemy = {danTpl, danTpl, danTpl};
+      e.ExplosionEnemy = boomTpl;
       gc.ListEnemyPrefab.push_back(&t);
     }
     Entity& sp = wd.create("Spawner");
@@ -95,6 +106,7 @@ protected:
     sp.add<SpawnEnemyPath>();
     ObjectPool& pool = wd.create("ObjectPool").add<ObjectPool>();
     pool.preload.push_back({danTpl, 0});
+    pool.preload.push_back({hitTpl, 0});
     for (auto& t : gc.ListEnemyPrefab) pool.preload.push_back({t, 0});
   }
 
@@ -118,6 +130,9 @@ protected:
   Entity* bar = nullptr;
   Entity* shipBullet = nullptr;
   Entity* danTpl = nullptr;
+  Entity* hitTpl = nullptr;   // the hit effect a shot leaves on an enemy
+  Entity* boomTpl = nullptr;  // the explosion of an enemy's death
+  ui::Image* barFill = nullptr;
 };
 
 }  // namespace sd::test

@@ -150,6 +150,7 @@ protected:
     auto& dc = danTpl->add<CircleCollider>();
     dc.radius = 0.07f;
     dc.is_trigger = true;
+    Entity& death = wd.create_template("ExplosionEnemy");
     for (int i = 0; i < 22; ++i) {
       Entity& t = wd.create_template("Enemy" + std::to_string(i));
       t.tag = "enemyShip";
@@ -157,7 +158,9 @@ protected:
       auto& c = t.add<CircleCollider>();
       c.radius = 0.3f;
       c.is_trigger = true;
-      t.add<EnemyCs>().ScoreValue = 100;
+      EnemyCs& e = t.add<EnemyCs>();
+      e.ScoreValue = 100;
+      e.ExplosionEnemy = &death;
       gc.ListEnemyPrefab.push_back(&t);
     }
     Entity& sp = wd.create("Spawner");

@@ -1,0 +1,210 @@
+#include "content/ship.hpp"
+
+#include <string>
+
+#include "content/level_scene.hpp"
+#include "content/looks.hpp"
+#include "platform/animator.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "player/guns.hpp"
+#include "player/laser_beam.hpp"
+#include "player/player.hpp"
+#include "player/shots.hpp"
+
+namespace sd::content {
+namespace {
+
+const TuningSection kNone{};
+
+const TuningSection& section(const TuningText& t, const std::string& name) {
+  const TuningSection* s = t.find(name);
+  return s ? *s : kNone;
+}
+
+Vec2 pair_or(const TuningSection& s, const char* key, Vec2 fallback) {
+  const auto v = parse_floats(s.get(key));
+  return v && v->size() == 2 ? Vec2{(*v)[0], (*v)[1]} : fallback;
+}
+
+// A looping animation of a frame family with an optional pulsing tint.
+void give_loop(Entity& e, const char* family, int sorting_order, float fps, float pulse_seconds) {
+  ArtLibrary& lib = e.world().service<ArtLibrary>();
+  auto& r = e.add<SpriteRenderer>();
+  r.sorting_order = sorting_order;
+  auto controller = std::make_shared<AnimatorController>();
+  AnimationState loop;
+  loop.name = "loop";
+  loop.frames = lib.frames(family);
+  if (loop.frames.empty())
+    if (auto one = lib.sprite(family)) loop.frames.push_back(one);
+  if (!loop.frames.empty()) r.sprite = loop.frames.front();
+  loop.frame_rate = fps;
+  if (pulse_seconds > 0.f)
+    loop.tint = {{0.f, Color::white()}, {pulse_seconds * 0.5f, Color::white().with_alpha(0.6f)}, {pulse_seconds, Color::white()}};
+  controller->states.push_back(std::move(loop));
+  e.add<Animator>().controller = std::move(controller);
+}
+
+// The ship's two looks: "player" (engine flicker) and "player1" (blinking, after a hit).
+void give_ship_animation(Entity& ship) {
+  ArtLibrary& lib = ship.world().service<ArtLibrary>();
+  give_look(ship, "ship", 20);
+  auto controller = std::make_shared<AnimatorController>();
+  AnimationState normal;
+  normal.name = "player";
+  for (const char* look : {"ship", "ship_alt"})
+    if (auto s = lib.sprite(look)) normal.frames.push_back(s);
+  normal.frame_rate = 14.f;
+  AnimationState hit = normal;
+  hit.name = "player1";
+  hit.tint = {{0.f, Color::white()}, {0.08f, Color::white().with_alpha(0.2f)}, {0.16f, Color::white()}};
+  controller->states.push_back(std::move(normal));
+  controller->states.push_back(std::move(hit));
+  controller->default_state = "player";
+  ship.add<Animator>().controller = std::move(controller);
+}
+
+Entity& shot_template(World& w, const TuningText& t, int gun, int level) {
+  const TuningSection& s = section(t, "shot " + std::to_string(gun) + " " + std::to_string(level));
+  Entity& e = w.create_template("Shot_" + std::to_string(gun) + "_" + std::to_string(level));
+  e.tag = "BulletPlayer";
+  e.layer = layers::PlayerShot;
+  give_look(e, art::shot_name(gun, level), 15);
+  auto& c = e.add<CircleCollider>();
+  c.radius = s.get_float("radius", 0.1f);
+  c.is_trigger = true;
+  const std::string kind = s.get("kind", "straight");
+  Bullet_Player* shot = nullptr;
+  if (kind == "spin") {
+    auto& body = e.add<Rigidbody>();
+    body.set_kinematic(true);
+    body.set_gravity_scale(0.f);
+    auto& spin = e.add<BullPlay2CS>();
+    spin.Lv = level;
+    shot = &spin;
+  } else if (kind == "carried") {
+    shot = &e.add<BullPlay3Cs>();
+  } else {
+    shot = &e.add<BullPlay1Cs>();
+  }
+  shot->speed = s.get_float("speed", shot->speed);
+  shot->scoreDan = s.get_int("damage", 0);
+  return e;
+}
+
+// One laser entity of the third gun: the beam, its muzzle, its glow and its effects.
+Entity& laser_entity(World& w, const TuningText& t, int level, Transform& gun, Entity& hit_fx, Entity& melt_fx) {
+  const TuningSection& s = section(t, "laser " + std::to_string(level));
+  ArtLibrary& lib = w.service<ArtLibrary>();
+  Entity& laser = w.create("Laser_" + std::to_string(level), &gun);
+
+  auto& line = laser.add<LineRenderer>();
+  const float width = s.get_float("width", 0.12f);
+  line.set_width(width);
+  line.texture_mode = LineTextureMode::Tile;
+  line.set_material(Material::make(lib.line_texture("laser_beam_" + std::to_string(level)), BlendMode::Additive));
+  line.material().main_texture_scale = {width, 1.f};  // one repeat of the pattern per world unit
+
+  auto controller = std::make_shared<AnimatorController>();
+  controller->parameters = {"startLaser"};
+  controller->states.push_back(AnimationState{.name = "idle"});
+  controller->states.push_back(AnimationState{.name = "fire"});
+  controller->transitions = {{"idle", "fire", "startLaser", true}, {"fire", "idle", "startLaser", false}};
+  laser.add<Animator>().controller = std::move(controller);
+
+  Entity& muzzle = w.create("Muzzle", &laser.transform());
+  Entity& glow = w.create("Glow", &laser.transform());
+  // The glow grows upward from the muzzle: its picture sits above the glow entity's origin and
+  // is scaled so that a y scale of 4.35 per unit of beam spans the beam.
+  Entity& glow_look = w.create("GlowLook", &glow.transform());
+  give_look(glow_look, "laser_glow", 4);
+  glow_look.get<SpriteRenderer>()->set_material(Material::make(nullptr, BlendMode::Additive));
+  const float per_unit = 1.f / LaserBeam::kGlowPerUnitOfHit;
+  glow_look.transform().set_local_position({0.f, 0.5f * per_unit, 0.f});
+  glow_look.transform().set_local_scale({1.f, per_unit, 1.f});
+  glow.transform().set_local_scale({s.get_float("glow_width", 0.6f) / 0.7f, 1.f, 1.f});
+
+  auto& beam = laser.add<LaserBeam>();
+  beam.rayBeginPos = &muzzle.transform();
+  beam.enemyHitLayer = 1u << layers::Enemy;
+  beam.maxLaserSize = s.get_float("length", 10.5f);
+  beam.laserGlowMultiplier = s.get_float("glow", 3.3f);
+  beam.laserHitEmitter = &hit_fx;
+  beam.laserMeltEmitter = &melt_fx;
+  beam.laserDamage = s.get_int("damage", 10);
+  beam.rayDuration = 2.f;
+  beam.laserGlow = &glow.transform();
+  laser.set_active(level == 0);  // the level-0 beam is the one that works when the gun is picked
+  return laser;
+}
+
+}  // namespace
+
+ShipBuild build_ship(World& w, const TuningText& t) {
+  ShipBuild out;
+  const TuningSection& ss = section(t, "ship");
+  const Vec2 at = pair_or(ss, "position", {0.f, -3.4f});
+
+  Entity& ship = w.create("Player");
+  ship.tag = "Player";
+  ship.layer = layers::Ship;
+  ship.transform().set_position({at.x, at.y, 0.f});
+  give_ship_animation(ship);
+  auto& body = ship.add<CircleCollider>();
+  body.radius = ss.get_float("radius", 0.2f);
+  body.is_trigger = true;
+  PlayerCs& player = ship.add<PlayerCs>();
+  player.speed = ss.get_float("speed", 24.f);
+  GunController& guns = ship.add<GunController>();
+
+  Entity& ship_bullet = w.create("bullet", &ship.transform());
+  ship_bullet.set_active(false);
+  player.bullet = &ship_bullet;
+
+  // Heal pickups look for this collider. It shares the ship's layer, so it meets pickups; what
+  // else it touches ignores it by its tag.
+  Entity& eat = w.create("Eat", &ship.transform());
+  eat.tag = "Eat";
+  eat.layer = layers::Ship;
+  auto& eat_c = eat.add<CircleCollider>();
+  eat_c.radius = ss.get_float("eat_radius", 0.5f);
+  eat_c.is_trigger = true;
+
+  const float gun_y = ss.get_float("gun_y", 0.42f);
+  Entity* shots[3][3];
+  for (int g = 0; g < 3; ++g)
+    for (int l = 0; l < 3; ++l) shots[g][l] = &shot_template(w, t, g, l);
+
+  Entity& gun0 = w.create("Gun_0", &ship.transform());
+  Entity& gun1 = w.create("Gun_1", &ship.transform());
+  Entity& gun2 = w.create("Gun_2", &ship.transform());
+  Gun_PlayerCs* kinds[3] = {&gun0.add<Gun1>(), &gun1.add<Gun2>(), &gun2.add<Gun3>()};
+  Entity* gun_entities[3] = {&gun0, &gun1, &gun2};
+  for (int g = 0; g < 3; ++g) {
+    Entity& ge = *gun_entities[g];
+    ge.transform().set_local_position({0.f, gun_y, 0.f});
+    ge.set_active(false);  // the ship picks gun 0 when it starts
+    Gun_PlayerCs& gun = *kinds[g];
+    gun.frequency = section(t, "gun " + std::to_string(g)).get_float("frequency", 0.25f);
+    for (int l = 0; l < 3; ++l) gun.Bullet.emplace_back(shots[g][l]);
+    guns.Gun_player.emplace_back(&ge);
+  }
+  for (int l = 0; l < 3; ++l) {
+    out.preload.push_back({shots[0][l], 30});
+    out.preload.push_back({shots[1][l], 12});
+  }
+
+  // The laser's sparks and muzzle flare are plain clones the beam keeps while it needs them.
+  Entity& hit_fx = w.create_template("LaserHit");
+  give_loop(hit_fx, "laser_hit", 25, 20.f, 0.f);
+  Entity& melt_fx = w.create_template("LaserMelt");
+  give_loop(melt_fx, "laser_melt", 6, 1.f, 0.25f);
+  auto* laser_gun = static_cast<Gun3*>(kinds[2]);
+  for (int l = 0; l < 3; ++l) laser_gun->Laser.emplace_back(&laser_entity(w, t, l, gun2.transform(), hit_fx, melt_fx));
+
+  out.ship = &ship;
+  return out;
+}
+
+}  // namespace sd::content

@@ -1,0 +1,62 @@
+// The player's shots. Every shot is a pooled clone tagged "BulletPlayer" whose damage an enemy
+// reads from its Bullet_Player component when the two meet; the shot itself only flies and goes
+// back to the pool above the view. The spinning shot also wipes out enemy bullets it touches.
+#pragma once
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class Rigidbody;
+
+class Bullet_Player : public Component {
+public:
+  Ref<Transform> _trans;  // its own transform, taken on activation
+  float speed = 5.f;      // world units per second (the straight shot's)
+  int scoreDan = 0;       // damage of one hit on an enemy
+};
+
+// Flies straight along its own up axis.
+class BullPlay1Cs final : public Behaviour<BullPlay1Cs, Bullet_Player> {
+public:
+  void on_enable() override;
+  void update() override;
+
+private:
+  float _maxY = 0.f;
+};
+
+// Rises at a fixed 5 units per second in world space, whatever its rotation, spinning faster with
+// its level, and cancels the enemy bullets it touches.
+class BullPlay2CS final : public Behaviour<BullPlay2CS, Bullet_Player> {
+public:
+  static constexpr float kRiseSpeed = 5.f;
+
+  int Lv = 0;  // the shot's level
+
+  // Degrees per second of spin for a level: 600, 800, then 1000 for any other value.
+  static float spin_for(int level);
+
+  void on_enable() override;
+  void update() override;
+  void on_trigger_enter(Collider& other) override;
+
+private:
+  Ref<Rigidbody> rigd;
+  float _maxY = 0.f;
+};
+
+// Carries a speed and a damage for a shot that something else moves.
+class BullPlay3Cs final : public Behaviour<BullPlay3Cs, Bullet_Player> {};
+
+// A short-lived pooled flash: back to the pool 0.3 s after each showing.
+class laserGreenShot final : public Behaviour<laserGreenShot> {
+public:
+  static constexpr float kLifetime = 0.3f;
+
+  laserGreenShot() { operation<&laserGreenShot::Destroyobj>("Destroyobj"); }
+  void on_enable() override;
+  void Destroyobj();
+};
+
+}  // namespace sd

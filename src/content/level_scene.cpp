@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <map>
 
+#include "content/level_hud.hpp"
 #include "content/looks.hpp"
+#include "content/pickups.hpp"
 #include "content/ship.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
@@ -147,8 +149,7 @@ void build_level_scene(World& w) {
   ec.Triettieudan = &effect_template(w, "Triettieudan", "cancel", true, 0.3f);
   ec.EatItem = &effect_template(w, "EatItem", "pickup_flash", true, 0.3f);
   ec.Hoimau = &effect_template(w, "Hoimau", "heal_effect", true, 0.4f);
-  Entity& panel = w.create("healthBar");
-  panel.add<healthBar>().ExplosionDinhDan = &dissolve;
+  healthBar& panel = build_ship_health(w, *ship.ship, dissolve);
 
   // Sound.
   Entity& sound = w.create("SoundController");
@@ -179,6 +180,7 @@ void build_level_scene(World& w) {
   gc.thanhmauBoss = &boss_bar;
   gc.ExplosionDan = &hit;
   gc.FlyAuto = true;
+  build_level_hud(w, panel, gc);
 
   // Enemy templates 0 to 21.
   for (int i = 0; i < 22; ++i) {
@@ -238,6 +240,7 @@ void build_level_scene(World& w) {
   pool.preload.push_back({&hit, 24});  // a hit effect per player shot that lands, for a second
   for (Entity* fx : {&dissolve, ec.Triettieudan.get(), ec.EatItem.get(), ec.Hoimau.get()}) pool.preload.push_back({fx, 8});
   for (auto& t : gc.ListEnemyPrefab) pool.preload.push_back({t, 0});
+  build_pickups(w, gc, pool);
 }
 
 namespace {
@@ -308,6 +311,8 @@ void register_level_support(World& w) {
       pool->for_each_pool([&](const Entity& prefab, std::size_t count) { pooled.set(prefab.name, count); });
     o.set("pooled_by_template", pooled);
   });
+  add_result_report(w);
+  register_map_placeholder(w);
 }
 
 void apply_level_options(World& w, const Options& options) {

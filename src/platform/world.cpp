@@ -159,13 +159,13 @@ Entity& World::instantiate(const Entity& source, Transform* parent, Vec3 local_p
 void World::destroy(Entity& e) {
   if (e.pending_destroy_) return;
   e.pending_destroy_ = true;
-  destroy_queue_.push_back(&e);
+  destroy_queue_.push_back(e.id());
 }
 
 void World::destroy(Component& c) {
   if (c.pending_destroy_) return;
   c.pending_destroy_ = true;
-  destroy_components_.push_back(&c);
+  destroy_components_.push_back(c.id());
 }
 
 void World::dont_destroy_on_load(Entity& e) {
@@ -371,12 +371,11 @@ void World::destroy_now(Entity& e) {
 void World::run_destruction() {
   // Destroying can queue more destruction (hooks); loop until quiet.
   while (!destroy_queue_.empty() || !destroy_components_.empty()) {
-    std::vector<Ref<Component>> comps;
-    comps.reserve(destroy_components_.size());
-    for (Component* c : destroy_components_) comps.emplace_back(c);
-    destroy_components_.clear();
-    for (auto& r : comps) {
-      Component* c = r.get();
+    // The queues hold ids, not pointers: what they name may have gone with its scene since.
+    std::vector<ObjectId> comps;
+    comps.swap(destroy_components_);
+    for (ObjectId id : comps) {
+      Component* c = static_cast<Component*>(registry::find(id));
       if (!c) continue;
       Entity& owner = *c->entity_;
       disable_component(*c, true);
@@ -385,12 +384,10 @@ void World::run_destruction() {
       auto& list = owner.components_;
       list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
     }
-    std::vector<Ref<Entity>> ents;
-    ents.reserve(destroy_queue_.size());
-    for (Entity* e : destroy_queue_) ents.emplace_back(e);
-    destroy_queue_.clear();
-    for (auto& r : ents)
-      if (Entity* e = r.get()) destroy_now(*e);
+    std::vector<ObjectId> ents;
+    ents.swap(destroy_queue_);
+    for (ObjectId id : ents)
+      if (Entity* e = static_cast<Entity*>(registry::find(id))) destroy_now(*e);
   }
 
   // Compact the tick list, keeping its order.

@@ -225,8 +225,8 @@ private:
   std::size_t live_entities_ = 0;
   std::vector<Component*> ticking_;  // enabled components, in enable order; null when removed
   std::vector<Ref<Component>> start_queue_;
-  std::vector<Entity*> destroy_queue_;
-  std::vector<Component*> destroy_components_;
+  std::vector<ObjectId> destroy_queue_;       // entities whose destruction is deferred
+  std::vector<ObjectId> destroy_components_;  // components whose destruction is deferred
   std::vector<Call> calls_;
   std::vector<Running> sequences_;
   std::vector<std::string> names_;

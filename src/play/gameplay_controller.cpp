@@ -23,7 +23,14 @@ bool collect_paths(const Entity& parent, std::vector<GamePlayController::PathPoi
 }
 }  // namespace
 
-GamePlayController::GamePlayController() { operation<&GamePlayController::popUpWin>("popUpWin"); }
+GamePlayController::GamePlayController() {
+  operation<&GamePlayController::popUpWin>("popUpWin");
+  operation<&GamePlayController::ShowPopupWin>("ShowPopupWin");
+  operation<&GamePlayController::ShowPopupLost>("ShowPopupLost");
+  operation<&GamePlayController::btnNextLevel>("btnNextLevel");
+  operation<&GamePlayController::btnRestartLevel>("btnRestartLevel");
+  operation<&GamePlayController::btnLoadMapLever>("btnLoadMapLever");
+}
 
 void GamePlayController::awake() {
   Instance = this;

@@ -9,7 +9,9 @@
 
 namespace sd {
 
-class TextLabel;
+namespace ui {
+class Text;
+}  // namespace ui
 
 class GamePlayController : public Behaviour<GamePlayController> {
 public:
@@ -46,6 +48,14 @@ public:
   Ref<Entity> StarDiem;
   Ref<Entity> TangMau;
 
+  // The result popups and their contents.
+  Ref<Entity> popUpWIn;    // the win popup
+  Ref<Entity> popupLost;   // the loss popup
+  Ref<Entity> youwon;      // hidden when the win popup opens
+  Ref<Entity> star1, star2, star3;  // the win popup's earned stars
+  Ref<ui::Text> ScorePlayer, HightScore, Coin;  // labels of the win popup
+  int coin = 0;            // coins earned by this win
+
   GamePlayController();
   void awake() override;
   void start() override;
@@ -58,11 +68,28 @@ public:
   void ReadDataList();
   void ReadDataListEL();
 
-  // Results and drops (play/results.cpp, play/item_drops.cpp).
+  // Drops (play/item_drops.cpp).
+  enum class Drop { Gun0, Gun1, Gun2, LevelUp, OneStar, TwoStars, ThreeStars, Heal };
+  static constexpr int kDropDraws = 200;  // r is drawn from 0 to kDropDraws - 1
+  // What a draw r gives; a value outside the draws counts as the nearest end.
+  static Drop drop_for(int r);
   void SpawnItem(Transform& at);  // the random drop where an enemy died
-  void ShowWin();                 // the level is won
-  void ShowLose();                // the ship is lost
-  void popUpWin();
+  // Takes the drop of draw r at `at` from the pool; ends at the first take that fails.
+  void spawn_drop(int r, const Transform& at);
+
+  // Results (play/results.cpp).
+  static constexpr int kLastLevel = 60;
+  // Stars a winning score earns: 0 below 500, 1 below 700, 2 up to 1800, 3 above.
+  static int stars_for_score(int score);
+  void ShowWin();        // the last enemy of the script died in normal mode
+  void popUpWin();       // records the win, 1.5 s later
+  Sequence showpopup();  // waits, then opens the win popup (after an advert on Android)
+  void ShowPopupWin();
+  void ShowLose();       // the ship is lost to a bullet
+  void ShowPopupLost();
+  void btnNextLevel();
+  void btnRestartLevel();
+  void btnLoadMapLever();
 
 private:
   void load_script(int number);

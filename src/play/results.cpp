@@ -1,9 +1,49 @@
-// The end of a level: the win and the loss.
+// The end of a level: the win with its records and popup, the loss popup, and the buttons of
+// both popups.
+#include <optional>
+#include <string>
+
+#include "platform/application.hpp"
+#include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/ui.hpp"
 #include "play/gameplay_controller.hpp"
+#include "play/popups.hpp"
+#include "player/player.hpp"
 #include "services/pref_keys.hpp"
+#include "services/read_write_file.hpp"
+#include "services/sound.hpp"
 
 namespace sd {
+
+namespace {
+
+constexpr const char* kListFile = "score";
+constexpr const char* kMapScene = "MapLevel";
+constexpr const char* kLevelScene = "Lever1";
+
+void write(const Ref<ui::Text>& label, int value) {
+  if (ui::Text* t = label.get()) t->text = std::to_string(value);
+}
+
+// False without a sound controller: the button's operation ends there.
+bool play_button_sound() {
+  SoundController* s = SoundController::Instance.get();
+  if (!s) return false;
+  s->PlaySoundEffect(Sounds::button);
+  return true;
+}
+
+}  // namespace
+
+int GamePlayController::stars_for_score(int score) {
+  if (score < 500) return 0;
+  if (score < 700) return 1;
+  if (score <= 1800) return 2;
+  return 3;
+}
+
+// --- Win -------------------------------------------------------------------------------------------
 
 void GamePlayController::ShowWin() {
   Prefs& prefs = world().service<Prefs>();
@@ -11,8 +51,105 @@ void GamePlayController::ShowWin() {
   invoke("popUpWin", 1.5f);
 }
 
-void GamePlayController::popUpWin() { isShowWin = true; }
+void GamePlayController::popUpWin() {
+  if (isShowGameOver) return;  // the ship was lost meanwhile
+  isShowWin = true;
+  PlayerCs* pc = PlayerCs::Ins.get();
+  if (!pc) return;
+  const int s = pc->ScorePlayer;
+  write(ScorePlayer, s);
 
-void GamePlayController::ShowLose() {}
+  Prefs& prefs = world().service<Prefs>();
+  prefs.set_int(keys::ScoreLevel(levelgame), s);
+
+  // The level's record in the list file. A level without one (no file yet, or a shorter list)
+  // gets new records up to it, so that the stars it earns are kept.
+  std::optional<LevelList> list = ReadWriteFile::ReadList(kListFile);
+  const int stars = stars_for_score(s);
+  if (stars > 0) {
+    if (levelgame >= 1 && static_cast<std::size_t>(levelgame) <= nrbf::kMaxRecords) {
+      if (!list) list.emplace();
+      const std::size_t index = static_cast<std::size_t>(levelgame) - 1;
+      if (list->size() <= index) list->resize(index + 1);
+      (*list)[index].NumStar = stars;
+    }
+    const Ref<Entity>* images[3] = {&star1, &star2, &star3};
+    for (int k = 0; k < stars; ++k)
+      if (Entity* e = images[k]->get()) e->set_active(true);
+  }
+  if (list) ReadWriteFile::SaveList(*list, kListFile);
+
+  if (keys::read(prefs, keys::HighScore) < s) prefs.set_int(keys::HighScore.name, s);
+  write(HightScore, keys::read(prefs, keys::HighScore));
+
+  coin = s / 2;
+  write(Coin, coin);
+  prefs.set_int(keys::Money.name, keys::read(prefs, keys::Money) + coin);
+
+  start_sequence(showpopup());
+}
+
+Sequence GamePlayController::showpopup() {
+  co_await wait(2.f);
+  Advertising* ads = world().find_service<Advertising>();
+  if (ads) ads->hide_banner();
+  if (Application::is_android() && ads) {
+    ads->show_interstitial([self = Ref<GamePlayController>(this)] {
+      if (GamePlayController* gc = self.get()) gc->ShowPopupWin();
+    });
+  } else {
+    ShowPopupWin();
+  }
+}
+
+void GamePlayController::ShowPopupWin() {
+  if (Entity* e = youwon.get()) e->set_active(false);
+  if (Entity* e = popUpWIn.get()) e->set_active(true);
+}
+
+// --- Loss ------------------------------------------------------------------------------------------
+
+void GamePlayController::ShowLose() { invoke("ShowPopupLost", 0.15f); }
+
+void GamePlayController::ShowPopupLost() {
+  if (Entity* e = popupLost.get()) e->set_active(true);
+}
+
+// --- Buttons ---------------------------------------------------------------------------------------
+
+void GamePlayController::btnNextLevel() {
+  if (keys::read(world().service<Prefs>(), keys::levelgame) >= kLastLevel) {
+    world().load_scene(kMapScene);
+    return;
+  }
+  DeleteAllChild();
+  if (!play_button_sound()) return;
+  levelgame += 1;
+  world().service<Prefs>().set_int(keys::levelgame.name, levelgame);
+  world().time().time_scale = 1.f;
+  world().load_scene(kLevelScene);
+}
+
+void GamePlayController::btnRestartLevel() {
+  DeleteAllChild();
+  if (!play_button_sound()) return;
+  world().load_scene(kLevelScene);
+  world().time().time_scale = 1.f;
+}
+
+void GamePlayController::btnLoadMapLever() {
+  DeleteAllChild();
+  if (!play_button_sound()) return;
+  world().load_scene(kMapScene);
+}
+
+// --- Popup components ------------------------------------------------------------------------------
+
+void PopUpCs::PauseScreen() {
+  paused = !paused;
+  world().time().time_scale = paused ? 0.f : 1.f;
+}
+
+void PopUpWinCs::start() { world().tweens().scale(transform(), Vec3{1.f}, kScaleSeconds); }
 
 }  // namespace sd

@@ -1,7 +1,261 @@
 #include "player/health_bar.hpp"
 
+#include <string>
+
+#include "enemies/enemy.hpp"
+#include "platform/animator.hpp"
+#include "platform/application.hpp"
+#include "platform/physics.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/ui.hpp"
+#include "play/gameplay_controller.hpp"
+#include "player/fight_link.hpp"
+#include "player/player.hpp"
+#include "scenery/effects.hpp"
+#include "services/object_pool.hpp"
+#include "services/pref_keys.hpp"
+
 namespace sd {
+
 Ref<healthBar> healthBar::Instance;
 
-void healthBar::ShowDiem() {}
+namespace {
+
+void write(const Ref<ui::Text>& label, int value) {
+  if (ui::Text* t = label.get()) t->text = std::to_string(value);
 }
+
+// The button of the active scene entity `name`; null when there is none.
+ui::Button* scene_button(World& w, const char* name) {
+  Entity* e = w.find(name);
+  return e ? e->get<ui::Button>() : nullptr;
+}
+
+}  // namespace
+
+healthBar::healthBar() {
+  operation<&healthBar::Showprotected>("Showprotected");
+  operation<&healthBar::setHealthBarDefault>("setHealthBarDefault");
+  operation<&healthBar::ActivePlayer>("ActivePlayer");
+}
+
+void healthBar::start() {
+  Prefs& prefs = world().service<Prefs>();
+  protect = keys::read(prefs, keys::Itemprotect);
+  ulti = keys::read(prefs, keys::Itemulti);
+  write(textUlti, ulti);
+  write(textProtect, protect);
+
+  ui::Button* ultimate = scene_button(world(), "Ultimate");
+  if (!ultimate) return;
+  ultimate->interactable = ulti > 0;
+  ui::Button* shield = scene_button(world(), "Protect");
+  if (!shield) return;
+  shield->interactable = protect > 0;
+
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  write(level, gc->levelgame);
+  if (Entity* bubble = Baoveobj.get()) bubble->set_active(false);
+  gc->cur_Health = max_Health;
+}
+
+void healthBar::on_trigger_enter(Collider& other) {
+  PlayerChamEnemy(other);
+  PlayerChamBoss(other);
+  PlayerChamDanEnemy(other);
+}
+
+Collider* healthBar::ship_collider() const { return entity().get<CircleCollider>(); }
+
+ui::Image* healthBar::bar_image() const {
+  Entity* bar = Bar.get();
+  if (!bar) return nullptr;
+  if (auto* img = bar->get<ui::Image>(); img && img->type == ui::ImageType::Filled) return img;
+  for (Transform* t : bar->transform().children())
+    if (auto* img = t->entity().get_in_children<ui::Image>(); img && img->type == ui::ImageType::Filled) return img;
+  return nullptr;
+}
+
+void healthBar::setHealthBar(float myHealth) {
+  if (ui::Image* img = bar_image()) img->set_fill_amount(myHealth);
+}
+
+void healthBar::setHealthBarDefault() { setHealthBar(100.f); }
+
+void healthBar::ShowDiem() {
+  PlayerCs* pc = PlayerCs::Ins.get();
+  if (!pc) return;
+  write(ScorePlayer, pc->ScorePlayer);
+}
+
+void healthBar::show_loss_scores() {
+  if (PlayerCs* pc = PlayerCs::Ins.get()) write(ScorePlayerLost, pc->ScorePlayer);
+  write(highScore, keys::read(world().service<Prefs>(), keys::HighScore));
+}
+
+// --- Contacts ----------------------------------------------------------------------------------
+
+void healthBar::PlayerChamDanEnemy(Collider& other) {
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  if (gc->isShowWin || other.entity().tag != "DanEnemy" || statusBaoVe) return;
+  if (!bullet_hit()) return;
+  ObjectPool& pool = ObjectPool::Get();
+  const Transform& t = transform();
+  if (!pool.Take(ExplosionDinhDan.get(), t.position(), t.rotation())) return;
+  // A bullet the pool did not hand out (an emitter's own) is destroyed by this.
+  pool.GiveBack(other.entity());
+  CameraShake* shake = CameraShake::Ins.get();
+  if (!shake) return;
+  shake->shake = kShake;
+  start_sequence(Wait());
+}
+
+void healthBar::TruMau() { bullet_hit(); }
+
+bool healthBar::bullet_hit() {
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return false;
+  gc->cur_Health -= kDamage;
+  calhealth = gc->cur_Health / max_Health;
+  setHealthBar(calhealth);
+  if (!FightLink::of(world()).ChangeLeverGunDown()) return false;
+  if (gc->cur_Health > 0.f) return true;
+
+  // The ship is lost to a bullet: the loss popup follows through ShowLose, after an advert on
+  // Android.
+  show_loss_scores();
+  gc->isShowGameOver = true;
+  const Transform& t = transform();
+  if (!ObjectPool::Get().Take(ExplosionLost.get(), t.position(), t.rotation())) return false;
+  if (Entity* ship = player.get()) world().destroy(*ship);
+  Advertising* ads = world().find_service<Advertising>();
+  if (ads) ads->hide_banner();
+  if (Application::is_android() && ads) {
+    ads->show_interstitial([controller = GamePlayController::Instance] {
+      if (GamePlayController* c = controller.get()) c->ShowLose();
+    });
+  } else {
+    gc->ShowLose();
+  }
+  return true;
+}
+
+void healthBar::PlayerChamEnemy(Collider& other) {
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  if (gc->isShowWin || other.entity().tag != "enemyShip" || statusBaoVe) return;
+  CameraShake* shake = CameraShake::Ins.get();
+  if (!shake) return;
+  shake->shake = kShake;
+  EnemyCs* enemy = other.entity().get<EnemyCs>();
+  if (!enemy) return;
+  TruMauEnem(0);
+  const Entity* effect = ExplosionPlayer.get();
+  if (!effect) return;
+  const Transform& t = transform();
+  world().instantiate(*effect, nullptr, t.position(), t.rotation());
+  // The enemy's death scores, drops and counts down the wave like any other.
+  enemy->EnemyDie();
+}
+
+void healthBar::TruMauEnem(int) {
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  gc->cur_Health -= kDamage;
+  calhealth = gc->cur_Health / max_Health;
+  setHealthBar(calhealth);
+  if (gc->cur_Health > 0.f) return;
+
+  // Lost to a ram: the loss popup opens at once, with no advert.
+  show_loss_scores();
+  gc->isShowGameOver = true;
+  if (!ObjectPool::Get().Take(ExplosionLost.get(), Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f})) return;
+  if (Entity* popup = popUpLost.get()) popup->set_active(true);
+  if (Entity* ship = player.get()) world().destroy(*ship);
+}
+
+void healthBar::PlayerChamBoss(Collider& other) {
+  if (other.entity().tag != "Boss_1" || statusBaoVe) return;
+  CameraShake* shake = CameraShake::Ins.get();
+  if (!shake) return;
+  shake->shake = kShake;
+  setHealthBar(0.f);
+  if (!PlayerCs::Ins) return;
+  show_loss_scores();
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc) return;
+  gc->isShowGameOver = true;
+  if (!ObjectPool::Get().Take(ExplosionLost.get(), Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f})) return;
+  if (Entity* popup = popUpLost.get()) popup->set_active(true);
+  if (Entity* ship = player.get()) world().destroy(*ship);
+  if (const Entity* effect = ExplosionPlayer.get()) {
+    const Transform& t = transform();
+    world().instantiate(*effect, nullptr, t.position(), t.rotation());
+  }
+  world().time().time_scale = 1.f;
+}
+
+// --- Invulnerability and the shield ---------------------------------------------------------------
+
+Sequence healthBar::Wait() {
+  Animator* anim = animator.get();
+  if (!anim) co_return;
+  anim->play("player1");
+  if (Collider* c = ship_collider()) c->set_enabled(false);
+  co_await wait(kInvulnerableSeconds);
+  if (Animator* a = animator.get()) a->play("player");
+  if (Collider* c = ship_collider()) c->set_enabled(true);
+}
+
+void healthBar::Showprotected() {
+  if (protect <= 1) {
+    ui::Button* button = scene_button(world(), "Protect");
+    if (!button) return;
+    button->interactable = false;  // the last shield
+  }
+  protect -= 1;
+  write(textProtect, protect);
+  world().service<Prefs>().set_int(keys::Itemprotect.name, protect);
+  start_sequence(ShowKhien());
+}
+
+Sequence healthBar::ShowKhien() {
+  if (Entity* bubble = Baoveobj.get()) bubble->set_active(true);
+  if (Collider* c = ship_collider()) c->set_enabled(false);
+  co_await wait(kShieldSeconds);
+  if (Entity* bubble = Baoveobj.get()) bubble->set_active(false);
+  if (Collider* c = ship_collider()) c->set_enabled(true);
+}
+
+bool healthBar::UseUltimate() {
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc || gc->isShowWin || gc->isShowGameOver || ulti <= 0) return false;
+  if (ulti <= 1) {
+    ui::Button* button = scene_button(world(), "Ultimate");
+    if (!button) return false;
+    button->interactable = false;  // the last ultimate
+  }
+  ulti -= 1;
+  write(textUlti, ulti);
+  world().service<Prefs>().set_int(keys::Itemulti.name, ulti);
+  return true;
+}
+
+void healthBar::ActivePlayer() {
+  entity().set_active(true);
+  transform().set_position({0.f, -2.f, 0.f});
+}
+
+// --- The shield bubble ---------------------------------------------------------------------------
+
+void Protect::on_trigger_enter(Collider& other) {
+  if (other.entity().tag != "DanEnemy") return;
+  const Entity* effect = explosion_Dan.get();
+  if (!effect) return;
+  world().instantiate(*effect, nullptr, transform().position(), Quat{1.f, 0.f, 0.f, 0.f});
+  ObjectPool::Get().GiveBack(other.entity());
+}
+
+}  // namespace sd

@@ -1,19 +1,101 @@
-// The ship's health panel.
+// The ship's health panel: it takes the damage of enemy bullets, rams and the boss, keeps the
+// health bar and the score label up to date, runs the invulnerability after a bullet hit and the
+// shield, shows the shields and ultimates owned, and ends the level when the ship is lost.
+// `Protect` sits on the shield bubble and stops enemy bullets while the shield is up.
 #pragma once
 
 #include "platform/world.hpp"
 
 namespace sd {
 
+class Animator;
+class Collider;
+namespace ui {
+class Text;
+class Image;
+}  // namespace ui
+
 class healthBar : public Behaviour<healthBar> {
 public:
-  static Ref<healthBar> Instance;
+  static Ref<healthBar> Instance;  // the panel created last
 
-  Ref<Entity> ExplosionDinhDan;  // the small effect of an enemy bullet dissolving at a win
+  float max_Health = 100.f;     // full health; fractions are cur_Health / max_Health
+  Ref<Animator> animator;       // states "player" (normal) and "player1" (after a hit)
+  Ref<Entity> Bar;              // holds the filled image of the health bar
+  Ref<ui::Text> mangText;       // not used by the logic
+  Ref<ui::Text> level;          // the level number
+  Ref<ui::Text> ScorePlayer;    // the level score
+  Ref<ui::Text> ScorePlayerLost;  // the score on the loss popup
+  Ref<ui::Text> highScore;      // the best score on the loss popup
+  float calhealth = 1.f;        // the fraction last written to the bar
+  Ref<Entity> ExplosionEnemy;   // not used by the logic
+  Ref<Entity> popUpLost;        // the loss popup
+  Ref<Entity> ExplosionPlayer;  // at the ship when an enemy or the boss rams it (plain clone)
+  Ref<Entity> ExplosionStar;    // not used by the logic
+  Ref<Entity> ExplosionItem;    // not used by the logic
+  Ref<Entity> ExplosionDinhDan;  // at the ship when an enemy bullet hits it; also a bullet dissolving at a win
+  Ref<Entity> ExplosionLost;    // the ship's death (pooled)
+  Ref<Entity> player;           // the ship entity, destroyed at death
+  Ref<ui::Text> textProtect;    // shields owned
+  Ref<ui::Text> textUlti;       // ultimates owned
+  int protect = 0;              // shields owned, read at start
+  int ulti = 0;                 // ultimates owned, read at start
+  int ScoreValueStar = 5;       // not used by the logic
+  bool statusBaoVe = false;     // when true no contact hurts the ship; nothing sets it
+  Ref<Entity> Baoveobj;         // the shield bubble
+
+  // Seconds of the invulnerability after a bullet hit and of the shield.
+  static constexpr float kInvulnerableSeconds = 5.f;
+  static constexpr float kShieldSeconds = 5.f;
+  static constexpr float kDamage = 35.f;  // an enemy bullet or a ram
+  static constexpr float kShake = 0.05f;
+
+  healthBar();
 
   void awake() override { Instance = this; }
-  // Writes the score into the score label.
+  void start() override;
+  void on_trigger_enter(Collider& other) override;
+
+  void PlayerChamEnemy(Collider& other);
+  void PlayerChamBoss(Collider& other);
+  void PlayerChamDanEnemy(Collider& other);
+
+  // Writes PlayerCs.Ins.ScorePlayer into the score label.
   void ShowDiem();
+  // The fill amount of the bar's filled image; below 0 shows empty, above 1 full.
+  void setHealthBar(float myHealth);
+  void setHealthBarDefault();
+  // An enemy bullet hit.
+  void TruMau();
+  // An enemy body hit; the argument is not used.
+  void TruMauEnem(int scoreEnemy);
+  // The "Protect" button: uses one shield.
+  void Showprotected();
+  // Spends one ultimate: false (and nothing changes) when none is owned or the level is over.
+  bool UseUltimate();
+  void ActivePlayer();
+
+  Sequence Wait();
+  Sequence ShowKhien();
+
+  // The ship's own circle collider, which the invulnerability and the shield switch off.
+  Collider* ship_collider() const;
+
+private:
+  float speed = 3.f;  // not used by the logic
+  ui::Image* bar_image() const;
+  // TruMau's steps; false when a missing gun controller ended them before the death test.
+  bool bullet_hit();
+  // The score and the best score on the loss popup.
+  void show_loss_scores();
+};
+
+// On the shield bubble: an enemy bullet that touches it dissolves.
+class Protect : public Behaviour<Protect> {
+public:
+  Ref<Entity> explosion_Dan;  // shown where the shield stops a bullet (plain clone)
+
+  void on_trigger_enter(Collider& other) override;
 };
 
 }  // namespace sd

@@ -7,6 +7,8 @@
 
 namespace sd {
 
+class Collider;
+
 // Four limits of a rectangle in world units.
 struct Boundary {
   float xMin = 0.f;
@@ -52,6 +54,11 @@ public:
   bool ChangeGun1();
   bool ChangeGun2();
   void Die() {}
+
+  // Pickups
+  void on_trigger_enter(Collider& other) override;  // EatItemBull, then EatItemSupport
+  void EatItemBull(Collider& other);
+  void EatItemSupport(Collider& other);
 
 private:
   bool change_gun(int n);

@@ -1,6 +1,7 @@
 // Lifecycle order, references after destruction, cloning and scene changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,33 @@ TEST_F(LifecycleTest, SceneChangeDestroysSceneEntitiesButKeepsSurvivors) {
   EXPECT_EQ(log, (std::vector<std::string>{"old:disable", "old:destroy", "new:awake", "new:enable", "new:start",
                                            "keep:update", "new:update"}));
   EXPECT_FALSE(world.load_scene("Nowhere"));
+}
+
+TEST_F(LifecycleTest, DestructionAskedForBeforeASceneChangeHappensOnce) {
+  world.register_scene("One", [](World& w) {
+    w.create("Gone").add<Probe>().label = "gone";
+    w.create("Part").add<Probe>().label = "part";
+    Entity& keep = w.create("Keep");
+    keep.add<Probe>().label = "keep";
+    w.dont_destroy_on_load(keep);
+  });
+  world.register_scene("Two", [](World&) {});
+  world.load_scene("One");
+  frame();
+  Entity* keep = world.find("Keep");
+  // Both wait for the end of the frame; the scene change of the next frame comes first.
+  world.destroy(*world.find("Gone"));
+  world.destroy(*world.find("Part")->get<Probe>());
+  Probe& keep_probe = *keep->get<Probe>();
+  world.destroy(keep_probe);
+  world.load_scene("Two");
+  log.clear();
+  frame();
+  EXPECT_EQ(world.find("Gone"), nullptr);
+  EXPECT_EQ(keep->get<Probe>(), nullptr) << "a survivor's component still goes";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "gone:destroy"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "part:destroy"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "keep:destroy"), 1);
 }
 
 TEST_F(LifecycleTest, ReparentingChangesActivityAndKeepsWorldPose) {

@@ -1,7 +1,7 @@
 // The real level scene, played headless by a pilot that drags the ship under the lowest enemy
 // with the mouse, the way a player's finger would (at most 0.12 units a frame). The ship is
-// kept out of reach of bullets and rams so that only the offence is measured: the authored guns
-// must clear the first level's waves in about a minute.
+// kept out of reach of bullets, rams and pickups so that only the offence of the first gun is
+// measured: the authored guns must clear the first level's waves in about a minute.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,7 @@ protected:
     Physics& physics = Physics::of(w);
     physics.set_layers_collide(content::layers::Ship, content::layers::EnemyBullet, false);
     physics.set_layers_collide(content::layers::Ship, content::layers::Enemy, false);
+    physics.set_layers_collide(content::layers::Ship, content::layers::Pickup, false);
   }
 
   void play(int level) {

@@ -1,0 +1,360 @@
+#include "content/level_hud.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "content/level_scene.hpp"
+#include "content/looks.hpp"
+#include "platform/animator.hpp"
+#include "platform/app.hpp"
+#include "platform/camera.hpp"
+#include "platform/physics.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/ui.hpp"
+#include "play/gameplay_controller.hpp"
+#include "play/popups.hpp"
+#include "player/health_bar.hpp"
+#include "player/player.hpp"
+#include "player/ultimate.hpp"
+#include "scenery/effects.hpp"
+#include "services/pref_keys.hpp"
+
+namespace sd::content {
+namespace {
+
+constexpr Color kInk = Color::hex(0xeafcff);
+constexpr Color kCaption = Color::hex(0x7fd8ff);
+constexpr Color kGold = Color::hex(0xffd35a);
+constexpr Color kDanger = Color::hex(0xff5a7a);
+
+Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
+                Vec2 pivot = {0.5f, 0.5f}) {
+  Entity& e = ui::create_element(w, name, parent);
+  e.get<ui::RectTransform>()->place(anchor, position, size, pivot);
+  return e;
+}
+
+ui::Image& picture(World& w, Entity& e, const char* sprite, bool takes_presses = false) {
+  auto& img = e.add<ui::Image>();
+  img.sprite = w.service<ArtLibrary>().sprite(sprite);
+  img.raycast_target = takes_presses;
+  return img;
+}
+
+ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::TextAnchor align, bool bold = false) {
+  auto& t = e.add<ui::Text>();
+  t.text = text;
+  t.font_size = size;
+  t.color = color;
+  t.alignment = align;
+  t.bold = bold;
+  t.shadow = true;
+  t.raycast_target = false;
+  return t;
+}
+
+ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
+                  const std::string& text, float font, Color color, ui::TextAnchor align, bool bold = false) {
+  return label(element(w, name, parent, anchor, position, size), text, font, color, align, bold);
+}
+
+// A button with a plate, an optional icon and an optional caption, calling `op` on `target`.
+ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
+                   const char* plate, Component& target, const char* op, const char* icon = nullptr,
+                   const char* caption = nullptr) {
+  Entity& e = element(w, name, parent, anchor, position, size);
+  picture(w, e, plate, true);
+  auto& b = e.add<ui::Button>();
+  b.on_click.add_call(target, op);
+  if (icon) {
+    const float side = std::min(size.x, size.y) * 0.62f;
+    const Vec2 at = caption ? Vec2{-size.x * 0.5f + side * 0.5f + 18.f, 0.f} : Vec2{0.f, 0.f};
+    picture(w, element(w, "Icon", e, {0.5f, 0.5f}, at, {side, side}), icon);
+  }
+  if (caption) {
+    Entity& c = ui::create_element(w, "Caption", e);
+    c.get<ui::RectTransform>()->stretch(icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f, 0.f, 0.f, 0.f);
+    label(c, caption, std::min(size.y * 0.42f, 30.f), kInk, ui::TextAnchor::MiddleCenter, true);
+  }
+  return b;
+}
+
+// A screen-wide dimming layer that also keeps presses from the HUD under the popup. It is much
+// larger than the view so that it still covers it while the popup grows into place.
+void backdrop(World& w, Entity& popup) {
+  Entity& dim = element(w, "Backdrop", popup, {0.5f, 0.5f}, {0.f, 0.f}, {2400.f, 4200.f});
+  auto& img = dim.add<ui::Image>();
+  img.color = Color::hex(0x02030a, 0.72f);
+  img.raycast_target = true;
+}
+
+Entity& effect(World& w, const char* name, const char* family, bool pooled, float seconds, float scale) {
+  Entity& e = w.create_template(name);
+  give_animation(e, family, 45, seconds);
+  e.transform().set_local_scale({scale, scale, 1.f});
+  if (pooled)
+    e.add<explosions_script>();
+  else
+    e.add<explosion_popup>();
+  return e;
+}
+
+// Keeps the last level score seen, for the report after the ship (and its score) is gone.
+class ScoreKeeper : public Behaviour<ScoreKeeper> {
+public:
+  int last = 0;
+  void update() override {
+    if (const PlayerCs* pc = PlayerCs::Ins.get()) last = pc->ScorePlayer;
+  }
+  int score() const {
+    const PlayerCs* pc = PlayerCs::Ins.get();
+    return pc ? pc->ScorePlayer : last;
+  }
+};
+
+std::shared_ptr<AnimatorController> ship_states() {
+  auto c = std::make_shared<AnimatorController>();
+  AnimationState normal;
+  normal.name = "player";
+  AnimationState hit;  // blinks while the ship cannot be hit
+  hit.name = "player1";
+  hit.tint = {{0.f, Color::white()},
+              {0.12f, Color::white().with_alpha(0.25f)},
+              {0.24f, Color::white()}};
+  c->states = {normal, hit};
+  c->default_state = "player";
+  return c;
+}
+
+}  // namespace
+
+healthBar& build_ship_health(World& w, Entity& ship, Entity& bullet_hit) {
+  Animator* anim = ship.get<Animator>();
+  if (!anim) anim = &ship.add<Animator>();
+  if (!anim->controller) anim->controller = ship_states();
+
+  healthBar& hb = ship.add<healthBar>();
+  hb.animator = anim;
+  hb.player = &ship;
+  hb.ExplosionDinhDan = &bullet_hit;
+  hb.ExplosionPlayer = &effect(w, "ExplosionPlayer", "explosion", false, 0.6f, 1.2f);
+  hb.ExplosionLost = &effect(w, "ExplosionLost", "explosion", true, 0.9f, 2.6f);
+
+  // The collider that collects heal pickups, unless the ship brings its own.
+  if (!ship.find_child("Eat")) {
+    Entity& eat = w.create("Eat", &ship.transform());
+    eat.tag = "Eat";
+    eat.layer = layers::Ship;
+    auto& reach = eat.add<CircleCollider>();
+    reach.radius = 0.42f;
+    reach.is_trigger = true;
+  }
+
+  // The shield bubble, hidden until a shield is used.
+  Entity& bubble = w.create("Baoveobj", &ship.transform());
+  bubble.layer = layers::Ship;
+  give_look(bubble, "shield", 22);
+  auto& dome = bubble.add<CircleCollider>();
+  dome.radius = 0.62f;
+  dome.is_trigger = true;
+  bubble.add<Protect>().explosion_Dan = &effect(w, "ShieldSpark", "cancel", false, 0.3f, 1.f);
+  hb.Baoveobj = &bubble;
+  return hb;
+}
+
+void build_level_hud(World& w, healthBar& hb, GamePlayController& gc) {
+  using ui::TextAnchor;
+  // --- In play -----------------------------------------------------------------------------------
+  Entity& hud = w.create("HUD");
+  hud.add<ui::Canvas>().sort_order = 5;
+  hud.add<ui::RectTransform>();
+  const Vec2 top_left{0.f, 1.f}, top_right{1.f, 1.f}, bottom_left{0.f, 0.f}, bottom_right{1.f, 0.f};
+
+  Entity& bar = element(w, "HealthBar", hud, top_left, {22.f, -26.f}, {320.f, 44.f}, {0.f, 1.f});
+  picture(w, bar, "bar_frame");
+  Entity& fill = ui::create_element(w, "Fill", bar);
+  fill.get<ui::RectTransform>()->stretch(9.f, 9.f, 9.f, 9.f);
+  auto& fill_image = picture(w, fill, "bar_fill");
+  fill_image.type = ui::ImageType::Filled;
+  fill_image.fill_method = ui::FillMethod::Horizontal;
+  hb.Bar = &bar;
+
+  text_at(w, "LevelCaption", hud, top_left, {30.f, -78.f}, {110.f, 34.f}, "LEVEL", 22.f, kCaption, TextAnchor::MiddleLeft)
+      .entity()
+      .get<ui::RectTransform>()
+      ->pivot = {0.f, 1.f};
+  ui::Text& level = text_at(w, "Level", hud, top_left, {112.f, -74.f}, {120.f, 40.f}, "1", 30.f, kInk, TextAnchor::MiddleLeft, true);
+  level.entity().get<ui::RectTransform>()->pivot = {0.f, 1.f};
+  hb.level = &level;
+
+  text_at(w, "ScoreCaption", hud, top_right, {-112.f, -24.f}, {240.f, 30.f}, "SCORE", 22.f, kCaption, TextAnchor::MiddleRight)
+      .entity()
+      .get<ui::RectTransform>()
+      ->pivot = {1.f, 1.f};
+  ui::Text& score = text_at(w, "Score", hud, top_right, {-112.f, -52.f}, {300.f, 48.f}, "0", 40.f, kInk, TextAnchor::MiddleRight, true);
+  score.entity().get<ui::RectTransform>()->pivot = {1.f, 1.f};
+  hb.ScorePlayer = &score;
+
+  // The buttons, hidden together when the win popup opens.
+  Entity& controls = ui::create_element(w, "Controls", hud);
+  controls.get<ui::RectTransform>()->stretch();
+  gc.youwon = &controls;
+
+  // A stand-in pause: it only stops and restarts game time.
+  Entity& pause_host = w.create("PauseToggle");
+  PopUpCs& pause = pause_host.add<PopUpCs>();
+  button(w, "Pause", controls, top_right, {-54.f, -54.f}, {76.f, 76.f}, "button_cyan_small", pause, "PauseScreen", "icon_pause");
+
+  ui::Button& shield = button(w, "Protect", controls, bottom_left, {74.f, 84.f}, {112.f, 112.f}, "button_cyan_small", hb,
+                              "Showprotected", "icon_shield");
+  hb.textProtect = &text_at(w, "Count", shield.entity(), {1.f, 0.f}, {-14.f, 16.f}, {60.f, 40.f}, "0", 30.f, kInk,
+                            TextAnchor::MiddleCenter, true);
+  Entity& ulti_entity = element(w, "Ultimate", controls, bottom_right, {-74.f, 84.f}, {112.f, 112.f});
+  picture(w, ulti_entity, "button_amber_small", true);
+  UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
+  blast.effect = &effect(w, "UltimateWave", "cancel", false, 0.7f, 1.f);
+  ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
+  picture(w, element(w, "Icon", ulti_entity, {0.5f, 0.5f}, {0.f, 0.f}, {70.f, 70.f}), "icon_ultimate");
+  hb.textUlti = &text_at(w, "Count", ulti_entity, {1.f, 0.f}, {-14.f, 16.f}, {60.f, 40.f}, "0", 30.f, kInk,
+                         TextAnchor::MiddleCenter, true);
+
+  // --- Popups ------------------------------------------------------------------------------------
+  Entity& popups = w.create("Popups");
+  popups.add<ui::Canvas>().sort_order = 20;
+  popups.add<ui::RectTransform>();
+  const Vec2 centre{0.5f, 0.5f};
+
+  // The win popup: stars, score, best score, coins; next level, restart, level map.
+  Entity& win = ui::create_element(w, "PopupWin", popups);
+  win.get<ui::RectTransform>()->stretch();
+  win.transform().set_local_scale({0.4f, 0.4f, 1.f});  // grows to full size when it opens
+  win.add<PopUpWinCs>();
+  backdrop(w, win);
+  Entity& wp = element(w, "Panel", win, centre, {0.f, -10.f}, {600.f, 780.f});
+  picture(w, wp, "panel");
+  Entity& ribbon = element(w, "Title", wp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
+  picture(w, ribbon, "panel_header");
+  label(ribbon, "LEVEL CLEAR", 40.f, kInk, TextAnchor::MiddleCenter, true);
+  Ref<Entity>* stars[3] = {&gc.star1, &gc.star2, &gc.star3};
+  const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {200.f, 236.f, 200.f}, star_size[3] = {120.f, 150.f, 120.f};
+  for (int k = 0; k < 3; ++k) {
+    Entity& slot = element(w, "StarSlot" + std::to_string(k + 1), wp, centre, {star_x[k], star_y[k]},
+                           {star_size[k], star_size[k]});
+    picture(w, slot, "ui_star_off");
+    Entity& on = ui::create_element(w, "Star" + std::to_string(k + 1), slot);
+    on.get<ui::RectTransform>()->stretch();
+    picture(w, on, "ui_star_on");
+    on.set_active(false);
+    *stars[k] = &on;
+  }
+  text_at(w, "ScoreCaption", wp, centre, {0.f, 96.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, TextAnchor::MiddleCenter);
+  gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 50.f}, {440.f, 64.f}, "0", 58.f, kInk, TextAnchor::MiddleCenter, true);
+  text_at(w, "BestCaption", wp, centre, {-120.f, -14.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, TextAnchor::MiddleCenter);
+  gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, -50.f}, {220.f, 44.f}, "0", 34.f, kInk, TextAnchor::MiddleCenter, true);
+  text_at(w, "CoinCaption", wp, centre, {120.f, -14.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, TextAnchor::MiddleCenter);
+  picture(w, element(w, "CoinIcon", wp, centre, {72.f, -50.f}, {40.f, 40.f}), "icon_coin");
+  ui::Text& coins = text_at(w, "Coins", wp, centre, {100.f, -50.f}, {150.f, 44.f}, "0", 34.f, kGold, TextAnchor::MiddleLeft, true);
+  coins.entity().get<ui::RectTransform>()->pivot = {0.f, 0.5f};
+  gc.Coin = &coins;
+  button(w, "NextLevel", wp, centre, {0.f, -150.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
+         "NEXT LEVEL");
+  button(w, "Restart", wp, centre, {-110.f, -262.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
+         "RETRY");
+  button(w, "Map", wp, centre, {110.f, -262.f}, {200.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
+         "MAP");
+  win.set_active(false);
+  gc.popUpWIn = &win;
+
+  // The loss popup: score, best score; restart, level map.
+  Entity& lost = ui::create_element(w, "PopupLost", popups);
+  lost.get<ui::RectTransform>()->stretch();
+  backdrop(w, lost);
+  Entity& lp = element(w, "Panel", lost, centre, {0.f, 0.f}, {600.f, 640.f});
+  picture(w, lp, "panel");
+  Entity& lribbon = element(w, "Title", lp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
+  picture(w, lribbon, "panel_header");
+  label(lribbon, "SHIP LOST", 40.f, kDanger, TextAnchor::MiddleCenter, true);
+  text_at(w, "ScoreCaption", lp, centre, {0.f, 170.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, TextAnchor::MiddleCenter);
+  hb.ScorePlayerLost = &text_at(w, "Score", lp, centre, {0.f, 122.f}, {440.f, 64.f}, "0", 58.f, kInk, TextAnchor::MiddleCenter, true);
+  text_at(w, "BestCaption", lp, centre, {0.f, 52.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, TextAnchor::MiddleCenter);
+  hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 14.f}, {300.f, 44.f}, "0", 34.f, kInk, TextAnchor::MiddleCenter, true);
+  button(w, "Restart", lp, centre, {0.f, -100.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel", "icon_restart",
+         "TRY AGAIN");
+  button(w, "Map", lp, centre, {0.f, -214.f}, {260.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
+  lost.set_active(false);
+  gc.popupLost = &lost;
+  hb.popUpLost = &lost;
+
+  w.create("ScoreKeeper").add<ScoreKeeper>();
+}
+
+// --- The stand-in level map ------------------------------------------------------------------------
+
+namespace {
+
+// Starts the highest unlocked level from the stand-in map.
+class MapStandIn : public Behaviour<MapStandIn> {
+public:
+  MapStandIn() { operation<&MapStandIn::Play>("Play"); }
+  void start() override { world().time().time_scale = 1.f; }
+  void Play() {
+    Prefs& prefs = world().service<Prefs>();
+    const int level = std::clamp(keys::read(prefs, keys::MaxLevel), 1, GamePlayController::kLastLevel);
+    prefs.set_int(keys::levelgame.name, level);
+    world().load_scene(kLevelScene);
+  }
+};
+
+void build_map_placeholder(World& w) {
+  using ui::TextAnchor;
+  Entity& cam = w.create("Main Camera");
+  cam.transform().set_position({0.f, 0.f, -10.f});
+  cam.add<Camera>();
+  build_scenery(w);
+  Entity& canvas = w.create("Canvas");
+  canvas.add<ui::Canvas>();
+  canvas.add<ui::RectTransform>();
+  MapStandIn& map = canvas.add<MapStandIn>();
+  const Vec2 centre{0.5f, 0.5f};
+  Entity& panel = element(w, "Panel", canvas, centre, {0.f, 0.f}, {560.f, 360.f});
+  picture(w, panel, "panel_small");
+  text_at(w, "Title", panel, centre, {0.f, 110.f}, {480.f, 60.f}, "LEVEL MAP", 44.f, kInk, TextAnchor::MiddleCenter, true);
+  const int level = std::clamp(keys::read(w.service<Prefs>(), keys::MaxLevel), 1, GamePlayController::kLastLevel);
+  text_at(w, "Next", panel, centre, {0.f, 40.f}, {480.f, 40.f}, "Next up: level " + std::to_string(level), 28.f, kCaption,
+          TextAnchor::MiddleCenter);
+  button(w, "Play", panel, centre, {0.f, -70.f}, {360.f, 90.f}, "button_green_large", map, "Play", "icon_play", "PLAY");
+}
+
+}  // namespace
+
+void register_map_placeholder(World& w) {
+  if (!w.has_scene(kMapScene)) w.register_scene(kMapScene, build_map_placeholder);
+}
+
+// --- Run report ------------------------------------------------------------------------------------
+
+
+void add_result_report(World& w) {
+  w.service<RunReport>().add([](World& wd, JsonObject& o) {
+    if (wd.scene_name() != kLevelScene) return;
+    const GamePlayController* gc = GamePlayController::Instance.get();
+    const ScoreKeeper* keeper = wd.find_component<ScoreKeeper>();
+    const PlayerCs* pc = PlayerCs::Ins.get();
+    o.set("score", keeper ? keeper->score() : pc ? pc->ScorePlayer : 0);
+    o.set("health", gc ? static_cast<double>(gc->cur_Health) : 0.0);
+    const char* result = "running";
+    if (gc && gc->isShowGameOver) result = "lost";
+    else if (gc && gc->isShowWin) result = "won";
+    o.set("result", result);
+    const Entity* open = nullptr;
+    if (gc)
+      for (const Ref<Entity>* p : {&gc->popUpWIn, &gc->popupLost})
+        if (const Entity* e = p->get(); e && e->active_in_hierarchy()) open = e;
+    if (open)
+      o.set("popup", open->name);
+    else
+      o.set_null("popup");
+  });
+}
+
+}  // namespace sd::content

@@ -1,0 +1,61 @@
+#include "content/pickups.hpp"
+
+#include <string>
+
+#include "content/art/art.hpp"
+#include "content/level_scene.hpp"
+#include "content/looks.hpp"
+#include "platform/physics.hpp"
+#include "play/gameplay_controller.hpp"
+#include "player/pickups.hpp"
+#include "services/object_pool.hpp"
+
+namespace sd::content {
+namespace {
+
+// A trigger on the pickup layer with a falling body.
+void pickup_body(Entity& e, float radius, float gravity_scale) {
+  e.layer = layers::Pickup;
+  auto& c = e.add<CircleCollider>();
+  c.radius = radius;
+  c.is_trigger = true;
+  auto& body = e.add<Rigidbody>();
+  body.set_gravity_scale(gravity_scale);
+}
+
+}  // namespace
+
+void build_pickups(World& w, GamePlayController& gc, ObjectPool& pool) {
+  gc.ItemDan.clear();
+  for (int id = 0; id < art::kPickupKinds; ++id) {
+    Entity& t = w.create_template("ItemDan" + std::to_string(id));
+    t.tag = "ItemBullet";
+    give_look(t, art::pickup_name(id), 16);
+    pickup_body(t, 0.22f, 0.1f);
+    t.get<Rigidbody>()->set_kinematic(true);  // falls once it is in play
+    Entity& spin = w.create("Xoay", &t.transform());
+    give_look(spin, art::pickup_spin_name(id), 15);
+    ItemBullet& item = t.add<ItemBullet>();
+    item.ID = id;
+    item.Xoay = &spin;
+    gc.ItemDan.emplace_back(&t);
+    pool.preload.push_back({&t, 2});
+  }
+
+  Entity& star = w.create_template("StarDiem");
+  star.tag = "StarDiem";
+  give_look(star, "star_score", 16);
+  pickup_body(star, 0.2f, 0.3f);
+  star.add<JewellCs>();
+  gc.StarDiem = &star;
+  pool.preload.push_back({&star, 12});
+
+  Entity& heal = w.create_template("TangMau");
+  give_look(heal, "heal", 16);
+  pickup_body(heal, 0.22f, 0.1f);
+  heal.add<UpBloodCs>();
+  gc.TangMau = &heal;
+  pool.preload.push_back({&heal, 2});
+}
+
+}  // namespace sd::content

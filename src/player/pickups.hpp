@@ -1,0 +1,63 @@
+// What dead enemies drop: weapon pickups that fall and spin, score stars that jump and fall,
+// and heal pickups. What the ship gains from them is PlayerCs's (player_items.cpp) and, for the
+// heal, the heal pickup's own.
+#pragma once
+
+#include "platform/world.hpp"
+
+namespace sd {
+
+class Collider;
+class Rigidbody;
+
+// A weapon pickup: ID 0, 1 or 2 names a gun, 3 raises the active gun's level.
+class ItemBullet : public Behaviour<ItemBullet> {
+public:
+  float speed = 10.f;  // 4 once started; not used otherwise
+  int ID = 0;
+  bool duoi = false;   // not used by the logic
+  Ref<Entity> Xoay;    // the spinning picture, a child
+
+  static constexpr float kSpinDegreesPerSecond = 200.f;
+
+  void start() override;
+  void on_enable() override;
+  void update() override;
+  void on_trigger_enter(Collider& other) override;
+
+private:
+  float _maxY = 0.f;  // the camera's half-height
+};
+
+// A score star: pushed up once when it appears, then it falls.
+class JewellCs : public Behaviour<JewellCs> {
+public:
+  float speed = 0.f;       // a random 2 to 3 once started; not used otherwise
+  Vec3 _Starroi{0.f};      // not used by the logic
+  bool duoi = false;       // not used by the logic
+
+  static constexpr int kMinPush = 80;  // the upward force is a whole number from 80 to 99
+  static constexpr int kMaxPush = 99;
+
+  void awake() override;
+  void start() override;
+  void on_enable() override;
+
+private:
+  Ref<Rigidbody> _rigd;
+};
+
+// A heal pickup: +20 health to whatever tagged "Eat" touches it.
+class UpBloodCs : public Behaviour<UpBloodCs> {
+public:
+  static constexpr float kHeal = 20.f;
+
+  void on_enable() override;
+  void update() override;
+  void on_trigger_enter(Collider& other) override;
+
+private:
+  float _maxY = 0.f;
+};
+
+}  // namespace sd

@@ -1,0 +1,148 @@
+// The real level scene with the real ship and guns: pickups change guns and levels through the
+// ship's contacts, a bullet costs the active gun a level, heals reach the ship's collector, the
+// ultimate kills through the enemies' own damage, and the run report follows the result.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "content/level_scene.hpp"
+#include "enemies/enemy.hpp"
+#include "platform/app.hpp"
+#include "platform/physics.hpp"
+#include "platform/storage/data_folder.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "platform/ui.hpp"
+#include "play/gameplay_controller.hpp"
+#include "play/spawn_enemy_path.hpp"
+#include "player/guns.hpp"
+#include "player/health_bar.hpp"
+#include "player/player.hpp"
+#include "services/object_pool.hpp"
+
+namespace sd::test {
+namespace {
+
+class LevelSceneTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    w.make_current();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "stardrift-scene-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    w.service<DataFolder>().choose(dir.string());
+    ASSERT_TRUE(w.service<DataFolder>().prepare());
+    w.service<Prefs>().open((dir / Prefs::kFileName).string(), true);
+    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    content::register_level_support(w);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  void play(int level) {
+    w.service<Prefs>().set_int("levelgame", level);
+    w.service<Prefs>().set_int("EL", 0);
+    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    frame();
+  }
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) w.frame(1.f / 60.f);
+  }
+
+  GamePlayController& gc() { return *GamePlayController::Instance; }
+  PlayerCs& ship() { return *PlayerCs::Ins; }
+  Vec3 ship_at() { return ship().transform().position(); }
+  int level_of(int gun) { return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->get_in_children<Gun_PlayerCs>()->LvBull; }
+  bool active(int gun) { return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->active_self(); }
+
+  // Drops a template's clone onto the ship and lets the contacts happen.
+  Ref<Entity> onto_ship(const Ref<Entity>& tpl) {
+    Ref<Entity> e = ObjectPool::Get().Take(tpl.get(), ship_at(), Quat{1.f, 0.f, 0.f, 0.f});
+    EXPECT_TRUE(e);
+    frame(3);
+    return e;
+  }
+  std::string report() { return w.service<RunReport>().build(w).str(); }
+
+  World w;
+  std::filesystem::path dir;
+};
+
+TEST_F(LevelSceneTest, WeaponPickupsClimbTheRealLadder) {
+  play(1);
+  ASSERT_NE(GunController::Ins.get(), nullptr);
+  EXPECT_EQ(ship().IdGun, 0);
+  EXPECT_EQ(level_of(0), 0);
+
+  EXPECT_FALSE(onto_ship(gc().ItemDan[0])) << "collected and destroyed";
+  EXPECT_EQ(level_of(0), 1) << "the active gun is raised";
+
+  onto_ship(gc().ItemDan[2]);
+  EXPECT_EQ(ship().IdGun, 2);
+  EXPECT_TRUE(active(2));
+  EXPECT_FALSE(active(0));
+  EXPECT_EQ(level_of(2), 0) << "switched at the level it kept";
+
+  onto_ship(gc().ItemDan[3]);
+  EXPECT_EQ(level_of(2), 1) << "the level-up pickup raises the active gun";
+
+  onto_ship(gc().ItemDan[0]);
+  EXPECT_EQ(ship().IdGun, 0);
+  EXPECT_EQ(level_of(0), 1) << "gun 0 kept its level while inactive";
+}
+
+TEST_F(LevelSceneTest, ABulletOnTheShipCostsTheActiveGunALevel) {
+  play(1);
+  GunController::Ins->ChangeLeverGun();
+  GunController::Ins->ChangeLeverGun();
+  ASSERT_EQ(level_of(0), 2);
+  const Ref<Entity> bullet = gc().ListEnemyPrefab[13]->get<EnemyCs>()->DanEnemy[0];
+  ASSERT_TRUE(bullet);
+  onto_ship(bullet);
+  EXPECT_EQ(gc().cur_Health, 65.f);
+  EXPECT_EQ(level_of(0), 1);
+  EXPECT_FALSE(healthBar::Instance->ship_collider()->enabled()) << "the invulnerability began";
+}
+
+TEST_F(LevelSceneTest, StarsAndHealsReachTheShip) {
+  play(1);
+  onto_ship(gc().StarDiem);
+  EXPECT_EQ(ship().ScorePlayer, 20);
+  EXPECT_EQ(healthBar::Instance->ScorePlayer->text, "20");
+  gc().cur_Health = 40.f;
+  onto_ship(gc().TangMau);
+  EXPECT_EQ(gc().cur_Health, 60.f);
+}
+
+TEST_F(LevelSceneTest, TheUltimateKillsTheFirstWaveThroughTheEnemiesOwnDamage) {
+  w.service<Prefs>().set_int("Itemulti", 1);
+  play(1);
+  frame(30);
+  const int before = SpawnEnemyPath::Ins->tong;
+  w.find("Ultimate")->get<ui::Button>()->on_click.invoke();
+  EXPECT_EQ(SpawnEnemyPath::Ins->tong, before - 3) << "the three enemies of the first wave";
+  EXPECT_EQ(ship().ScorePlayer, 300);
+  EXPECT_EQ(w.service<Prefs>().get_int("Itemulti", -1), 0);
+}
+
+TEST_F(LevelSceneTest, TheReportFollowsTheResultAndTheOpenPopup) {
+  play(1);
+  EXPECT_NE(report().find("\"result\": \"running\""), std::string::npos);
+  EXPECT_NE(report().find("\"popup\": null"), std::string::npos);
+  ship().ScorePlayer = 480;
+  gc().cur_Health = 30.f;
+  const Ref<Entity> bullet = gc().ListEnemyPrefab[13]->get<EnemyCs>()->DanEnemy[0];
+  onto_ship(bullet);
+  frame(15);
+  const std::string r = report();
+  EXPECT_NE(r.find("\"result\": \"lost\""), std::string::npos) << r;
+  EXPECT_NE(r.find("\"popup\": \"PopupLost\""), std::string::npos) << r;
+  EXPECT_NE(r.find("\"score\": 480"), std::string::npos) << "kept after the ship is gone: " << r;
+  EXPECT_NE(r.find("\"health\": -5"), std::string::npos) << r;
+}
+
+}  // namespace
+}  // namespace sd::test

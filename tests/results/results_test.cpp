@@ -1,0 +1,236 @@
+// The win and the loss of a level: stars, records on disk, coins, the popups and their buttons.
+#include "platform/application.hpp"
+#include "play/popups.hpp"
+#include "results_fixture.hpp"
+
+namespace sd::test {
+namespace {
+
+class ResultTest : public ResultsFixture {
+protected:
+  // The level's last enemy dies with score s; then `wait` seconds pass.
+  void win(int s, float wait = 1.6f) {
+    player().ScorePlayer = s;
+    gc().ShowWin();
+    seconds(wait);
+  }
+  int stars_shown() {
+    int n = 0;
+    for (const Ref<Entity>* star : {&gc().star1, &gc().star2, &gc().star3})
+      if ((*star)->active_self()) ++n;
+    return n;
+  }
+  void lose_ship() {
+    Entity& boss = w.create("Boss");
+    boss.tag = "Boss_1";
+    boss.transform().set_position(ship_at());
+    auto& c = boss.add<CircleCollider>();
+    c.radius = 0.5f;
+    c.is_trigger = true;
+    frame(3);
+    ASSERT_TRUE(gc().isShowGameOver);
+  }
+  static LevelList records(int n, int stars = -1) { return LevelList(static_cast<std::size_t>(n), LevelInfor(stars, 0)); }
+};
+
+struct StarRow {
+  int score;
+  int stars;
+};
+class StarRule : public ResultTest, public ::testing::WithParamInterface<StarRow> {};
+
+TEST_P(StarRule, AWinRatesTheScoreAndRecordsEverything) {
+  const StarRow& row = GetParam();
+  script(3, "0,0,0");
+  pref("levelgame", 3);
+  pref("MaxLevel", 3);
+  pref("Money", 40);
+  build();
+  EXPECT_EQ(GamePlayController::stars_for_score(row.score), row.stars);
+  win(row.score);
+  EXPECT_TRUE(gc().isShowWin);
+  EXPECT_EQ(disk_pref("MaxLevel"), 4);
+  EXPECT_EQ(disk_pref("ScoreLevel3"), row.score);
+  EXPECT_EQ(disk_pref("HighScore"), row.score);
+  EXPECT_EQ(disk_pref("Money"), 40 + row.score / 2);
+  EXPECT_EQ(stars_shown(), row.stars);
+  EXPECT_EQ(gc().ScorePlayer->text, std::to_string(row.score));
+  EXPECT_EQ(gc().HightScore->text, std::to_string(row.score));
+  EXPECT_EQ(gc().Coin->text, std::to_string(row.score / 2));
+  const auto list = list_on_disk();
+  if (row.stars == 0) {
+    EXPECT_FALSE(list) << "no stars and no list: nothing to write";
+  } else {
+    ASSERT_TRUE(list) << "a level without a record gets one";
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ((*list)[0], LevelInfor(-1, 0));
+    EXPECT_EQ((*list)[1], LevelInfor(-1, 0));
+    EXPECT_EQ((*list)[2], LevelInfor(row.stars, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, StarRule,
+                         ::testing::Values(StarRow{499, 0}, StarRow{500, 1}, StarRow{699, 1}, StarRow{700, 2},
+                                           StarRow{1800, 2}, StarRow{1801, 3}));
+
+TEST_F(ResultTest, CoinsAreHalfTheScoreRoundedDown) {
+  script(1, "0,0,0");
+  pref("Money", 7);
+  build();
+  win(1001);
+  EXPECT_EQ(gc().coin, 500);
+  EXPECT_EQ(disk_pref("Money"), 507);
+  build();
+  win(0);
+  EXPECT_EQ(gc().coin, 0);
+  EXPECT_EQ(disk_pref("Money"), 507);
+}
+
+TEST_F(ResultTest, LaterWinsSetTheStarsAgainButAWinBelowFiveHundredKeepsThem) {
+  script(5, "0,0,0");
+  pref("levelgame", 5);
+  LevelList start = records(60);
+  start[4].NumStar = 3;
+  ReadWriteFile::SaveList(start, "score");
+  build();
+  win(600);
+  LevelList expect = start;
+  expect[4].NumStar = 1;
+  EXPECT_EQ(list_on_disk(), expect) << "fewer stars lower the record";
+  EXPECT_EQ(disk_pref("HighScore"), 600);
+  build();
+  win(300);
+  EXPECT_EQ(list_on_disk(), expect) << "below 500 the record is kept";
+  EXPECT_EQ(disk_pref("ScoreLevel5"), 300) << "always the latest winning score";
+  EXPECT_EQ(disk_pref("HighScore"), 600);
+  EXPECT_EQ(gc().HightScore->text, "600");
+}
+
+TEST_F(ResultTest, AShorterListGrowsToTheWonLevel) {
+  script(45, "0,0,0");
+  pref("levelgame", 45);
+  ReadWriteFile::SaveList(records(40, 2), "score");
+  build();
+  win(2000);
+  LevelList expect = records(40, 2);
+  expect.resize(45);
+  expect[44].NumStar = 3;
+  EXPECT_EQ(list_on_disk(), expect);
+}
+
+TEST_F(ResultTest, TheShipLostSoonAfterTheLastKillRecordsNothingButTheUnlock) {
+  script(8, "0,0,0");
+  pref("levelgame", 8);
+  build();
+  player().ScorePlayer = 1200;
+  gc().ShowWin();
+  EXPECT_EQ(disk_pref("MaxLevel"), 9) << "raised at once";
+  seconds(1.f);
+  lose_ship();
+  seconds(4.f);
+  EXPECT_FALSE(gc().isShowWin);
+  EXPECT_FALSE(disk_pref("ScoreLevel8"));
+  EXPECT_FALSE(disk_pref("HighScore"));
+  EXPECT_FALSE(disk_pref("Money"));
+  EXPECT_FALSE(list_on_disk());
+  EXPECT_FALSE(gc().popUpWIn->active_self());
+  EXPECT_TRUE(gc().popupLost->active_self());
+}
+
+TEST_F(ResultTest, TheWinPopupOpensThreeAndAHalfSecondsAfterTheLastKillAndGrows) {
+  script(1, "0,0,0");
+  build();
+  ScriptedAdvertising& ads = ScriptedAdvertising::install(w);
+  ads.show_banner();
+  win(800, 3.4f);
+  EXPECT_TRUE(gc().isShowWin);
+  EXPECT_FALSE(gc().popUpWIn->active_self());
+  EXPECT_TRUE(gc().youwon->active_self());
+  seconds(0.2f);
+  EXPECT_TRUE(gc().popUpWIn->active_self());
+  EXPECT_FALSE(gc().youwon->active_self());
+  EXPECT_FALSE(ads.banner_shown());
+  EXPECT_EQ(ads.interstitials_shown(), 0) << "adverts before the popup are for Android only";
+  const float early = gc().popUpWIn->transform().local_scale().x;
+  EXPECT_LT(early, 1.f);
+  EXPECT_GT(early, 0.4f);
+  seconds(1.1f);
+  EXPECT_EQ(gc().popUpWIn->transform().local_scale(), Vec3(1.f));
+}
+
+TEST_F(ResultTest, NextLevelFromTwelveStoresThirteenAndLoadsItsScript) {
+  script(12, "0,0,0");
+  script(13, "1,1,1,1");
+  pref("levelgame", 12);
+  build();
+  win(900, 4.f);
+  ASSERT_TRUE(gc().popUpWIn->active_self());
+  w.time().time_scale = 0.f;
+  button("NextLevel").on_click.invoke();
+  EXPECT_EQ(disk_pref("levelgame"), 13);
+  EXPECT_EQ(w.time().time_scale, 1.f);
+  EXPECT_EQ(gc().Trans->child_count(), 0u) << "every clone went back to the pool first";
+  frame();
+  EXPECT_EQ(w.scene_name(), "Lever1");
+  EXPECT_EQ(gc().levelgame, 13);
+  EXPECT_EQ(gc().listInt, (std::vector<std::vector<int>>{{1, 1, 1, 1}}));
+  EXPECT_FALSE(gc().isShowWin);
+}
+
+TEST_F(ResultTest, NextLevelAfterTheLastLevelOpensTheMap) {
+  script(60, "0,0,0");
+  pref("levelgame", 60);
+  build();
+  win(900, 4.f);
+  button("NextLevel").on_click.invoke();
+  frame();
+  EXPECT_EQ(w.scene_name(), "MapLevel");
+  EXPECT_EQ(disk_pref("levelgame"), 60);
+}
+
+TEST_F(ResultTest, RestartAfterALossReloadsTheSameLevelAtFullSpeed) {
+  script(4, "2,2,2");
+  pref("levelgame", 4);
+  build();
+  lose_ship();
+  ASSERT_TRUE(gc().popupLost->active_self());
+  w.time().time_scale = 0.f;
+  w.find("PopupLost")->find_child("Panel")->find_child("Restart")->get<ui::Button>()->on_click.invoke();
+  EXPECT_EQ(w.time().time_scale, 1.f);
+  frame();
+  EXPECT_EQ(w.scene_name(), "Lever1");
+  EXPECT_EQ(gc().levelgame, 4);
+  EXPECT_FALSE(gc().isShowGameOver);
+  EXPECT_EQ(gc().cur_Health, 100.f);
+  ASSERT_NE(PlayerCs::Ins.get(), nullptr) << "a new ship";
+  EXPECT_FALSE(gc().popupLost->active_self());
+}
+
+TEST_F(ResultTest, TheMapButtonOpensTheMapWhichStartsTheHighestUnlockedLevel) {
+  script(1, "0,0,0");
+  script(6, "3,3,3");
+  pref("MaxLevel", 6);
+  build();
+  lose_ship();
+  w.find("PopupLost")->find_child("Panel")->find_child("Map")->get<ui::Button>()->on_click.invoke();
+  frame();
+  ASSERT_EQ(w.scene_name(), "MapLevel");
+  w.find("Play")->get<ui::Button>()->on_click.invoke();
+  frame();
+  EXPECT_EQ(w.scene_name(), "Lever1");
+  EXPECT_EQ(gc().levelgame, 6);
+  EXPECT_EQ(disk_pref("levelgame"), 6);
+}
+
+TEST_F(ResultTest, ThePauseStandInTogglesGameTime) {
+  script(1, "0,0,0");
+  build();
+  ui::Button& pause = button("Pause");
+  pause.on_click.invoke();
+  EXPECT_EQ(w.time().time_scale, 0.f);
+  pause.on_click.invoke();
+  EXPECT_EQ(w.time().time_scale, 1.f);
+}
+
+}  // namespace
+}  // namespace sd::test

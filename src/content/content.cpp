@@ -18,6 +18,7 @@ void register_scenes(World& world) {
   });
 }
 
-std::string default_scene() { return kUiDemoScene; }
+// The level scene until the front end (main menu, level map) exists; it plays "levelgame".
+std::string default_scene() { return kLevelScene; }
 
 }  // namespace sd::content

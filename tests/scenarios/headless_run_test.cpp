@@ -8,7 +8,7 @@ namespace {
 TEST(HeadlessRunTest, WritesTheReportWithItsKeys) {
   TempDir dir;
   const std::string report = dir.file("r.json");
-  const RunResult r = run_game("--headless --frames 120 --seed 5 --report " + report);
+  const RunResult r = run_game("--headless --scene 'Core Demo' --frames 120 --seed 5 --report " + report);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string json = read_file(report);
   for (const char* key : {"\"scene\": ", "\"frames\": 120", "\"game_time\": ", "\"time_scale\": 1",
@@ -20,7 +20,7 @@ TEST(HeadlessRunTest, SameSeedRepeatsBitForBitAndAnotherSeedDiffers) {
   TempDir dir;
   auto run = [&](const char* name, int seed) {
     const std::string report = dir.file(name);
-    const RunResult r = run_game("--headless --frames 300 --seed " + std::to_string(seed) + " --report " + report);
+    const RunResult r = run_game("--headless --scene 'Core Demo' --frames 300 --seed " + std::to_string(seed) + " --report " + report);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     return read_file(report);
   };

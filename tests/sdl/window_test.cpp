@@ -71,7 +71,7 @@ protected:
     const std::string path = ::testing::TempDir() + "stardrift_ui_demo_" + std::to_string(getpid()) + ".png";
     // The software renderer draws straight into the window's memory; without the framebuffer
     // hint SDL would present through an OpenGL texture instead. Audio goes nowhere.
-    exit_code = run_game({"--screenshot", path, "--frames", "20"},
+    exit_code = run_game({"--scene", "UI Demo", "--screenshot", path, "--frames", "20"},
                          {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
                           "SDL_FRAMEBUFFER_ACCELERATION=0",
                           "SDL_AUDIODRIVER=dummy"});

@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.hpp"
+#include "platform/core/world.hpp"
 #include "play/gameplay_controller.hpp"
-#include "platform/world.hpp"
 #include "services/object_pool.hpp"
 
 namespace sd {

@@ -16,8 +16,8 @@
 
 #include "alloc_counter.hpp"
 #include "content/level_scene.hpp"
-#include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"

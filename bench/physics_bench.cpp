@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
-#include "platform/physics.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/physics.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
 

@@ -8,11 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/camera.hpp"
-#include "platform/render.hpp"
+#include "platform/app/draw_frame.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/virtual_display.hpp"
-#include "platform/ui.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace {
 

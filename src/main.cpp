@@ -5,11 +5,11 @@
 
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
-#include "platform/app.hpp"
-#include "platform/cli.hpp"
-#include "services/storage_commands.hpp"
-#include "platform/input_script.hpp"
+#include "platform/app/app.hpp"
+#include "platform/app/input_script.hpp"
+#include "platform/formats/cli.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "services/storage_commands.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -3,7 +3,7 @@
 #include "content/core_demo.hpp"
 #include "content/level_scene.hpp"
 #include "content/ui_demo.hpp"
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 #include "services/object_pool.hpp"
 
 namespace sd::content {

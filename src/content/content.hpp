@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd::content {
 

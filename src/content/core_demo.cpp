@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
 

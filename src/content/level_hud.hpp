@@ -2,7 +2,7 @@
 // level map scene.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 class GamePlayController;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/cli.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/formats/cli.hpp"
 
 namespace sd::content {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "content/sfx/sfx.hpp"
-#include "platform/animator.hpp"
-#include "platform/app.hpp"
-#include "platform/audio.hpp"
-#include "platform/render.hpp"
-#include "platform/ui.hpp"
+#include "platform/app/app.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/render/animator.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "content/art/art.hpp"
-#include "platform/graphics.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/graphics.hpp"
 #include "services/sound.hpp"
 
 namespace sd::content {

@@ -5,7 +5,7 @@
 #include "content/art/art.hpp"
 #include "content/level_scene.hpp"
 #include "content/looks.hpp"
-#include "platform/physics.hpp"
+#include "platform/physics/physics.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/pickups.hpp"
 #include "services/object_pool.hpp"

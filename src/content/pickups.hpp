@@ -2,7 +2,7 @@
 // pickup, with their pools.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 class GamePlayController;

@@ -4,9 +4,9 @@
 
 #include "content/level_scene.hpp"
 #include "content/looks.hpp"
-#include "platform/animator.hpp"
-#include "platform/physics.hpp"
-#include "platform/render.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/animator.hpp"
+#include "platform/render/render.hpp"
 #include "player/guns.hpp"
 #include "player/laser_beam.hpp"
 #include "player/player.hpp"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/tuning_text.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/formats/tuning_text.hpp"
 #include "services/object_pool.hpp"
 
 namespace sd::content {

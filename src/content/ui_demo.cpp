@@ -9,14 +9,14 @@
 
 #include "content/looks.hpp"
 #include "content/sfx/sfx.hpp"
-#include "platform/animator.hpp"
-#include "platform/audio.hpp"
-#include "platform/pcm_clip.hpp"
-#include "platform/app.hpp"
-#include "platform/camera.hpp"
-#include "platform/input.hpp"
-#include "platform/render.hpp"
-#include "platform/ui.hpp"
+#include "platform/app/app.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/audio/pcm_clip.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/animator.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace sd::content {
 namespace {

@@ -5,8 +5,8 @@
 // The layout constants are public so that the window test can check pixels of a screenshot.
 #pragma once
 
-#include "platform/graphics.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/graphics.hpp"
 
 namespace sd::content {
 

@@ -3,18 +3,18 @@
 #include <array>
 #include <cstring>
 
-#include "platform/bullet_emitter.hpp"
-#include "platform/physics.hpp"
+#include "platform/emitter/bullet_emitter.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/storage/prefs.hpp"
-#include "platform/ui.hpp"
+#include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "player/health_bar.hpp"
 #include "player/player.hpp"
 #include "player/shots.hpp"
 #include "services/object_pool.hpp"
-#include "services/sound.hpp"
 #include "services/pref_keys.hpp"
+#include "services/sound.hpp"
 
 namespace sd {
 

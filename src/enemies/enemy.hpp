@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

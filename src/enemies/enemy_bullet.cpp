@@ -1,7 +1,7 @@
 #include "enemies/enemy_bullet.hpp"
 
-#include "platform/camera.hpp"
-#include "platform/physics.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/camera.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/health_bar.hpp"
 #include "services/object_pool.hpp"

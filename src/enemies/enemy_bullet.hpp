@@ -2,7 +2,7 @@
 // the view; at a win they dissolve with a small effect.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

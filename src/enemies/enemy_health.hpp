@@ -3,7 +3,7 @@
 // the bar is full again for a later use.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

@@ -1,8 +1,8 @@
 #include "play/gameplay_controller.hpp"
 
+#include "platform/core/waypoint_path.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
-#include "platform/waypoint_path.hpp"
 #include "play/level_script.hpp"
 #include "services/object_pool.hpp"
 #include "services/pref_keys.hpp"

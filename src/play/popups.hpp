@@ -1,7 +1,7 @@
 // Small components of the result popups.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/application.hpp"
+#include "platform/app/application.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
-#include "platform/ui.hpp"
+#include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/popups.hpp"
 #include "player/player.hpp"

@@ -1,7 +1,7 @@
 // The wave spawner: turns the level script into enemies, one wave at a time.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

@@ -7,7 +7,7 @@
 // when the controller cannot reach a gun's slot); the calling operation ends at that step.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "enemies/enemy.hpp"
-#include "platform/animator.hpp"
-#include "platform/application.hpp"
-#include "platform/physics.hpp"
+#include "platform/app/application.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/animator.hpp"
 #include "platform/storage/prefs.hpp"
-#include "platform/ui.hpp"
+#include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/fight_link.hpp"
 #include "player/player.hpp"

@@ -4,7 +4,7 @@
 // `Protect` sits on the shield bubble and stops enemy bullets while the shield is up.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

@@ -5,10 +5,10 @@
 
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_health.hpp"
-#include "platform/animator.hpp"
-#include "platform/input.hpp"
-#include "platform/physics.hpp"
-#include "platform/render.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/animator.hpp"
+#include "platform/render/render.hpp"
 
 namespace sd {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

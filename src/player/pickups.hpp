@@ -3,7 +3,7 @@
 // heal, the heal pickup's own.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

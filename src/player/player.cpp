@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/camera.hpp"
-#include "platform/input.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
 #include "player/guns.hpp"
 
 namespace sd {

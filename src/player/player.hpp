@@ -3,7 +3,7 @@
 // grab offset and knows no band.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

@@ -1,6 +1,6 @@
 // What the ship gains from the pickups it touches: weapon pickups switch guns or raise the
 // active gun's level, stars add to the score, and two kinds are only collected.
-#include "platform/physics.hpp"
+#include "platform/physics/physics.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/fight_link.hpp"
 #include "player/health_bar.hpp"

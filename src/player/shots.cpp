@@ -1,7 +1,7 @@
 #include "player/shots.hpp"
 
-#include "platform/camera.hpp"
-#include "platform/physics.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/camera.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
 

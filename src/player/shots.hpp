@@ -3,7 +3,7 @@
 // back to the pool above the view. The spinning shot also wipes out enemy bullets it touches.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

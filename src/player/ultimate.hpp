@@ -2,7 +2,7 @@
 // of enemy bullets and deals every enemy in play a heavy hit.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

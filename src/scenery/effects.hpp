@@ -1,7 +1,7 @@
 // Short-lived visual feedback: the camera shake, the effect templates, explosion lifetimes.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

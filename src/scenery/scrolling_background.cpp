@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/render.hpp"
+#include "platform/render/render.hpp"
 
 namespace sd {
 namespace {

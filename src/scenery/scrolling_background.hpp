@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/graphics.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/graphics.hpp"
 
 namespace sd {
 

@@ -1,7 +1,7 @@
 // Decorative spinners of the scenery.
 #pragma once
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

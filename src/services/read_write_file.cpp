@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
+#include "platform/core/world.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
-#include "platform/world.hpp"
 
 namespace sd {
 

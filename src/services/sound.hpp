@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio.hpp"
-#include "platform/entity.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/core/entity.hpp"
 
 namespace sd {
 

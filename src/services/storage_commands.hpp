@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "platform/cli.hpp"
-#include "platform/json.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/formats/cli.hpp"
+#include "platform/formats/json.hpp"
 
 namespace sd {
 

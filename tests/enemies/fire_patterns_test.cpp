@@ -5,8 +5,8 @@
 
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
-#include "platform/bullet_emitter.hpp"
-#include "platform/camera.hpp"
+#include "platform/emitter/bullet_emitter.hpp"
+#include "platform/render/camera.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "services/object_pool.hpp"

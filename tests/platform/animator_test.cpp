@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/animator.hpp"
+#include "platform/render/animator.hpp"
 
 namespace sd {
 namespace {

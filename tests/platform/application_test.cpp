@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.hpp"
+#include "platform/app/application.hpp"
 
 namespace sd {
 namespace {

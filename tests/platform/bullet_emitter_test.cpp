@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/bullet_emitter.hpp"
+#include "platform/emitter/bullet_emitter.hpp"
 
 namespace sd {
 namespace {

@@ -1,7 +1,7 @@
 // The orthographic camera: view size, screen-to-world and back, at the edges of the view.
 #include <gtest/gtest.h>
 
-#include "platform/camera.hpp"
+#include "platform/render/camera.hpp"
 
 namespace sd {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/cli.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/formats/cli.hpp"
 
 namespace sd {
 namespace {

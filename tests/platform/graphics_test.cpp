@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/graphics.hpp"
+#include "platform/render/graphics.hpp"
 
 namespace sd {
 namespace {

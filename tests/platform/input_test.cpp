@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.hpp"
-#include "platform/input.hpp"
-#include "platform/input_script.hpp"
+#include "platform/app/app.hpp"
+#include "platform/app/input_script.hpp"
+#include "platform/input/input.hpp"
 
 namespace sd {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/physics.hpp"
 
 namespace sd {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/camera.hpp"
-#include "platform/render.hpp"
+#include "platform/app/draw_frame.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render.hpp"
 
 namespace sd {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 namespace {

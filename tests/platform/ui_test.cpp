@@ -3,10 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/camera.hpp"
-#include "platform/input.hpp"
-#include "platform/render.hpp"
-#include "platform/ui.hpp"
+#include "platform/app/draw_frame.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace sd::ui {
 namespace {

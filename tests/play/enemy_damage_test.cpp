@@ -2,8 +2,8 @@
 // with its rewards and the win it can bring, the clean-up at deactivation, and EnemyHealth.
 #include "enemies/enemy_health.hpp"
 #include "level_fixture.hpp"
-#include "platform/bullet_emitter.hpp"
-#include "platform/physics.hpp"
+#include "platform/emitter/bullet_emitter.hpp"
+#include "platform/physics/physics.hpp"
 #include "player/shots.hpp"
 
 namespace sd::test {

@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "content/level_scene.hpp"
-#include "platform/camera.hpp"
-#include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "enemies/enemy.hpp"
-#include "platform/animator.hpp"
-#include "platform/render.hpp"
+#include "platform/render/animator.hpp"
+#include "platform/render/render.hpp"
 #include "platform/storage/prefs.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "player/health_bar.hpp"
 #include "player/laser_beam.hpp"
-#include "ship_fixture.hpp"
 #include "services/sound.hpp"
+#include "ship_fixture.hpp"
 
 namespace sd::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/camera.hpp"
-#include "platform/input.hpp"
-#include "platform/physics.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/camera.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/guns.hpp"
 #include "player/player.hpp"

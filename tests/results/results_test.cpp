@@ -1,5 +1,5 @@
 // The win and the loss of a level: stars, records on disk, coins, the popups and their buttons.
-#include "platform/application.hpp"
+#include "platform/app/application.hpp"
 #include "play/popups.hpp"
 #include "results_fixture.hpp"
 

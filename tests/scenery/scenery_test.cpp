@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/render.hpp"
+#include "platform/render/render.hpp"
 #include "scenery/effects.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"

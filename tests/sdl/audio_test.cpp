@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/application.hpp"
-#include "platform/pcm_clip.hpp"
+#include "platform/app/application.hpp"
+#include "platform/audio/pcm_clip.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "services/sound.hpp"
 

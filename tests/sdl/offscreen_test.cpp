@@ -4,11 +4,12 @@
 
 #include <SDL.h>
 
-#include "platform/camera.hpp"
-#include "platform/render.hpp"
+#include "platform/app/draw_frame.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render.hpp"
 #include "platform/sdl/sdl_draw.hpp"
 #include "platform/sdl/sdl_text.hpp"
-#include "platform/ui.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace sd {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.hpp"
+#include "platform/physics/physics.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
 

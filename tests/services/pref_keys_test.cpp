@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.hpp"
 #include "platform/storage/prefs.hpp"
 #include "services/pref_keys.hpp"
-#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.hpp"
+#include "platform/core/world.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
-#include "platform/world.hpp"
 #include "services/read_write_file.hpp"
-#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

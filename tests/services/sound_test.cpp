@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/audio.hpp"
-#include "platform/world.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/core/world.hpp"
 #include "services/sound.hpp"
 
 namespace sd {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.hpp"
 #include "platform/storage/prefs.hpp"
 #include "services/read_write_file.hpp"
-#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/storage/data_folder.hpp"
 #include "common/temp_dir.hpp"
+#include "platform/storage/data_folder.hpp"
 
 namespace sd {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/storage/files.hpp"
 #include "common/temp_dir.hpp"
+#include "platform/storage/files.hpp"
 
 namespace sd {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
 #include "play/level_script.hpp"
 #include "services/read_write_file.hpp"
-#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

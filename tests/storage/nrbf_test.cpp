@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "services/read_write_file.hpp"
-#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

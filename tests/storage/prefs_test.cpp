@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.hpp"
 #include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
-#include "common/temp_dir.hpp"
 
 namespace sd {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/storage/resources.hpp"
 #include "common/temp_dir.hpp"
+#include "platform/storage/resources.hpp"
 
 namespace sd {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/image.hpp"
+#include "platform/formats/image.hpp"
 
 namespace sd::art {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image.hpp"
+#include "platform/formats/image.hpp"
 
 namespace sd::content {
 

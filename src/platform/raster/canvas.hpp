@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/image.hpp"
+#include "platform/formats/image.hpp"
 #include "platform/raster/color.hpp"
 #include "platform/raster/paint.hpp"
 #include "platform/raster/shape.hpp"

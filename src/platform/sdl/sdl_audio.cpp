@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/application.hpp"
+#include "platform/app/application.hpp"
 
 namespace sd::sdl {
 

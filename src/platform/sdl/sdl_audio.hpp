@@ -14,7 +14,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/audio.hpp"
+#include "platform/audio/audio.hpp"
 
 namespace sd::sdl {
 

@@ -5,10 +5,11 @@
 
 #include <SDL_image.h>
 
-#include "platform/application.hpp"
-#include "platform/camera.hpp"
-#include "platform/input.hpp"
-#include "platform/render.hpp"
+#include "platform/app/application.hpp"
+#include "platform/app/draw_frame.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_text.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <SDL.h>
 
-#include "platform/app.hpp"
-#include "platform/graphics.hpp"
+#include "platform/app/app.hpp"
+#include "platform/render/graphics.hpp"
 #include "platform/sdl/sdl_draw.hpp"
 #include "platform/sdl/sdl_input.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "platform/graphics.hpp"
+#include "platform/render/graphics.hpp"
 
 namespace sd::sdl {
 

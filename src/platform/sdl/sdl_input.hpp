@@ -13,7 +13,7 @@
 
 #include <SDL.h>
 
-#include "platform/input.hpp"
+#include "platform/input/input.hpp"
 
 namespace sd::sdl {
 

@@ -7,7 +7,7 @@
 
 #include <SDL_ttf.h>
 
-#include "platform/text.hpp"
+#include "platform/render/text.hpp"
 
 namespace sd::sdl {
 

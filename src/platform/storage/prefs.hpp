@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

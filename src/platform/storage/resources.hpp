@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 

@@ -2,8 +2,8 @@
 // resources, from the command line.
 #pragma once
 
-#include "platform/cli.hpp"
-#include "platform/world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/formats/cli.hpp"
 
 namespace sd {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/image.hpp"
+#include "platform/formats/image.hpp"
 
 namespace sd::synth {
 

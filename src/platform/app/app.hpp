@@ -1,0 +1,45 @@
+// The application loop that drives a World with a backend (headless or a real window).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/app/backend.hpp"
+#include "platform/app/headless_backend.hpp"
+#include "platform/core/world.hpp"
+#include "platform/formats/cli.hpp"
+#include "platform/formats/json.hpp"
+
+namespace sd {
+
+// Everything that adds keys to the JSON run report registers here.
+class RunReport : public Service {
+public:
+  using Contributor = std::function<void(World&, JsonObject&)>;
+  void add(Contributor c) { contributors_.push_back(std::move(c)); }
+  JsonObject build(World& w) const;
+  bool write(World& w, const std::string& path) const;
+
+private:
+  std::vector<Contributor> contributors_;
+};
+
+// Options the run was started with, for components that need them.
+class LaunchOptions : public Service {
+public:
+  Options options;
+};
+
+// Per-frame hooks that run before World::frame (after the backend's poll): scripted input
+// (platform/app/input_script.hpp).
+class FrameHooks : public Service {
+public:
+  std::vector<std::function<void(World&)>> before_frame;
+};
+
+// Runs frames until the frame limit, a quit request, or the backend closing. Returns the
+// process exit code.
+int run_loop(World& world, Backend& backend, const Options& options);
+
+}  // namespace sd

@@ -1,0 +1,258 @@
+#include "platform/app/input_script.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/app/app.hpp"
+
+namespace sd {
+namespace {
+
+std::vector<std::string_view> split(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+    if (j > i) out.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+template <class T>
+bool number(std::string_view s, T& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  if (ec != std::errc{} || p != e) return false;
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
+  return true;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool button(std::string_view s, int& out) {
+  const std::string b = lower(s);
+  if (b == "0" || b == "primary" || b == "left") out = 0;
+  else if (b == "1" || b == "secondary" || b == "right") out = 1;
+  else if (b == "2" || b == "middle") out = 2;
+  else return false;
+  return true;
+}
+
+bool key(std::string_view s, Key& out) {
+  static const std::pair<const char*, Key> names[] = {{"b", Key::B},         {"q", Key::Q},         {"w", Key::W},
+                                                      {"s", Key::S},         {"back", Key::Back},   {"escape", Key::Back},
+                                                      {"space", Key::Space}, {"enter", Key::Enter}};
+  const std::string k = lower(s);
+  for (auto& [name, value] : names)
+    if (k == name) {
+      out = value;
+      return true;
+    }
+  return false;
+}
+
+bool phase(std::string_view s, TouchPhase& out) {
+  const std::string p = lower(s);
+  if (p == "began") out = TouchPhase::Began;
+  else if (p == "moved") out = TouchPhase::Moved;
+  else if (p == "ended") out = TouchPhase::Ended;
+  else if (p == "cancelled") out = TouchPhase::Cancelled;
+  else return false;
+  return true;
+}
+
+// Reads one event line (already split, frame number removed). Empty string on success.
+std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
+  const std::string cmd = lower(t[0]);
+  const std::size_t n = t.size() - 1;  // arguments
+  auto pos = [&](std::size_t at) {
+    e.has_position = number(t[at], e.position.x) && number(t[at + 1], e.position.y);
+    return e.has_position;
+  };
+  auto frames = [&](std::size_t at) { return number(t[at], e.frames) && e.frames >= 1; };
+  if (cmd == "press") {
+    e.kind = InputEvent::Kind::Press;
+    if (n != 2 && n != 3) return "press needs X Y [BUTTON]";
+    if (!pos(1)) return "press needs a pixel position X Y";
+    if (n == 3 && !button(t[3], e.id)) return "no mouse button '" + std::string(t[3]) + "'";
+  } else if (cmd == "release") {
+    e.kind = InputEvent::Kind::Release;
+    if (n == 1) {
+      if (!button(t[1], e.id)) return "no mouse button '" + std::string(t[1]) + "'";
+    } else if (n == 2 || n == 3) {
+      if (!pos(1)) return "release needs a pixel position X Y";
+      if (n == 3 && !button(t[3], e.id)) return "no mouse button '" + std::string(t[3]) + "'";
+    } else if (n != 0) {
+      return "release takes [X Y] [BUTTON]";
+    }
+  } else if (cmd == "drag") {
+    e.kind = InputEvent::Kind::Drag;
+    if (n != 2 && n != 3) return "drag needs X Y [FRAMES]";
+    if (!pos(1)) return "drag needs a pixel position X Y";
+    if (n == 3 && !frames(3)) return "drag needs a whole number of frames of 1 or more";
+  } else if (cmd == "touch") {
+    e.kind = InputEvent::Kind::Touch;
+    if (n < 2) return "touch needs FINGER PHASE";
+    if (!number(t[1], e.id) || e.id < 0) return "touch needs a finger number of 0 or more";
+    if (!phase(t[2], e.phase)) return "no touch phase '" + std::string(t[2]) + "' (began, moved, ended, cancelled)";
+    const bool needs_pos = e.phase == TouchPhase::Began || e.phase == TouchPhase::Moved;
+    if (n == 4 || (n == 5 && e.phase == TouchPhase::Moved)) {
+      if (!pos(3)) return "touch needs a pixel position X Y";
+      if (n == 5 && !frames(5)) return "a touch move needs a whole number of frames of 1 or more";
+    } else if (n != 2 || needs_pos) {
+      return needs_pos ? "touch began and moved need X Y (moved: [FRAMES])" : "touch ended and cancelled take [X Y]";
+    }
+  } else if (cmd == "key") {
+    e.kind = InputEvent::Kind::Key;
+    if (n != 1 || !key(t[1], e.key)) return "key needs one of b, q, w, s, back, space, enter";
+  } else if (cmd == "scroll") {
+    e.kind = InputEvent::Kind::Scroll;
+    if (n != 1 || !number(t[1], e.amount)) return "scroll needs an amount";
+  } else {
+    return "unknown event '" + std::string(t[0]) + "'";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::parse(std::string_view text, std::string* error) {
+  InputScript s;
+  std::size_t line_no = 0;
+  while (!text.empty()) {
+    ++line_no;
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const auto tokens = split(line);
+    if (tokens.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      if (error) *error = "line " + std::to_string(line_no) + ": " + why;
+      return std::nullopt;
+    };
+    InputEvent e;
+    if (!number(tokens[0], e.frame) || e.frame < 1) return fail("a line starts with its frame number, 1 or more");
+    if (tokens.size() < 2) return fail("frame " + std::string(tokens[0]) + " has no event");
+    const std::vector<std::string_view> rest(tokens.begin() + 1, tokens.end());
+    if (std::string why = read_event(rest, e); !why.empty()) return fail(why);
+    s.events_.push_back(e);
+  }
+  std::stable_sort(s.events_.begin(), s.events_.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+  return s;
+}
+
+std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    if (error) *error = "cannot read the input file " + path;
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string why;
+  auto s = parse(ss.str(), &why);
+  if (!s && error) *error = path + ": " + why;
+  return s;
+}
+
+void InputScript::apply_motion(Input& input, Motion& m) {
+  ++m.step;
+  const Vec2 p = m.from + (m.to - m.from) * (static_cast<float>(m.step) / static_cast<float>(m.steps));
+  if (m.mouse)
+    input.move_mouse(p);
+  else
+    input.touch_event(m.finger, p, TouchPhase::Moved);
+}
+
+void InputScript::start_motion(Input& input, const InputEvent& e) {
+  const bool mouse = e.kind == InputEvent::Kind::Drag;
+  Vec2 from = input.mouse_position();
+  if (!mouse) {
+    const Touch* t = nullptr;
+    for (int i = 0; i < input.touch_count(); ++i)
+      if (input.touch(i).finger == e.id && input.touch(i).phase != TouchPhase::Ended &&
+          input.touch(i).phase != TouchPhase::Cancelled)
+        t = &input.touch(i);
+    if (!t) return;  // no such finger down: nothing moves
+    from = t->position;
+  }
+  // A new motion of the same pointer replaces the one under way.
+  std::erase_if(motions_, [&](const Motion& m) { return m.mouse == mouse && (mouse || m.finger == e.id); });
+  Motion m{mouse, e.id, from, e.position, 0, e.frames};
+  apply_motion(input, m);
+  if (m.step < m.steps) motions_.push_back(m);
+}
+
+void InputScript::play(Input& input, long long frame) {
+  for (Motion& m : motions_) apply_motion(input, m);
+  std::erase_if(motions_, [](const Motion& m) { return m.step >= m.steps; });
+  for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
+    const InputEvent& e = events_[next_];
+    switch (e.kind) {
+      case InputEvent::Kind::Press:
+        input.move_mouse(e.position);
+        input.press_mouse(e.id);
+        break;
+      case InputEvent::Kind::Release:
+        if (e.has_position) input.move_mouse(e.position);
+        std::erase_if(motions_, [](const Motion& m) { return m.mouse; });
+        input.release_mouse(e.id);
+        break;
+      case InputEvent::Kind::Drag: start_motion(input, e); break;
+      case InputEvent::Kind::Touch:
+        if (e.phase == TouchPhase::Moved) {
+          start_motion(input, e);
+          break;
+        }
+        if (e.phase != TouchPhase::Began)
+          std::erase_if(motions_, [&](const Motion& m) { return !m.mouse && m.finger == e.id; });
+        {
+          Vec2 p = e.position;
+          if (!e.has_position)  // a lift where the finger is
+            for (int i = 0; i < input.touch_count(); ++i)
+              if (input.touch(i).finger == e.id) p = input.touch(i).position;
+          input.touch_event(e.id, p, e.phase);
+        }
+        break;
+      case InputEvent::Kind::Key: input.press_key(e.key); break;
+      case InputEvent::Kind::Scroll: input.scroll(e.amount); break;
+    }
+  }
+}
+
+void install_input_script(World& world, InputScript script) {
+  auto shared = std::make_shared<InputScript>(std::move(script));
+  world.service<FrameHooks>().before_frame.push_back([shared](World& w) {
+    shared->play(w.service<Input>(), w.time().frame_count + 1);
+  });
+  world.service<RunReport>().add([shared](World&, JsonObject& o) { o.set("input_events", shared->played()); });
+}
+
+bool install_input_file(World& world, const std::string& path) {
+  std::string error;
+  auto script = InputScript::load(path, &error);
+  if (!script) {
+    std::fprintf(stderr, "[error] %s\n", error.c_str());
+    return false;
+  }
+  install_input_script(world, std::move(*script));
+  return true;
+}
+
+}  // namespace sd

@@ -1,0 +1,64 @@
+// Scripted input: a list of timed events played into the Input state frame by frame, for tests
+// and `stardrift --headless --input FILE`. The file format is described in README.md.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/input.hpp"
+
+namespace sd {
+
+struct InputEvent {
+  enum class Kind : std::uint8_t { Press, Release, Drag, Touch, Key, Scroll };
+  long long frame = 1;  // the frame it belongs to; the run's first frame is 1
+  Kind kind = Kind::Press;
+  int id = 0;           // mouse button, or finger of a touch
+  TouchPhase phase = TouchPhase::Began;
+  Vec2 position{0.f};
+  bool has_position = false;
+  int frames = 1;       // a drag or touch move reaches `position` over this many frames
+  Key key = Key::B;
+  float amount = 0.f;   // scroll
+};
+
+class InputScript {
+public:
+  // Null, with "line N: reason" in `error`, when the text is not a valid script.
+  static std::optional<InputScript> parse(std::string_view text, std::string* error);
+  static std::optional<InputScript> load(const std::string& path, std::string* error);
+
+  // Plays into `input` what belongs to `frame`: first the later steps of drags begun in earlier
+  // frames, then the frame's own events in file order (with any earlier ones not yet played).
+  // Call once per frame, after Input::begin_frame.
+  void play(Input& input, long long frame);
+
+  const std::vector<InputEvent>& events() const { return events_; }
+  std::size_t played() const { return next_; }
+  bool finished() const { return next_ == events_.size() && motions_.empty(); }
+
+private:
+  struct Motion {
+    bool mouse;
+    int finger;
+    Vec2 from, to;
+    int step, steps;
+  };
+  void start_motion(Input& input, const InputEvent& e);
+  static void apply_motion(Input& input, Motion& m);
+
+  std::vector<InputEvent> events_;  // ordered by frame, file order within a frame
+  std::size_t next_ = 0;
+  std::vector<Motion> motions_;
+};
+
+// Plays `script` into the world's Input before every frame (a FrameHooks hook) and adds
+// "input_events" (events played so far) to the run report.
+void install_input_script(World& world, InputScript script);
+// Loads and installs the script in `path`; false, with the reason on standard error, when it
+// cannot be read or is not a valid script.
+bool install_input_file(World& world, const std::string& path);
+
+}  // namespace sd

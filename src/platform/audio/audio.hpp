@@ -1,0 +1,111 @@
+// The audio facility: clips, audio sources (components) and the global listener, behind an
+// abstract device. SilentAudio is the device of headless runs and tests; a real device plays
+// the same contract through the sound card.
+//
+// Timing contract, which every device keeps so that game code behaves the same everywhere:
+// - A source started with play() reports is_playing() from that moment until its clip's
+//   length has passed on the unscaled clock (World::time().unscaled_time), or for ever when it
+//   loops, unless it is stopped, started again, disabled or destroyed first. Game time scale
+//   does not matter: a sound started on a paused game screen plays out.
+// - A source without a clip, or with a clip of length 0, is not playing after play().
+// - The listener's volume (0 to 1) and pause change what is heard, never is_playing(): while
+//   the listener is paused or at volume 0, sources still start, run for their length and end,
+//   silently. (Were paused sources to keep reporting "playing", code that looks for an idle
+//   source would find none for as long as the game is muted.)
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/entity.hpp"
+#include "platform/core/world.hpp"
+
+namespace sd {
+
+struct AudioClip {
+  std::string name;
+  float length = 0.f;  // seconds
+  // 16-bit interleaved PCM for devices that make sound; empty in headless runs.
+  int sample_rate = 0;
+  int channels = 0;
+  std::vector<std::int16_t> samples;
+};
+using ClipRef = std::shared_ptr<const AudioClip>;
+
+// A clip that only has a name and a length (headless content, tests).
+ClipRef make_clip(std::string name, float length_seconds);
+
+class AudioSource final : public Behaviour<AudioSource> {
+public:
+  ClipRef clip;
+  float volume = 1.f;  // 0 to 1
+  bool loop = false;
+
+  AudioSource() = default;
+  // A copy (a clone of its entity) has the same settings but is not playing.
+  AudioSource(const AudioSource& o) : Behaviour<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop) {}
+
+  // Starts the clip from its beginning (again, if it was playing). Does nothing while the
+  // source is disabled or its entity inactive.
+  void play();
+  void stop();
+  bool is_playing() const;
+
+  void on_disable() override { stop(); }
+
+private:
+  friend class AudioDevice;
+  std::uint32_t voice_ = 0;  // the device's handle of this source's playback; 0: none
+};
+
+class AudioDevice : public Service {
+public:
+  virtual const char* name() const = 0;
+  virtual void play(AudioSource& source) = 0;
+  virtual void stop(AudioSource& source) = 0;
+  virtual bool is_playing(const AudioSource& source) const = 0;
+
+  // The global listener.
+  void set_listener_volume(float v);  // clamped to 0..1
+  float listener_volume() const { return volume_; }
+  void set_listener_paused(bool paused);
+  bool listener_paused() const { return paused_; }
+
+protected:
+  virtual void listener_changed() {}
+  static std::uint32_t& voice_of(AudioSource& s) { return s.voice_; }
+  static std::uint32_t voice_of(const AudioSource& s) { return s.voice_; }
+
+private:
+  float volume_ = 1.f;
+  bool paused_ = false;
+};
+
+// Keeps time exactly as the contract says and makes no sound.
+class SilentAudio final : public AudioDevice {
+public:
+  explicit SilentAudio(World& world) : world_(&world) {}
+  const char* name() const override { return "silent"; }
+  void play(AudioSource& source) override;
+  void stop(AudioSource& source) override;
+  bool is_playing(const AudioSource& source) const override;
+  // Voices in the table, busy or not (it grows to the most sources that played at once).
+  std::size_t voice_capacity() const { return voices_.size(); }
+
+private:
+  struct Voice {
+    ObjectId source;  // null when free
+    double ends = 0.0;
+    bool loop = false;
+  };
+  bool busy(const Voice& v) const;
+  World* world_;
+  std::vector<Voice> voices_;
+};
+
+// The world's audio device; installs a SilentAudio when none is installed yet.
+AudioDevice& audio(World& world);
+
+}  // namespace sd

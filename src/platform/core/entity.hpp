@@ -1,0 +1,258 @@
+// Entities, their transforms and the component base class.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/object.hpp"
+
+namespace sd {
+
+class Entity;
+class Component;
+class Collider;
+class World;
+struct Sequence;
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Quat = glm::quat;
+
+// Rotation helpers. Angles are degrees; Euler angles apply z, then x, then y.
+Quat euler(Vec3 degrees);
+inline Quat euler_z(float degrees) { return euler({0.f, 0.f, degrees}); }
+Vec3 to_euler(const Quat& q);  // each component in [0, 360)
+// Forward (local +z) along `forward`, local +y on the side of `up`.
+Quat look_rotation(Vec3 forward, Vec3 up = {0.f, 1.f, 0.f});
+
+class Transform final : public Object {
+public:
+  explicit Transform(Entity& owner) : entity_(&owner) {}
+
+  Entity& entity() const { return *entity_; }
+
+  // Local state, relative to the parent.
+  Vec3 local_position() const { return local_pos_; }
+  Quat local_rotation() const { return local_rot_; }
+  Vec3 local_scale() const { return local_scale_; }
+  void set_local_position(Vec3 p) { local_pos_ = p; }
+  void set_local_rotation(const Quat& q) { local_rot_ = q; }
+  void set_local_scale(Vec3 s) { local_scale_ = s; }
+
+  // World state.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossy_scale() const;
+  void set_position(Vec3 p);
+  void set_rotation(const Quat& q);
+  Vec3 euler_angles() const { return to_euler(rotation()); }
+  void set_euler_angles(Vec3 deg) { set_rotation(euler(deg)); }
+
+  Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+  Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+  Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+
+  // Moves by `delta` along the entity's own axes (or the world's when `world_space`).
+  void translate(Vec3 delta, bool world_space = false);
+  // Turns by Euler angles about the entity's own axes (or the world's when `world_space`).
+  void rotate(Vec3 degrees, bool world_space = false);
+
+  Vec3 transform_point(Vec3 local) const;
+  Vec3 inverse_transform_point(Vec3 world) const;
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  std::size_t child_count() const { return children_.size(); }
+  Transform* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  const std::vector<Transform*>& children() const { return children_; }
+  // Re-parents; keeps the world position, rotation and scale unless `keep_world` is false.
+  // A null parent moves the entity to the scene root. Cycles are refused.
+  void set_parent(Transform* parent, bool keep_world = true);
+  Transform* root();
+  std::size_t sibling_index() const;
+
+private:
+  friend class Entity;
+  friend class World;
+  Entity* entity_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 local_pos_{0.f};
+  Quat local_rot_{1.f, 0.f, 0.f, 0.f};
+  Vec3 local_scale_{1.f};
+};
+
+// Which lifetime an entity root belongs to.
+enum class Space : std::uint8_t {
+  Scene,       // destroyed when the scene changes
+  Persistent,  // survives scene changes
+  Template,    // outside every scene, never active in the hierarchy
+};
+
+class Entity final : public Object {
+public:
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;  // 0 to 31
+
+  Entity(World& world, std::string name);
+  ~Entity() override;
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  World& world() const { return *world_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  // Activation and deactivation run the components' hooks at once.
+  void set_active(bool active);
+  bool is_template() const;
+  bool pending_destroy() const { return pending_destroy_; }
+
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(std::move(c));
+    return ref;
+  }
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  // Searches this entity, then its children depth first (inactive ones included).
+  template <class T>
+  T* get_in_children() const {
+    if (T* t = get<T>()) return t;
+    for (Transform* ch : transform_.children_)
+      if (T* t = ch->entity().get_in_children<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Convenience for hierarchy navigation.
+  Entity* parent() const { return transform_.parent_ ? &transform_.parent_->entity() : nullptr; }
+  Entity* child(std::size_t i) const {
+    Transform* t = transform_.child(i);
+    return t ? &t->entity() : nullptr;
+  }
+  std::size_t child_count() const { return transform_.child_count(); }
+  Entity* find_child(std::string_view child_name) const;
+
+private:
+  friend class World;
+  friend class Transform;
+  void attach(std::unique_ptr<Component> c);
+  void refresh_hierarchy_state();
+
+  World* world_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Space space_ = Space::Scene;  // meaningful on roots only
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;
+  bool pending_destroy_ = false;
+  std::size_t slot_ = 0;  // index in the world's entity list
+};
+
+// Base of every component. Fields of derived classes are authored data; the lifecycle hooks
+// are called by the engine (see ARCHITECTURE.md for when).
+class Component : public Object {
+public:
+  Component() = default;
+  Component(const Component& o);
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  Entity& entity() const { return *entity_; }
+  Transform& transform() const { return entity_->transform(); }
+  World& world() const { return entity_->world(); }
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool e);
+  // Active in the hierarchy and enabled: hooks and ticks run.
+  bool is_active_and_enabled() const { return enabled_ && entity_ && entity_->active_in_hierarchy(); }
+
+  virtual std::unique_ptr<Component> clone() const = 0;
+
+  // Lifecycle hooks.
+  virtual void awake() {}      // creation, once
+  virtual void on_enable() {}  // each time it becomes active and enabled
+  virtual void start() {}      // once, before its first tick
+  virtual void update() {}     // every frame while active and enabled
+  virtual void on_disable() {}
+  virtual void on_destroy() {}
+  virtual void on_trigger_enter(Collider&) {}
+  virtual void on_trigger_exit(Collider&) {}
+
+  // Named delayed and repeating calls, counted in game time.
+  void invoke(std::string_view op, float delay);
+  void invoke_repeating(std::string_view op, float delay, float period);
+  void cancel_invoke(std::string_view op);
+  void cancel_invoke();
+  bool is_invoking(std::string_view op) const;
+  bool is_invoking() const;
+  // Runs the named operation now; false when the component has none of that name.
+  bool call(std::string_view op);
+
+  // Timed sequences. The sequence runs at once up to its first wait.
+  void start_sequence(Sequence seq);
+  void stop_all_sequences();
+
+  using OpThunk = void (*)(Component&);
+  OpThunk find_operation(std::string_view op) const;
+
+protected:
+  // Registers a public operation under a name, for calls by name:
+  //   operation<&EnemyCs::FlyRandom>("FlyRandom");
+  template <auto Method>
+  void operation(std::string_view op) {
+    add_operation(op, [](Component& c) { (static_cast<typename MethodClass<decltype(Method)>::type&>(c).*Method)(); });
+  }
+
+private:
+  template <class M>
+  struct MethodClass;
+  template <class C>
+  struct MethodClass<void (C::*)()> {
+    using type = C;
+  };
+  void add_operation(std::string_view op, OpThunk fn);
+
+  friend class Entity;
+  friend class World;
+  struct NamedOp {
+    std::string name;
+    OpThunk fn;
+  };
+  std::vector<NamedOp> ops_;
+  Entity* entity_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool start_queued_ = false;
+  bool enable_notified_ = false;  // on_enable ran and on_disable has not yet
+  bool destroyed_notified_ = false;
+  bool pending_destroy_ = false;
+  std::size_t tick_slot_ = SIZE_MAX;  // index in the world's tick list while enabled
+};
+
+// Implements clone() through the derived class's copy constructor.
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+public:
+  std::unique_ptr<Component> clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace sd

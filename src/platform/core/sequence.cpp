@@ -1,0 +1,61 @@
+#include "platform/core/sequence.hpp"
+
+#include <array>
+#include <new>
+#include <vector>
+
+namespace sd {
+namespace {
+
+// Free lists of coroutine frames by size class (64-byte steps up to 4 KiB). Frames are reused
+// for the rest of the run, so steady-state sequences allocate nothing.
+constexpr std::size_t kStep = 64;
+constexpr std::size_t kClasses = 64;
+
+struct FramePool {
+  std::array<std::vector<void*>, kClasses> free;
+  ~FramePool() {
+    for (auto& list : free)
+      for (void* p : list) ::operator delete(p);
+  }
+};
+
+FramePool& pool() {
+  static FramePool p;
+  return p;
+}
+
+std::size_t size_class(std::size_t size) { return (size + kStep - 1) / kStep; }
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer frames come straight from the heap, so a use after free is caught.
+void* Sequence::promise_type::operator new(std::size_t size) { return ::operator new(size); }
+void Sequence::promise_type::operator delete(void* p, std::size_t) { ::operator delete(p); }
+#else
+void* Sequence::promise_type::operator new(std::size_t size) {
+  const std::size_t c = size_class(size);
+  if (c < kClasses) {
+    auto& list = pool().free[c];
+    if (!list.empty()) {
+      void* p = list.back();
+      list.pop_back();
+      return p;
+    }
+    return ::operator new(c * kStep);
+  }
+  return ::operator new(size);
+}
+
+void Sequence::promise_type::operator delete(void* p, std::size_t size) {
+  const std::size_t c = size_class(size);
+  if (c < kClasses) {
+    pool().free[c].push_back(p);
+    return;
+  }
+  ::operator delete(p);
+}
+#endif
+
+}  // namespace sd

@@ -1,0 +1,84 @@
+#include "platform/formats/cli.hpp"
+
+#include <charconv>
+#include <cstring>
+
+namespace sd {
+
+const char* usage_text() {
+  return "usage: stardrift [options]\n"
+         "  --headless          run without a window or audio device, 1/60 s per frame\n"
+         "  --frames N          stop after N frames\n"
+         "  --scene NAME        first scene\n"
+         "  --level N           play level N (1-60) directly\n"
+         "  --endless           play endless mode directly\n"
+         "  --seed N            seed of the random source\n"
+         "  --data-dir DIR      where preferences and saved progress live\n"
+         "  --assets DIR        the game's asset folder\n"
+         "  --input FILE        replay scripted input\n"
+         "  --report FILE       write a JSON run report on exit\n"
+         "  --screenshot FILE   save the window as PNG after the last frame\n"
+         "  --check-levels      check every level script and exit\n"
+         "  --show-progress     print the saved progress as JSON and exit\n"
+         "  --help              show this text\n";
+}
+
+namespace {
+template <class T>
+bool parse_number(const std::string& s, T& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc{} && p == e && !s.empty();
+}
+}  // namespace
+
+ParseResult parse_command_line(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--endless") o.endless = true;
+    else if (a == "--check-levels") o.check_levels = true;
+    else if (a == "--show-progress") o.show_progress = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--frames") {
+      long long n = 0;
+      if (!value(v)) return r;
+      if (!parse_number(v, n) || n < 0) { r.error = "--frames needs a whole number of 0 or more, not '" + v + "'"; return r; }
+      o.frames = n;
+    } else if (a == "--level") {
+      int n = 0;
+      if (!value(v)) return r;
+      if (!parse_number(v, n) || n < 1) { r.error = "--level needs a level number of 1 or more, not '" + v + "'"; return r; }
+      o.level = n;
+    } else if (a == "--seed") {
+      std::uint64_t n = 0;
+      if (!value(v)) return r;
+      if (!parse_number(v, n)) { r.error = "--seed needs a whole number, not '" + v + "'"; return r; }
+      o.seed = n;
+    } else if (a == "--scene") { if (!value(o.scene)) return r; }
+    else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
+    else if (a == "--assets") { if (!value(o.assets_dir)) return r; }
+    else if (a == "--input") { if (!value(o.input_file)) return r; }
+    else if (a == "--report") { if (!value(o.report_file)) return r; }
+    else if (a == "--screenshot") { if (!value(o.screenshot_file)) return r; }
+    else {
+      r.error = "unknown option '" + a + "'";
+      return r;
+    }
+  }
+  return r;
+}
+
+}  // namespace sd

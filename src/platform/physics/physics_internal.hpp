@@ -1,0 +1,193 @@
+#pragma once
+
+// The physics facility over Box2D. Only the files in this folder include Box2D:
+//   physics.cpp       the facility's surface: Physics, Collider and Rigidbody
+//   box2d_bridge.cpp  our records of bodies and shapes, and the Box2D bodies made for them
+//   contacts.cpp      the layer filter, and contact events recorded in the step, delivered after
+//   queries.cpp       ray casts and counts
+//
+// How our bodies map onto Box2D's. Box2D creates contacts only where at least one side is a
+// dynamic body, yet most of the game's triggers (bullets, shots, the ship, enemies) are moved by
+// code. So each entity gets up to two Box2D bodies:
+//   dyn  a dynamic body. It holds the entity's trigger shapes, and every shape of a simulated
+//        entity. For carried and kinematic entities its gravity is off, its shapes have no
+//        density (mass 1 at the entity's origin) and, being sensors, they never push it, so it
+//        moves only by the velocity we give it (none when carried) and the pose we set.
+//   kin  a kinematic body for the solid shapes of carried and kinematic entities, so that
+//        simulated bodies bounce off them as off an immovable obstacle.
+// Two triggers therefore always meet (at least one sits on a dynamic body), and two solid shapes
+// of entities that are not simulated never do, which is what both sides want.
+//
+// Box2D calls the contact listener from inside Step; we only record there (shape index and
+// generation of both sides) and deliver after the step, when the world may be changed again.
+// A shape's generation changes when it leaves the world, which invalidates its waiting events.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "platform/physics/physics.hpp"
+
+namespace sd::physics_detail {
+
+inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+inline constexpr float kRadPerDeg = 3.14159265358979323846f / 180.f;
+inline constexpr int kVelocityIterations = 8;
+inline constexpr int kPositionIterations = 3;
+// Smallest shapes we hand to Box2D; below these its own checks fail.
+inline constexpr float kMinHalfExtent = 0.001f;
+inline constexpr float kMinPolygonArea = 1e-5f;
+inline constexpr float kWeldDistance = 2.f * 0.5f * b2_linearSlop;  // well above Box2D's own welding
+// Summed frame times fall a hair short of whole steps: allow for it.
+inline constexpr double kStepTolerance = 1e-6;
+
+inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+inline b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 from_b2(const b2Vec2& v) { return {v.x, v.y}; }
+inline float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The entity's turn about z in radians: where its local x axis points in the plane.
+inline float planar_angle(const Quat& q) {
+  const Vec3 x = q * Vec3{1.f, 0.f, 0.f};
+  return std::atan2(x.y, x.x);
+}
+
+enum class Mode : std::uint8_t { Carried, Kinematic, Simulated };
+
+}  // namespace sd::physics_detail
+
+namespace sd {
+
+using namespace physics_detail;
+
+struct Physics::Impl final : b2ContactListener, b2ContactFilter {
+  struct ShapeRec {
+    Collider* collider = nullptr;
+    b2Fixture* fixture = nullptr;
+    std::uint32_t body = kNone;
+    std::uint32_t gen = 0;
+    std::uint32_t layer = 0;  // the entity's layer when the shape was placed
+    std::uint32_t prev = kNone, next = kNone;  // the body's shapes; `next` links free records too
+  };
+  struct BodyRec {
+    Entity* entity = nullptr;
+    Rigidbody* rb = nullptr;  // the entity's bound Rigidbody, if any
+    b2Body* dyn = nullptr;
+    b2Body* kin = nullptr;
+    Mode mode = Mode::Carried;
+    std::uint32_t first_shape = kNone;
+    std::uint32_t shapes = 0;
+    Vec2 pos{0.f};          // the entity's pose as last given to or taken from Box2D
+    float angle = 0.f;      // the entity's planar angle at that time
+    float body_angle = 0.f; // Box2D's angle at that time (it winds past a half turn)
+    std::uint32_t dense = kNone;      // index in `active`
+    std::uint32_t next_free = kNone;
+  };
+  struct Event {
+    std::uint32_t a, gen_a, b, gen_b;
+    bool enter;
+  };
+
+  explicit Impl(Physics& o) : owner(o), world(b2Vec2(0.f, -9.81f)) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    world.SetAllowSleeping(false);  // a sleeping pair stops reporting; our bodies never rest long
+    matrix.fill(kAllLayers);
+  }
+
+  Physics& owner;
+  b2World world;
+  std::vector<ShapeRec> shapes;
+  std::uint32_t free_shape = kNone;
+  std::size_t live_shapes = 0;
+  std::vector<BodyRec> bodies;
+  std::uint32_t free_body = kNone;
+  std::vector<std::uint32_t> active;  // body records in use
+  std::vector<Event> events;
+  std::array<std::uint32_t, 32> matrix{};
+  bool in_step = false;
+  std::vector<Collider*> pending;  // active colliders waiting to join, in enabling order
+  std::vector<Vec2> scratch;  // polygon building
+  std::vector<Vec2> hull;
+
+  // --- Box2D callbacks (inside Step: record only) ------------------------------------------
+
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override;
+  void BeginContact(b2Contact* c) override { record(c, true); }
+  // Outside the step, Box2D ends contacts because we removed a shape or a body: those end silently.
+  void EndContact(b2Contact* c) override { record(c, false); }
+
+  void record(b2Contact* c, bool enter);
+
+  bool valid(std::uint32_t s, std::uint32_t gen) const;
+
+  // --- Records -----------------------------------------------------------------------------
+
+  std::uint32_t new_shape();
+
+  void release_shape(std::uint32_t i);
+
+  void link(std::uint32_t bi, std::uint32_t si);
+
+  void unlink(std::uint32_t si);
+
+  std::uint32_t new_body(Entity& e);
+
+  void release_body(std::uint32_t i);
+
+  // The body record of an entity that already has one (found through its components).
+  std::uint32_t find_body(const Entity& e) const;
+
+  // --- Box2D bodies ------------------------------------------------------------------------
+
+  b2Body* make_b2(BodyRec& b, b2BodyType type);
+
+  b2Body* host_for(BodyRec& b, bool trigger);
+
+  b2Fixture* make_fixture(b2Body* host, const b2Shape& shape, bool sensor, std::uint32_t si);
+
+  // A simulated body gets the Rigidbody's mass spread over its shapes by area; every other
+  // dynamic body keeps mass 1 at its origin, so a given angular velocity turns it about the
+  // entity's position.
+  void update_mass(BodyRec& b);
+
+  void set_velocities(BodyRec& b, Vec2 v, float rad_per_s);
+
+  // Puts solid shapes on the body their mode wants, sets gravity and mass.
+  void set_mode(std::uint32_t bi, Mode m);
+
+  void bind(std::uint32_t bi, Rigidbody& rb);
+
+  // --- Shapes ------------------------------------------------------------------------------
+
+  // Fills `circle` or `poly` with the collider's shape at the given scale; null when its fields
+  // make no shape Box2D accepts.
+  const b2Shape* build_shape(const Collider& c, Vec3 scale3, b2CircleShape& circle, b2PolygonShape& poly);
+
+  // Monotone chain over `scratch` into `hull`, counter-clockwise, collinear points dropped.
+  // False unless the hull has 3 to 8 corners and some area.
+  bool convex_hull();
+
+  // --- The step ----------------------------------------------------------------------------
+
+  // Gives Box2D the poses that code set since the last step, and the pending forces.
+  void sync_in();
+
+  // Writes the poses of driven bodies back to their entities.
+  void sync_out();
+
+  // Calls the hook on every active and enabled component of `self`'s entity. Stops as soon as
+  // either side has left the world.
+  void deliver_side(const Event& e, bool self_is_a);
+
+  void deliver();
+
+  // --- Queries -----------------------------------------------------------------------------
+
+  bool accepts(b2Fixture* f, std::uint32_t mask) const;
+};
+
+}  // namespace sd

@@ -1,0 +1,361 @@
+// The user-interface toolkit: canvases at a fixed portrait reference resolution scaled to the
+// view, anchored rectangles, images, text labels, buttons, vertical scroll views and popups.
+//
+// Coordinates. A canvas measures `reference_resolution` units (720 x 1280 by default) and is
+// scaled to the view; its units have x right and y up from its bottom-left corner. Every element
+// is an entity under the canvas entity with a RectTransform: its anchors pick a point or an area
+// of the parent's rectangle, and the entity's Transform gives the rest: its local position is
+// the anchored position (the pivot's offset from the anchors, in canvas units), its local
+// rotation and scale turn and scale the element about its pivot, children included. An entity
+// without a RectTransform fills its parent.
+//
+// Sprites on a canvas count their pixels per unit in canvas units: a sprite of 2 pixels per unit
+// is half its pixel size in canvas units (the generated interface art is made that way).
+//
+// Order. Canvases draw after the world, in `sort_order`, each in hierarchy order: a parent
+// before its children, earlier siblings first. Presses go to the topmost element under the
+// pointer whose graphic is a raycast target, and from there to the nearest button or scroll view
+// among it and its parents.
+//
+// Time. The toolkit runs on unscaled time: buttons and scroll views work while the game is
+// paused (time scale 0).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/entity.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/graphics.hpp"
+#include "platform/render/text.hpp"
+
+namespace sd::ui {
+
+struct Rect {
+  Vec2 min{0.f}, max{0.f};
+  Vec2 size() const { return max - min; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+// Listeners of a user-interface event. Listeners bound by operation name (a component and the
+// name of one of its operations) are part of the authored data: a cloned element keeps them,
+// pointed at the clone's counterparts. Listeners added as functions are wiring made at run time
+// and are not carried into clones.
+template <class... Args>
+class Event {
+public:
+  Event() = default;
+  Event(const Event& o) : calls_(o.calls_) {}
+  Event& operator=(const Event& o) {
+    calls_ = o.calls_;
+    functions_.clear();
+    return *this;
+  }
+
+  void add_listener(std::function<void(Args...)> fn) {
+    if (fn) functions_.push_back(std::move(fn));
+  }
+  void add_call(Component& target, std::string operation) { calls_.push_back({Ref<Component>(&target), std::move(operation)}); }
+  void remove_all_listeners() { functions_.clear(); }
+  std::size_t listener_count() const { return functions_.size() + calls_.size(); }
+
+  // Bound operations first, then functions, each in the order added. A listener may destroy
+  // the element or add listeners; the call goes on with the listeners there were at its start.
+  void invoke(Args... args) const {
+    const auto calls = calls_;
+    const auto fns = functions_;
+    for (const auto& c : calls)
+      if (Component* t = c.target.get()) t->call(c.operation);
+    for (const auto& f : fns) f(args...);
+  }
+
+private:
+  struct Call {
+    Ref<Component> target;
+    std::string operation;
+  };
+  std::vector<Call> calls_;
+  std::vector<std::function<void(Args...)>> functions_;
+};
+
+class Canvas : public Behaviour<Canvas> {
+public:
+  Vec2 reference_resolution{720.f, 1280.f};
+  float match_width_or_height = 0.5f;  // 0 follows the width, 1 the height
+  int sort_order = 0;
+
+  void awake() override;
+  // View pixels per canvas unit for a view of the given size.
+  float scale_factor(int view_w, int view_h) const;
+  // The canvas size in canvas units for a view of the given size.
+  Vec2 size(int view_w, int view_h) const;
+};
+
+class RectTransform : public Behaviour<RectTransform> {
+public:
+  Vec2 anchor_min{0.5f, 0.5f};  // normalised in the parent's rectangle, from its bottom-left
+  Vec2 anchor_max{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};       // normalised in this rectangle
+  Vec2 size_delta{100.f, 100.f};  // the size beyond the anchors' span
+
+  // The pivot's offset from the anchors: the Transform's local position.
+  Vec2 anchored_position() const;
+  void set_anchored_position(Vec2 p);
+
+  // Helpers for building layouts.
+  void set_anchors(Vec2 min, Vec2 max) {
+    anchor_min = min;
+    anchor_max = max;
+  }
+  // Fills the parent, inset by the given margins (left, bottom, right, top).
+  void stretch(float left = 0.f, float bottom = 0.f, float right = 0.f, float top = 0.f);
+  // Anchors and pivot at one normalised point of the parent, placed at `position` from it.
+  void place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot_at = {0.5f, 0.5f});
+
+  // The rectangle relative to the pivot, as laid out now in its canvas.
+  Rect rect() const;
+  Vec2 size() const { return rect().size(); }
+  // Sets size_delta so that the rectangle gets this size in its present parent.
+  void set_size(Vec2 size);
+  // The rectangle's corners in view pixels (bottom-left, top-left, top-right, bottom-right), for
+  // the present view size.
+  std::array<Vec2, 4> pixel_corners() const;
+};
+
+// The base of what a canvas draws.
+class Graphic : public Component {
+public:
+  Color color = Color::white();
+  bool raycast_target = true;  // takes presses (and blocks them from what lies under it)
+  // Optional: its main texture offset and tiling move the picture within the element, and its
+  // blend mode is used.
+  std::shared_ptr<Material> material;
+
+  struct Context;
+  virtual void emit(const Context& ctx, DrawList& out) const = 0;
+};
+
+enum class ImageType : std::uint8_t { Simple, Sliced, Filled };
+enum class FillMethod : std::uint8_t { Horizontal, Vertical };
+
+class Image : public Behaviour<Image, Graphic> {
+public:
+  std::shared_ptr<const Sprite> sprite;  // none: a plain rectangle of `color`
+  ImageType type = ImageType::Simple;
+  FillMethod fill_method = FillMethod::Horizontal;
+  bool fill_from_end = false;  // fill from the right (top) instead of the left (bottom)
+  bool preserve_aspect = false;
+  float pixels_per_unit_multiplier = 1.f;  // sliced borders are this many times thinner
+
+  // How much of a filled image shows, 0 (nothing) to 1 (all). Values past either end are held
+  // at that end.
+  float fill_amount() const { return fill_amount_; }
+  void set_fill_amount(float amount);
+
+  // The sprite's own size in canvas units: its pixels over its pixels per unit.
+  Vec2 native_size() const;
+  // Gives the element its sprite's own size (anchors collapse to one point).
+  void set_native_size();
+
+  void emit(const Context& ctx, DrawList& out) const override;
+
+private:
+  float fill_amount_ = 1.f;
+};
+
+enum class TextAnchor : std::uint8_t {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+class Text : public Behaviour<Text, Graphic> {
+public:
+  std::string text;
+  float font_size = 32.f;  // canvas units
+  bool bold = false;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool wrap = false;  // break lines at the element's width
+  bool shadow = false;
+  Vec2 shadow_offset{2.f, -3.f};  // canvas units
+  Color shadow_color{0.f, 0.f, 0.f, 0.55f};
+
+  Text() = default;
+  Text(const Text& o);  // the rendered picture is not shared with the clone
+
+  void emit(const Context& ctx, DrawList& out) const override;
+  // The rendered picture for a canvas scale (view pixels per canvas unit), made when the text,
+  // its style or the scale changed since the last call.
+  const std::shared_ptr<Texture>& texture_for(World& world, float scale, float wrap_units) const;
+
+private:
+  mutable std::shared_ptr<Texture> texture_;
+  mutable std::string cached_text_;
+  mutable TextStyle cached_style_;
+};
+
+enum class SelectionState : std::uint8_t { Normal, Highlighted, Pressed, Disabled };
+
+// A button: a click event, an enabled state (`interactable`) and a look for each state. The look
+// tints the button's whole element (its children too) and shrinks it a little while pressed. A
+// click needs a press and a release on the same button; a press that turns into a drag of a
+// scroll view clicks nothing.
+class Button : public Behaviour<Button> {
+public:
+  bool interactable = true;
+  Color normal_color = Color::white();
+  Color highlighted_color{1.f, 1.f, 1.f, 1.f};
+  Color pressed_color{0.72f, 0.72f, 0.78f, 1.f};
+  Color disabled_color{0.42f, 0.42f, 0.46f, 0.65f};
+  float pressed_scale = 0.94f;
+  Event<> on_click;
+
+  SelectionState state() const;
+  Color tint() const;
+  float scale() const { return state() == SelectionState::Pressed ? pressed_scale : 1.f; }
+
+  void on_disable() override {
+    pressed_ = false;
+    hovered_ = false;
+  }
+
+private:
+  friend class UiSystem;
+  bool pressed_ = false;  // held by a pointer that is over it
+  bool hovered_ = false;
+};
+
+enum class MovementType : std::uint8_t {
+  Unrestricted,
+  Elastic,  // may be pulled past the ends and springs back
+  Clamped,  // stops at the ends
+};
+
+// A scroll view: its `content` moves inside its `viewport` (its own rectangle unless set), by
+// dragging with inertia and by the mouse wheel. The normalised position runs from 0 (the
+// content's bottom end in view) to 1 (its top end in view). The content is a child of the
+// viewport; give the viewport a RectMask to cut the content off at its edges. The value-changed event fires once
+// in each frame in which the content moved, with the normalised position.
+class ScrollView : public Behaviour<ScrollView> {
+public:
+  Ref<RectTransform> content;
+  Ref<RectTransform> viewport;
+  bool horizontal = false;
+  bool vertical = true;
+  MovementType movement_type = MovementType::Elastic;
+  float elasticity = 0.1f;          // seconds to spring back
+  bool inertia = true;
+  float deceleration_rate = 0.135f;  // fraction of the speed left after one second
+  float scroll_sensitivity = 48.f;   // canvas units per wheel notch
+  Event<Vec2> on_value_changed;
+
+  Vec2 normalized_position() const;
+  // Values are held to 0..1; the move stops any inertia.
+  void set_normalized_position(Vec2 p);
+  float vertical_normalized_position() const { return normalized_position().y; }
+  void set_vertical_normalized_position(float v);
+  Vec2 velocity() const { return velocity_; }
+  bool dragging() const { return dragging_; }
+  void stop_movement() { velocity_ = Vec2{0.f}; }
+
+  // Driven by the event system, with pointer positions in view pixels.
+  void begin_drag(Vec2 pixels);
+  void drag(Vec2 pixels);
+  void end_drag();
+  void scroll(float notches);  // positive: wheel turned away from the user
+  void late_step(float unscaled_dt);
+
+  RectTransform* viewport_rect() const;
+  void on_enable() override;
+
+private:
+  struct Bounds {
+    Rect view, content;
+  };
+  bool bounds(Bounds& out) const;  // in the viewport's rectangle space
+  Vec2 offset_for(const Bounds& b, Vec2 delta) const;
+  Vec2 to_content_parent(Vec2 pixels) const;
+  void move_content_to(Vec2 anchored);
+
+  bool dragging_ = false;
+  Vec2 drag_start_local_{0.f};
+  Vec2 content_start_{0.f};
+  Vec2 velocity_{0.f};
+  bool have_prev_ = false;
+  Vec2 prev_position_{0.f};
+  Rect prev_view_, prev_content_;
+};
+
+// Its children are drawn, and take presses, only inside its rectangle (a scroll view's viewport).
+class RectMask : public Behaviour<RectMask> {};
+
+// An entity shown and hidden as a whole: a dialog over the rest. Its operations "Show", "Hide"
+// and "Toggle" can be bound to buttons by name.
+class Popup : public Behaviour<Popup> {
+public:
+  Popup();
+  void Show() { entity().set_active(true); }
+  void Hide() { entity().set_active(false); }
+  void Toggle() { entity().set_active(!entity().active_self()); }
+  bool shown() const { return entity().active_in_hierarchy(); }
+};
+
+// What a graphic is drawn with.
+struct Graphic::Context {
+  glm::mat4 to_pixels{1.f};  // the element's pivot space to view pixels
+  Rect rect;                 // the element's rectangle in its pivot space
+  Color tint = Color::white();
+  DrawState state;           // blend, clip; texture set by the graphic
+  float canvas_scale = 1.f;  // view pixels per canvas unit
+  World* world = nullptr;
+};
+
+// The event system: turns the frame's pointer input into presses, clicks, drags and wheel
+// scrolls, then moves the scroll views. It runs as a stage of the frame (before the components'
+// ticks), on unscaled time. Canvases install it when they are created.
+class UiSystem : public Service, public Stage {
+public:
+  float drag_threshold = 10.f;  // view pixels a press moves before it becomes a drag
+
+  void install(World& world);
+  void step(World& world, float game_dt) override;
+
+  // The topmost raycast target under a point in view pixels, if any.
+  Graphic* raycast(World& world, Vec2 pixels);
+
+private:
+  struct Pointer {
+    int id = 0;
+    bool down = false;
+    Vec2 press_at{0.f};
+    Ref<Button> press;
+    Ref<ScrollView> drag_target;
+    bool dragging = false;
+  };
+  void pointer_down(World& world, int id, Vec2 at);
+  void pointer_move(World& world, Pointer& p, Vec2 at);
+  void pointer_up(World& world, Pointer& p, Vec2 at, bool cancelled);
+  Pointer* find(int id);
+  Button* button_at(World& world, Vec2 at);
+
+  friend class ScrollView;
+  bool installed_ = false;
+  std::vector<Ref<ScrollView>> scroll_views_;
+  std::vector<Ref<Button>> marked_;  // buttons whose look this system set
+  std::vector<Pointer> pointers_;
+  Ref<Button> hovered_;
+};
+
+// Adds every canvas to the draw list (after the world).
+void emit_canvases(World& world, DrawList& out);
+
+// Convenience for content code: an entity with a RectTransform under `parent`.
+Entity& create_element(World& world, std::string name, Entity& parent);
+
+}  // namespace sd::ui

@@ -5,6 +5,7 @@
 
 #include "content/level_scene.hpp"
 #include "content/looks.hpp"
+#include "content/ui_kit.hpp"
 #include "platform/app/app.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
@@ -21,72 +22,6 @@
 
 namespace sd::content {
 namespace {
-
-constexpr Color kInk = Color::hex(0xeafcff);
-constexpr Color kCaption = Color::hex(0x7fd8ff);
-constexpr Color kGold = Color::hex(0xffd35a);
-constexpr Color kDanger = Color::hex(0xff5a7a);
-
-Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                Vec2 pivot = {0.5f, 0.5f}) {
-  Entity& e = ui::create_element(w, name, parent);
-  e.get<ui::RectTransform>()->place(anchor, position, size, pivot);
-  return e;
-}
-
-ui::Image& picture(World& w, Entity& e, const char* sprite, bool takes_presses = false) {
-  auto& img = e.add<ui::Image>();
-  img.sprite = w.service<ArtLibrary>().sprite(sprite);
-  img.raycast_target = takes_presses;
-  return img;
-}
-
-ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::TextAnchor align, bool bold = false) {
-  auto& t = e.add<ui::Text>();
-  t.text = text;
-  t.font_size = size;
-  t.color = color;
-  t.alignment = align;
-  t.bold = bold;
-  t.shadow = true;
-  t.raycast_target = false;
-  return t;
-}
-
-ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                  const std::string& text, float font, Color color, ui::TextAnchor align, bool bold = false) {
-  return label(element(w, name, parent, anchor, position, size), text, font, color, align, bold);
-}
-
-// A button with a plate, an optional icon and an optional caption, calling `op` on `target`.
-ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                   const char* plate, Component& target, const char* op, const char* icon = nullptr,
-                   const char* caption = nullptr) {
-  Entity& e = element(w, name, parent, anchor, position, size);
-  picture(w, e, plate, true);
-  auto& b = e.add<ui::Button>();
-  b.on_click.add_call(target, op);
-  if (icon) {
-    const float side = std::min(size.x, size.y) * 0.62f;
-    const Vec2 at = caption ? Vec2{-size.x * 0.5f + side * 0.5f + 18.f, 0.f} : Vec2{0.f, 0.f};
-    picture(w, element(w, "Icon", e, {0.5f, 0.5f}, at, {side, side}), icon);
-  }
-  if (caption) {
-    Entity& c = ui::create_element(w, "Caption", e);
-    c.get<ui::RectTransform>()->stretch(icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f, 0.f, 0.f, 0.f);
-    label(c, caption, std::min(size.y * 0.42f, 30.f), kInk, ui::TextAnchor::MiddleCenter, true);
-  }
-  return b;
-}
-
-// A screen-wide dimming layer that also keeps presses from the HUD under the popup. It is much
-// larger than the view so that it still covers it while the popup grows into place.
-void backdrop(World& w, Entity& popup) {
-  Entity& dim = element(w, "Backdrop", popup, {0.5f, 0.5f}, {0.f, 0.f}, {2400.f, 4200.f});
-  auto& img = dim.add<ui::Image>();
-  img.color = Color::hex(0x02030a, 0.72f);
-  img.raycast_target = true;
-}
 
 Entity& effect(World& w, const char* name, const char* family, bool pooled, float seconds, float scale) {
   Entity& e = w.create_template(name);

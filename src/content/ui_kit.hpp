@@ -1,0 +1,34 @@
+// Building blocks of the game's interface screens: placed elements, pictures from the art
+// catalogue, shadowed labels, plated buttons and popup backdrops, in the game's colours.
+#pragma once
+
+#include <string>
+
+#include "platform/core/world.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace sd::content {
+
+inline constexpr Color kInk = Color::hex(0xeafcff);
+inline constexpr Color kCaption = Color::hex(0x7fd8ff);
+inline constexpr Color kGold = Color::hex(0xffd35a);
+inline constexpr Color kDanger = Color::hex(0xff5a7a);
+
+// An interface element under `parent`, anchored at `anchor` and placed at `position` with `size`.
+Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
+                Vec2 pivot = {0.5f, 0.5f});
+// An image of the named sprite on `e`; it takes presses only when asked.
+ui::Image& picture(World& w, Entity& e, const char* sprite, bool takes_presses = false);
+// A shadowed label on `e` that lets presses through.
+ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::TextAnchor align, bool bold = false);
+ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
+                  const std::string& text, float font, Color color, ui::TextAnchor align, bool bold = false);
+// A button with a plate, an optional icon and an optional caption, calling `op` on `target`.
+ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
+                   const char* plate, Component& target, const char* op, const char* icon = nullptr,
+                   const char* caption = nullptr);
+// A screen-wide dimming layer that also keeps presses from the HUD under the popup. It is much
+// larger than the view so that it still covers it while the popup grows into place.
+void backdrop(World& w, Entity& popup);
+
+}  // namespace sd::content

@@ -5,6 +5,7 @@
 
 #include "platform/emitter/bullet_emitter.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
@@ -56,6 +57,7 @@ float EnemyCs::full_health(int type_index, int level) {
 
 void EnemyCs::awake() {
   _trans = &transform();
+  _render = entity().get<SpriteRenderer>();
 }
 
 void EnemyCs::on_enable() {
@@ -63,7 +65,8 @@ void EnemyCs::on_enable() {
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc || !gc->Trans) return;
   transform().set_parent(gc->Trans.get(), true);
-  if (_render) _render->set_enabled(true);
+  // A clone shows in its plain colours on every take, whatever an earlier life left on it.
+  if (SpriteRenderer* r = _render.get()) r->color = Color::white();
   SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
   if (!spawner) return;
   index = spawner->_value;

@@ -15,6 +15,7 @@ namespace sd {
 namespace ui {
 class Image;
 }
+class SpriteRenderer;
 
 class EnemyCs : public Behaviour<EnemyCs> {
 public:
@@ -28,7 +29,7 @@ public:
   Ref<Transform> _trans;
   Vec3 _pos{0.f};     // volley origin
   Ref<Entity> _danSpawn;  // bullet template of the current volley
-  Ref<Component> _render;
+  Ref<SpriteRenderer> _render;  // the enemy's own sprite renderer
   float healthEnemy = 0.f;
   bool flydone = false;
   Ref<ui::Image> Barboss;  // the boss bar's fill, found again on every update

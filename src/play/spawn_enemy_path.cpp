@@ -80,8 +80,11 @@ bool SpawnEnemyPath::SpawnEnemy(int group, int path) {
   if (!prefab) return false;
   Entity* clone = ObjectPool::Get().Take(prefab, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f});
   if (!clone) return false;
-  if (!gc->Path2(group, path)) return false;  // no such path: this slot ends the sequence
-  return EnemyPath(*clone, group, path);
+  // The enemy is launched even when its group has no path for this slot: it waits at the spawn
+  // point and fires there. Such a slot still ends the wave sequence, since the wave was planned
+  // for paths that do not exist.
+  if (!EnemyPath(*clone, group, path)) return false;
+  return gc->Path2(group, path) != nullptr;
 }
 
 bool SpawnEnemyPath::EnemyPath(Entity& obj, int group, int pathIndex) {

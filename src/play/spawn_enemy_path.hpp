@@ -21,7 +21,8 @@ public:
   void awake() override;
   void start() override;
 
-  // Sends the enemy of the current slot; false when the slot cannot be spawned.
+  // Sends the enemy of the current slot; false when the slot cannot be spawned, or when it was
+  // sent but its group has no path for it (the enemy then stays at the spawn point).
   bool SpawnEnemy(int group, int path);
   bool EnemyPath(Entity& obj, int group, int pathIndex);
   void RandomM();

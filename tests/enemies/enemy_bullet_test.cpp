@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "enemies/enemy_bullet.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/health_bar.hpp"
@@ -82,6 +83,36 @@ TEST_F(EnemyBulletTest, DissolvesWithAnEffectAtTheWin) {
   for (Transform* t : GamePlayController::Instance->Trans->children())
     if (t->entity().name == "Dissolve") ++effects;
   EXPECT_EQ(effects, 2) << "one effect at each bullet";
+}
+
+TEST_F(EnemyBulletTest, TheCleanUpAreaGivesBackOnlyTheStarsThatLeaveIt) {
+  Entity& area = w.create("CleanOverScreen");
+  auto& box = area.add<BoxCollider>();
+  box.size = {2.f, 2.f};
+  box.is_trigger = true;
+  area.add<CleanOverScreen>();
+  Entity& star_tpl = w.create_template("StarDiem");
+  star_tpl.tag = "StarDiem";
+  auto& sc = star_tpl.add<CircleCollider>();
+  sc.radius = 0.1f;
+  sc.is_trigger = true;
+  pool->MakePool(&star_tpl, 2);
+  tpl->add<CircleCollider>().is_trigger = true;
+  tpl->get<EnemyBullet>()->speed = 0.f;
+
+  Entity* leaving = pool->Take(&star_tpl, {0.f, 0.f, 0.f}, Quat{1.f, 0.f, 0.f, 0.f});
+  Entity* staying = pool->Take(&star_tpl, {0.5f, 0.f, 0.f}, Quat{1.f, 0.f, 0.f, 0.f});
+  Entity* bullet = shoot({-0.5f, 0.f, 0.f}, 0.f);
+  ASSERT_TRUE(leaving && staying && bullet);
+  frames(3);  // every one of them has entered
+  leaving->transform().set_position({0.f, 1.5f, 0.f});
+  bullet->transform().set_position({0.f, -1.5f, 0.f});
+  frames(3);
+  EXPECT_FALSE(leaving->active_self());
+  EXPECT_FALSE(pool->is_handed_out(*leaving)) << "the star went back to the pool";
+  EXPECT_TRUE(staying->active_self()) << "a star inside stays";
+  EXPECT_TRUE(bullet->active_self()) << "an enemy bullet leaving the area is not touched";
+  EXPECT_TRUE(pool->is_handed_out(*bullet));
 }
 
 }  // namespace

@@ -68,35 +68,106 @@ protected:
   std::vector<Shot> shots;
 };
 
+// One bullet as a pattern is defined: where it appears relative to the pattern's origin, its
+// angle, and when it is made (seconds after the pattern starts).
+struct Want {
+  Vec2 offset;
+  float angle;
+  float at = 0.f;
+};
+// Where a pattern's bullets come from.
+enum class Origin {
+  Recorded,  // the enemy's position, recorded when the pattern starts (or per ring)
+  Volley,    // the volley's origin `_pos`, as the volley left it
+  Current,   // the enemy's position at each step
+};
 struct PatternCase {
   const char* name;
-  int first_frame;  // bullets made at once
-  int total;        // bullets after 2 s
-  float first_angle;
-  Vec2 first_offset;  // from the enemy at (0, 3)
+  Origin origin;
+  std::vector<Want> bullets;
 };
 
-TEST_F(FirePatternTest, EveryPatternMakesItsBulletsAtItsAnglesAndOffsets) {
+// n bullets at `offset`, angles first, first - step, ..., the k-th made at k * wait.
+std::vector<Want> turning(int n, float first, float step, Vec2 offset = {0.f, 0.f}, float wait = 0.f) {
+  std::vector<Want> out;
+  for (int k = 0; k < n; ++k) out.push_back({offset, first - step * static_cast<float>(k), wait * static_cast<float>(k)});
+  return out;
+}
+std::vector<Want> at_once(std::initializer_list<Vec2> offsets, float angle) {
+  std::vector<Want> out;
+  for (Vec2 o : offsets) out.push_back({o, angle});
+  return out;
+}
+std::vector<Want> operator+(std::vector<Want> a, const std::vector<Want>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(FirePatternTest, EveryBulletOfEveryPatternHasItsOffsetAngleAndTime) {
+  // A turned enemy, and a volley origin away from it, so that each pattern shows which origin
+  // and which angles it uses.
+  constexpr float R = 30.f;
+  const Vec3 enemy_at{0.f, 3.f, 0.f};
+  const Vec3 volley_at{-1.f, 1.f, 0.f};
+  enemy->transform().set_rotation(euler_z(R));
+  constexpr float f = 1.f / 60.f;  // one frame
+
+  std::vector<Want> hothi;
+  for (int i = 0; i < 8; ++i) {
+    const float a = i < 4 ? 180.f - 10.f * static_cast<float>(i) : 110.f + 10.f * static_cast<float>(i);
+    for (int j = 0; j < 9; ++j) hothi.push_back({{0.f, 0.f}, a - 40.f * static_cast<float>(j), 0.1f * static_cast<float>(i)});
+  }
+  std::vector<Want> combo_ring = turning(36, 180.f, 10.f);
+  for (Want& b : combo_ring) b.at = 0.15f;
+
   const PatternCase cases[] = {
-      {"BulletToaB", 36, 36, 180.f, {0.f, 0.f}},       {"BulletToaE", 17, 17, 180.f, {0.f, 0.1f}},
-      {"BulletComboToaB", 36, 72, 180.f, {0.f, 0.f}},  {"BulletCheo", 12, 12, 20.f, {-0.5f, 0.6f}},
-      {"EChumBull", 3, 3, 0.f, {0.f, 0.f}},            {"BChumBull", 5, 5, 0.f, {0.f, 0.f}},
-      {"BulletThangE", 5, 5, 0.f, {0.f, 0.f}},         {"ThoiBullB", 24, 24, 0.f, {0.f, -0.5f}},
-      {"SoleBullB", 9, 9, -5.f, {-0.3f, -0.5f}},       {"WaveRight", 1, 13, -60.f, {0.f, 0.1f}},
-      {"WaveLeft", 1, 13, 60.f, {0.f, 0.1f}},          {"BulletComboE", 1, 5, 0.f, {0.f, 0.f}},
-      {"BulletXoanB", 1, 63, 180.f, {0.f, 0.f}},       {"BullHoThiB", 9, 72, 180.f, {0.f, 0.f}},
+      {"BulletToaB", Origin::Recorded, turning(36, 180.f, 10.f)},
+      {"BulletToaE", Origin::Recorded, turning(17, 180.f, 20.f, {0.f, 0.1f})},
+      {"BulletComboToaB", Origin::Recorded, turning(36, 180.f, 10.f) + combo_ring},
+      {"BulletCheo", Origin::Recorded,
+       at_once({{-0.5f, 0.6f}, {-0.4f, 0.4f}, {-0.3f, 0.2f}, {-1.0f, 0.6f}, {-0.9f, 0.4f}, {-0.8f, 0.2f}}, 20.f) +
+           at_once({{0.5f, 0.6f}, {0.4f, 0.4f}, {0.3f, 0.2f}, {1.0f, 0.6f}, {0.9f, 0.4f}, {0.8f, 0.2f}}, -20.f)},
+      {"EChumBull", Origin::Recorded, {{{0.f, 0.f}, R}, {{0.f, 0.f}, R + 40.f}, {{0.f, 0.f}, R - 40.f}}},
+      {"BChumBull", Origin::Recorded,
+       {{{0.f, 0.f}, R}, {{0.f, 0.f}, R + 20.f}, {{0.f, 0.f}, R + 40.f}, {{0.f, 0.f}, R - 20.f}, {{0.f, 0.f}, R - 40.f}}},
+      {"BulletThangE", Origin::Recorded, at_once({{0.f, 0.f}, {-0.1f, 0.1f}, {0.1f, 0.1f}, {-0.2f, 0.2f}, {0.2f, 0.2f}}, R)},
+      {"ThoiBullB", Origin::Recorded,
+       at_once({{0.f, -0.5f}, {0.1f, -0.7f}, {-0.2f, -0.9f}, {0.2f, -0.9f}, {0.1f, -1.1f}, {0.f, -1.3f}, {-0.1f, -1.1f}, {-0.1f, -0.7f}}, R) +
+           at_once({{-0.74f, -1.05f}, {-0.64f, -0.45f}, {-0.94f, -0.65f}, {-0.64f, -0.85f}, {-0.84f, -0.85f}, {-0.84f, -0.45f},
+                    {-0.54f, -0.65f}, {-0.74f, -0.25f}}, R) +
+           at_once({{0.74f, -1.05f}, {0.64f, -0.45f}, {0.94f, -0.65f}, {0.64f, -0.85f}, {0.84f, -0.85f}, {0.84f, -0.45f},
+                    {0.54f, -0.65f}, {0.74f, -0.25f}}, R)},
+      {"SoleBullB", Origin::Volley,
+       {{{-0.3f, -0.5f}, -5.f}, {{0.3f, -0.5f}, 5.f}, {{-0.9f, -0.5f}, -5.f}, {{0.9f, -0.5f}, 5.f}, {{0.6f, -1.0f}, 5.f},
+        {{-0.6f, -1.0f}, -5.f}, {{0.f, -1.0f}, 0.f}, {{0.3f, -1.5f}, 5.f}, {{-0.3f, -1.5f}, -5.f}}},
+      {"WaveRight", Origin::Volley, turning(13, -60.f, -10.f, {0.f, 0.1f}, 0.05f)},
+      {"WaveLeft", Origin::Volley, turning(13, 60.f, 10.f, {0.f, 0.1f}, 0.05f)},
+      {"BulletComboE", Origin::Current, turning(5, R, 0.f, {0.f, 0.f}, 0.2f)},
+      {"BulletXoanB", Origin::Current, turning(63, 180.f, 10.f, {0.f, 0.f}, f)},
+      {"BullHoThiB", Origin::Recorded, hothi},
   };
   for (const PatternCase& c : cases) {
     SCOPED_TRACE(c.name);
     shots.clear();
-    enemy->_pos = enemy->transform().position();  // the volley's origin
+    enemy->_pos = volley_at;
+    const long long start = w.time().frame_count;
     ASSERT_TRUE(enemy->start_pattern(c.name));
-    EXPECT_EQ(static_cast<int>(shots.size()), c.first_frame);
     frames(120);
-    ASSERT_EQ(static_cast<int>(shots.size()), c.total);
-    EXPECT_NEAR(norm(shots[0].angle - c.first_angle), 0.f, 1e-3f);
-    EXPECT_NEAR(shots[0].pos.x - 0.f, c.first_offset.x, 1e-4f);
-    EXPECT_NEAR(shots[0].pos.y - 3.f, c.first_offset.y, 1e-4f);
+    ASSERT_EQ(shots.size(), c.bullets.size());
+    const Vec3 origin = c.origin == Origin::Volley ? volley_at : enemy_at;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+      const Want& want = c.bullets[i];
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(norm(shots[i].angle - want.angle), 0.f, 1e-3f);
+      EXPECT_NEAR(shots[i].pos.x, origin.x + want.offset.x, 1e-4f);
+      EXPECT_NEAR(shots[i].pos.y, origin.y + want.offset.y, 1e-4f);
+      // A bullet due at once is made in the starting call; a later one within a frame of its time.
+      const long long frame = shots[i].frame - start;
+      if (want.at == 0.f)
+        EXPECT_EQ(frame, 0);
+      else
+        EXPECT_NEAR(static_cast<double>(frame), want.at * 60.0, 1.0);
+    }
   }
   EXPECT_FALSE(enemy->start_pattern("NoSuchPattern"));
 }

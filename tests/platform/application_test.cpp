@@ -32,8 +32,6 @@ TEST_F(ApplicationTest, TargetFrameRateAndQuit) {
   EXPECT_TRUE(world.quit_requested());
 }
 
-TEST_F(ApplicationTest, IsNotAndroidOnTheDesktop) { EXPECT_FALSE(Application::is_android()); }
-
 TEST_F(ApplicationTest, TheStorePageIsTheStoreAddressAndTheIdentifier) {
   app.package_identifier = "org.example.shooter";
   EXPECT_EQ(app.store_page_address(), app.store_address + "org.example.shooter");

@@ -61,7 +61,8 @@ protected:
       for (int g = 0; g < 6; ++g) {
         Entity& ge = wd.create("Group" + std::to_string(g), &groups.transform());
         for (int p = 0; p < sizes[g]; ++p) {
-          const float x = -2.f + 0.5f * static_cast<float>(p);
+          // Every path of every group ends at a point of its own.
+          const float x = -2.f + 0.5f * static_cast<float>(p) + 0.1f * static_cast<float>(g);
           wd.create("Path", &ge.transform()).add<WaypointPath>(std::vector<Vec3>{{x, 5.f, 0.f}, {x, 3.f, 0.f}});
         }
       }

@@ -1,5 +1,8 @@
 // The gameplay controller's creation, the wave spawner and enemy flight, played headless.
+#include <cmath>
+
 #include "level_fixture.hpp"
+#include "platform/render/render.hpp"
 
 namespace sd::test {
 namespace {
@@ -10,10 +13,11 @@ TEST_F(LevelTest, LevelNumberOneOrLessLoadsLevelOne) {
   script(1, "2,2,2");
   script(7, "3,3,3,3");
   pref("levelgame", -4);
+  w.time().target_frame_rate = 0;  // unpaced until the level asks for its rate
   build();
   EXPECT_EQ(gc().levelgame, 1);
   EXPECT_EQ(gc().listInt, (std::vector<std::vector<int>>{{2, 2, 2}}));
-  EXPECT_EQ(w.time().target_frame_rate, 60);
+  EXPECT_EQ(w.time().target_frame_rate, 60) << "the level asks for 60 frames per second";
   ASSERT_EQ(gc().VGroup.size(), 6u);
   EXPECT_EQ(gc().VGroup[4].size(), 8u);
   EXPECT_EQ(gc().LstPathsAuto.size(), 2u);
@@ -32,10 +36,19 @@ TEST_F(LevelTest, EndlessModeLoadsTheEndlessScriptWhateverTheLevel) {
 
 TEST_F(LevelTest, MissingPathParentEndsCreation) {
   script(1, "0,0,0");
+  w.time().target_frame_rate = 0;
   build(false);
   EXPECT_TRUE(gc().VGroup.empty());
   EXPECT_TRUE(gc().listInt.empty()) << "the later steps did not run";
+  EXPECT_EQ(w.time().target_frame_rate, 0) << "nor the frame rate step";
   EXPECT_EQ(gc().Path2(0, 0), nullptr);
+}
+
+TEST_F(LevelTest, AMissingScriptEndsCreationBeforeTheFrameRate) {
+  w.time().target_frame_rate = 0;
+  build();
+  EXPECT_TRUE(gc().listInt.empty());
+  EXPECT_EQ(w.time().target_frame_rate, 0);
 }
 
 TEST_F(LevelTest, HealthIsCappedAtOneHundredEveryFrame) {
@@ -109,6 +122,100 @@ TEST_F(LevelTest, ValueOutsideTheTemplatesEndsTheWaveSequence) {
   build();
   EXPECT_EQ(live_enemies().size(), 1u) << "the slot before the bad one was sent";
   EXPECT_TRUE(spawner().stopped());
+}
+
+TEST_F(LevelTest, SlotJOfAWaveFliesPathJOfTheWavesGroup) {
+  script(1, "0,1,2-0,1,2,3-0,1,2,3,4,5,6,7-0,1,2,3,4");
+  build();
+  for (int wave = 0; wave < 4; ++wave) {
+    SCOPED_TRACE(wave);
+    frame(60 * 4 + 5);  // every entry is over
+    const auto es = live_enemies();
+    ASSERT_EQ(es.size(), gc().listInt[static_cast<std::size_t>(wave)].size());
+    for (EnemyCs* e : es) {
+      // The script gives slot j the type index j, so each enemy tells its slot.
+      const auto* path = gc().Path2(spawner().grouppath, e->index);
+      ASSERT_NE(path, nullptr);
+      // The resting point is where the entry flight ended (a free flight may have begun since).
+      EXPECT_NEAR(glm::length(e->oldPos - path->back()), 0.f, 1e-3f) << "slot " << e->index;
+    }
+    kill_all();
+    frame();
+  }
+}
+
+TEST_F(LevelTest, AnEnemyBeyondItsGroupsPathsWaitsAtTheSpawnerFiringAndEndsTheWaves) {
+  script(1, "0,0,0,0,0,0,0,0,1-0,0,0");  // nine enemies; groups 4 and 5 have eight paths
+  pref("levelgame", 1);
+  build();
+  const auto es = live_enemies();
+  ASSERT_EQ(es.size(), 9u) << "the ninth enemy is sent too";
+  EnemyCs* extra = nullptr;
+  for (EnemyCs* e : es)
+    if (e->index == 1) extra = e;
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(extra->healthEnemy, 70.f);
+  EXPECT_TRUE(spawner().stopped()) << "the slot without a path ends the wave sequence";
+  frame(60 * 5);
+  EXPECT_NEAR(glm::length(extra->transform().position() - Vec3{0.f, 6.f, 0.f}), 0.f, 1e-5f)
+      << "placed at the spawner, not left at the origin";
+  EXPECT_TRUE(extra->is_invoking("SpawnBullet")) << "and fires on its schedule";
+  for (EnemyCs* e : es) {
+    if (e == extra) continue;
+    EXPECT_LT(e->transform().position().y, 3.5f) << "the others flew their paths";
+  }
+  kill_all();
+  frame(2);
+  EXPECT_TRUE(live_enemies().empty()) << "no later wave is sent";
+}
+
+TEST_F(LevelTest, EveryTakeShowsTheEnemyInItsPlainColours) {
+  script(1, "0,0,0");
+  build();
+  Entity& tpl = *gc().ListEnemyPrefab[1];
+  tpl.add<SpriteRenderer>().color = Color{0.5f, 0.5f, 1.f, 0.5f};
+  ObjectPool& pool = ObjectPool::Get();
+  Entity* e = pool.Take(&tpl, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f});
+  ASSERT_NE(e, nullptr);
+  SpriteRenderer* r = e->get<SpriteRenderer>();
+  EXPECT_EQ(e->get<EnemyCs>()->_render.get(), r) << "its own renderer, taken on creation";
+  EXPECT_EQ(r->color, Color::white());
+  r->color = Color{1.f, 0.2f, 0.2f, 0.3f};  // as a hit flash or a fade leaves it
+  pool.GiveBack(*e);
+  Entity* again = pool.Take(&tpl, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f});
+  ASSERT_EQ(again, e) << "the same clone, taken again";
+  EXPECT_EQ(r->color, Color::white());
+}
+
+TEST_F(LevelTest, SwayThenLeaveDownwardsAndDie) {
+  script(1, "0,0,0");
+  build();
+  frame(60 * 4 + 5);
+  EnemyCs* e = live_enemies()[0];
+  e->cancel_invoke("FlyRandom");
+  e->rand1 = 0.7f;
+  e->rand2 = -0.3f;
+  const Vec3 rest = e->transform().position();
+  const int dem = spawner().dem;
+  e->MoveVerticle();
+  frame(180);  // 3 s: the far end of the sway
+  const float offset = e->transform().position().x - rest.x;
+  EXPECT_TRUE(std::abs(offset - 0.7f) < 0.02f || std::abs(offset + 0.3f) < 0.02f) << offset;
+  EXPECT_NEAR(e->transform().position().y, rest.y, 1e-5f);
+  frame(180);  // back again
+  EXPECT_NEAR(e->transform().position().x, rest.x, 0.02f);
+  EXPECT_TRUE(e->is_invoking("MoveHorizontal"));
+  frame(60 * 9 + 30);  // 15.5 s: leaving since 15 s, from the far end of the sway
+  EXPECT_NEAR(e->transform().position().x, rest.x + offset, 0.03f) << "the sway stopped where it stood";
+  EXPECT_LT(e->transform().position().y, rest.y - 1.f);
+  frame(60 * 4);  // 19.5 s
+  EXPECT_TRUE(e->entity().active_self()) << "still on its way down";
+  EXPECT_LT(e->transform().position().y, rest.y - 7.9f);
+  EXPECT_EQ(spawner().dem, dem);
+  frame(40);  // past 20 s: the 5 s descent is over
+  EXPECT_NEAR(e->transform().position().y, rest.y - 8.f, 1e-3f);
+  EXPECT_FALSE(e->entity().active_self()) << "it dies at the end of the descent";
+  EXPECT_EQ(spawner().dem, dem - 1);
 }
 
 struct LevelRow {

@@ -247,11 +247,25 @@ TEST_F(LaserTest, SwitchingTheLaserOffRemovesOnlyTheHitEffect) {
   enemy({0.f, 1.f, 0.f});
   frame(2);
   ASSERT_EQ(live("Sparks"), 1u);
+  const Vec3 stretched = glow->transform().local_scale();
+  Entity* flare = beam->meltParticle.get();
+  ASSERT_NE(flare, nullptr);
   laser->set_active(false);
   frame(1);
   EXPECT_EQ(live("Sparks"), 0u);
-  EXPECT_NE(beam->meltParticle.get(), nullptr);
-  EXPECT_NE(beam->laserGlow.get(), nullptr);
+  // The flare and the glow stay with the laser as they were: shown, and the glow stretched.
+  EXPECT_EQ(beam->meltParticle.get(), flare);
+  EXPECT_EQ(flare->parent(), laser);
+  EXPECT_TRUE(flare->active_self());
+  EXPECT_EQ(glow->parent(), laser);
+  EXPECT_TRUE(glow->active_self());
+  EXPECT_EQ(glow->transform().local_scale(), stretched);
+  // Switched on again, the beam goes on with them: no second flare, and a new hit effect.
+  laser->set_active(true);
+  frame(2);
+  EXPECT_EQ(live("Flare"), 1u);
+  EXPECT_EQ(beam->meltParticle.get(), flare);
+  EXPECT_EQ(live("Sparks"), 1u);
 }
 
 TEST_F(LaserTest, TheTextureScrollsWithTheClockAlsoAtAStandstill) {

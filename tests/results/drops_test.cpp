@@ -1,4 +1,5 @@
 // The drop of a dead enemy: the band table over the draw and where the drops appear.
+#include <cmath>
 #include <map>
 
 #include "results_fixture.hpp"
@@ -17,16 +18,38 @@ TEST(DropTable, BandEdgesGiveTheirDrops) {
   const BandRow rows[] = {{0, Drop::Gun0},        {10, Drop::Gun0},       {11, Drop::Gun1},       {20, Drop::Gun1},
                           {21, Drop::Gun2},       {30, Drop::Gun2},       {31, Drop::LevelUp},    {39, Drop::LevelUp},
                           {40, Drop::OneStar},    {99, Drop::OneStar},    {100, Drop::TwoStars},  {149, Drop::TwoStars},
-                          {150, Drop::ThreeStars}, {189, Drop::ThreeStars}, {190, Drop::Heal},     {199, Drop::Heal}};
+                          {150, Drop::ThreeStars}, {189, Drop::ThreeStars}, {190, Drop::Heal},     {199, Drop::Heal},
+                          // Outside the draws: the nearest end.
+                          {-1, Drop::Gun0},       {200, Drop::Heal}};
   for (const BandRow& row : rows) EXPECT_EQ(GamePlayController::drop_for(row.r), row.drop) << "r = " << row.r;
 }
 
-TEST(DropTable, EveryDrawDropsOneKindWithTheBandsChances) {
-  std::map<Drop, int> count;
-  for (int r = 0; r < GamePlayController::kDropDraws; ++r) ++count[GamePlayController::drop_for(r)];
-  const std::map<Drop, int> expected = {{Drop::Gun0, 11},    {Drop::Gun1, 10},     {Drop::Gun2, 10},       {Drop::LevelUp, 9},
-                                        {Drop::OneStar, 60}, {Drop::TwoStars, 50}, {Drop::ThreeStars, 40}, {Drop::Heal, 10}};
-  EXPECT_EQ(count, expected);
+// The draw behind SpawnItem covers the whole table evenly: over many deaths every kind of drop
+// comes at its band's chance (the seed is fixed, so the counts are too).
+TEST_F(ResultsFixture, DeathsDropEveryKindAtItsBandsChance) {
+  script(1, "0,0,0");
+  build();
+  Entity& dead = w.create("DeadEnemy");
+  std::map<std::string, int> count;
+  constexpr int kDeaths = 2000;
+  for (int death = 0; death < kDeaths; ++death) {
+    const std::size_t before = gc().Trans->child_count();
+    gc().SpawnItem(dead.transform());
+    const std::size_t made = gc().Trans->child_count() - before;
+    ASSERT_GE(made, 1u);
+    std::string kind = gc().Trans->child(before)->entity().name;
+    if (kind == "StarDiem") kind += std::to_string(made);
+    ++count[kind];
+    gc().DeleteAllChild();
+  }
+  const std::map<std::string, int> in_200 = {{"ItemDan0", 11},   {"ItemDan1", 10},   {"ItemDan2", 10},   {"ItemDan3", 9},
+                                             {"StarDiem1", 60}, {"StarDiem2", 50}, {"StarDiem3", 40}, {"TangMau", 10}};
+  EXPECT_EQ(count.size(), in_200.size()) << "nothing else is ever dropped";
+  for (const auto& [kind, chances] : in_200) {
+    const double p = chances / 200.0;
+    const double expected = p * kDeaths, spread = std::sqrt(kDeaths * p * (1.0 - p));
+    EXPECT_NEAR(count[kind], expected, 4.0 * spread) << kind;
+  }
 }
 
 struct PlaceRow {

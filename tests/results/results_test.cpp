@@ -158,6 +158,58 @@ TEST_F(ResultTest, TheWinPopupOpensThreeAndAHalfSecondsAfterTheLastKillAndGrows)
   EXPECT_EQ(gc().popUpWIn->transform().local_scale(), Vec3(1.f));
 }
 
+// The Android build's flow, played here for the life of the object.
+class AsAndroid {
+public:
+  AsAndroid() { Application::set_android(true); }
+  ~AsAndroid() { Application::set_android(was_); }
+  AsAndroid(const AsAndroid&) = delete;
+  AsAndroid& operator=(const AsAndroid&) = delete;
+
+private:
+  bool was_ = Application::is_android();
+};
+
+TEST_F(ResultTest, OnAndroidTheWinPopupOpensOneFrameAfterTheInterstitialCloses) {
+  const AsAndroid android;
+  script(1, "0,0,0");
+  build();
+  win(800, 3.6f);
+  EXPECT_TRUE(gc().popUpWIn->active_self()) << "without an advertising service nothing is waited for";
+
+  build();
+  ScriptedAdvertising& ads = ScriptedAdvertising::install(w);
+  ads.show_banner();
+  win(800, 3.6f);
+  EXPECT_EQ(ads.interstitials_shown(), 1);
+  EXPECT_FALSE(ads.banner_shown());
+  seconds(2.f);
+  EXPECT_FALSE(gc().popUpWIn->active_self()) << "waits for the advert";
+  EXPECT_TRUE(gc().youwon->active_self());
+  ads.close_interstitial();
+  frame();
+  EXPECT_TRUE(gc().popUpWIn->active_self());
+  EXPECT_FALSE(gc().youwon->active_self());
+}
+
+TEST_F(ResultTest, OnAndroidABulletLossShowsTheInterstitialFirst) {
+  const AsAndroid android;
+  script(1, "0,0,0");
+  build();
+  ScriptedAdvertising& ads = ScriptedAdvertising::install(w);
+  gc().cur_Health = 30.f;
+  bullet_at(ship_at());
+  frame(3);
+  ASSERT_TRUE(gc().isShowGameOver);
+  EXPECT_EQ(ads.interstitials_shown(), 1);
+  seconds(1.f);
+  EXPECT_FALSE(gc().popupLost->active_self()) << "waits for the advert";
+  ads.close_interstitial();
+  frame();
+  seconds(0.2f);  // then the usual 0.15 s
+  EXPECT_TRUE(gc().popupLost->active_self());
+}
+
 TEST_F(ResultTest, NextLevelFromTwelveStoresThirteenAndLoadsItsScript) {
   script(12, "0,0,0");
   script(13, "1,1,1,1");

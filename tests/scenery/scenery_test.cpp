@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/render.hpp"
+#include "play/gameplay_controller.hpp"
 #include "scenery/effects.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
+#include "services/object_pool.hpp"
 
 namespace sd {
 namespace {
@@ -82,6 +84,43 @@ TEST_F(SceneryTest, CameraShakeRunsDownAndReturnsToRest) {
   w.time().time_scale = 0.f;
   frames(30);
   EXPECT_NEAR(s.shake, 0.05f, 1e-6f);
+}
+
+TEST_F(SceneryTest, APooledExplosionGoesBackOneSecondAfterEveryShowing) {
+  w.create("GamePlayController").add<GamePlayController>();  // the parent of taken clones
+  ObjectPool& pool = ObjectPool::Get();
+  Entity& tpl = w.create_template("Explosion");
+  tpl.add<explosions_script>();
+  pool.MakePool(&tpl, 1);
+  const Quat none{1.f, 0.f, 0.f, 0.f};
+
+  Entity* first = pool.Take(&tpl, {0.f, 1.f, 0.f}, none);
+  ASSERT_NE(first, nullptr);
+  frames(57);
+  EXPECT_TRUE(first->active_self()) << "shown for a second";
+  frames(5);
+  EXPECT_FALSE(first->active_self());
+  EXPECT_FALSE(pool.is_handed_out(*first)) << "back in the pool after its first showing";
+
+  Entity* second = pool.Take(&tpl, {1.f, 0.f, 0.f}, none);
+  ASSERT_EQ(second, first) << "the same clone, shown again";
+  frames(57);
+  EXPECT_TRUE(second->active_self());
+  frames(5);
+  EXPECT_FALSE(second->active_self());
+  EXPECT_FALSE(pool.is_handed_out(*second)) << "and back again after its second";
+
+  // Given back early and shown again, it still gets a whole second: the earlier showing's return
+  // does not cut the new one short.
+  Entity* third = pool.Take(&tpl, {0.f, 0.f, 0.f}, none);
+  frames(30);
+  pool.GiveBack(*third);
+  ASSERT_EQ(pool.Take(&tpl, {0.f, 0.f, 0.f}, none), third);
+  frames(45);  // 1.25 s after the earlier showing began, 0.75 s into this one
+  EXPECT_TRUE(third->active_self());
+  frames(17);
+  EXPECT_FALSE(third->active_self());
+  EXPECT_EQ(pool.pooled_count(tpl), 1u) << "one clone served every showing";
 }
 
 }  // namespace

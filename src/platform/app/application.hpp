@@ -36,13 +36,11 @@ public:
   static bool valid_package_identifier(std::string_view id);
   static bool acceptable_url(std::string_view url);
 
-  static constexpr bool is_android() {
-#if defined(__ANDROID__)
-    return true;
-#else
-    return false;
-#endif
-  }
+  // Whether the game runs as its Android build, which shows interstitial adverts before the
+  // result popups. It answers for the build; tests and scripted runs may set it to play the
+  // Android flow on any platform (it is one answer for the whole process).
+  static bool is_android() { return android_; }
+  static void set_android(bool on) { android_ = on; }
 
   // Installed by the window backend; returns whether the platform took the address.
   std::function<bool(const std::string&)> url_opener;
@@ -55,6 +53,11 @@ public:
   void add_focus_listener(std::function<void(bool)> fn) { focus_listeners_.push_back(std::move(fn)); }
 
 private:
+#if defined(__ANDROID__)
+  static inline bool android_ = true;
+#else
+  static inline bool android_ = false;
+#endif
   World* world_ = nullptr;
   std::vector<std::string> opened_;
   bool focused_ = true;

@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
   }
   if (!opt.input_file.empty() && !sd::install_input_file(world, opt.input_file)) return 2;
   std::unique_ptr<sd::Backend> backend;
-  if (opt.headless)
+  if (opt.headless && !opt.screenshot_file.empty())
+    backend = sd::sdl::make_offscreen_backend(opt);
+  else if (opt.headless)
     backend = std::make_unique<sd::HeadlessBackend>();
   else
     backend = sd::sdl::make_window_backend(opt);

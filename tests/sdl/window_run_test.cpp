@@ -28,6 +28,13 @@ TEST(WindowRunTest, WithoutADisplayOneLineSaysHowToPlayAndTheRunEnds) {
   EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("r.json"))) << "no game was run";
+
+  // A driver named in SDL_VIDEODRIVER is the user's own choice, even one that shows nothing.
+  const test::GameProcess chosen = test::run_game_process(
+      {"--frames", "3", "--data-dir", dir.path(), "--report", dir.file("r.json")},
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+  EXPECT_EQ(chosen.exit_code, 0) << chosen.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("r.json")));
 }
 
 // The scene a run ended in, from its report.

@@ -8,7 +8,9 @@
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/formats/cli.hpp"
+#include "platform/storage/resources.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "play/level_script.hpp"
 #include "services/storage_commands.hpp"
 
 int main(int argc, char** argv) {
@@ -28,6 +30,18 @@ int main(int argc, char** argv) {
   world.make_current();
   world.service<sd::LaunchOptions>().options = opt;
   if (const auto code = sd::start_storage(world, opt)) return *code;
+  if (const std::string missing = sd::content::missing_game_data(world, opt.assets_dir); !missing.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
+    return 1;
+  }
+  if (opt.level) {
+    const int last = sd::last_level_script(world.service<sd::Resources>());
+    if (*opt.level > last) {
+      std::fprintf(stderr, "stardrift: --level needs a level from 1 to %d (the level scripts in %s), not %d\n%s", last,
+                   world.service<sd::Resources>().folder().c_str(), *opt.level, sd::usage_text());
+      return 2;
+    }
+  }
   if (opt.seed) world.random().seed_with(*opt.seed);
   sd::content::register_scenes(world);
   sd::content::apply_level_options(world, opt);
@@ -39,7 +53,9 @@ int main(int argc, char** argv) {
   }
   if (!opt.input_file.empty() && !sd::install_input_file(world, opt.input_file)) return 2;
   std::unique_ptr<sd::Backend> backend;
-  if (opt.headless)
+  if (opt.headless && !opt.screenshot_file.empty())
+    backend = sd::sdl::make_offscreen_backend(opt);
+  else if (opt.headless)
     backend = std::make_unique<sd::HeadlessBackend>();
   else
     backend = sd::sdl::make_window_backend(opt);

@@ -1,9 +1,12 @@
 #include "content/content.hpp"
 
+#include <filesystem>
+
 #include "content/core_demo.hpp"
 #include "content/level_scene.hpp"
 #include "content/ui_demo.hpp"
 #include "platform/app/app.hpp"
+#include "platform/storage/resources.hpp"
 #include "services/object_pool.hpp"
 
 namespace sd::content {
@@ -20,5 +23,23 @@ void register_scenes(World& world) {
 
 // The level scene until the front end (main menu, level map) exists; it plays "levelgame".
 std::string default_scene() { return kLevelScene; }
+
+std::string missing_game_data(World& world, const std::string& given) {
+  Resources& resources = world.service<Resources>();
+  const std::string& folder = resources.folder();
+  if (folder.empty())
+    return given.empty() ? "no asset folder with the game's data was found (--assets DIR names one)"
+                         : "the asset folder " + given + " does not exist";
+  std::string missing;
+  auto lacks = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
+  for (const char* name : {"level1", "paths", "enemies", "ship"})
+    if (!resources.has(name)) lacks(std::string(name) == "level1" ? "levels/level1.txt" : "tuning/" + std::string(name) + ".txt");
+  std::error_code ec;
+  for (const char* font : {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"})
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / font, ec)) lacks(font);
+  if (missing.empty()) return {};
+  return "the asset folder " + folder + " does not hold the game's data: " + missing +
+         " missing (--assets DIR names the folder that does)";
+}
 
 }  // namespace sd::content

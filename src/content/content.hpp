@@ -11,5 +11,9 @@ namespace sd::content {
 void register_scenes(World& world);
 // The scene a plain start opens.
 std::string default_scene();
+// Why the chosen asset folder cannot run the game (it is missing, or lacks the first level
+// script, the tuning or the fonts), naming what is missing; empty when it holds them.
+// `given` is the --assets value.
+std::string missing_game_data(World& world, const std::string& given);
 
 }  // namespace sd::content

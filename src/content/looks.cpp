@@ -19,9 +19,10 @@ namespace sd::content {
 void ArtLibrary::ensure(World& world) {
   if (built_) return;
   built_ = true;
-  // Headless runs and tests keep only sizes: no pixels are drawn for them.
+  // Headless runs and tests keep only sizes: no pixels are drawn for them, unless the run saves
+  // a picture.
   const LaunchOptions* launch = world.find_service<LaunchOptions>();
-  pixels_ = launch && !launch->options.headless;
+  pixels_ = launch && launch->options.draws_pictures();
   pieces_ = art::build_art({pixels_, 0});
 }
 

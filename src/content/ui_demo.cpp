@@ -75,7 +75,7 @@ float rounded_box(float px, float py, float cx, float cy, float hw, float hh, fl
 
 bool want_pixels(World& w) {
   const LaunchOptions* o = w.find_service<LaunchOptions>();
-  return !(o && o->options.headless);
+  return !o || o->options.draws_pictures();
 }
 
 // A rounded panel with a border, for nine-slice use: `radius` pixels of corner.

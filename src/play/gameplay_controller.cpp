@@ -1,5 +1,7 @@
 #include "play/gameplay_controller.hpp"
 
+#include <cstdio>
+
 #include "platform/core/waypoint_path.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
@@ -12,6 +14,8 @@ namespace sd {
 Ref<GamePlayController> GamePlayController::Instance;
 
 namespace {
+constexpr const char* kMapScene = "MapLevel";
+
 // Appends a copy of every child's waypoints; false when a child has no path.
 bool collect_paths(const Entity& parent, std::vector<GamePlayController::PathPoints>& out) {
   for (std::size_t i = 0; i < parent.child_count(); ++i) {
@@ -95,7 +99,34 @@ void GamePlayController::DeleteAllChild() {
   }
 }
 
-void GamePlayController::ReadDataList() { load_script(levelgame); }
+void GamePlayController::ReadDataList() {
+  // A level that cannot be played is said so and left for the level map, never an empty level
+  // that cannot end; a faulty one that still has waves plays as far as it reads, with a warning.
+  Resources& resources = world().service<Resources>();
+  const LevelLoad load = load_and_check_level(resources, levelgame, listInt);
+  const std::string name = level_script_name(levelgame);
+  if (load.playable()) {
+    if (!load.fault.empty())
+      std::fprintf(stderr, "[warn] level %d: script %s has a fault: %s; the level plays what it reads\n", levelgame,
+                   name.c_str(), load.fault.c_str());
+    return;
+  }
+  std::string why;
+  switch (load.status) {
+    case LevelLoad::Status::Missing: {
+      const int last = last_level_script(resources);
+      why = "there is no script " + name + " in " +
+            (resources.folder().empty() ? std::string("the asset folder") : resources.folder()) +
+            (last > 0 ? " (its levels are 1 to " + std::to_string(last) + ")" : std::string(" (it holds no levels)"));
+      break;
+    }
+    case LevelLoad::Status::Unreadable: why = "script " + name + " cannot be read: " + load.fault; break;
+    default: why = "script " + name + " holds no wave: " + load.fault; break;
+  }
+  std::fprintf(stderr, "[error] level %d cannot be played: %s; the level map opens instead\n", levelgame, why.c_str());
+  world().load_scene(kMapScene);
+}
+
 void GamePlayController::ReadDataListEL() { load_script(levelel); }
 
 void GamePlayController::load_script(int number) {

@@ -99,6 +99,30 @@ ScriptCheck check_level_script(std::string_view text) {
   return c;
 }
 
+int last_level_script(Resources& resources) {
+  int n = 0;
+  while (n < INT32_MAX && resources.has(level_script_name(n + 1))) ++n;
+  return n;
+}
+
+LevelLoad load_and_check_level(Resources& resources, int number, LevelScript& waves) {
+  waves.clear();
+  LevelLoad load;
+  const std::string name = level_script_name(number);
+  std::string why;
+  const std::optional<std::string> text = resources.text(name, &why);
+  if (!text) {
+    load.status = resources.has(name) ? LevelLoad::Status::Unreadable : LevelLoad::Status::Missing;
+    load.fault = why;
+    return load;
+  }
+  read_level_script(*text, waves);
+  const ScriptCheck check = check_level_script(*text);
+  load.fault = check.fault;
+  if (waves.empty()) load.status = LevelLoad::Status::NoWaves;
+  return load;
+}
+
 int check_all_levels(Resources& resources, std::FILE* out) {
   int faults = 0;
   for (int n = 1; n <= kLevelCount; ++n) {

@@ -52,6 +52,25 @@ ScriptRead read_level_script(std::string_view text, LevelScript& waves);
 // empty) when there is no such resource.
 bool load_level_script(Resources& resources, int number, LevelScript& waves);
 
+// The number of the last script of the unbroken run "level1", "level2", ... in `resources`
+// (0 when there is no "level1"): the levels that can be chosen to play.
+int last_level_script(Resources& resources);
+
+// A level's script loaded for play, with what is wrong with it.
+struct LevelLoad {
+  enum class Status {
+    Ok,          // loaded; `fault` holds what the checks below find in it, if anything
+    Missing,     // no such resource
+    Unreadable,  // the resource exists but cannot be read; `fault` says why
+    NoWaves,     // it reads to no wave; `fault` says where the reading stopped
+  };
+  Status status = Status::Ok;
+  std::string fault;
+  bool playable() const { return status == Status::Ok; }
+};
+// Loads script "level" + number into `waves` (emptied first) and checks it.
+LevelLoad load_and_check_level(Resources& resources, int number, LevelScript& waves);
+
 // The checks for whoever edits the scripts: the whole text reads, there is at least one wave,
 // every value is 0 to 21, and every wave fits its path group.
 struct ScriptCheck {

@@ -28,11 +28,17 @@ TEST(CommandLineTest, AcceptsEveryOption) {
 TEST(CommandLineTest, RejectsBadInputWithAReason) {
   const std::vector<std::vector<std::string>> bad{
       {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--frames", "5x"},
-      {"--level", "0"}, {"--seed", "-3"}, {"--scene"}, {"headless"}};
+      {"--level", "0"}, {"--seed", "-3"}, {"--scene"}, {"headless"},
+      {"--screenshot", "s.png", "--frames", "0"}, {"--frames", "0", "--headless", "--screenshot", "s.png"}};
   for (const auto& args : bad) {
     const ParseResult r = parse_command_line(args);
     EXPECT_FALSE(r.error.empty()) << args.front();
   }
+  // No frame to save is the only conflict: --frames 0 alone, or a screenshot after frame 1.
+  EXPECT_EQ(parse_command_line({"--frames", "0"}).error, "");
+  EXPECT_EQ(parse_command_line({"--screenshot", "s.png", "--frames", "1"}).error, "");
+  EXPECT_EQ(parse_command_line({"--screenshot", "s.png", "--frames", "0"}).error,
+            "--screenshot needs a frame to save: --frames 0 runs none");
 }
 
 TEST(RandomTest, WholeNumbersReachBothBoundsAndNothingOutside) {

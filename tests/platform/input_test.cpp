@@ -107,6 +107,14 @@ TEST(InputScriptTest, RejectsMalformedLinesWithTheirNumber) {
       {"1 key F", "key needs one of"},
       {"1", "frame 1 has no event"},
       {"1 release 1 2 3 4", "release takes [X Y] [BUTTON]"},
+      // A finger moves and lifts only while it is down, in the order the events play.
+      {"2 touch 0 moved 1 2", "line 1: touch 0 moved in frame 2, but that finger is not down"},
+      {"1 touch 0 ended 1 2", "line 1: touch 0 ended in frame 1, but that finger is not down"},
+      {"1 touch 3 cancelled", "line 1: touch 3 cancelled in frame 1, but that finger is not down"},
+      {"1 touch 0 began 1 1\n2 touch 0 ended\n3 touch 0 moved 5 5", "line 3: touch 0 moved in frame 3"},
+      {"1 touch 0 began 1 1\n2 touch 1 ended", "line 2: touch 1 ended"},
+      {"5 touch 1 began 1 1\n4 touch 1 moved 5 5", "line 2: touch 1 moved in frame 4"},
+      {"4 touch 1 moved 5 5\n4 touch 1 began 1 1", "line 1: touch 1 moved in frame 4"},
   };
   for (const BadScript& c : cases) {
     std::string error;
@@ -168,6 +176,27 @@ TEST(InputScriptTest, MouseDragYieldsTheRightStateFrameByFrame) {
     EXPECT_EQ(in.mouse_position(), expected[f].position);
   }
   EXPECT_TRUE(s->finished());
+}
+
+TEST(InputScriptTest, PositionsAreScaledFromTheReferenceCanvasToTheView) {
+  // A 540 x 960 view is 0.75 of the 720 x 1280 canvas the script is written in.
+  auto s = InputScript::parse("1 press 100 200\n2 drag 200 400 2\n4 touch 0 began 720 1280\n5 touch 0 moved 0 0\n",
+                              nullptr);
+  ASSERT_TRUE(s);
+  const Vec2 scale{0.75f, 0.75f};
+  Input in;
+  const Vec2 mouse[] = {{75, 150}, {112.5f, 225}, {150, 300}, {150, 300}, {150, 300}};
+  const Vec2 finger[] = {{0, 0}, {0, 0}, {0, 0}, {540, 960}, {0, 0}};
+  for (int f = 1; f <= 5; ++f) {
+    SCOPED_TRACE(::testing::Message() << "frame " << f);
+    in.begin_frame();
+    s->play(in, f, scale);
+    EXPECT_EQ(in.mouse_position(), mouse[f - 1]);
+    if (f >= 4) {
+      ASSERT_EQ(in.touch_count(), 1);
+      EXPECT_EQ(in.touch(0).position, finger[f - 1]);
+    }
+  }
 }
 
 struct TouchFrame {

@@ -22,15 +22,26 @@ TEST(InputRunTest, ReplaysTheScriptAndCountsItsEventsInTheReport) {
   EXPECT_NE(read_file(report).find("\"input_events\": 3"), std::string::npos) << "the key at frame 30 is not reached";
 }
 
-TEST(InputRunTest, BadOrMissingScriptIsAnErrorNamingTheLine) {
+TEST(InputRunTest, ABadMissingOrFolderScriptIsAnErrorNamingTheLineOrTheFile) {
   TempDir dir;
   write(dir.file("bad.txt"), "1 press 10 10\n2 swipe 3 4\n");
-  const RunResult bad = run_game("--headless --scene 'Core Demo' --frames 5 --input " + dir.file("bad.txt"));
-  EXPECT_EQ(bad.exit_code, 2);
-  EXPECT_NE(bad.out.find("line 2: unknown event 'swipe'"), std::string::npos) << bad.out;
-  const RunResult missing = run_game("--headless --scene 'Core Demo' --frames 5 --input " + dir.file("none.txt"));
-  EXPECT_EQ(missing.exit_code, 2);
-  EXPECT_NE(missing.out.find("cannot read the input file"), std::string::npos) << missing.out;
+  write(dir.file("lift.txt"), "1 touch 0 began 10 10\n3 touch 0 ended\n# again\n4 touch 0 ended\n");
+  write(dir.file("move.txt"), "2 touch 1 moved 10 10\n");
+  std::filesystem::create_directory(dir.file("folder"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"bad.txt", dir.file("bad.txt") + ": line 2: unknown event 'swipe'"},
+      {"lift.txt", dir.file("lift.txt") + ": line 4: touch 0 ended in frame 4, but that finger is not down"},
+      {"move.txt", dir.file("move.txt") + ": line 1: touch 1 moved in frame 2, but that finger is not down"},
+      {"none.txt", "cannot read the input file " + dir.file("none.txt")},
+      {"folder", "the input file " + dir.file("folder") + " is a folder"},
+  };
+  for (const auto& [file, says] : cases) {
+    const RunResult r = run_game("--headless --scene 'Core Demo' --frames 5 --input " + dir.file(file) + " --report " +
+                                 dir.file("r.json"));
+    EXPECT_EQ(r.exit_code, 2) << file << ": " << r.out;
+    EXPECT_NE(r.out.find("[error] " + says), std::string::npos) << file << ": " << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("r.json"))) << file << ": the game did not run";
+  }
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <system_error>
 
 #include "platform/app/app.hpp"
+#include "platform/render/camera.hpp"
 
 namespace sd {
 namespace {
@@ -150,21 +154,49 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
     if (tokens.size() < 2) return fail("frame " + std::string(tokens[0]) + " has no event");
     const std::vector<std::string_view> rest(tokens.begin() + 1, tokens.end());
     if (std::string why = read_event(rest, e); !why.empty()) return fail(why);
+    e.line = line_no;
     s.events_.push_back(e);
   }
   std::stable_sort(s.events_.begin(), s.events_.end(),
                    [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+  // A finger moves and lifts only while it is down, in the order the events play.
+  std::set<int> down;
+  for (const InputEvent& e : s.events_) {
+    if (e.kind != InputEvent::Kind::Touch) continue;
+    if (e.phase == TouchPhase::Began) {
+      down.insert(e.id);
+      continue;
+    }
+    if (!down.count(e.id)) {
+      if (error)
+        *error = "line " + std::to_string(e.line) + ": touch " + std::to_string(e.id) + " " +
+                 (e.phase == TouchPhase::Moved ? "moved" : e.phase == TouchPhase::Ended ? "ended" : "cancelled") +
+                 " in frame " + std::to_string(e.frame) + ", but that finger is not down (no touch " +
+                 std::to_string(e.id) + " began before it)";
+      return std::nullopt;
+    }
+    if (e.phase != TouchPhase::Moved) down.erase(e.id);
+  }
   return s;
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "the input file " + path + " is a folder";
+    return std::nullopt;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     if (error) *error = "cannot read the input file " + path;
     return std::nullopt;
   }
   std::stringstream ss;
-  ss << f.rdbuf();
+  if (f.peek() != std::ifstream::traits_type::eof()) ss << f.rdbuf();
+  if (f.bad()) {
+    if (error) *error = "cannot read the input file " + path;
+    return std::nullopt;
+  }
   std::string why;
   auto s = parse(ss.str(), &why);
   if (!s && error) *error = path + ": " + why;
@@ -180,7 +212,7 @@ void InputScript::apply_motion(Input& input, Motion& m) {
     input.touch_event(m.finger, p, TouchPhase::Moved);
 }
 
-void InputScript::start_motion(Input& input, const InputEvent& e) {
+void InputScript::start_motion(Input& input, const InputEvent& e, Vec2 to) {
   const bool mouse = e.kind == InputEvent::Kind::Drag;
   Vec2 from = input.mouse_position();
   if (!mouse) {
@@ -194,36 +226,37 @@ void InputScript::start_motion(Input& input, const InputEvent& e) {
   }
   // A new motion of the same pointer replaces the one under way.
   std::erase_if(motions_, [&](const Motion& m) { return m.mouse == mouse && (mouse || m.finger == e.id); });
-  Motion m{mouse, e.id, from, e.position, 0, e.frames};
+  Motion m{mouse, e.id, from, to, 0, e.frames};
   apply_motion(input, m);
   if (m.step < m.steps) motions_.push_back(m);
 }
 
-void InputScript::play(Input& input, long long frame) {
+void InputScript::play(Input& input, long long frame, Vec2 scale) {
   for (Motion& m : motions_) apply_motion(input, m);
   std::erase_if(motions_, [](const Motion& m) { return m.step >= m.steps; });
   for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
     const InputEvent& e = events_[next_];
+    const Vec2 at = e.position * scale;
     switch (e.kind) {
       case InputEvent::Kind::Press:
-        input.move_mouse(e.position);
+        input.move_mouse(at);
         input.press_mouse(e.id);
         break;
       case InputEvent::Kind::Release:
-        if (e.has_position) input.move_mouse(e.position);
+        if (e.has_position) input.move_mouse(at);
         std::erase_if(motions_, [](const Motion& m) { return m.mouse; });
         input.release_mouse(e.id);
         break;
-      case InputEvent::Kind::Drag: start_motion(input, e); break;
+      case InputEvent::Kind::Drag: start_motion(input, e, at); break;
       case InputEvent::Kind::Touch:
         if (e.phase == TouchPhase::Moved) {
-          start_motion(input, e);
+          start_motion(input, e, at);
           break;
         }
         if (e.phase != TouchPhase::Began)
           std::erase_if(motions_, [&](const Motion& m) { return !m.mouse && m.finger == e.id; });
         {
-          Vec2 p = e.position;
+          Vec2 p = at;
           if (!e.has_position)  // a lift where the finger is
             for (int i = 0; i < input.touch_count(); ++i)
               if (input.touch(i).finger == e.id) p = input.touch(i).position;
@@ -239,7 +272,9 @@ void InputScript::play(Input& input, long long frame) {
 void install_input_script(World& world, InputScript script) {
   auto shared = std::make_shared<InputScript>(std::move(script));
   world.service<FrameHooks>().before_frame.push_back([shared](World& w) {
-    shared->play(w.service<Input>(), w.time().frame_count + 1);
+    const Screen& view = w.service<Screen>();
+    const Vec2 scale{static_cast<float>(view.width) / kScriptCanvas.x, static_cast<float>(view.height) / kScriptCanvas.y};
+    shared->play(w.service<Input>(), w.time().frame_count + 1, scale);
   });
   world.service<RunReport>().add([shared](World&, JsonObject& o) { o.set("input_events", shared->played()); });
 }

@@ -1,5 +1,6 @@
 // Scripted input: a list of timed events played into the Input state frame by frame, for tests
-// and `stardrift --headless --input FILE`. The file format is described in README.md.
+// and `stardrift --input FILE`. The file format is described in README.md. Positions are pixels
+// of the 720 x 1280 reference canvas, whatever the size of the view they are played into.
 #pragma once
 
 #include <optional>
@@ -22,18 +23,24 @@ struct InputEvent {
   int frames = 1;       // a drag or touch move reaches `position` over this many frames
   Key key = Key::B;
   float amount = 0.f;   // scroll
+  std::size_t line = 0; // where it is in the script's text
 };
+
+// The canvas script positions are written in: the game view's reference size.
+inline constexpr Vec2 kScriptCanvas{720.f, 1280.f};
 
 class InputScript {
 public:
-  // Null, with "line N: reason" in `error`, when the text is not a valid script.
+  // Null, with "line N: reason" in `error`, when the text is not a valid script: a line that
+  // cannot be read, or a touch that moves or lifts a finger that is not down when it plays.
   static std::optional<InputScript> parse(std::string_view text, std::string* error);
   static std::optional<InputScript> load(const std::string& path, std::string* error);
 
   // Plays into `input` what belongs to `frame`: first the later steps of drags begun in earlier
   // frames, then the frame's own events in file order (with any earlier ones not yet played).
-  // Call once per frame, after Input::begin_frame.
-  void play(Input& input, long long frame);
+  // Call once per frame, after Input::begin_frame. Script positions are multiplied by `scale`
+  // (view pixels per canvas pixel).
+  void play(Input& input, long long frame, Vec2 scale = Vec2{1.f});
 
   const std::vector<InputEvent>& events() const { return events_; }
   std::size_t played() const { return next_; }
@@ -46,7 +53,7 @@ private:
     Vec2 from, to;
     int step, steps;
   };
-  void start_motion(Input& input, const InputEvent& e);
+  void start_motion(Input& input, const InputEvent& e, Vec2 to);
   static void apply_motion(Input& input, Motion& m);
 
   std::vector<InputEvent> events_;  // ordered by frame, file order within a frame
@@ -54,11 +61,12 @@ private:
   std::vector<Motion> motions_;
 };
 
-// Plays `script` into the world's Input before every frame (a FrameHooks hook) and adds
-// "input_events" (events played so far) to the run report.
+// Plays `script` into the world's Input before every frame (a FrameHooks hook), its positions
+// mapped from the reference canvas onto the view (the Screen service), and adds "input_events"
+// (events played so far) to the run report.
 void install_input_script(World& world, InputScript script);
 // Loads and installs the script in `path`; false, with the reason on standard error, when it
-// cannot be read or is not a valid script.
+// is missing, a folder, cannot be read or is not a valid script.
 bool install_input_file(World& world, const std::string& path);
 
 }  // namespace sd

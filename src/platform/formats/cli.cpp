@@ -10,14 +10,15 @@ const char* usage_text() {
          "  --headless          run without a window or audio device, 1/60 s per frame\n"
          "  --frames N          stop after N frames\n"
          "  --scene NAME        first scene\n"
-         "  --level N           play level N (1-60) directly\n"
+         "  --level N           play level N directly: 1 to the number of level scripts in the\n"
+         "                      asset folder (levels/level1.txt, level2.txt, ...; 60 shipped)\n"
          "  --endless           play endless mode directly\n"
          "  --seed N            seed of the random source\n"
          "  --data-dir DIR      where preferences and saved progress live\n"
-         "  --assets DIR        the game's asset folder\n"
+         "  --assets DIR        the game's asset folder (levels/, tuning/, fonts/)\n"
          "  --input FILE        replay scripted input\n"
          "  --report FILE       write a JSON run report on exit\n"
-         "  --screenshot FILE   save the window as PNG after the last frame\n"
+         "  --screenshot FILE   save the last frame as PNG (headless: drawn off screen)\n"
          "  --check-levels      check every level script and exit\n"
          "  --show-progress     print the saved progress as JSON and exit\n"
          "  --help              show this text\n";
@@ -78,6 +79,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       return r;
     }
   }
+  if (!o.screenshot_file.empty() && o.frames == 0)
+    r.error = "--screenshot needs a frame to save: --frames 0 runs none";
   return r;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <SDL_image.h>
@@ -36,6 +37,53 @@ std::string find_assets_dir(const std::string& given) {
   return candidates.empty() ? std::string("assets") : candidates.back().string();
 }
 
+namespace {
+
+bool set_in_environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// The video drivers SDL was built with that can show a window here, best first, as a list for
+// SDL_HINT_VIDEODRIVER. The off-screen and dummy drivers show nothing; the X11 driver needs
+// DISPLAY, and Wayland a socket name or the runtime folder its default socket is in (testing
+// these first keeps the display libraries from printing their own complaints).
+std::string drivers_that_show_a_window() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* d = SDL_GetVideoDriver(i);
+    if (!d) continue;
+    const std::string name(d);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "x11" && !set_in_environment("DISPLAY")) continue;
+    if (name == "wayland" && !set_in_environment("WAYLAND_DISPLAY") && !set_in_environment("XDG_RUNTIME_DIR")) continue;
+    if (list.find(name) != std::string::npos) continue;
+    list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
+}
+
+void say_no_display(const std::string& why) {
+  std::fprintf(stderr,
+               "[error] no display to open the game's window on (%s): play headless with `stardrift --headless`, "
+               "or in a virtual display with `xvfb-run -a stardrift`\n",
+               why.c_str());
+}
+
+// Writes `s` (RGBA32) as an opaque PNG: what a renderer leaves in the alpha channel is not
+// meant to be seen.
+bool save_opaque_png(SDL_Surface* s, const std::string& path) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) row[x * 4 + 3] = 255;
+  }
+  if (IMG_SavePNG(s, path.c_str()) == 0) return true;
+  std::fprintf(stderr, "[error] cannot save the screenshot %s: %s\n", path.c_str(), SDL_GetError());
+  return false;
+}
+
+}  // namespace
+
 WindowBackend::WindowBackend(WindowSettings settings) : settings_(std::move(settings)) {}
 
 WindowBackend::~WindowBackend() {
@@ -58,8 +106,20 @@ bool WindowBackend::open(World& world) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");   // a mouse is not also a finger
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");   // a finger is also the mouse, as on a phone
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // A driver named in SDL_VIDEODRIVER is the user's choice and is used as it is. Otherwise only
+  // drivers that show a window are tried: without a display the game says so and ends, instead
+  // of running unseen on the off-screen driver that SDL falls back to.
+  const bool display_named = set_in_environment("DISPLAY") || set_in_environment("WAYLAND_DISPLAY");
+  if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    const std::string drivers = drivers_that_show_a_window();
+    if (drivers.empty()) {
+      say_no_display(display_named ? "no video driver that shows a window" : "DISPLAY is not set");
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "[error] cannot start the video system: %s\n", SDL_GetError());
+    say_no_display(display_named ? std::string("SDL: ") + SDL_GetError() : std::string("DISPLAY is not set"));
     return false;
   }
   sdl_started_ = true;
@@ -208,18 +268,53 @@ bool WindowBackend::save_screenshot(World& world, const std::string& path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
-  if (ok) {
-    // The picture is opaque: what the renderer leaves in the alpha channel is not meant to be seen.
-    for (int y = 0; y < h; ++y) {
-      auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-      for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
-    }
-    ok = IMG_SavePNG(s, path.c_str()) == 0;
-  }
-  if (!ok) std::fprintf(stderr, "[error] cannot save the screenshot %s: %s\n", path.c_str(), SDL_GetError());
+  if (ok)
+    ok = save_opaque_png(s, path);
+  else
+    std::fprintf(stderr, "[error] cannot read the window's pixels for %s: %s\n", path.c_str(), SDL_GetError());
   SDL_FreeSurface(s);
   SDL_RenderPresent(renderer_);
   return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+OffscreenBackend::OffscreenBackend(std::string assets_dir) : assets_dir_(std::move(assets_dir)) {}
+
+bool OffscreenBackend::open(World& world) {
+  const std::string fonts = (fs::path(find_assets_dir(assets_dir_)) / "fonts").string();
+  world.set_service<TextRasterizer, TtfText>(
+      std::make_unique<TtfText>(fonts + "/DejaVuSans.ttf", fonts + "/DejaVuSans-Bold.ttf"));
+  return true;
+}
+
+bool OffscreenBackend::save_screenshot(World& world, const std::string& path) {
+  const Screen& view = world.service<Screen>();
+  const int w = view.width, h = view.height;
+  if (w <= 0 || h <= 0) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+  bool ok = r != nullptr;
+  if (ok) {
+    {
+      Drawer drawer(r);
+      DrawList list;
+      build_draw_list(world, w, h, list);
+      drawer.draw(list, SDL_Rect{0, 0, w, h});
+      ok = SDL_RenderFlush(r) == 0;
+    }
+    SDL_DestroyRenderer(r);
+  }
+  if (ok)
+    ok = save_opaque_png(s, path);
+  else
+    std::fprintf(stderr, "[error] cannot draw the screenshot %s off screen: %s\n", path.c_str(), SDL_GetError());
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+std::unique_ptr<Backend> make_offscreen_backend(const Options& options) {
+  return std::make_unique<OffscreenBackend>(options.assets_dir);
 }
 
 std::unique_ptr<Backend> make_window_backend(const Options& options) {

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "platform/app/app.hpp"
+#include "platform/app/headless_backend.hpp"
 #include "platform/render/graphics.hpp"
 #include "platform/sdl/sdl_draw.hpp"
 #include "platform/sdl/sdl_input.hpp"
@@ -67,11 +68,30 @@ private:
   int last_draw_calls_ = 0;
 };
 
+// Headless frames (fixed 1/60 s, no window, no audio device) whose screenshot is drawn off
+// screen: SDL's software renderer on a surface of the view's size, which needs no display. Text
+// is drawn with the shipped fonts.
+class OffscreenBackend final : public Backend {
+public:
+  explicit OffscreenBackend(std::string assets_dir = {});
+  bool open(World& world) override;
+  bool poll(World& world) override { return headless_.poll(world); }
+  float frame_seconds() override { return headless_.frame_seconds(); }
+  bool save_screenshot(World& world, const std::string& png_path) override;
+  const char* name() const override { return "headless"; }
+
+private:
+  HeadlessBackend headless_;
+  std::string assets_dir_;
+};
+
 // Where the game's assets are: `given` when set, else the first of the folders beside the
 // executable, its install prefix and the source tree that holds the shipped font.
 std::string find_assets_dir(const std::string& given);
 
 // The backend a normal start uses.
 std::unique_ptr<Backend> make_window_backend(const Options& options);
+// The backend of a headless run that saves a screenshot.
+std::unique_ptr<Backend> make_offscreen_backend(const Options& options);
 
 }  // namespace sd::sdl

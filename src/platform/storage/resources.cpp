@@ -68,13 +68,24 @@ void Resources::index() {
   }
 }
 
-std::optional<std::string> Resources::text(std::string_view name) {
+std::optional<std::string> Resources::text(std::string_view name, std::string* why) {
   if (!indexed_) index();
   const auto it = paths_.find(name);
-  if (it == paths_.end()) return std::nullopt;
+  if (it == paths_.end()) {
+    if (why) *why = folder_.empty() ? std::string("there is no asset folder") : "it is not in " + folder_;
+    return std::nullopt;
+  }
   files::ReadResult r = files::read(it->second, kMaxTextBytes);
-  if (r.status != files::ReadStatus::Ok) return std::nullopt;
+  if (r.status != files::ReadStatus::Ok) {
+    if (why) *why = r.status == files::ReadStatus::Missing ? it->second + " is gone" : r.error;
+    return std::nullopt;
+  }
   return std::move(r.bytes);
+}
+
+bool Resources::has(std::string_view name) {
+  if (!indexed_) index();
+  return paths_.find(name) != paths_.end();
 }
 
 }  // namespace sd

@@ -24,8 +24,11 @@ public:
   const std::string& choose(const std::string& dir);
   const std::string& folder() const { return folder_; }
 
-  // The whole text, or nothing when there is no such resource or it cannot be read.
-  std::optional<std::string> text(std::string_view name);
+  // The whole text, or nothing when there is no such resource or it cannot be read; `why`, when
+  // given, then says which of the two and for what reason.
+  std::optional<std::string> text(std::string_view name, std::string* why = nullptr);
+  // Whether a resource of that name is in the folder (readable or not).
+  bool has(std::string_view name);
 
   // The folder of the running executable, empty when the platform does not tell.
   static std::string executable_folder();

@@ -1,0 +1,139 @@
+// Which level a run plays, and what happens when it cannot: a level outside the scripts is an
+// option error, a stored level without a playable script is said on stderr and the level map
+// opens instead, and an asset folder without the game's data stops the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_helpers.hpp"
+
+namespace sd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the shipped asset folder, to be spoiled by the test.
+std::string copy_assets(const TempDir& dir) {
+  const std::string to = dir.file("assets");
+  fs::copy(STARDRIFT_SOURCE_ASSETS, to, fs::copy_options::recursive);
+  return to;
+}
+
+// The value of a string key of the run report.
+std::string report_string(const std::string& json, const std::string& key) {
+  const std::string start = "\"" + key + "\": \"";
+  const std::size_t at = json.find(start);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + start.size();
+  return json.substr(from, json.find('"', from) - from);
+}
+
+RunResult run_in(const TempDir& dir, const std::string& args) {
+  return run_game("--headless --frames 5 --data-dir " + dir.path() + " --report " + dir.file("r.json") + " " + args);
+}
+
+TEST(LevelChoiceRunTest, LevelIsAcceptedFromOneToTheLastScriptPresent) {
+  struct Case {
+    int scripts;  // level scripts left in the asset folder (0: the shipped folder)
+    std::string level;
+    bool accepted;
+  };
+  const Case cases[] = {{0, "1", true},  {0, "60", true}, {0, "61", false}, {0, "1000000", false},
+                        {5, "5", true},  {5, "6", false}, {0, "0", false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string assets;
+    if (c.scripts > 0) {
+      const std::string copy = copy_assets(dir);
+      for (int n = c.scripts + 1; n <= 60; ++n) fs::remove(copy + "/levels/level" + std::to_string(n) + ".txt");
+      assets = " --assets " + copy;
+    }
+    const RunResult r = run_in(dir, "--level " + c.level + assets);
+    const std::string what = c.level + " of " + std::to_string(c.scripts);
+    if (c.accepted) {
+      EXPECT_EQ(r.exit_code, 0) << what << ": " << r.out;
+      EXPECT_NE(read_file(dir.file("r.json")).find("\"level\": " + c.level + ","), std::string::npos) << what;
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 2) << what << ": " << r.out;
+    EXPECT_NE(r.out.find("usage: stardrift"), std::string::npos) << what;
+    if (c.level != "0") {
+      EXPECT_NE(r.out.find("--level needs a level from 1 to " + std::to_string(c.scripts ? c.scripts : 60) + " "),
+                std::string::npos)
+          << what << ": " << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("r.json"))) << what << ": no game was run";
+    EXPECT_EQ(read_file(dir.file("prefs.txt")).find("levelgame"), std::string::npos) << what << ": nothing was stored";
+  }
+}
+
+TEST(LevelChoiceRunTest, AStoredLevelThatCannotBePlayedOpensTheMapWithTheReasonOnStderr) {
+  struct Case {
+    const char* name;
+    int levelgame;
+    const char* script;  // what level<levelgame>.txt holds in the copy; null: it is removed
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"beyond the last script", 61, nullptr, "there is no script level61 in "},
+      {"far beyond", 1000000, nullptr, "there is no script level1000000 in "},
+      {"missing in the middle", 7, nullptr, "there is no script level7 in "},
+      {"too large to read", 4, "", "script level4 cannot be read: "},
+      {"no wave in it", 2, "one,two", "script level2 holds no wave: wave 1, value 1 is not an integer"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string assets = copy_assets(dir);
+    const std::string file = assets + "/levels/level" + std::to_string(c.levelgame) + ".txt";
+    if (!c.script) fs::remove(file);
+    else if (*c.script) spit(file, c.script);
+    else spit(file, std::string((1 << 20) + 1, '0'));
+    spit(dir.file("prefs.txt"), "levelgame = " + std::to_string(c.levelgame) + "\n");
+    const RunResult r = run_in(dir, "--assets " + assets);
+    EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find("[error] level " + std::to_string(c.levelgame) + " cannot be played: " + c.reason),
+              std::string::npos)
+        << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find("the level map opens instead"), std::string::npos) << c.name;
+    EXPECT_EQ(report_string(read_file(dir.file("r.json")), "scene"), "MapLevel") << c.name;
+  }
+}
+
+TEST(LevelChoiceRunTest, AFaultyScriptWithWavesPlaysWithAWarning) {
+  TempDir dir;
+  const std::string assets = copy_assets(dir);
+  spit(assets + "/levels/level2.txt", "0,0,0-1,22,1");
+  const RunResult r = run_in(dir, "--level 2 --assets " + assets);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("[warn] level 2: script level2 has a fault: wave 2, value 2 is 22"), std::string::npos) << r.out;
+  const std::string json = read_file(dir.file("r.json"));
+  EXPECT_EQ(report_string(json, "scene"), "Lever1");
+  EXPECT_NE(json.find("\"tong\": 6"), std::string::npos) << json;
+}
+
+TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
+  TempDir dir;
+  fs::create_directory(dir.file("empty"));
+  const std::string assets = copy_assets(dir);
+  fs::remove(assets + "/tuning/enemies.txt");
+  fs::remove(assets + "/fonts/DejaVuSans-Bold.ttf");
+  struct Case {
+    std::string folder, says;
+  };
+  const Case cases[] = {
+      {dir.file("empty"), "levels/level1.txt, tuning/paths.txt, tuning/enemies.txt, tuning/ship.txt, "
+                          "fonts/DejaVuSans.ttf, fonts/DejaVuSans-Bold.ttf missing"},
+      {assets, "does not hold the game's data: tuning/enemies.txt, fonts/DejaVuSans-Bold.ttf missing"},
+      {dir.file("nowhere"), "the asset folder " + dir.file("nowhere") + " does not exist"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_in(dir, "--assets " + c.folder);
+    EXPECT_EQ(r.exit_code, 1) << c.folder << ": " << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir.file("r.json"))) << c.folder;
+  }
+}
+
+}  // namespace
+}  // namespace sd::test

@@ -1,0 +1,78 @@
+// The game binary as a user starts it without --headless: with no display it says how to play
+// and stops, and in a window a scripted input plays as it does headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.hpp"
+#include "game_process.hpp"
+#include "platform/sdl/virtual_display.hpp"
+
+namespace sd {
+namespace {
+
+TEST(WindowRunTest, WithoutADisplayOneLineSaysHowToPlayAndTheRunEnds) {
+  test::TempDir dir;
+  // Frames are limited so that a game running unseen would still end (with 0) instead of hanging.
+  const test::GameProcess r = test::run_game_process(
+      {"--frames", "30", "--data-dir", dir.path(), "--report", dir.file("r.json")}, {"SDL_AUDIODRIVER=dummy"},
+      test::kNoDisplay);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+  EXPECT_EQ(r.out.rfind("[error] no display to open the game's window on (DISPLAY is not set)", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("r.json"))) << "no game was run";
+
+  // A driver named in SDL_VIDEODRIVER is the user's own choice, even one that shows nothing.
+  const test::GameProcess chosen = test::run_game_process(
+      {"--frames", "3", "--data-dir", dir.path(), "--report", dir.file("r.json")},
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+  EXPECT_EQ(chosen.exit_code, 0) << chosen.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("r.json")));
+}
+
+// The scene a run ended in, from its report.
+std::string scene_of(const std::string& report) {
+  std::ifstream f(report);
+  const std::string json{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  const std::string key = "\"scene\": \"";
+  const std::size_t at = json.find(key);
+  if (at == std::string::npos) return "(no report)";
+  return json.substr(at + key.size(), json.find('"', at + key.size()) - at - key.size());
+}
+
+TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless) {
+  sdl::VirtualDisplay display;
+  ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
+  // The stand-in level map's PLAY button spans 180 to 540 across and 665 to 755 down in the
+  // 720 x 1280 canvas, and 135 to 405 by 499 to 566 in the 540 x 960 window. A click at canvas
+  // (360, 710) is on it in both; a click at (300, 530) is on it only if read as window pixels.
+  struct Case {
+    const char* at;
+    const char* scene;  // where the run ends
+  };
+  const Case cases[] = {{"360 710", "Lever1"}, {"300 530", "MapLevel"}};
+  for (const Case& c : cases) {
+    for (const bool headless : {false, true}) {
+      SCOPED_TRACE(std::string(c.at) + (headless ? " headless" : " in the window"));
+      test::TempDir dir;
+      test::spit(dir.file("in.txt"), std::string("10 press ") + c.at + "\n11 release\n");
+      std::vector<std::string> args = {"--scene", "MapLevel", "--frames", "20", "--input", dir.file("in.txt"),
+                                       "--data-dir", dir.path(), "--report", dir.file("r.json")};
+      if (headless) args.push_back("--headless");
+      const test::GameProcess r = test::run_game_process(
+          args, headless ? std::vector<std::string>{} : test::window_environment(display.display()));
+      ASSERT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_EQ(scene_of(dir.file("r.json")), c.scene) << r.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sd

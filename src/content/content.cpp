@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "content/core_demo.hpp"
+#include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
+#include "content/menu_scene.hpp"
 #include "content/ui_demo.hpp"
 #include "platform/app/app.hpp"
 #include "platform/storage/resources.hpp"
@@ -12,8 +14,12 @@
 namespace sd::content {
 
 void register_scenes(World& world) {
-  world.register_scene(kCoreDemoScene, build_core_demo);
+  // Build order: the main menu first (index 0), the level map at index 1, the level scene, then
+  // the demos.
+  world.register_scene(kMenuScene, build_menu_scene);
+  register_map_placeholder(world);
   register_level_support(world);
+  world.register_scene(kCoreDemoScene, build_core_demo);
   world.register_scene(kUiDemoScene, build_ui_demo);
   world.service<RunReport>().add([](World&, JsonObject& o) {
     const ObjectPool* pool = ObjectPool::Instance.get();
@@ -21,8 +27,7 @@ void register_scenes(World& world) {
   });
 }
 
-// The level scene until the front end (main menu, level map) exists; it plays "levelgame".
-std::string default_scene() { return kLevelScene; }
+std::string default_scene() { return kMenuScene; }
 
 std::string missing_game_data(World& world, const std::string& given) {
   Resources& resources = world.service<Resources>();

@@ -43,7 +43,7 @@ ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 ancho
   Entity& e = element(w, name, parent, anchor, position, size);
   picture(w, e, plate, true);
   auto& b = e.add<ui::Button>();
-  b.on_click.add_call(target, op);
+  if (op) b.on_click.add_call(target, op);
   if (icon) {
     const float side = std::min(size.x, size.y) * 0.62f;
     const Vec2 at = caption ? Vec2{-size.x * 0.5f + side * 0.5f + 18.f, 0.f} : Vec2{0.f, 0.f};

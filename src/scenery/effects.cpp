@@ -1,6 +1,8 @@
 #include "scenery/effects.hpp"
 
+#include "platform/storage/prefs.hpp"
 #include "services/object_pool.hpp"
+#include "services/pref_keys.hpp"
 
 namespace sd {
 
@@ -19,7 +21,10 @@ void CameraShake::on_enable() {
 void CameraShake::update() {
   Transform* t = camTransform.get();
   if (!t) return;
-  if (shake > 0.f) {
+  if (shake > 0.f && keys::read(world().service<Prefs>(), keys::ScreenShake) == 0) {
+    shake -= world().time().delta_time * decreaseFactor;
+    t->set_local_position(originalPos);
+  } else if (shake > 0.f) {
     // A uniform point in the unit ball, by rejection.
     Random& r = world().random();
     Vec3 p;

@@ -5,6 +5,8 @@
 
 namespace sd {
 
+// Shakes the camera while `shake` lasts. With the screen-shake setting off ("ScreenShake" 0) the
+// shake still counts down but the camera stays where it was.
 class CameraShake : public Behaviour<CameraShake> {
 public:
   static Ref<CameraShake> Ins;

@@ -28,6 +28,14 @@ inline constexpr PrefKey Itemprotect{"Itemprotect", 0};  // shields owned
 inline constexpr PrefKey Itemulti{"Itemulti", 0};        // ultimates owned
 inline constexpr PrefKey statusDan{"statusDan", 0};      // 1 once a level is started from the map
 inline constexpr PrefKey ScoreDan{"ScoreDan", 0};        // bonus damage of player shots
+// Settings of the main menu's settings panel (keys of this game's own, not of its progress).
+// Sound effects volume in percent, 0 to 100 (stored values outside are held to that range); the
+// sound controller and the button click play at it. Muting is separate: the listener's state for
+// the rest of the run, never stored.
+inline constexpr PrefKey SfxVolume{"SfxVolume", 100};
+// Screen shake: 0 keeps the camera still when hits and the ultimate would shake it; anything
+// else lets it shake.
+inline constexpr PrefKey ScreenShake{"ScreenShake", 1};
 // "ScoreLevel" followed by the level number: the score of the most recent win of that level.
 inline constexpr std::string_view kScoreLevelPrefix = "ScoreLevel";
 inline constexpr std::int32_t kScoreLevelFallback = 0;

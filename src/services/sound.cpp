@@ -1,6 +1,16 @@
 #include "services/sound.hpp"
 
+#include <algorithm>
+
+#include "platform/storage/prefs.hpp"
+#include "services/pref_keys.hpp"
+
 namespace sd {
+
+float effects_volume(World& world) {
+  const std::int32_t percent = std::clamp(keys::read(world.service<Prefs>(), keys::SfxVolume), 0, 100);
+  return static_cast<float>(percent) / 100.f;
+}
 
 const ClipRef* SoundController::clip_of(Sounds sound) const {
   switch (sound) {
@@ -26,16 +36,19 @@ void SoundController::PlaySoundEffect(Sounds sound) {
 
 void SoundController::Play(const ClipRef& clip) {
   if (!clip) return;  // a missing clip ends the operation
+  const float volume = effects_volume(world());
   for (const Ref<AudioSource>& ref : Sources) {
     AudioSource* source = ref.get();
     if (source && !source->is_playing()) {
       source->clip = clip;
+      source->volume = volume;
       source->play();
       return;
     }
   }
   AudioSource& added = entity().add<AudioSource>();
   added.clip = clip;
+  added.volume = volume;
   added.play();
   Sources.emplace_back(&added);
 }
@@ -45,6 +58,7 @@ void ManagerSound::PlaySoundButton() {
   if (!holder) return;
   AudioSource* source = holder->get<AudioSource>();
   if (!source) return;
+  source->volume = effects_volume(world());
   source->play();
 }
 

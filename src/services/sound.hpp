@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio.hpp"
 #include "platform/core/entity.hpp"
+#include "platform/core/world.hpp"
 
 namespace sd {
 
@@ -23,6 +24,10 @@ enum class Sounds : std::int32_t {
   Win = 9,  // has no clip: playing it does nothing
 };
 
+// The effects volume of the settings ("SfxVolume", in percent), 0 to 1. Every effect and the
+// button click start at it; the listener's mute acts on top.
+float effects_volume(World& world);
+
 class SoundController final : public Behaviour<SoundController> {
 public:
   static inline Ref<SoundController> Instance;
@@ -38,7 +43,8 @@ public:
   // nothing, nor does a clip field left empty.
   void PlaySoundEffect(Sounds sound);
   // Plays `clip` on the first source that is not playing, or on a new source added to this
-  // entity when all of them are (or there are none). Sources are never removed.
+  // entity when all of them are (or there are none), at the effects volume. Sources are never
+  // removed.
   void Play(const ClipRef& clip);
 
   // The clip field of `sound`, or null for a value without one.
@@ -54,7 +60,7 @@ public:
   ManagerSound() { operation<&ManagerSound::PlaySoundButton>("PlaySoundButton"); }
   void awake() override { Ins = this; }
 
-  // Starts the click source from its beginning.
+  // Starts the click source from its beginning, at the effects volume.
   void PlaySoundButton();
 };
 

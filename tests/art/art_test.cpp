@@ -125,9 +125,10 @@ TEST(Contents, EveryNamedPieceTheGameUsesExists) {
                                     "planet", "panel", "panel_small", "panel_header", "ui_star_on", "ui_star_off",
                                     "map_star_on", "map_star_off", "map_lock", "map_open", "map_current", "map_boss",
                                     "map_ring_current", "map_ring_boss", "map_line_lock", "map_line_unlock", "map_box",
-                                    "map_marker", "bar_frame", "bar_fill", "bar_fill_boss"};
+                                    "map_marker", "bar_frame", "bar_fill", "bar_fill_boss", "title_logo", "slider_track",
+                                    "slider_fill", "slider_knob", "switch_on", "switch_off"};
   for (const char* icon : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home", "restart",
-                           "quit", "rate", "lock", "coin"})
+                           "quit", "rate", "lock", "coin", "settings", "endless", "trophy"})
     names.push_back(std::string("icon_") + icon);
   for (int i = 0; i < kEnemyLooks; ++i) names.push_back(enemy_name(i));
   for (int g = 0; g < kGuns; ++g)

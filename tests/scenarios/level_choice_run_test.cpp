@@ -90,7 +90,7 @@ TEST(LevelChoiceRunTest, AStoredLevelThatCannotBePlayedOpensTheMapWithTheReasonO
     else if (*c.script) spit(file, c.script);
     else spit(file, std::string((1 << 20) + 1, '0'));
     spit(dir.file("prefs.txt"), "levelgame = " + std::to_string(c.levelgame) + "\n");
-    const RunResult r = run_in(dir, "--assets " + assets);
+    const RunResult r = run_in(dir, "--scene Lever1 --assets " + assets);
     EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.out;
     EXPECT_NE(r.out.find("[error] level " + std::to_string(c.levelgame) + " cannot be played: " + c.reason),
               std::string::npos)

@@ -22,7 +22,7 @@ TEST(PrefKeys, EveryKeyReadsItsDefaultOnAFreshInstall) {
       {keys::levelgame, "levelgame", 0},  {keys::MaxLevel, "MaxLevel", 1},     {keys::MaxLevelAtWin, "MaxLevel", 0},
       {keys::EL, "EL", 0},                {keys::HighScore, "HighScore", 0},   {keys::Money, "Money", 0},
       {keys::Itemprotect, "Itemprotect", 0}, {keys::Itemulti, "Itemulti", 0}, {keys::statusDan, "statusDan", 0},
-      {keys::ScoreDan, "ScoreDan", 0},
+      {keys::ScoreDan, "ScoreDan", 0},    {keys::SfxVolume, "SfxVolume", 100}, {keys::ScreenShake, "ScreenShake", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.key.name, c.name);

@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio.hpp"
 #include "platform/core/world.hpp"
+#include "platform/storage/prefs.hpp"
 #include "services/sound.hpp"
 
 namespace sd {
@@ -108,6 +109,32 @@ TEST_F(SoundTest, ADestroyedSourceIsPassedOver) {
   controller->PlaySoundEffect(Sounds::star);
   EXPECT_EQ(controller->Sources.size(), 2u);
   EXPECT_TRUE(authored->is_playing());
+}
+
+// The settings' effects volume: every effect and the click start at it; stored values outside
+// 0..100 are held to that range.
+TEST_F(SoundTest, EffectsStartAtTheStoredEffectsVolume) {
+  const struct {
+    int stored;  // -1: absent
+    float volume;
+  } cases[] = {{-1, 1.f}, {40, 0.4f}, {0, 0.f}, {-20, 0.f}, {250, 1.f}};
+  Entity& click = world.create("SoundBtn");
+  click.add<AudioSource>().clip = make_clip("button", 0.1f);
+  ManagerSound& manager = world.create("ManagerSound").add<ManagerSound>();
+  manager.SoundBtn = &click;
+  for (const auto& c : cases) {
+    Prefs& prefs = world.service<Prefs>();
+    prefs.open_in_memory();
+    if (c.stored != -1) prefs.set_int("SfxVolume", c.stored);
+    EXPECT_FLOAT_EQ(effects_volume(world), c.volume) << c.stored;
+    frames(60);  // every source idle again
+    controller->PlaySoundEffect(Sounds::star);
+    EXPECT_TRUE(authored->is_playing());
+    EXPECT_FLOAT_EQ(authored->volume, c.volume) << c.stored;
+    manager.PlaySoundButton();
+    EXPECT_FLOAT_EQ(click.get<AudioSource>()->volume, c.volume) << c.stored;
+  }
+  EXPECT_EQ(controller->Sources.size(), 1u);
 }
 
 TEST(SilentAudio, ASourcePlaysForItsClipLengthOnTheUnscaledClock) {

@@ -50,6 +50,7 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
   for (int i = 0; i < kBackgrounds; ++i) jobs.push_back([px, i](auto& out) { make_backgrounds(out, px, i); });
   jobs.push_back([px](auto& out) { make_scenery(out, px); });
   for (int i = 0; i < kInterfaceParts; ++i) jobs.push_back([px, i](auto& out) { make_interface(out, px, i); });
+  for (int i = 0; i < kMenuParts; ++i) jobs.push_back([px, i](auto& out) { make_menu(out, px, i); });
 
   std::vector<std::vector<ArtPiece>> results(jobs.size());
   int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());

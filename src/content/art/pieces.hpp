@@ -23,6 +23,10 @@ void make_scenery(std::vector<ArtPiece>& out, bool pixels);
 inline constexpr int kInterfaceParts = 8;
 void make_interface(std::vector<ArtPiece>& out, bool pixels, int part);
 
+// The main menu's pieces in two parts: 0 the title logo, 1 icons, the slider and the switch.
+inline constexpr int kMenuParts = 2;
+void make_menu(std::vector<ArtPiece>& out, bool pixels, int part);
+
 // A world piece from a finished pen.
 ArtPiece world_piece(std::string name, Pen& pen, float bloom_sigma = 5.f, float bloom = 1.f);
 

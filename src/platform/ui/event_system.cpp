@@ -11,6 +11,21 @@ namespace sd::ui {
 
 using namespace detail;
 
+namespace {
+
+// The slider that takes a press on `e`: the nearest one up its parents, unless a button is
+// nearer.
+Slider* slider_for(const Entity* e) {
+  for (const Entity* cur = e; cur; cur = cur->parent()) {
+    if (const Button* b = cur->get<Button>(); b && b->enabled()) return nullptr;
+    if (Slider* s = cur->get<Slider>(); s && s->enabled()) return s;
+    if (cur->get<Canvas>() && !cur->parent()) break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // The event system
 
 void UiSystem::install(World& world) {
@@ -55,6 +70,12 @@ void UiSystem::pointer_down(World& world, int id, Vec2 at) {
   p.down = true;
   p.press_at = at;
   if (Graphic* g = raycast(world, at)) {
+    if (Slider* s = slider_for(&g->entity()); s && s->interactable && s->is_active_and_enabled()) {
+      p.slider = s;
+      pointers_.push_back(p);
+      s->press(at);
+      return;
+    }
     p.press = nearest<Button>(&g->entity());
     p.drag_target = nearest<ScrollView>(&g->entity());
     if (ScrollView* s = p.drag_target.get()) s->stop_movement();  // a touch stops a moving list
@@ -64,6 +85,10 @@ void UiSystem::pointer_down(World& world, int id, Vec2 at) {
 
 void UiSystem::pointer_move(World& world, Pointer& p, Vec2 at) {
   (void)world;
+  if (p.slider) {
+    if (Slider* held = p.slider.get()) held->drag(at);
+    return;
+  }
   ScrollView* s = p.drag_target.get();
   if (!p.dragging && s && s->is_active_and_enabled() && glm::length(at - p.press_at) >= drag_threshold) {
     p.dragging = true;
@@ -77,9 +102,14 @@ void UiSystem::pointer_up(World& world, Pointer& p, Vec2 at, bool cancelled) {
   const int id = p.id;
   Ref<Button> pressed = p.press;
   Ref<ScrollView> drag = p.drag_target;
+  Ref<Slider> slider = p.slider;
   const bool was_dragging = p.dragging;
   pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(), [id](const Pointer& q) { return q.id == id; }),
                   pointers_.end());
+  if (Slider* held = slider.get()) {
+    held->release();
+    return;
+  }
   if (was_dragging) {
     if (ScrollView* s = drag.get()) s->end_drag();
     return;

@@ -1,5 +1,6 @@
 // The user-interface toolkit: canvases at a fixed portrait reference resolution scaled to the
-// view, anchored rectangles, images, text labels, buttons, vertical scroll views and popups.
+// view, anchored rectangles, images, text labels, buttons, sliders, vertical scroll views and
+// popups.
 //
 // Coordinates. A canvas measures `reference_resolution` units (720 x 1280 by default) and is
 // scaled to the view; its units have x right and y up from its bottom-left corner. Every element
@@ -14,11 +15,11 @@
 //
 // Order. Canvases draw after the world, in `sort_order`, each in hierarchy order: a parent
 // before its children, earlier siblings first. Presses go to the topmost element under the
-// pointer whose graphic is a raycast target, and from there to the nearest button or scroll view
-// among it and its parents.
+// pointer whose graphic is a raycast target, and from there to the nearest button, slider or
+// scroll view among it and its parents.
 //
-// Time. The toolkit runs on unscaled time: buttons and scroll views work while the game is
-// paused (time scale 0).
+// Time. The toolkit runs on unscaled time: buttons, sliders and scroll views work while the game
+// is paused (time scale 0).
 #pragma once
 
 #include <array>
@@ -292,6 +293,54 @@ private:
   Rect prev_view_, prev_content_;
 };
 
+// A horizontal slider: a value from `min_value` to `max_value` that a press or a drag sets, the
+// left end of its track giving the least and the right end the most. The track is the rectangle
+// the handle travels in: the handle's parent (else the fill's parent, else the slider's own
+// rectangle). `fill_rect` is anchored from its parent's left edge to the value and `handle_rect`
+// at the value (their vertical anchors are the content's). A press on the slider or on anything
+// under it takes the slider (unless a button lies nearer the graphic pressed): the value jumps to
+// the pointer and follows it until the pointer lets go, and the press clicks nothing and drags no
+// scroll view. `on_value_changed` fires once for every change, with the new value; `on_released`
+// once when the pointer that held the slider lets go (or is cancelled), with the value then.
+class Slider : public Behaviour<Slider> {
+public:
+  bool interactable = true;
+  float min_value = 0.f;
+  float max_value = 1.f;
+  bool whole_numbers = false;  // the value is rounded to a whole number
+  Ref<RectTransform> fill_rect;
+  Ref<RectTransform> handle_rect;
+  Event<float> on_value_changed;
+  Event<float> on_released;
+
+  float value() const { return value_; }
+  // Held to the range (and rounded when whole_numbers); a value that is not a number is ignored.
+  // The event fires only when the value changes.
+  void set_value(float v);
+  void set_value_without_notify(float v);
+  // 0 at the least value, 1 at the most (0 when the range is empty).
+  float normalized_value() const;
+  void set_normalized_value(float t);
+  // A pointer holds the slider.
+  bool held() const { return held_; }
+
+  // Driven by the event system, with pointer positions in view pixels.
+  void press(Vec2 pixels);
+  void drag(Vec2 pixels);
+  void release();
+
+  void on_enable() override;
+  void on_disable() override { held_ = false; }
+
+private:
+  float held_to_range(float v) const;
+  bool assign(float v);  // true when the value changed
+  void update_visuals();
+
+  float value_ = 0.f;
+  bool held_ = false;
+};
+
 // Its children are drawn, and take presses, only inside its rectangle (a scroll view's viewport).
 class RectMask : public Behaviour<RectMask> {};
 
@@ -336,6 +385,7 @@ private:
     Vec2 press_at{0.f};
     Ref<Button> press;
     Ref<ScrollView> drag_target;
+    Ref<Slider> slider;  // held by this pointer: it takes the whole press
     bool dragging = false;
   };
   void pointer_down(World& world, int id, Vec2 at);

@@ -1,0 +1,261 @@
+#include "content/menu_scene.hpp"
+
+#include <memory>
+#include <string>
+
+#include "content/looks.hpp"
+#include "content/ui_kit.hpp"
+#include "frontend/home_button.hpp"
+#include "frontend/quit_prompt.hpp"
+#include "frontend/settings_panel.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/core/tween.hpp"
+#include "platform/render/animator.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/ui/ui.hpp"
+#include "services/pref_keys.hpp"
+#include "services/sound.hpp"
+
+namespace sd::content {
+namespace {
+
+using ui::TextAnchor;
+constexpr Vec2 kCentre{0.5f, 0.5f};
+
+// A copy of a piece's sprite with nine-slice borders (pixels), for bars that stretch sideways.
+std::shared_ptr<const Sprite> sliced(World& w, const char* name, float border_px) {
+  std::shared_ptr<const Sprite> s = w.service<ArtLibrary>().sprite(name);
+  if (!s) return s;
+  auto copy = std::make_shared<Sprite>(*s);
+  copy->border = glm::vec4{border_px, 0.f, border_px, 0.f};
+  return copy;
+}
+
+// An element the size of its picture.
+Entity& native_picture(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, const char* sprite,
+                       bool takes_presses = false) {
+  Entity& e = element(w, name, parent, anchor, position, {10.f, 10.f});
+  picture(w, e, sprite, takes_presses).set_native_size();
+  return e;
+}
+
+// A caption under a round button.
+void caption_under(World& w, Entity& button, const char* text) {
+  text_at(w, "Label", button, {0.5f, 0.f}, {0.f, -24.f}, {200.f, 30.f}, text, 21.f, kCaption, TextAnchor::MiddleCenter, true);
+}
+
+// A thin glowing rule.
+void rule(World& w, Entity& parent, Vec2 position, float width) {
+  Entity& e = element(w, "Rule", parent, kCentre, position, {width, 2.f});
+  auto& img = e.add<ui::Image>();
+  img.color = Color::hex(0x7fd8ff, 0.25f);
+  img.raycast_target = false;
+}
+
+// The ship hovering under the title, its engine flickering.
+void hero_ship(World& w) {
+  ArtLibrary& lib = w.service<ArtLibrary>();
+  Entity& ship = w.create("HeroShip");
+  ship.transform().set_position({0.f, 0.45f, 0.f});
+  ship.transform().set_local_scale({1.3f, 1.3f, 1.f});
+  give_look(ship, "ship", 20);
+  auto controller = std::make_shared<AnimatorController>();
+  AnimationState flicker;
+  flicker.name = "flicker";
+  for (const char* look : {"ship", "ship_alt"})
+    if (auto s = lib.sprite(look)) flicker.frames.push_back(s);
+  flicker.frame_rate = 14.f;
+  controller->states.push_back(std::move(flicker));
+  ship.add<Animator>().controller = std::move(controller);
+  w.tweens().move(ship.transform(), {0.f, 0.65f, 0.f}, 1.8f).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
+}
+
+// The settings panel: the sound toggle, the effects volume and screen shake.
+Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
+  Entity& panel_root = ui::create_element(w, "Amthanh", canvas);
+  panel_root.get<ui::RectTransform>()->stretch();
+  backdrop(w, panel_root);
+  // A tap beside the panel closes it too.
+  panel_root.find_child("Backdrop")->add<ui::Button>().on_click.add_call(home, "ActionBtnExitClick");
+  SettingsPanel& settings = panel_root.add<SettingsPanel>();
+
+  Entity& panel = element(w, "Panel", panel_root, kCentre, {0.f, 0.f}, {600.f, 760.f});
+  picture(w, panel, "panel", true);  // presses on the panel stay on it
+  Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
+  picture(w, ribbon, "panel_header");
+  label(ribbon, "SETTINGS", 40.f, kInk, TextAnchor::MiddleCenter, true);
+
+  const float left = -240.f;
+  auto row_label = [&](const char* name, float y, const char* text) {
+    ui::Text& t = text_at(w, name, panel, kCentre, {left, y}, {320.f, 40.f}, text, 28.f, kInk, TextAnchor::MiddleLeft, true);
+    t.entity().get<ui::RectTransform>()->pivot = {0.f, 0.5f};
+    return &t;
+  };
+
+  // Sound on or off (HomeButton wires the toggle when it starts).
+  row_label("SoundLabel", 236.f, "SOUND");
+  text_at(w, "SoundHint", panel, kCentre, {left + 160.f, 200.f}, {320.f, 28.f}, "mute or unmute all sounds", 19.f, kCaption,
+          TextAnchor::MiddleLeft);
+  ui::Button& sound = button(w, "BtnSound", panel, kCentre, {190.f, 220.f}, {104.f, 104.f}, "button_cyan_small", home,
+                             nullptr, "icon_sound_on");
+  home.BtnSound = &sound;
+  rule(w, panel, {0.f, 150.f}, 500.f);
+
+  // Effects volume.
+  row_label("VolumeLabel", 102.f, "EFFECTS VOLUME");
+  ui::Text& value = text_at(w, "VolumeValue", panel, kCentre, {240.f, 102.f}, {140.f, 40.f}, "100%", 28.f, kGold,
+                            TextAnchor::MiddleRight, true);
+  value.entity().get<ui::RectTransform>()->pivot = {1.f, 0.5f};
+  settings.VolumeValue = &value;
+  Entity& slider_e = element(w, "VolumeSlider", panel, kCentre, {0.f, 40.f}, {500.f, 64.f});
+  auto& hit = slider_e.add<ui::Image>();  // the whole row takes presses
+  hit.color = Color::hex(0x000000, 0.f);
+  ui::Slider& slider = slider_e.add<ui::Slider>();
+  slider.min_value = 0.f;
+  slider.max_value = 100.f;
+  slider.whole_numbers = true;
+  Entity& track = element(w, "Track", slider_e, kCentre, {0.f, 0.f}, {500.f + 12.f, 28.f + 12.f});
+  auto& track_img = track.add<ui::Image>();
+  track_img.sprite = sliced(w, "slider_track", 40.f);
+  track_img.type = ui::ImageType::Sliced;
+  track_img.raycast_target = false;
+  Entity& area = ui::create_element(w, "SlideArea", slider_e);
+  area.get<ui::RectTransform>()->stretch(30.f, 0.f, 30.f, 0.f);
+  Entity& fill = ui::create_element(w, "Fill", area);
+  auto* fill_rt = fill.get<ui::RectTransform>();
+  fill_rt->set_anchors({0.f, 0.5f}, {1.f, 0.5f});
+  fill_rt->pivot = {1.f, 0.5f};
+  fill_rt->size_delta = {26.f, 20.f};  // reaches back to the track's left end
+  auto& fill_img = fill.add<ui::Image>();
+  fill_img.sprite = sliced(w, "slider_fill", 20.f);
+  fill_img.type = ui::ImageType::Sliced;
+  fill_img.raycast_target = false;
+  Entity& knob = ui::create_element(w, "Handle", area);
+  auto* knob_rt = knob.get<ui::RectTransform>();
+  knob_rt->set_anchors({1.f, 0.5f}, {1.f, 0.5f});
+  picture(w, knob, "slider_knob").set_native_size();
+  slider.fill_rect = fill_rt;
+  slider.handle_rect = knob_rt;
+  slider.on_value_changed.add_call(settings, "VolumeChanged");
+  slider.on_released.add_call(settings, "VolumeReleased");
+  settings.VolumeSlider = &slider;
+  rule(w, panel, {0.f, -16.f}, 500.f);
+
+  // Screen shake.
+  row_label("ShakeLabel", -66.f, "SCREEN SHAKE");
+  text_at(w, "ShakeHint", panel, kCentre, {left + 160.f, -102.f}, {320.f, 28.f}, "when hits and blasts land", 19.f, kCaption,
+          TextAnchor::MiddleLeft);
+  Entity& sw = native_picture(w, "ShakeSwitch", panel, kCentre, {190.f, -82.f}, "switch_on", true);
+  ui::Button& shake = sw.add<ui::Button>();
+  shake.on_click.add_call(settings, "ShakeClick");
+  settings.ShakeSwitch = &shake;
+  settings.switchOn = w.service<ArtLibrary>().sprite("switch_on");
+  settings.switchOff = w.service<ArtLibrary>().sprite("switch_off");
+  ui::Text& state = text_at(w, "ShakeValue", panel, kCentre, {100.f, -82.f}, {90.f, 40.f}, "ON", 24.f, kInk,
+                            TextAnchor::MiddleRight, true);
+  state.entity().get<ui::RectTransform>()->pivot = {1.f, 0.5f};
+  settings.ShakeValue = &state;
+
+  button(w, "Close", panel, kCentre, {0.f, -226.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick", "icon_back",
+         "DONE");
+  panel_root.set_active(false);
+  return panel_root;
+}
+
+// The quit prompt, shown by the quit button.
+Entity& build_quit_prompt(World& w, Entity& canvas) {
+  Entity& prompt = ui::create_element(w, "QuitPrompt", canvas);
+  prompt.get<ui::RectTransform>()->stretch();
+  prompt.add<ui::Popup>();
+  ControlPopupBtnCsS& control = prompt.add<ControlPopupBtnCsS>();
+  backdrop(w, prompt);
+  Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, 0.f}, {560.f, 360.f});
+  picture(w, panel, "panel_small", true);
+  Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
+  picture(w, ribbon, "panel_header");
+  label(ribbon, "QUIT GAME?", 38.f, kInk, TextAnchor::MiddleCenter, true);
+  text_at(w, "Message", panel, kCentre, {0.f, 66.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk,
+          TextAnchor::MiddleCenter, true);
+  text_at(w, "Note", panel, kCentre, {0.f, 22.f}, {480.f, 32.f}, "Your progress is saved.", 22.f, kCaption,
+          TextAnchor::MiddleCenter);
+  // The prompt wires Yes and No when it starts.
+  ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, -92.f}, {220.f, 84.f}, "button_red_medium", control,
+                           nullptr, "icon_quit", "YES");
+  ui::Button& no = button(w, "BtnNo", panel, kCentre, {125.f, -92.f}, {220.f, 84.f}, "button_cyan_medium", control,
+                          nullptr, "icon_back", "NO");
+  control.BtnYes = &yes;
+  control.BtnNo = &no;
+  prompt.set_active(false);
+  return prompt;
+}
+
+}  // namespace
+
+void build_menu_scene(World& w) {
+  Entity& cam = w.create("Main Camera");
+  cam.transform().set_position({0.f, 0.f, -10.f});
+  cam.add<Camera>();
+  build_scenery(w);
+  hero_ship(w);
+
+  // The click of the menu's buttons.
+  Entity& sounds = w.create("ManagerSound");
+  ManagerSound& manager = sounds.add<ManagerSound>();
+  Entity& click = w.create("SoundBtn", &sounds.transform());
+  click.add<AudioSource>().clip = sound_clip(w, "button");
+  manager.SoundBtn = &click;
+
+  Entity& canvas = w.create("Canvas");
+  canvas.add<ui::Canvas>().sort_order = 10;
+  canvas.add<ui::RectTransform>();
+  Entity& home_e = w.create("HomeButton");
+  HomeButton& home = home_e.add<HomeButton>();
+  ArtLibrary& lib = w.service<ArtLibrary>();
+  home.soundOn = lib.sprite("icon_sound_on");
+  home.soundOff = lib.sprite("icon_sound_off");
+
+  // The title.
+  Entity& logo = native_picture(w, "Title", canvas, {0.5f, 1.f}, {0.f, -232.f}, "title_logo");
+  w.tweens().scale(logo.transform(), {1.025f, 1.025f, 1.f}, 1.6f).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
+  text_at(w, "Tagline", canvas, {0.5f, 1.f}, {0.f, -432.f}, {520.f, 36.f}, "NEON SPACE SHOOTER", 24.f, kCaption,
+          TextAnchor::MiddleCenter, true);
+  rule(w, *canvas.find_child("Tagline"), {-200.f, 0.f}, 70.f);
+  rule(w, *canvas.find_child("Tagline"), {200.f, 0.f}, 70.f);
+
+  // Play and endless.
+  for (ui::Button* b : {&button(w, "Play", canvas, kCentre, {0.f, -150.f}, {400.f, 110.f}, "button_green_large", home,
+                                "ActionBtnPlayClick", "icon_play", "PLAY"),
+                         &button(w, "Endless", canvas, kCentre, {0.f, -285.f}, {400.f, 110.f}, "button_magenta_large", home,
+                                 "ActionBtnELClick", "icon_endless", "ENDLESS")})
+    if (Entity* c = b->entity().find_child("Caption")) c->get<ui::Text>()->font_size = 38.f;  // the two big choices
+
+  // Rate (HomeButton wires it when it starts), settings and quit.
+  ui::Button& rate = button(w, "BtnRate", canvas, kCentre, {-160.f, -440.f}, {108.f, 108.f}, "button_amber_small", home,
+                            nullptr, "icon_rate");
+  home.BtnRate = &rate;
+  caption_under(w, rate.entity(), "RATE");
+  ui::Button& settings = button(w, "Settings", canvas, kCentre, {0.f, -440.f}, {108.f, 108.f}, "button_cyan_small", home,
+                                "ActionBtnSettingClick", "icon_settings");
+  caption_under(w, settings.entity(), "SETTINGS");
+  ui::Button& quit = button(w, "Quit", canvas, kCentre, {160.f, -440.f}, {108.f, 108.f}, "button_red_small", home,
+                            "ActionBtnQuitClick", "icon_quit");
+  caption_under(w, quit.entity(), "QUIT");
+
+  // The record and the purse.
+  const Prefs& prefs = w.service<Prefs>();
+  picture(w, element(w, "BestIcon", canvas, {0.5f, 0.f}, {-250.f, 52.f}, {44.f, 44.f}), "icon_trophy");
+  text_at(w, "Best", canvas, {0.5f, 0.f}, {-110.f, 52.f}, {240.f, 40.f},
+          "BEST " + std::to_string(keys::read(prefs, keys::HighScore)), 26.f, kInk, TextAnchor::MiddleLeft, true);
+  picture(w, element(w, "CoinIcon", canvas, {0.5f, 0.f}, {120.f, 52.f}, {44.f, 44.f}), "icon_coin");
+  text_at(w, "Coins", canvas, {0.5f, 0.f}, {230.f, 52.f}, {180.f, 40.f}, std::to_string(keys::read(prefs, keys::Money)), 26.f,
+          kGold, TextAnchor::MiddleLeft, true);
+
+  home.Amthanh = &build_settings(w, canvas, home);
+  Entity& prompt = build_quit_prompt(w, canvas);
+  // The quit button shows the prompt as well as playing the click.
+  quit.on_click.add_call(*prompt.get<ui::Popup>(), "Show");
+}
+
+}  // namespace sd::content

@@ -1,0 +1,368 @@
+// The real main menu scene, driven by presses at its buttons' places: play and endless choose the
+// mode and the scene, the sound toggle, the back key, the settings panel and what it stores, the
+// quit prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/temp_dir.hpp"
+#include "content/content.hpp"
+#include "content/menu_scene.hpp"
+#include "frontend/home_button.hpp"
+#include "frontend/settings_panel.hpp"
+#include "platform/app/application.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/storage/data_folder.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "platform/ui/ui.hpp"
+#include "play/gameplay_controller.hpp"
+#include "play/level_script.hpp"
+#include "scenery/effects.hpp"
+#include "services/pref_keys.hpp"
+#include "services/sound.hpp"
+
+namespace sd::test {
+namespace {
+
+class MenuTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    w.make_current();
+    w.service<DataFolder>().choose(dir.path());
+    ASSERT_TRUE(w.service<DataFolder>().prepare());
+    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
+    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    content::register_scenes(w);
+  }
+
+  void open(const char* scene) {
+    ASSERT_TRUE(w.load_scene(scene));
+    frame();
+    ASSERT_EQ(w.scene_name(), scene);
+  }
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      w.service<Input>().begin_frame();
+      w.frame(1.f / 60.f);
+    }
+  }
+  // A press and a release at the centre of the active element `name`, a frame each, and a frame
+  // after (a scene change asked for by the click happens in it).
+  void tap(const char* name) {
+    Entity* e = w.find(name);
+    ASSERT_NE(e, nullptr) << name;
+    const auto c = e->get<ui::RectTransform>()->pixel_corners();
+    tap_at((c[0] + c[2]) * 0.5f);
+  }
+  void tap_at(Vec2 at) {
+    Input& in = w.service<Input>();
+    in.begin_frame();
+    in.move_mouse(at);
+    in.press_mouse(0);
+    w.frame(1.f / 60.f);
+    in.begin_frame();
+    in.move_mouse(at);
+    in.release_mouse(0);
+    w.frame(1.f / 60.f);
+    frame();
+  }
+  void drag(Vec2 from, Vec2 to) {
+    Input& in = w.service<Input>();
+    for (int step = 0; step <= 4; ++step) {
+      in.begin_frame();
+      in.move_mouse(from + (to - from) * (static_cast<float>(step) / 4.f));
+      in.press_mouse(0);
+      w.frame(1.f / 60.f);
+    }
+    in.begin_frame();
+    in.move_mouse(to);
+    in.release_mouse(0);
+    w.frame(1.f / 60.f);
+  }
+  void key_back() {
+    Input& in = w.service<Input>();
+    in.begin_frame();
+    in.press_key(Key::Back);
+    w.frame(1.f / 60.f);
+  }
+
+  Prefs& prefs() { return w.service<Prefs>(); }
+  int pref(keys::PrefKey k) { return keys::read(prefs(), k); }
+  HomeButton& home() { return *w.find_component<HomeButton>(); }
+  AudioDevice& device() { return audio(w); }
+  // The menu's click is playing (started by the last action, since clicks are short).
+  bool clicked() {
+    const ManagerSound* m = ManagerSound::Ins.get();
+    return m && m->SoundBtn && m->SoundBtn->get<AudioSource>()->is_playing();
+  }
+  void let_click_end() { frame(60); }
+  bool shown(const char* name) {
+    const Entity* e = w.find(name);
+    return e && e->active_in_hierarchy();
+  }
+  LevelScript script(int level) {
+    LevelScript waves;
+    EXPECT_TRUE(load_level_script(w.service<Resources>(), level, waves)) << level;
+    return waves;
+  }
+
+  TempDir dir;
+  World w;
+};
+
+TEST_F(MenuTest, APlainStartOpensTheMenuAtBuildIndexZeroWithTheMapAtOne) {
+  EXPECT_EQ(content::default_scene(), content::kMenuScene);
+  ASSERT_TRUE(w.load_scene(0));
+  frame();
+  EXPECT_EQ(w.scene_name(), "Main Menu");
+  ASSERT_TRUE(w.load_scene(1));
+  frame();
+  EXPECT_EQ(w.scene_name(), "MapLevel");
+  ASSERT_TRUE(w.load_scene(2));
+  frame();
+  EXPECT_EQ(w.scene_name(), "Lever1");
+}
+
+// After an endless game, Play stores normal mode, opens the map, and the next level plays its
+// own script.
+TEST_F(MenuTest, PlayAfterAnEndlessGameReturnsToNormalMode) {
+  prefs().set_int(keys::EL.name, 1);
+  prefs().set_int(keys::levelgame.name, 3);
+  w.time().time_scale = 0.f;  // left paused by the scene before
+  open(content::kMenuScene);
+  EXPECT_EQ(w.time().time_scale, 1.f);
+  tap("Play");
+  EXPECT_EQ(pref(keys::EL), 0);
+  EXPECT_EQ(w.scene_name(), "MapLevel");
+  open("Lever1");
+  ASSERT_NE(GamePlayController::Instance.get(), nullptr);
+  EXPECT_EQ(GamePlayController::Instance->levelgame, 3);
+  EXPECT_EQ(GamePlayController::Instance->listInt, script(3));
+}
+
+// Endless with "levelgame" 7: the endless script of `levelel` (level 1) while the level number
+// that enemy tuning reads stays 7.
+TEST_F(MenuTest, EndlessStoresEndlessModeAndOpensTheLevelWithLevelSevenKept) {
+  prefs().set_int(keys::levelgame.name, 7);
+  open(content::kMenuScene);
+  tap("Endless");
+  EXPECT_EQ(pref(keys::EL), 1);
+  EXPECT_EQ(w.scene_name(), "Lever1");
+  const GamePlayController* gc = GamePlayController::Instance.get();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(gc->levelgame, 7);
+  EXPECT_EQ(gc->levelel, 1);
+  EXPECT_NE(script(1), script(7));
+  EXPECT_EQ(gc->listInt, script(1));
+}
+
+// Mute in the menu, play, come back: the toggle shows "off" but has forgotten that it muted, so
+// its first press mutes again and the second unmutes. The menu leaves nothing behind.
+TEST_F(MenuTest, TheMuteSequenceAcrossAVisitToTheMap) {
+  open(content::kMenuScene);
+  frame();
+  const std::size_t entities = w.entity_count();
+  HomeButton* h = &home();
+  ASSERT_EQ(h->sound_face()->sprite, h->soundOn);
+  tap("Settings");
+  tap("BtnSound");
+  EXPECT_TRUE(clicked());
+  EXPECT_EQ(device().listener_volume(), 0.f);
+  EXPECT_TRUE(device().listener_paused());
+  EXPECT_EQ(h->sound_face()->sprite, h->soundOff);
+  EXPECT_TRUE(h->muted_by_toggle());
+
+  tap("Close");
+  tap("Play");
+  ASSERT_EQ(w.scene_name(), "MapLevel");
+  open(content::kMenuScene);
+  frame();
+  EXPECT_EQ(w.entity_count(), entities);
+  h = &home();
+  EXPECT_EQ(h->sound_face()->sprite, h->soundOff) << "the listener is still at volume 0";
+  EXPECT_FALSE(h->muted_by_toggle());
+
+  tap("Settings");
+  tap("BtnSound");  // mutes once more: nothing to hear changes
+  EXPECT_EQ(device().listener_volume(), 0.f);
+  EXPECT_TRUE(device().listener_paused());
+  EXPECT_EQ(h->sound_face()->sprite, h->soundOff);
+  tap("BtnSound");  // unmutes
+  EXPECT_EQ(device().listener_volume(), 1.f);
+  EXPECT_FALSE(device().listener_paused());
+  EXPECT_EQ(h->sound_face()->sprite, h->soundOn);
+}
+
+TEST_F(MenuTest, TheToggleLeavesItsFaceAloneForAVolumeBetweenOnAndOff) {
+  device().set_listener_volume(0.5f);
+  open(content::kMenuScene);
+  frame();
+  const ui::Image* face = home().sound_face();
+  EXPECT_EQ(face->sprite, home().soundOn) << "the face as built";
+  device().set_listener_volume(0.f);
+  open(content::kMenuScene);
+  frame();
+  EXPECT_EQ(home().sound_face()->sprite, home().soundOff);
+}
+
+TEST_F(MenuTest, TheBackKeyOnlyPlaysTheButtonSound) {
+  prefs().set_int(keys::EL.name, 1);
+  open(content::kMenuScene);
+  let_click_end();
+  ASSERT_FALSE(clicked());
+  key_back();
+  EXPECT_TRUE(clicked());
+  frame(3);
+  EXPECT_EQ(w.scene_name(), "Main Menu");
+  EXPECT_FALSE(shown("QuitPrompt"));
+  EXPECT_FALSE(shown("Amthanh"));
+  EXPECT_FALSE(w.quit_requested());
+  EXPECT_EQ(pref(keys::EL), 1);
+  EXPECT_EQ(device().listener_volume(), 1.f);
+}
+
+TEST_F(MenuTest, RateOpensTheGamesStorePageWithTheClick) {
+  Application& app = Application::of(w);
+  std::string opened;
+  app.url_opener = [&](const std::string& url) {
+    opened = url;
+    return true;
+  };
+  open(content::kMenuScene);
+  let_click_end();
+  tap("BtnRate");
+  EXPECT_TRUE(clicked());
+  EXPECT_EQ(opened, app.store_address + app.package_identifier);
+  ASSERT_EQ(app.opened_addresses().size(), 1u);
+  EXPECT_EQ(w.scene_name(), "Main Menu");
+}
+
+TEST_F(MenuTest, TheBannerIsShownOnlyWhenThereIsAnAdvertisingService) {
+  open(content::kMenuScene);  // no service: the step finds none
+  frame();
+  EXPECT_EQ(w.find_service<Advertising>(), nullptr);
+  ScriptedAdvertising& ads = ScriptedAdvertising::install(w);
+  open(content::kMenuScene);
+  frame();
+  EXPECT_TRUE(ads.banner_shown());
+}
+
+TEST_F(MenuTest, TheSettingsPanelOpensAndClosesSilently) {
+  open(content::kMenuScene);
+  let_click_end();
+  ASSERT_FALSE(shown("Amthanh"));
+  tap("Settings");
+  EXPECT_TRUE(shown("Amthanh"));
+  EXPECT_FALSE(clicked());
+  tap("Close");
+  EXPECT_FALSE(shown("Amthanh"));
+  EXPECT_FALSE(clicked());
+  tap("Settings");
+  tap_at({360.f, 40.f});  // a tap on the dimmed menu beside the panel closes it as well
+  EXPECT_FALSE(shown("Amthanh"));
+  EXPECT_EQ(w.scene_name(), "Main Menu");
+}
+
+// The volume and the switch are stored (and written) when set, shown again when the panel opens
+// after a reload, and the game plays effects at that volume and keeps the camera still.
+TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
+  open(content::kMenuScene);
+  tap("Settings");
+  Entity* slider_e = w.find("VolumeSlider");
+  ASSERT_NE(slider_e, nullptr);
+  ui::Slider* slider = slider_e->get<ui::Slider>();
+  const Entity* area = slider_e->find_child("SlideArea");
+  const auto c = area->get<ui::RectTransform>()->pixel_corners();  // bottom-left, top-left, top-right, bottom-right
+  const float y = (c[0].y + c[1].y) * 0.5f;
+  const Vec2 at_40{c[0].x + (c[2].x - c[0].x) * 0.4f, y};
+  drag({c[2].x - 4.f, y}, at_40);
+  EXPECT_EQ(slider->value(), 40.f);
+  EXPECT_EQ(pref(keys::SfxVolume), 40);
+  EXPECT_EQ(w.find("VolumeValue")->get<ui::Text>()->text, "40%");
+  EXPECT_TRUE(clicked()) << "the click at the new volume";
+  EXPECT_FLOAT_EQ(ManagerSound::Ins->SoundBtn->get<AudioSource>()->volume, 0.4f);
+  tap("ShakeSwitch");
+  EXPECT_EQ(pref(keys::ScreenShake), 0);
+  EXPECT_EQ(w.find("ShakeValue")->get<ui::Text>()->text, "OFF");
+
+  // On disk.
+  Prefs reread;
+  reread.open(dir.file(Prefs::kFileName), false);
+  EXPECT_EQ(keys::read(reread, keys::SfxVolume), 40);
+  EXPECT_EQ(keys::read(reread, keys::ScreenShake), 0);
+
+  // Shown again from the store.
+  open(content::kMenuScene);
+  tap("Settings");
+  EXPECT_EQ(w.find("VolumeSlider")->get<ui::Slider>()->value(), 40.f);
+  EXPECT_EQ(w.find("VolumeValue")->get<ui::Text>()->text, "40%");
+  EXPECT_EQ(w.find("ShakeValue")->get<ui::Text>()->text, "OFF");
+  const SettingsPanel* panel = w.find_component<SettingsPanel>();
+  EXPECT_EQ(w.find("ShakeSwitch")->get<ui::Image>()->sprite, panel->switchOff);
+
+  // In the level: effects at 40 %, and the camera holds still through a shake.
+  open("Lever1");
+  SoundController* sounds = SoundController::Instance.get();
+  ASSERT_NE(sounds, nullptr);
+  sounds->PlaySoundEffect(Sounds::enemydie);
+  ASSERT_EQ(sounds->Sources.size(), 1u);
+  EXPECT_FLOAT_EQ(sounds->Sources[0]->volume, 0.4f);
+  // A source that played at another volume takes the setting of its next effect.
+  frame(120);
+  ASSERT_FALSE(sounds->Sources[0]->is_playing());
+  prefs().set_int(keys::SfxVolume.name, 75);
+  sounds->PlaySoundEffect(Sounds::star);
+  ASSERT_EQ(sounds->Sources.size(), 1u);
+  EXPECT_TRUE(sounds->Sources[0]->is_playing());
+  EXPECT_FLOAT_EQ(sounds->Sources[0]->volume, 0.75f);
+  CameraShake* shake = CameraShake::Ins.get();
+  ASSERT_NE(shake, nullptr);
+  const Vec3 rest = shake->transform().local_position();
+  shake->shake = 0.5f;
+  for (int i = 0; i < 10; ++i) {
+    frame();
+    EXPECT_EQ(shake->transform().local_position(), rest);
+  }
+  EXPECT_LT(shake->shake, 0.5f) << "the shake still runs down";
+  prefs().set_int(keys::ScreenShake.name, 1);
+  shake->shake = 0.5f;
+  frame();
+  EXPECT_NE(shake->transform().local_position(), rest);
+}
+
+TEST_F(MenuTest, TheVolumeIsStoredWhenThePanelClosesUnderAHeldSlider) {
+  open(content::kMenuScene);
+  tap("Settings");
+  Entity* slider_e = w.find("VolumeSlider");
+  const auto c = slider_e->find_child("SlideArea")->get<ui::RectTransform>()->pixel_corners();
+  Input& in = w.service<Input>();
+  in.begin_frame();
+  in.move_mouse({c[0].x + 1.f, (c[0].y + c[1].y) * 0.5f});
+  in.press_mouse(0);
+  w.frame(1.f / 60.f);
+  ASSERT_EQ(slider_e->get<ui::Slider>()->value(), 0.f);
+  home().ActionBtnExitClick();  // closed by another finger while the slider is held
+  EXPECT_EQ(pref(keys::SfxVolume), 0);
+  EXPECT_TRUE(prefs().has(keys::SfxVolume.name));
+}
+
+TEST_F(MenuTest, QuitShowsThePromptNoHidesItYesQuits) {
+  open(content::kMenuScene);
+  let_click_end();
+  tap("Quit");
+  EXPECT_TRUE(shown("QuitPrompt"));
+  EXPECT_TRUE(clicked());
+  tap("BtnNo");
+  EXPECT_FALSE(shown("QuitPrompt"));
+  EXPECT_FALSE(w.quit_requested());
+  tap("Quit");
+  ASSERT_TRUE(shown("QuitPrompt"));
+  tap("BtnYes");
+  EXPECT_TRUE(w.quit_requested());
+}
+
+}  // namespace
+}  // namespace sd::test

@@ -10,6 +10,7 @@ namespace sd::content {
 
 void register_scenes(World& world) {
   world.register_scene(kCoreDemoScene, build_core_demo);
+  add_core_demo_report(world);
   register_level_support(world);
   world.register_scene(kUiDemoScene, build_ui_demo);
   world.service<RunReport>().add([](World&, JsonObject& o) {

@@ -136,8 +136,9 @@ void ObjectPool::GiveBack(Entity& e) {
     world().destroy(e);
     return;
   }
-  if (pool->head > 0 && pool->head * 2 >= pool->idle.size()) {
-    // Slide the live part to the front so the list does not creep along its storage.
+  if (pool->head > 0 && (pool->head * 2 >= pool->idle.size() || pool->idle.size() == pool->idle.capacity())) {
+    // Slide the live part to the front so the list does not creep along its storage, and use
+    // the room at the front rather than grow the storage.
     pool->idle.erase(pool->idle.begin(), pool->idle.begin() + static_cast<std::ptrdiff_t>(pool->head));
     pool->head = 0;
   }

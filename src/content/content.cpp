@@ -20,6 +20,7 @@ void register_scenes(World& world) {
   register_map_placeholder(world);
   register_level_support(world);
   world.register_scene(kCoreDemoScene, build_core_demo);
+  add_core_demo_report(world);
   world.register_scene(kUiDemoScene, build_ui_demo);
   world.service<RunReport>().add([](World&, JsonObject& o) {
     const ObjectPool* pool = ObjectPool::Instance.get();

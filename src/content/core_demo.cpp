@@ -51,6 +51,23 @@ public:
   }
 };
 
+// The demo's spark template, made once per run.
+struct CoreDemoTemplates : Service {
+  Ref<Entity> spark;
+  bool made = false;
+};
+
+Entity* spark_template(World& world) {
+  CoreDemoTemplates& t = world.service<CoreDemoTemplates>();
+  if (!t.made) {
+    t.made = true;
+    Entity& spark = world.create_template("Spark");
+    spark.add<Spark>();
+    t.spark = &spark;
+  }
+  return t.spark.get();
+}
+
 }  // namespace
 
 void build_core_demo(World& world) {
@@ -66,10 +83,12 @@ void build_core_demo(World& world) {
   world.create("GamePlayController").add<GamePlayController>();
   Entity& pool = world.create("ObjectPool");
   ObjectPool& p = pool.add<ObjectPool>();
-  Entity& spark = world.create_template("Spark");
-  spark.add<Spark>();
-  p.preload.push_back({&spark, 12});
-  world.create("Fountain").add<Fountain>().spark = &spark;
+  Entity* spark = spark_template(world);
+  p.preload.push_back({spark, 12});
+  world.create("Fountain").add<Fountain>().spark = spark;
+}
+
+void add_core_demo_report(World& world) {
   world.service<RunReport>().add([](World& wd, JsonObject& o) {
     if (wd.scene_name() != kCoreDemoScene) return;
     if (Entity* e = wd.find("Wanderer"))

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/level_scene.hpp"
+#include "content/level_templates.hpp"
 #include "content/looks.hpp"
 #include "content/ui_kit.hpp"
 #include "platform/app/app.hpp"
@@ -63,7 +64,14 @@ std::shared_ptr<AnimatorController> ship_states() {
 
 }  // namespace
 
-healthBar& build_ship_health(World& w, Entity& ship, Entity& bullet_hit) {
+void make_hud_templates(World& w, LevelTemplates& out) {
+  out.ExplosionPlayer = &effect(w, "ExplosionPlayer", "explosion", false, 0.6f, 1.2f);
+  out.ExplosionLost = &effect(w, "ExplosionLost", "explosion", true, 0.9f, 2.6f);
+  out.ShieldSpark = &effect(w, "ShieldSpark", "cancel", false, 0.3f, 1.f);
+  out.UltimateWave = &effect(w, "UltimateWave", "cancel", false, 0.7f, 1.f);
+}
+
+healthBar& build_ship_health(World& w, Entity& ship, const LevelTemplates& templates) {
   Animator* anim = ship.get<Animator>();
   if (!anim) anim = &ship.add<Animator>();
   if (!anim->controller) anim->controller = ship_states();
@@ -71,9 +79,9 @@ healthBar& build_ship_health(World& w, Entity& ship, Entity& bullet_hit) {
   healthBar& hb = ship.add<healthBar>();
   hb.animator = anim;
   hb.player = &ship;
-  hb.ExplosionDinhDan = &bullet_hit;
-  hb.ExplosionPlayer = &effect(w, "ExplosionPlayer", "explosion", false, 0.6f, 1.2f);
-  hb.ExplosionLost = &effect(w, "ExplosionLost", "explosion", true, 0.9f, 2.6f);
+  hb.ExplosionDinhDan = templates.ExplosionDinhDan;
+  hb.ExplosionPlayer = templates.ExplosionPlayer;
+  hb.ExplosionLost = templates.ExplosionLost;
 
   // The collider that collects heal pickups, unless the ship brings its own.
   if (!ship.find_child("Eat")) {
@@ -92,12 +100,12 @@ healthBar& build_ship_health(World& w, Entity& ship, Entity& bullet_hit) {
   auto& dome = bubble.add<CircleCollider>();
   dome.radius = 0.62f;
   dome.is_trigger = true;
-  bubble.add<Protect>().explosion_Dan = &effect(w, "ShieldSpark", "cancel", false, 0.3f, 1.f);
+  bubble.add<Protect>().explosion_Dan = templates.ShieldSpark;
   hb.Baoveobj = &bubble;
   return hb;
 }
 
-void build_level_hud(World& w, healthBar& hb, GamePlayController& gc) {
+void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const LevelTemplates& templates) {
   using ui::TextAnchor;
   // --- In play -----------------------------------------------------------------------------------
   Entity& hud = w.create("HUD");
@@ -147,7 +155,7 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc) {
   Entity& ulti_entity = element(w, "Ultimate", controls, bottom_right, {-74.f, 84.f}, {112.f, 112.f});
   picture(w, ulti_entity, "button_amber_small", true);
   UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
-  blast.effect = &effect(w, "UltimateWave", "cancel", false, 0.7f, 1.f);
+  blast.effect = templates.UltimateWave;
   ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
   picture(w, element(w, "Icon", ulti_entity, {0.5f, 0.5f}, {0.f, 0.f}, {70.f, 70.f}), "icon_ultimate");
   hb.textUlti = &text_at(w, "Count", ulti_entity, {1.f, 0.f}, {-14.f, 16.f}, {60.f, 40.f}, "0", 30.f, kInk,

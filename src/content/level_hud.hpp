@@ -11,14 +11,20 @@ class healthBar;
 
 namespace sd::content {
 
+struct LevelTemplates;
+
 inline constexpr const char* kMapScene = "MapLevel";
 
-// Puts the health panel on the ship with its hit and death effects, the shield bubble and the
-// collider that collects heal pickups. `bullet_hit` is the effect of an enemy bullet on the ship.
-healthBar& build_ship_health(World& world, Entity& ship, Entity& bullet_hit);
+// The effect templates of the ship's panel and the ultimate: ExplosionPlayer, ExplosionLost,
+// ShieldSpark and UltimateWave.
+void make_hud_templates(World& world, LevelTemplates& out);
+// Puts the health panel on the ship with its hit and death effects (the templates'
+// ExplosionDinhDan, ExplosionPlayer, ExplosionLost), the shield bubble and the collider that
+// collects heal pickups.
+healthBar& build_ship_health(World& world, Entity& ship, const LevelTemplates& templates);
 // The HUD (health bar, score, level, the "Protect" and "Ultimate" buttons with their counts, the
 // pause button) and the win and loss popups, wired to the panel and the controller.
-void build_level_hud(World& world, healthBar& panel, GamePlayController& controller);
+void build_level_hud(World& world, healthBar& panel, GamePlayController& controller, const LevelTemplates& templates);
 // A plain "MapLevel" scene that can start the highest unlocked level, until the level map
 // exists; registered only when no scene of that name is.
 void register_map_placeholder(World& world);

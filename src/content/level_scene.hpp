@@ -6,6 +6,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
+#include "platform/formats/tuning_text.hpp"
 
 namespace sd::content {
 
@@ -22,6 +23,8 @@ inline constexpr int Area = 13;
 }  // namespace layers
 
 void build_level_scene(World& world);
+// A tuning text resource ("paths", "enemies", "ship"), its warnings on stderr; empty when missing.
+TuningText load_tuning(World& world, const char* name);
 // Report keys of a level run, and the emitter's bullets from the pool; once per world.
 void register_level_support(World& world);
 // --level N and --endless set "levelgame" and "EL" before the first scene is built.

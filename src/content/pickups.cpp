@@ -4,11 +4,10 @@
 
 #include "content/art/art.hpp"
 #include "content/level_scene.hpp"
+#include "content/level_templates.hpp"
 #include "content/looks.hpp"
 #include "platform/physics/physics.hpp"
-#include "play/gameplay_controller.hpp"
 #include "player/pickups.hpp"
-#include "services/object_pool.hpp"
 
 namespace sd::content {
 namespace {
@@ -25,8 +24,8 @@ void pickup_body(Entity& e, float radius, float gravity_scale) {
 
 }  // namespace
 
-void build_pickups(World& w, GamePlayController& gc, ObjectPool& pool) {
-  gc.ItemDan.clear();
+void make_pickup_templates(World& w, LevelTemplates& out) {
+  out.ItemDan.clear();
   for (int id = 0; id < art::kPickupKinds; ++id) {
     Entity& t = w.create_template("ItemDan" + std::to_string(id));
     t.tag = "ItemBullet";
@@ -38,8 +37,7 @@ void build_pickups(World& w, GamePlayController& gc, ObjectPool& pool) {
     ItemBullet& item = t.add<ItemBullet>();
     item.ID = id;
     item.Xoay = &spin;
-    gc.ItemDan.emplace_back(&t);
-    pool.preload.push_back({&t, 2});
+    out.ItemDan.emplace_back(&t);
   }
 
   Entity& star = w.create_template("StarDiem");
@@ -47,15 +45,13 @@ void build_pickups(World& w, GamePlayController& gc, ObjectPool& pool) {
   give_look(star, "star_score", 16);
   pickup_body(star, 0.2f, 0.3f);
   star.add<JewellCs>();
-  gc.StarDiem = &star;
-  pool.preload.push_back({&star, 12});
+  out.StarDiem = &star;
 
   Entity& heal = w.create_template("TangMau");
   give_look(heal, "heal", 16);
   pickup_body(heal, 0.22f, 0.1f);
   heal.add<UpBloodCs>();
-  gc.TangMau = &heal;
-  pool.preload.push_back({&heal, 2});
+  out.TangMau = &heal;
 }
 
 }  // namespace sd::content

@@ -1,16 +1,13 @@
-// The drop templates of the level scene: four weapon pickups, the score star and the heal
-// pickup, with their pools.
+// The drop templates of the level scene: four weapon pickups, the score star and the heal pickup.
 #pragma once
 
 #include "platform/core/world.hpp"
 
-namespace sd {
-class GamePlayController;
-class ObjectPool;
-}  // namespace sd
-
 namespace sd::content {
 
-void build_pickups(World& world, GamePlayController& controller, ObjectPool& pool);
+struct LevelTemplates;
+
+// Fills `ItemDan`, `StarDiem` and `TangMau`.
+void make_pickup_templates(World& world, LevelTemplates& out);
 
 }  // namespace sd::content

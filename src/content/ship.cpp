@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/level_scene.hpp"
+#include "content/level_templates.hpp"
 #include "content/looks.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
@@ -94,7 +95,8 @@ Entity& shot_template(World& w, const TuningText& t, int gun, int level) {
 }
 
 // One laser entity of the third gun: the beam, its muzzle, its glow and its effects.
-Entity& laser_entity(World& w, const TuningText& t, int level, Transform& gun, Entity& hit_fx, Entity& melt_fx) {
+Entity& laser_entity(World& w, const TuningText& t, int level, Transform& gun, const Ref<Entity>& hit_fx,
+                     const Ref<Entity>& melt_fx) {
   const TuningSection& s = section(t, "laser " + std::to_string(level));
   ArtLibrary& lib = w.service<ArtLibrary>();
   Entity& laser = w.create("Laser_" + std::to_string(level), &gun);
@@ -130,8 +132,8 @@ Entity& laser_entity(World& w, const TuningText& t, int level, Transform& gun, E
   beam.enemyHitLayer = 1u << layers::Enemy;
   beam.maxLaserSize = s.get_float("length", 10.5f);
   beam.laserGlowMultiplier = s.get_float("glow", 3.3f);
-  beam.laserHitEmitter = &hit_fx;
-  beam.laserMeltEmitter = &melt_fx;
+  beam.laserHitEmitter = hit_fx;
+  beam.laserMeltEmitter = melt_fx;
   beam.laserDamage = s.get_int("damage", 10);
   beam.rayDuration = 2.f;
   beam.laserGlow = &glow.transform();
@@ -141,8 +143,20 @@ Entity& laser_entity(World& w, const TuningText& t, int level, Transform& gun, E
 
 }  // namespace
 
-ShipBuild build_ship(World& w, const TuningText& t) {
-  ShipBuild out;
+void make_ship_templates(World& w, const TuningText& t, LevelTemplates& out) {
+  for (int g = 0; g < 3; ++g)
+    for (int l = 0; l < 3; ++l)
+      out.shots[static_cast<std::size_t>(g)][static_cast<std::size_t>(l)] = &shot_template(w, t, g, l);
+  // The laser's sparks and muzzle flare are plain clones the beam keeps while it needs them.
+  Entity& hit_fx = w.create_template("LaserHit");
+  give_loop(hit_fx, "laser_hit", 25, 20.f, 0.f);
+  out.LaserHit = &hit_fx;
+  Entity& melt_fx = w.create_template("LaserMelt");
+  give_loop(melt_fx, "laser_melt", 6, 1.f, 0.25f);
+  out.LaserMelt = &melt_fx;
+}
+
+Entity& build_ship(World& w, const TuningText& t, const LevelTemplates& templates) {
   const TuningSection& ss = section(t, "ship");
   const Vec2 at = pair_or(ss, "position", {0.f, -3.4f});
 
@@ -172,10 +186,6 @@ ShipBuild build_ship(World& w, const TuningText& t) {
   eat_c.is_trigger = true;
 
   const float gun_y = ss.get_float("gun_y", 0.42f);
-  Entity* shots[3][3];
-  for (int g = 0; g < 3; ++g)
-    for (int l = 0; l < 3; ++l) shots[g][l] = &shot_template(w, t, g, l);
-
   Entity& gun0 = w.create("Gun_0", &ship.transform());
   Entity& gun1 = w.create("Gun_1", &ship.transform());
   Entity& gun2 = w.create("Gun_2", &ship.transform());
@@ -187,24 +197,14 @@ ShipBuild build_ship(World& w, const TuningText& t) {
     ge.set_active(false);  // the ship picks gun 0 when it starts
     Gun_PlayerCs& gun = *kinds[g];
     gun.frequency = section(t, "gun " + std::to_string(g)).get_float("frequency", 0.25f);
-    for (int l = 0; l < 3; ++l) gun.Bullet.emplace_back(shots[g][l]);
+    for (const Ref<Entity>& shot : templates.shots[static_cast<std::size_t>(g)]) gun.Bullet.push_back(shot);
     guns.Gun_player.emplace_back(&ge);
   }
-  for (int l = 0; l < 3; ++l) {
-    out.preload.push_back({shots[0][l], 30});
-    out.preload.push_back({shots[1][l], 12});
-  }
 
-  // The laser's sparks and muzzle flare are plain clones the beam keeps while it needs them.
-  Entity& hit_fx = w.create_template("LaserHit");
-  give_loop(hit_fx, "laser_hit", 25, 20.f, 0.f);
-  Entity& melt_fx = w.create_template("LaserMelt");
-  give_loop(melt_fx, "laser_melt", 6, 1.f, 0.25f);
   auto* laser_gun = static_cast<Gun3*>(kinds[2]);
-  for (int l = 0; l < 3; ++l) laser_gun->Laser.emplace_back(&laser_entity(w, t, l, gun2.transform(), hit_fx, melt_fx));
-
-  out.ship = &ship;
-  return out;
+  for (int l = 0; l < 3; ++l)
+    laser_gun->Laser.emplace_back(&laser_entity(w, t, l, gun2.transform(), templates.LaserHit, templates.LaserMelt));
+  return ship;
 }
 
 }  // namespace sd::content

@@ -56,6 +56,8 @@ public:
 
   laserGreenShot() { operation<&laserGreenShot::Destroyobj>("Destroyobj"); }
   void on_enable() override;
+  // Given back early, it must not be given back again from inside the pool.
+  void on_disable() override { cancel_invoke("Destroyobj"); }
   void Destroyobj();
 };
 

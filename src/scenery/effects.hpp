@@ -38,6 +38,8 @@ class explosions_script : public Behaviour<explosions_script> {
 public:
   explosions_script() { operation<&explosions_script::Destroyobj>("Destroyobj"); }
   void on_enable() override;
+  // A showing cut short (the level gives every clone back) must not return it from the pool.
+  void on_disable() override { cancel_invoke("Destroyobj"); }
   void Destroyobj();
 };
 

@@ -1,5 +1,7 @@
 #include "services/object_pool.hpp"
 
+#include <algorithm>
+
 #include "play/gameplay_controller.hpp"
 
 namespace sd {
@@ -15,6 +17,7 @@ ObjectPool& ObjectPool::Get() {
 
 void ObjectPool::awake() {
   if (ObjectPool* other = Instance.get(); other && other != this) {
+    other->TakeOverPreload(preload);
     world().destroy(entity());
     return;
   }
@@ -31,6 +34,17 @@ void ObjectPool::MakePreloadPools() {
   if (preloaded) return;
   preloaded = true;
   for (std::size_t i = 0; i < preload.size(); ++i) MakePool(preload[i].prefab.get(), preload[i].size);
+}
+
+void ObjectPool::TakeOverPreload(const std::vector<PreloadEntry>& entries) {
+  for (const PreloadEntry& entry : entries) {
+    Entity* prefab = entry.prefab.get();
+    if (!prefab) continue;
+    auto same = [&](const PreloadEntry& e) { return e.prefab.get() == prefab; };
+    if (std::any_of(preload.begin(), preload.end(), same)) continue;
+    preload.push_back(entry);
+    if (preloaded) MakePool(prefab, entry.size);
+  }
 }
 
 ObjectPool::Pool* ObjectPool::find_pool(ObjectId prefab) {
@@ -99,6 +113,7 @@ Entity* ObjectPool::Take(Entity* prefab, Vec3 position, const Quat& rotation) {
     record(e, prefab->id());
     return &e;
   }
+  ++plain_takes_;
   return &world().instantiate(*prefab, parent, position, rotation);
 }
 
@@ -121,8 +136,9 @@ void ObjectPool::GiveBack(Entity& e) {
     world().destroy(e);
     return;
   }
-  if (pool->head > 0 && pool->head * 2 >= pool->idle.size()) {
-    // Slide the live part to the front so the list does not creep along its storage.
+  if (pool->head > 0 && (pool->head * 2 >= pool->idle.size() || pool->idle.size() == pool->idle.capacity())) {
+    // Slide the live part to the front so the list does not creep along its storage, and use
+    // the room at the front rather than grow the storage.
     pool->idle.erase(pool->idle.begin(), pool->idle.begin() + static_cast<std::ptrdiff_t>(pool->head));
     pool->head = 0;
   }

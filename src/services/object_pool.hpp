@@ -49,12 +49,19 @@ public:
 
   void MakePool(Entity* prefab, int size);
   void MakePreloadPools();
+  // Adds the entries whose templates are not on the preload list yet; their pools are made at
+  // once when the preload pools have been made already. A second pool component hands its own
+  // list over this way before it goes, so a scene's preload reaches the pool whichever scene
+  // made it.
+  void TakeOverPreload(const std::vector<PreloadEntry>& entries);
 
   // Idle clones that still exist, all templates together and per template.
   std::size_t pooled_count() const;
   std::size_t pooled_count(const Entity& prefab) const;
   bool has_pool(const Entity& prefab) const { return find_pool(prefab.id()) != nullptr; }
   bool is_handed_out(const Entity& e) const;
+  // Takes of templates without a pool so far (each a plain clone that a give-back destroys).
+  std::size_t plain_takes() const { return plain_takes_; }
   // Calls fn(template, idle clones) for every pool whose template still exists.
   template <class F>
   void for_each_pool(F&& fn) const {
@@ -79,6 +86,7 @@ private:
 
   std::vector<Pool> pools_;
   std::vector<Record> handed_out_;  // indexed by the clone's object index
+  std::size_t plain_takes_ = 0;
 };
 
 }  // namespace sd

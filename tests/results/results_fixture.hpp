@@ -15,6 +15,7 @@
 
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
+#include "content/level_templates.hpp"
 #include "content/pickups.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
@@ -136,12 +137,16 @@ protected:
     PlayerCs& pc = ship.add<PlayerCs>();
     pc.bullet = &wd.create("bullet", &ship.transform());
     pc.bullet->set_active(false);
-    healthBar& hb = content::build_ship_health(wd, ship, *hitTpl);
+    content::LevelTemplates kit;
+    kit.ExplosionDinhDan = hitTpl;
+    content::make_hud_templates(wd, kit);
+    content::make_pickup_templates(wd, kit);
+    healthBar& hb = content::build_ship_health(wd, ship, kit);
 
     Entity& gce = wd.create("GamePlayController");
     GamePlayController& gc = gce.add<GamePlayController>();
     gc.thanhmauBoss = wd.find("thanhmauBoss");
-    content::build_level_hud(wd, hb, gc);
+    content::build_level_hud(wd, hb, gc, kit);
 
     danTpl = &wd.create_template("Dan");
     danTpl->tag = "DanEnemy";
@@ -170,7 +175,12 @@ protected:
     pool.preload.push_back({danTpl, 4});
     for (Entity* e : {hitTpl, ec.EatItem.get(), ec.Hoimau.get(), ec.Triettieudan.get()}) pool.preload.push_back({e, 2});
     for (auto& t : gc.ListEnemyPrefab) pool.preload.push_back({t, 0});
-    content::build_pickups(wd, gc, pool);
+    gc.ItemDan = kit.ItemDan;
+    gc.StarDiem = kit.StarDiem;
+    gc.TangMau = kit.TangMau;
+    for (auto& t : kit.ItemDan) pool.preload.push_back({t, 2});
+    pool.preload.push_back({kit.StarDiem, 12});
+    pool.preload.push_back({kit.TangMau, 2});
   }
 
   void frame(int n = 1) {

@@ -12,7 +12,7 @@ TEST(HeadlessRunTest, WritesTheReportWithItsKeys) {
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string json = read_file(report);
   for (const char* key : {"\"scene\": ", "\"frames\": 120", "\"game_time\": ", "\"time_scale\": 1",
-                          "\"entities_active\": ", "\"entities_pooled\": "})
+                          "\"entities_active\": ", "\"entities_total\": ", "\"entities_pooled\": "})
     EXPECT_NE(json.find(key), std::string::npos) << key << " in " << json;
 }
 

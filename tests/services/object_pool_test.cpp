@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
 
@@ -19,6 +21,12 @@ protected:
   void SetUp() override {
     world.make_current();
     world.register_scene("Level", [this](World& w) {
+      // The template is made once per run, the first time the scene needs it; later loads bind
+      // to the same one.
+      if (!bullet) {
+        bullet = &w.create_template("Bullet");
+        bullet->add<Hooks>();
+      }
       Entity& gc = w.create("GamePlayController");
       gc.add<GamePlayController>();
       Entity& p = w.create("Pool");
@@ -26,8 +34,6 @@ protected:
       pool.preload.push_back({bullet, 3});
     });
     world.register_scene("Menu", [](World& w) { w.create("Menu"); });
-    bullet = &world.create_template("Bullet");
-    bullet->add<Hooks>();
     world.load_scene("Level");
     frame();
   }
@@ -141,6 +147,59 @@ TEST_F(PoolTest, PoolSurvivesSceneChangesAndSkipsClonesThatEndedWithTheScene) {
   Entity* again = pool().Take(bullet);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->parent(), &controller().entity());
+}
+
+TEST_F(PoolTest, LaterLoadsTakeTheIdleClonesOfTheFirstLoadAndLeaveNothingBehind) {
+  std::set<const Entity*> made;
+  for (std::size_t i = 0; i < pool().entity().child_count(); ++i) made.insert(pool().entity().child(i));
+  const std::size_t entities = world.entity_count();
+  for (int load = 0; load < 3; ++load) {
+    Entity* e = pool().Take(bullet);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(made.count(e)) << "load " << load << " took a clone the first load did not make";
+    pool().GiveBack(*e);  // as the level gives everything back before it is left
+    world.load_scene("Level");
+    frame();
+    EXPECT_EQ(world.entity_count(), entities) << "after load " << load + 2;
+    EXPECT_EQ(pool().pooled_count(*bullet), 3u);
+  }
+}
+
+TEST(PoolHandOverTest, AScenesPreloadReachesThePoolAnotherSceneMade) {
+  World w;
+  w.make_current();
+  Entity* tpl = nullptr;
+  w.register_scene("Menu", [](World& wd) {
+    wd.create("Menu");
+    ObjectPool::Get();  // a pool with nothing to preload, made before any level
+  });
+  w.register_scene("Level", [&](World& wd) {
+    if (!tpl) tpl = &wd.create_template("Star");
+    wd.create("GamePlayController").add<GamePlayController>();
+    wd.create("Pool").add<ObjectPool>().preload.push_back({tpl, 2});
+  });
+  w.load_scene("Menu");
+  w.frame(1.f / 60.f);
+  const Ref<ObjectPool> first = ObjectPool::Instance;
+  ASSERT_TRUE(first);
+  w.load_scene("Level");
+  w.frame(1.f / 60.f);
+  EXPECT_EQ(ObjectPool::Instance.get(), first.get()) << "the first pool stays the instance";
+  ASSERT_TRUE(first->has_pool(*tpl));
+  EXPECT_EQ(first->pooled_count(*tpl), 2u);
+  ASSERT_EQ(first->preload.size(), 1u);
+  int pools = 0;
+  for (Entity* e : w.entities())
+    if (e && e->get<ObjectPool>()) ++pools;
+  EXPECT_EQ(pools, 1) << "the level's own pool went";
+
+  // Loading the level again adds nothing: its entry is listed and its pool is made.
+  const std::size_t entities = w.entity_count();
+  w.load_scene("Level");
+  w.frame(1.f / 60.f);
+  EXPECT_EQ(first->preload.size(), 1u);
+  EXPECT_EQ(first->pooled_count(*tpl), 2u);
+  EXPECT_EQ(w.entity_count(), entities);
 }
 
 TEST(PoolGetTest, MakesAPoolWhenThereIsNone) {

@@ -12,6 +12,7 @@ JsonObject RunReport::build(World& w) const {
   o.set("game_time", w.time().time);
   o.set("time_scale", static_cast<double>(w.time().time_scale));
   o.set("entities_active", w.active_entity_count());
+  o.set("entities_total", w.entity_count());  // every space: scene, persistent, templates
   o.set("entities_pooled", 0);
   for (auto& c : contributors_) c(w, o);
   return o;

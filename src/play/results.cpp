@@ -47,7 +47,8 @@ int GamePlayController::stars_for_score(int score) {
 
 void GamePlayController::ShowWin() {
   Prefs& prefs = world().service<Prefs>();
-  if (keys::read(prefs, keys::MaxLevelAtWin) < levelgame + 1) prefs.set_int(keys::MaxLevel.name, levelgame + 1);
+  const int next = saturating_add(levelgame, 1);
+  if (keys::read(prefs, keys::MaxLevelAtWin) < next) prefs.set_int(keys::MaxLevel.name, next);
   invoke("popUpWin", 1.5f);
 }
 
@@ -84,7 +85,7 @@ void GamePlayController::popUpWin() {
 
   coin = s / 2;
   write(Coin, coin);
-  prefs.set_int(keys::Money.name, keys::read(prefs, keys::Money) + coin);
+  prefs.set_int(keys::Money.name, saturating_add(keys::read(prefs, keys::Money), coin));
 
   start_sequence(showpopup());
 }
@@ -124,7 +125,7 @@ void GamePlayController::btnNextLevel() {
   }
   DeleteAllChild();
   if (!play_button_sound()) return;
-  levelgame += 1;
+  levelgame = saturating_add(levelgame, 1);
   world().service<Prefs>().set_int(keys::levelgame.name, levelgame);
   world().time().time_scale = 1.f;
   world().load_scene(kLevelScene);

@@ -99,8 +99,17 @@ ReadResult read(const std::string& path, std::size_t max_bytes) {
   return r;
 }
 
+std::string temporary_of(const std::string& path) { return path + ".tmp"; }
+
+bool remove_stale_temporary(const std::string& path) {
+  const std::string temp = temporary_of(path);
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::unlink(temp.c_str()) == 0;
+}
+
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error) {
-  const std::string temp = path + ".tmp";
+  const std::string temp = temporary_of(path);
   auto fail = [&](std::string why) {
     ::unlink(temp.c_str());
     if (error) *error = std::move(why);

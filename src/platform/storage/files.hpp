@@ -9,8 +9,18 @@ namespace sd::files {
 
 enum class ReadStatus { Ok, Missing, Error };
 
+// Why a read is an Error. Only System can pass by itself (a later read may work); the other two
+// are properties of what is at the path.
+enum class ReadFailure {
+  None,
+  System,    // the system could not open or read it: permission, too many open files, I/O error
+  NotAFile,  // a folder, a device, a pipe: never read (a pipe with no writer does not hang the read)
+  TooLarge,  // over the bound: never read into memory
+};
+
 struct ReadResult {
   ReadStatus status = ReadStatus::Missing;
+  ReadFailure failure = ReadFailure::None;  // for Error
   std::string bytes;  // the whole file when Ok
   std::string error;  // why, when Error
 };

@@ -69,10 +69,9 @@ void GamePlayController::popUpWin() {
   const int stars = stars_for_score(s);
   if (stars > 0) {
     if (levelgame >= 1 && static_cast<std::size_t>(levelgame) <= nrbf::kMaxRecords) {
-      if (!list) list.emplace();
-      const std::size_t index = static_cast<std::size_t>(levelgame) - 1;
-      if (list->size() <= index) list->resize(index + 1);
-      (*list)[index].NumStar = stars;
+      const std::size_t level = static_cast<std::size_t>(levelgame);
+      grow_level_list(list, level);
+      (*list)[level - 1].NumStar = stars;
     }
     const Ref<Entity>* images[3] = {&star1, &star2, &star3};
     for (int k = 0; k < stars; ++k)

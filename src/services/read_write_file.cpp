@@ -53,6 +53,14 @@ ListFileRead decode_level_list(std::string_view bytes) {
   return out;
 }
 
+bool grow_level_list(std::optional<LevelList>& list, std::size_t levels) {
+  const bool had = list.has_value();
+  if (!had) list.emplace();
+  if (list->size() >= levels) return !had;
+  list->resize(levels);  // new records: no stars yet
+  return true;
+}
+
 const ListFiles::Known* ListFiles::find(const std::string& path) const {
   const auto it = files_.find(path);
   return it == files_.end() ? nullptr : &it->second;

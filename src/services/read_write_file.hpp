@@ -81,6 +81,11 @@ public:
   static std::vector<std::string> DamagedCopies(const std::string& path);
 };
 
+// Gives `list` a record for each of the first `levels` levels: no list becomes one of new
+// records, a shorter one gains new records at its end. True when it changed (the caller then
+// saves it). The level map does this for its level items, a win for the level it won.
+bool grow_level_list(std::optional<LevelList>& list, std::size_t levels);
+
 // How LevelInfor lists are laid out in the file. The element class is "LevelInfor" in the
 // library named by kLevelInforLibrary (files from any other library are read as well).
 inline constexpr const char* kLevelInforLibrary = "Stardrift, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";

@@ -63,16 +63,29 @@ TEST_F(ListFileTest, SavedListsReadBack) {
   EXPECT_FALSE(ReadWriteFile::ReadList("score"));  // fresh install: no file, no list
   ReadWriteFile::SaveList(sample(60), "score");
   EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(60));
-  // A map with 60 items grows a 40-record list and saves it again.
-  ReadWriteFile::SaveList(sample(40), "score");
-  LevelList list = *ReadWriteFile::ReadList("score");
-  while (list.size() < 60) list.emplace_back();
-  ReadWriteFile::SaveList(list, "score");
-  const LevelList back = *ReadWriteFile::ReadList("score");
-  ASSERT_EQ(back.size(), 60u);
-  EXPECT_EQ(back[39], sample(40)[39]);
-  EXPECT_EQ(back[40], LevelInfor(-1, 0));
   EXPECT_FALSE(std::filesystem::exists(score() + ".tmp"));
+}
+
+// The level map's rule, on what the file holds: no list becomes one of new records, a shorter
+// one gains new records at its end and is saved, a list long enough is left as it is.
+TEST_F(ListFileTest, AShortListGrowsToTheLevelsAndIsSaved) {
+  std::optional<LevelList> none;
+  EXPECT_TRUE(grow_level_list(none, 60));
+  EXPECT_EQ(none, LevelList(60));
+
+  ReadWriteFile::SaveList(sample(40), "score");
+  std::optional<LevelList> list = ReadWriteFile::ReadList("score");
+  ASSERT_TRUE(grow_level_list(list, 60));
+  ReadWriteFile::SaveList(*list, "score");
+  LevelList want = sample(40);
+  want.resize(60, LevelInfor(-1, 0));
+  EXPECT_EQ(ReadWriteFile::ReadList("score"), want);
+
+  for (int size : {60, 70}) {
+    std::optional<LevelList> whole = sample(size);
+    EXPECT_FALSE(grow_level_list(whole, 60)) << size;
+    EXPECT_EQ(whole, sample(size)) << size << ": never shortened or changed";
+  }
 }
 
 TEST_F(ListFileTest, ASaveInterruptedBeforeTheRenameLeavesTheOldFile) {

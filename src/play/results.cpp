@@ -47,7 +47,8 @@ int GamePlayController::stars_for_score(int score) {
 
 void GamePlayController::ShowWin() {
   Prefs& prefs = world().service<Prefs>();
-  if (keys::read(prefs, keys::MaxLevelAtWin) < levelgame + 1) prefs.set_int(keys::MaxLevel.name, levelgame + 1);
+  const int next = saturating_add(levelgame, 1);
+  if (keys::read(prefs, keys::MaxLevelAtWin) < next) prefs.set_int(keys::MaxLevel.name, next);
   invoke("popUpWin", 1.5f);
 }
 
@@ -68,10 +69,9 @@ void GamePlayController::popUpWin() {
   const int stars = stars_for_score(s);
   if (stars > 0) {
     if (levelgame >= 1 && static_cast<std::size_t>(levelgame) <= nrbf::kMaxRecords) {
-      if (!list) list.emplace();
-      const std::size_t index = static_cast<std::size_t>(levelgame) - 1;
-      if (list->size() <= index) list->resize(index + 1);
-      (*list)[index].NumStar = stars;
+      const std::size_t level = static_cast<std::size_t>(levelgame);
+      grow_level_list(list, level);
+      (*list)[level - 1].NumStar = stars;
     }
     const Ref<Entity>* images[3] = {&star1, &star2, &star3};
     for (int k = 0; k < stars; ++k)
@@ -84,7 +84,7 @@ void GamePlayController::popUpWin() {
 
   coin = s / 2;
   write(Coin, coin);
-  prefs.set_int(keys::Money.name, keys::read(prefs, keys::Money) + coin);
+  prefs.set_int(keys::Money.name, saturating_add(keys::read(prefs, keys::Money), coin));
 
   start_sequence(showpopup());
 }
@@ -124,7 +124,7 @@ void GamePlayController::btnNextLevel() {
   }
   DeleteAllChild();
   if (!play_button_sound()) return;
-  levelgame += 1;
+  levelgame = saturating_add(levelgame, 1);
   world().service<Prefs>().set_int(keys::levelgame.name, levelgame);
   world().time().time_scale = 1.f;
   world().load_scene(kLevelScene);

@@ -1,12 +1,16 @@
 #include "services/read_write_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
-#include "platform/core/world.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
 
@@ -17,14 +21,17 @@ const nrbf::ListSchema& level_list_schema() {
   return schema;
 }
 
-std::string encode_level_list(const LevelList& list) {
+std::string encode_level_list(const LevelList& list, std::string_view library) {
   std::vector<std::int32_t> values;
   values.reserve(list.size() * 2);
   for (const LevelInfor& r : list) {
     values.push_back(r.NumStar);
     values.push_back(r.BestScore);
   }
-  return nrbf::write_list(level_list_schema(), values);
+  if (library == level_list_schema().library) return nrbf::write_list(level_list_schema(), values);
+  nrbf::ListSchema schema = level_list_schema();
+  schema.library = std::string(library);
+  return nrbf::write_list(schema, values);
 }
 
 ListFileRead decode_level_list(std::string_view bytes) {
@@ -33,17 +40,93 @@ ListFileRead decode_level_list(std::string_view bytes) {
   switch (r.kind) {
     case nrbf::ReadResult::Kind::Null: out.status = ListFileRead::Status::Null; break;
     case nrbf::ReadResult::Kind::Error:
-      out.status = ListFileRead::Status::Error;
+      out.status = ListFileRead::Status::Damaged;
       out.error = std::move(r.error);
       break;
     case nrbf::ReadResult::Kind::List:
       out.status = ListFileRead::Status::List;
+      out.library = std::move(r.library);
       out.records.reserve(r.records);
       for (std::size_t i = 0; i < r.records; ++i) out.records.emplace_back(r.values[2 * i], r.values[2 * i + 1]);
       break;
   }
   return out;
 }
+
+bool grow_level_list(std::optional<LevelList>& list, std::size_t levels) {
+  const bool had = list.has_value();
+  if (!had) list.emplace();
+  if (list->size() >= levels) return !had;
+  list->resize(levels);  // new records: no stars yet
+  return true;
+}
+
+const ListFiles::Known* ListFiles::find(const std::string& path) const {
+  const auto it = files_.find(path);
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+ListFiles* list_files() {
+  World* w = World::current();
+  return w ? &w->service<ListFiles>() : nullptr;
+}
+
+// The number N of a damaged copy named <base>.bad.N (0 for a plain <base>.bad); nothing for any
+// other name.
+std::optional<unsigned long long> damaged_number(std::string_view name, std::string_view base) {
+  const std::string bad = std::string(base) + ".bad";
+  if (name.substr(0, bad.size()) != bad) return std::nullopt;
+  name.remove_prefix(bad.size());
+  if (name.empty()) return 0ull;
+  if (name.front() != '.' || name.size() < 2) return std::nullopt;
+  name.remove_prefix(1);
+  unsigned long long n = 0;
+  const auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+  if (ec != std::errc{} || p != name.data() + name.size() || n == 0) return std::nullopt;
+  return n;
+}
+
+std::vector<std::pair<unsigned long long, std::string>> damaged_copies(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<unsigned long long, std::string>> out;
+  const fs::path p(path);
+  const std::string base = p.filename().string();
+  std::error_code ec;
+  fs::directory_iterator it(p.has_parent_path() ? p.parent_path() : fs::path("."), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto n = damaged_number(name, base);
+    std::error_code kind;
+    if (n && it->is_regular_file(kind)) out.emplace_back(*n, it->path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Moves a damaged file aside under a new name, then drops the oldest copies beyond the bound.
+void set_aside(const std::string& path, const std::string& why) {
+  auto copies = damaged_copies(path);
+  const unsigned long long next = copies.empty() ? 1 : copies.back().first + 1;
+  const std::string aside = path + ".bad." + std::to_string(next);
+  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    std::fprintf(stderr, "[warn] %s does not decode (%s) and cannot be moved aside (%s); it is read as no list\n",
+                 path.c_str(), why.c_str(), std::strerror(errno));
+    return;
+  }
+  std::fprintf(stderr, "[warn] %s does not decode (%s); it is kept as %s and read as no list\n", path.c_str(),
+               why.c_str(), aside.c_str());
+  copies.emplace_back(next, aside);
+  const std::size_t keep = static_cast<std::size_t>(ReadWriteFile::kKeptDamaged);
+  for (std::size_t i = 0; copies.size() - i > keep; ++i) {
+    if (::unlink(copies[i].second.c_str()) == 0)
+      std::fprintf(stderr, "[warn] removed the oldest damaged copy %s (the newest %zu are kept)\n",
+                   copies[i].second.c_str(), keep);
+  }
+}
+
+}  // namespace
 
 std::string ReadWriteFile::PathOf(std::string_view fileName) {
   World* w = World::current();
@@ -56,10 +139,15 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
   const std::string path = PathOf(fileName);
   World* w = World::current();
   DataFolder* folder = w ? w->find_service<DataFolder>() : nullptr;
+  const ListFiles::Known* known = path.empty() ? nullptr : w->service<ListFiles>().find(path);
   std::string error;
   if (path.empty()) error = "no data folder";
   else if (!folder->usable()) error = "the data folder " + folder->path() + " cannot be written";
-  else if (files::write_atomic(path, encode_level_list(data), &error)) return;
+  else if (known && !known->unreadable.empty())
+    error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
+  else if (files::write_atomic(path, encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary),
+                               &error))
+    return;
   std::fprintf(stderr, "Luu loi! %s\n", error.c_str());
 }
 
@@ -68,7 +156,10 @@ ListFileRead ReadWriteFile::Inspect(const std::string& path) {
   if (file.status == files::ReadStatus::Missing) return {};
   if (file.status == files::ReadStatus::Error) {
     ListFileRead out;
-    out.status = ListFileRead::Status::Error;
+    // A file too large to read cannot hold a list this game reads or writes: that is damage.
+    // Anything else says nothing about the content.
+    out.status = file.failure == files::ReadFailure::TooLarge ? ListFileRead::Status::Damaged
+                                                              : ListFileRead::Status::Unreadable;
     out.error = std::move(file.error);
     return out;
   }
@@ -79,21 +170,38 @@ std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName) {
   const std::string path = PathOf(fileName);
   if (path.empty()) return std::nullopt;
   ListFileRead r = Inspect(path);
-  if (r.status == ListFileRead::Status::List) return std::move(r.records);
-  if (r.status != ListFileRead::Status::Error) return std::nullopt;
-  const std::string aside = path + ".bad";
-  if (std::rename(path.c_str(), aside.c_str()) == 0)
-    std::fprintf(stderr, "[warn] %s cannot be read (%s); it is kept as %s and read as no list\n", path.c_str(),
-                 r.error.c_str(), aside.c_str());
-  else
-    std::fprintf(stderr, "[warn] %s cannot be read (%s) nor moved aside (%s); it is read as no list\n", path.c_str(),
-                 r.error.c_str(), std::strerror(errno));
+  ListFiles::Known& known = list_files()->at(path);
+  switch (r.status) {
+    case ListFileRead::Status::List:
+      known.library = std::move(r.library);
+      return std::move(r.records);
+    case ListFileRead::Status::Missing:
+    case ListFileRead::Status::Null: known.library.reset(); return std::nullopt;
+    case ListFileRead::Status::Damaged:
+      known.library.reset();
+      set_aside(path, r.error);
+      return std::nullopt;
+    case ListFileRead::Status::Unreadable:
+      if (known.unreadable != r.error)  // once for each reason, not for every reader
+        std::fprintf(stderr,
+                     "[warn] %s cannot be read (%s); it is left as it is, read as no list and not written in this run\n",
+                     path.c_str(), r.error.c_str());
+      known.unreadable = std::move(r.error);
+      return std::nullopt;
+  }
   return std::nullopt;
 }
 
 void ReadWriteFile::DeleteFile(std::string_view fileName) {
   const std::string path = PathOf(fileName);
-  if (!path.empty()) ::unlink(path.c_str());  // a file only, never a folder of that name
+  if (path.empty()) return;
+  if (::unlink(path.c_str()) == 0) list_files()->at(path).library.reset();  // a file only, never a folder
+}
+
+std::vector<std::string> ReadWriteFile::DamagedCopies(const std::string& path) {
+  std::vector<std::string> out;
+  for (auto& [n, name] : damaged_copies(path)) out.push_back(std::move(name));
+  return out;
 }
 
 }  // namespace sd

@@ -1,10 +1,15 @@
 // The list file score.sk: one serialised List<LevelInfor> in the data folder.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/world.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "services/level_infor.hpp"
 
@@ -12,29 +17,58 @@ namespace sd {
 
 // What a file holds, read without side effects.
 struct ListFileRead {
-  enum class Status { Missing, Null, List, Error };
+  enum class Status {
+    Missing,
+    Null,
+    List,
+    Damaged,     // read whole (or too large to be a list) and it does not decode
+    Unreadable,  // the system could not read it now, or it is not a file: no judgement on its content
+  };
   Status status = Status::Missing;
   LevelList records;
-  std::string error;  // why, for Error
+  std::string library;  // for List: the library the file names for LevelInfor
+  std::string error;    // why, for Damaged and Unreadable
+};
+
+// What the run has learnt about the list files it read: the library each file names (so that a
+// list read from a file is written back under that name), and the files that could not be read
+// and are therefore never written in this run.
+class ListFiles : public Service {
+public:
+  struct Known {
+    std::optional<std::string> library;  // the library of the list last read; none: ours
+    std::string unreadable;              // not empty: why the file could not be read; it is not written
+  };
+  const Known* find(const std::string& path) const;
+  Known& at(const std::string& path) { return files_[path]; }
+
+private:
+  std::map<std::string, Known, std::less<>> files_;
 };
 
 class ReadWriteFile {
 public:
   static constexpr const char* defaultExtention = ".sk";
   static constexpr std::size_t kMaxFileBytes = 16u << 20;
+  // Damaged files kept aside as <file>.bad.1, .bad.2, ...; beyond this many the oldest goes.
+  static constexpr int kKeptDamaged = 5;
 
   // The current world's data folder + "/" + fileName + ".sk"; empty without a data folder.
   static std::string PathOf(std::string_view fileName);
 
-  // Writes the list so that a crash at any moment leaves either the old file or the new one.
-  // A failure is logged as "Luu loi! " and its reason on standard error; the game goes on
-  // with the list in memory.
+  // Writes the list so that a crash at any moment leaves either the old file or the new one,
+  // naming the library that the file named when it was read in this run (ours for a new
+  // list). A failure is logged as "Luu loi! " and its reason on standard error; the game goes
+  // on with the list in memory. A file that could not be read in this run is not written.
   static void SaveList(const LevelList& data, std::string_view fileName);
 
-  // The list in the file; nothing when the file is missing or holds a serialised null. A
-  // file that cannot be read or holds anything but a list of LevelInfor is logged, moved
-  // aside as <file>.bad (so the next save does not meet it again and it is kept for
-  // inspection), and read as no list.
+  // The list in the file; nothing when the file is missing or holds a serialised null.
+  // - A damaged file (read whole, and not a list of LevelInfor) is logged, moved aside under a
+  //   name of its own (<file>.bad.N, a new N each time, the oldest dropped beyond kKeptDamaged)
+  //   and read as no list, so the next save does not meet it again.
+  // - A file that cannot be read now (permission, too many open files, an I/O error) or is not a
+  //   file stays where it is, is read as no list, and is not written for the rest of the run, so
+  //   a passing error never costs the progress it holds. The reason goes to standard error.
   static std::optional<LevelList> ReadList(std::string_view fileName);
 
   // Deletes the file if it exists.
@@ -42,13 +76,21 @@ public:
 
   // The reading step alone: no log, no change on disk.
   static ListFileRead Inspect(const std::string& path);
+
+  // The damaged copies of the file at `path` kept aside, oldest first.
+  static std::vector<std::string> DamagedCopies(const std::string& path);
 };
+
+// Gives `list` a record for each of the first `levels` levels: no list becomes one of new
+// records, a shorter one gains new records at its end. True when it changed (the caller then
+// saves it). The level map does this for its level items, a win for the level it won.
+bool grow_level_list(std::optional<LevelList>& list, std::size_t levels);
 
 // How LevelInfor lists are laid out in the file. The element class is "LevelInfor" in the
 // library named by kLevelInforLibrary (files from any other library are read as well).
 inline constexpr const char* kLevelInforLibrary = "Stardrift, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 const nrbf::ListSchema& level_list_schema();
-std::string encode_level_list(const LevelList& list);
+std::string encode_level_list(const LevelList& list, std::string_view library = kLevelInforLibrary);
 ListFileRead decode_level_list(std::string_view bytes);
 
 }  // namespace sd

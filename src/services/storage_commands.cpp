@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/storage/data_folder.hpp"
+#include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "platform/storage/storage.hpp"
@@ -25,7 +26,8 @@ JsonObject progress_json(World& world, bool& ok) {
   switch (list.status) {
     case ListFileRead::Status::Missing:
     case ListFileRead::Status::Null: root.set_null("score"); break;
-    case ListFileRead::Status::Error: {
+    case ListFileRead::Status::Damaged:
+    case ListFileRead::Status::Unreadable: {
       ok = false;
       JsonObject e;
       e.set("error", list.error);
@@ -53,7 +55,14 @@ JsonObject progress_json(World& world, bool& ok) {
 std::optional<int> start_storage(World& world, const Options& options) {
   const bool command = options.show_progress || options.check_levels;
   install_storage(world, options, command ? StorageMode::ReadOnly : StorageMode::Play);
-  if (!command) return std::nullopt;
+  if (!command) {
+    // The store removed its own stale temporary file; the list file's goes too.
+    const DataFolder& folder = world.service<DataFolder>();
+    const std::string list = folder.file(std::string("score") + ReadWriteFile::defaultExtention);
+    if (folder.usable() && !list.empty() && files::remove_stale_temporary(list))
+      std::fprintf(stderr, "[note] removed %s, left by a save that was cut off\n", files::temporary_of(list).c_str());
+    return std::nullopt;
+  }
   int code = 0;
   if (options.check_levels) {
     if (check_all_levels(world.service<Resources>(), stdout) > 0) code = 1;

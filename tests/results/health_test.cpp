@@ -228,12 +228,12 @@ TEST_P(Shield, TheShieldButtonSpendsAShieldAndStopsBulletsForFiveSeconds) {
     EXPECT_EQ(hb().protect, row.owned - 1);
     EXPECT_EQ(hb().textProtect->text, std::to_string(row.owned - 1));
     EXPECT_EQ(b.interactable, row.enabled_after_use);
-    EXPECT_EQ(disk_pref("Itemprotect"), row.owned - 1);
     EXPECT_TRUE(hb().Baoveobj->active_self());
     EXPECT_FALSE(hb().ship_collider()->enabled());
 
     Entity& bullet = bullet_at(ship_at());
     frame(3);
+    EXPECT_EQ(disk_pref("Itemprotect"), row.owned - 1);
     EXPECT_FALSE(bullet.active_self()) << "the shield took the bullet";
     EXPECT_EQ(gc().cur_Health, 100.f);
     EXPECT_NE(w.find("ShieldSpark"), nullptr);
@@ -278,7 +278,6 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   b.on_click.invoke();
   EXPECT_EQ(hb().ulti, 1);
   EXPECT_EQ(hb().textUlti->text, "1");
-  EXPECT_EQ(disk_pref("Itemulti"), 1);
   EXPECT_TRUE(b.interactable);
   for (Entity* x : bullets) EXPECT_FALSE(x->active_self());
   ASSERT_EQ(guns->hits.size(), 3u);
@@ -288,12 +287,14 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->transform().position(), ship_at()) << "the wave starts at the ship";
   seconds(0.7f);
+  EXPECT_EQ(disk_pref("Itemulti"), 1);
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->transform().local_scale().x, w.find("Ultimate")->get<UltimateBlast>()->wave_scale) << "and grows";
 
   b.on_click.invoke();
   EXPECT_EQ(hb().ulti, 0);
   EXPECT_FALSE(b.interactable) << "the last one";
+  frame();
   EXPECT_EQ(disk_pref("Itemulti"), 0);
   w.find("Ultimate")->get<UltimateBlast>()->Fire();
   EXPECT_EQ(hb().ulti, 0) << "none left to spend";

@@ -1,5 +1,11 @@
 // The win and the loss of a level: stars, records on disk, coins, the popups and their buttons.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.hpp"
 #include "platform/app/application.hpp"
+#include "platform/storage/files.hpp"
 #include "play/popups.hpp"
 #include "results_fixture.hpp"
 
@@ -118,13 +124,57 @@ TEST_F(ResultTest, AShorterListGrowsToTheWonLevel) {
   EXPECT_EQ(list_on_disk(), expect);
 }
 
+// Every write of prefs.txt, read from the temporary file just before it is renamed into place.
+std::vector<PrefsMap>& prefs_writes() {
+  static std::vector<PrefsMap> seen;
+  return seen;
+}
+
+// The unlock reaches the disk first; 1.5 s later the score, the high score and the coins reach
+// it together in one write, so a kill at any moment never leaves a score without its coins.
+TEST_F(ResultTest, TheWinsRecordsReachTheDiskInOneWriteAfterTheUnlock) {
+  script(3, "0,0,0");
+  pref("levelgame", 3);
+  pref("Money", 40);
+  build();
+  prefs_writes().clear();
+  files::before_rename_hook = [](const std::string& temp) {
+    if (temp.find(Prefs::kFileName) != std::string::npos) prefs_writes().push_back(parse_prefs(test::slurp(temp)).values);
+  };
+  player().ScorePlayer = 1000;
+  gc().ShowWin();
+  frame();
+  ASSERT_EQ(prefs_writes().size(), 1u);
+  EXPECT_EQ(prefs_writes()[0], (PrefsMap{{"MaxLevel", 4}, {"Money", 40}, {"levelgame", 3}}));
+  seconds(1.6f);
+  files::before_rename_hook = nullptr;
+  ASSERT_EQ(prefs_writes().size(), 2u);
+  EXPECT_EQ(prefs_writes()[1],
+            (PrefsMap{{"HighScore", 1000}, {"MaxLevel", 4}, {"Money", 540}, {"ScoreLevel3", 1000}, {"levelgame", 3}}));
+  EXPECT_EQ(prefs_on_disk(), prefs_writes()[1]);
+}
+
+// prefs.txt is outside input: sums with what it holds stop at the integer limit.
+TEST_F(ResultTest, CoinsAndTheUnlockStopAtTheLargestStoredValue) {
+  script(1, "0,0,0");
+  pref("Money", 2147483000);
+  build();
+  win(4000);
+  EXPECT_EQ(disk_pref("Money"), INT32_MAX);
+  gc().levelgame = INT32_MAX;
+  gc().ShowWin();
+  frame();
+  EXPECT_EQ(disk_pref("MaxLevel"), INT32_MAX);
+}
+
 TEST_F(ResultTest, TheShipLostSoonAfterTheLastKillRecordsNothingButTheUnlock) {
   script(8, "0,0,0");
   pref("levelgame", 8);
   build();
   player().ScorePlayer = 1200;
   gc().ShowWin();
-  EXPECT_EQ(disk_pref("MaxLevel"), 9) << "raised at once";
+  frame();
+  EXPECT_EQ(disk_pref("MaxLevel"), 9) << "raised at once, on disk at the end of the frame";
   seconds(1.f);
   lose_ship();
   seconds(4.f);
@@ -219,10 +269,10 @@ TEST_F(ResultTest, NextLevelFromTwelveStoresThirteenAndLoadsItsScript) {
   ASSERT_TRUE(gc().popUpWIn->active_self());
   w.time().time_scale = 0.f;
   button("NextLevel").on_click.invoke();
-  EXPECT_EQ(disk_pref("levelgame"), 13);
   EXPECT_EQ(w.time().time_scale, 1.f);
   EXPECT_EQ(gc().Trans->child_count(), 0u) << "every clone went back to the pool first";
   frame();
+  EXPECT_EQ(disk_pref("levelgame"), 13);
   EXPECT_EQ(w.scene_name(), "Lever1");
   EXPECT_EQ(gc().levelgame, 13);
   EXPECT_EQ(gc().listInt, (std::vector<std::vector<int>>{{1, 1, 1, 1}}));

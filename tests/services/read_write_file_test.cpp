@@ -1,5 +1,15 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,10 +27,11 @@ using test::spit;
 
 class ListFileTest : public testing::Test {
 protected:
-  ListFileTest() {
-    world.make_current();
-    world.service<DataFolder>().choose(dir.path());
-    EXPECT_TRUE(world.service<DataFolder>().prepare());
+  ListFileTest() { start_run(world); }
+  void start_run(World& run) {
+    run.make_current();
+    run.service<DataFolder>().choose(dir.path());
+    EXPECT_TRUE(run.service<DataFolder>().prepare());
   }
   std::string score() const { return dir.file("score.sk"); }
 
@@ -52,16 +63,29 @@ TEST_F(ListFileTest, SavedListsReadBack) {
   EXPECT_FALSE(ReadWriteFile::ReadList("score"));  // fresh install: no file, no list
   ReadWriteFile::SaveList(sample(60), "score");
   EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(60));
-  // A map with 60 items grows a 40-record list and saves it again.
-  ReadWriteFile::SaveList(sample(40), "score");
-  LevelList list = *ReadWriteFile::ReadList("score");
-  while (list.size() < 60) list.emplace_back();
-  ReadWriteFile::SaveList(list, "score");
-  const LevelList back = *ReadWriteFile::ReadList("score");
-  ASSERT_EQ(back.size(), 60u);
-  EXPECT_EQ(back[39], sample(40)[39]);
-  EXPECT_EQ(back[40], LevelInfor(-1, 0));
   EXPECT_FALSE(std::filesystem::exists(score() + ".tmp"));
+}
+
+// The level map's rule, on what the file holds: no list becomes one of new records, a shorter
+// one gains new records at its end and is saved, a list long enough is left as it is.
+TEST_F(ListFileTest, AShortListGrowsToTheLevelsAndIsSaved) {
+  std::optional<LevelList> none;
+  EXPECT_TRUE(grow_level_list(none, 60));
+  EXPECT_EQ(none, LevelList(60));
+
+  ReadWriteFile::SaveList(sample(40), "score");
+  std::optional<LevelList> list = ReadWriteFile::ReadList("score");
+  ASSERT_TRUE(grow_level_list(list, 60));
+  ReadWriteFile::SaveList(*list, "score");
+  LevelList want = sample(40);
+  want.resize(60, LevelInfor(-1, 0));
+  EXPECT_EQ(ReadWriteFile::ReadList("score"), want);
+
+  for (int size : {60, 70}) {
+    std::optional<LevelList> whole = sample(size);
+    EXPECT_FALSE(grow_level_list(whole, 60)) << size;
+    EXPECT_EQ(whole, sample(size)) << size << ": never shortened or changed";
+  }
 }
 
 TEST_F(ListFileTest, ASaveInterruptedBeforeTheRenameLeavesTheOldFile) {
@@ -96,31 +120,162 @@ TEST_F(ListFileTest, AnUnusableDataFolderFailsTheSaveWithTheLog) {
   EXPECT_NE(err.find("Luu loi! the data folder"), std::string::npos) << err;
 }
 
-TEST_F(ListFileTest, UnreadableFilesAreKeptAsideAndReadAsNoList) {
+// Each damaged file is kept under a name of its own, so a second one does not overwrite the
+// first; beyond kKeptDamaged the oldest goes, and the log says which.
+TEST_F(ListFileTest, DamagedFilesAreEachKeptAsideUnderTheirOwnName) {
+  const std::string another_type = [] {
+    std::string b = encode_level_list(sample(2));
+    b.replace(b.find("[[LevelInfor,"), 13, "[[OtherThing,");
+    return b;
+  }();
+  const std::vector<std::string> damaged = {
+      "not a list at all", encode_level_list(sample(10)).substr(0, 100), another_type, "", std::string("\x00\x01", 2),
+      "seventh",           "eighth",
+  };
+  spit(score() + ".bad", "an older build's copy");  // the single copy older builds kept: the oldest
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    spit(score(), damaged[i]);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadWriteFile::ReadList("score")) << i;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string aside = score() + ".bad." + std::to_string(i + 1);
+    EXPECT_NE(err.find("kept as " + aside), std::string::npos) << i << ": " << err;
+    EXPECT_FALSE(std::filesystem::exists(score())) << i;
+    EXPECT_EQ(slurp(aside), damaged[i]) << i;
+    // The next save works and is read, as on the level map.
+    ReadWriteFile::SaveList(sample(60), "score");
+    EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(60)) << i;
+    const bool drops = i >= 4;  // the older build's copy and four more come first
+    EXPECT_EQ(err.find("removed the oldest damaged copy") != std::string::npos, drops) << i << ": " << err;
+    if (i == 4) {
+      EXPECT_NE(err.find("removed the oldest damaged copy " + score() + ".bad "), std::string::npos) << err;
+    }
+    if (i == 5) {
+      EXPECT_NE(err.find("removed the oldest damaged copy " + score() + ".bad.1 "), std::string::npos) << err;
+    }
+  }
+  std::vector<std::string> want;
+  for (int n = 3; n <= 7; ++n) want.push_back(score() + ".bad." + std::to_string(n));
+  EXPECT_EQ(ReadWriteFile::DamagedCopies(score()), want);
+  EXPECT_EQ(slurp(score() + ".bad.3"), another_type);
+}
+
+// A file too large to be a list is damage too: it is never read into memory, and set aside.
+TEST_F(ListFileTest, AFileTooLargeToBeAListIsSetAside) {
+  spit(score(), std::string(ReadWriteFile::kMaxFileBytes + 1, 'x'));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("too large"), std::string::npos);
+  EXPECT_EQ(std::filesystem::file_size(score() + ".bad.1"), ReadWriteFile::kMaxFileBytes + 1);
+}
+
+// Holds every file descriptor the process may open, until destroyed: any open then fails with
+// "too many open files".
+class NoFreeDescriptors {
+public:
+  NoFreeDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
+  }
+  ~NoFreeDescriptors() {
+    for (int fd : held_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+private:
+  rlimit saved_{};
+  std::vector<int> held_;
+};
+
+// A read that fails for a passing reason says nothing about the file: it stays where it is, and
+// it is not written for the rest of the run, so the stars it holds are not replaced by a new list.
+TEST_F(ListFileTest, APassingReadFailureLeavesTheFileAndWritesNothingForTheRun) {
+  ReadWriteFile::SaveList(sample(40), "score");
+  const std::string before = slurp(score());
+  testing::internal::CaptureStderr();
+  std::optional<LevelList> read;
+  {
+    NoFreeDescriptors full;
+    read = ReadWriteFile::ReadList("score");
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(read);
+  EXPECT_NE(err.find(std::strerror(EMFILE)), std::string::npos) << err;
+  EXPECT_NE(err.find("left as it is"), std::string::npos) << err;
+  EXPECT_TRUE(ReadWriteFile::DamagedCopies(score()).empty());
+
+  // The win that read no list makes a new one and saves it: refused.
+  testing::internal::CaptureStderr();
+  ReadWriteFile::SaveList(sample(3), "score");
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("Luu loi! ", 0), 0u) << err;
+  EXPECT_NE(err.find(std::strerror(EMFILE)), std::string::npos) << err;
+  EXPECT_EQ(slurp(score()), before);
+  // Readable again, and still not written in this run.
+  EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(40));
+  testing::internal::CaptureStderr();
+  ReadWriteFile::SaveList(sample(60), "score");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Luu loi! "), std::string::npos);
+  EXPECT_EQ(slurp(score()), before);
+
+  // The next run writes it again.
+  World next;
+  start_run(next);
+  ReadWriteFile::SaveList(sample(60), "score");
+  EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(60));
+  world.make_current();
+}
+
+// Something other than a file where the list belongs is not damage either: it is left alone
+// (a pipe with no writer does not hang the read), and the reason is on standard error.
+TEST_F(ListFileTest, AFolderOrAPipeWhereTheListBelongsIsLeftAlone) {
   const struct {
     const char* name;
-    std::string bytes;
+    void (*make)(const std::string&);
   } cases[] = {
-      {"garbage", "not a list at all"},
-      {"truncated", encode_level_list(sample(10)).substr(0, 100)},
-      {"another type", [] {
-         std::string b = encode_level_list(sample(2));
-         b.replace(b.find("[[LevelInfor,"), 13, "[[OtherThing,");
-         return b;
-       }()},
+      {"folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); }},
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
   };
   for (const auto& c : cases) {
-    spit(score(), c.bytes);
+    c.make(score());
+    World run;  // each case is a run of its own
+    start_run(run);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ReadWriteFile::ReadList("score")) << c.name;
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("score.sk.bad"), std::string::npos) << c.name << ": " << err;
-    EXPECT_FALSE(std::filesystem::exists(score())) << c.name;
-    EXPECT_EQ(slurp(score() + ".bad"), c.bytes) << c.name;
-    // The next save works and is read, as on the level map.
-    ReadWriteFile::SaveList(sample(60), "score");
-    EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(60)) << c.name;
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << c.name << ": " << err;
+    EXPECT_TRUE(std::filesystem::exists(score())) << c.name;
+    EXPECT_FALSE(std::filesystem::is_regular_file(score())) << c.name;
+    EXPECT_TRUE(ReadWriteFile::DamagedCopies(score()).empty()) << c.name;
+    std::filesystem::remove_all(score());
+    world.make_current();
   }
+}
+
+// A list read from a file is written back under the library that file names: a save taken
+// from another build stays readable there. A new list names ours.
+TEST_F(ListFileTest, AListIsWrittenBackUnderTheLibraryItWasReadWith) {
+  const std::string other = slurp(std::string(STARDRIFT_TEST_DATA) + "/storage/nrbf/other5.sk");
+  ASSERT_FALSE(other.empty());
+  spit(score(), other);
+  std::optional<LevelList> list = ReadWriteFile::ReadList("score");
+  ASSERT_TRUE(list);
+  ReadWriteFile::SaveList(*list, "score");
+  EXPECT_EQ(slurp(score()), other) << "the same bytes as that build wrote";
+  (*list)[0].NumStar = 3;
+  ReadWriteFile::SaveList(*list, "score");
+  const ListFileRead back = ReadWriteFile::Inspect(score());
+  EXPECT_EQ(back.library, "OtherBuild, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+  EXPECT_EQ(back.records, *list);
+
+  ReadWriteFile::DeleteFile("score");
+  EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+  ReadWriteFile::SaveList(sample(4), "score");
+  EXPECT_EQ(slurp(score()), encode_level_list(sample(4))) << "a new list names ours";
+  EXPECT_EQ(ReadWriteFile::Inspect(score()).library, kLevelInforLibrary);
 }
 
 TEST_F(ListFileTest, ASerialisedNullIsNoListAndStaysPut) {

@@ -77,6 +77,20 @@ TEST(ShowProgress, AnUnreadableListIsAnErrorAndIsLeftAlone) {
   EXPECT_EQ(listing(dir.path()), before);
 }
 
+// A kill during a save leaves <file>.tmp behind: a playing run removes those of its two files, a
+// storage-only run changes nothing.
+TEST(PlayRun, RemovesTheStaleTemporaryFilesOfItsSaves) {
+  test::TempDir dir;
+  for (const char* f : {"prefs.txt.tmp", "score.sk.tmp", "other.tmp"}) spit(dir.file(f), "");
+  EXPECT_EQ(run_game("--show-progress --data-dir " + dir.path()).code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("prefs.txt.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("score.sk.tmp")));
+  EXPECT_EQ(run_game("--headless --frames 1 --data-dir " + dir.path()).code, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("prefs.txt.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("score.sk.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("other.tmp"))) << "not a file of ours";
+}
+
 TEST(CheckLevels, TheShippedScriptsPassWithOneLineEach) {
   const GameRun r = run_game("--check-levels");
   EXPECT_EQ(r.code, 0) << r.out;

@@ -33,8 +33,11 @@ TEST(FuzzInputs, ListFileReader) {
       EXPECT_TRUE(r.kind == nrbf::ReadResult::Kind::Null || !r.error.empty()) << path;
       continue;
     }
-    const nrbf::ReadResult back = nrbf::read_list(nrbf::write_list(level_list_schema(), r.values), level_list_schema());
+    nrbf::ListSchema same = level_list_schema();
+    same.library = r.library;
+    const nrbf::ReadResult back = nrbf::read_list(nrbf::write_list(same, r.values), level_list_schema());
     EXPECT_EQ(back.values, r.values) << path;
+    EXPECT_EQ(back.library, r.library) << path;
   }
 }
 

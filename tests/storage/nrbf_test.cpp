@@ -58,12 +58,11 @@ TEST(ListFile, ReadsTheRuntimeFiles) {
   }
 }
 
-// The other direction: our bytes are the runtime's bytes, so the runtime reads them.
+// The other direction: our bytes are the runtime's bytes, so the runtime reads them, under our
+// library name or another build's.
 TEST(ListFile, WritesTheRuntimeBytes) {
-  for (const RefFile& f : kRefFiles) {
-    if (std::string(f.library) != kOurs) continue;
-    EXPECT_EQ(encode_level_list(reference_records(f.count)), reference(f.file)) << f.file;
-  }
+  for (const RefFile& f : kRefFiles)
+    EXPECT_EQ(encode_level_list(reference_records(f.count), f.library), reference(f.file)) << f.file;
 }
 
 TEST(ListFile, RoundTripsEveryShapeOfTheNullRun) {
@@ -82,7 +81,7 @@ TEST(ListFile, ASerialisedNullIsNoList) {
   bytes += '\x0a';                                           // a null object
   bytes += '\x0b';                                           // end
   EXPECT_EQ(decode_level_list(bytes).status, ListFileRead::Status::Null);
-  EXPECT_EQ(decode_level_list(bytes + '\x0b').status, ListFileRead::Status::Error);
+  EXPECT_EQ(decode_level_list(bytes + '\x0b').status, ListFileRead::Status::Damaged);
 }
 
 TEST(ListFile, EveryTruncationIsACleanFailure) {
@@ -92,7 +91,7 @@ TEST(ListFile, EveryTruncationIsACleanFailure) {
     const std::size_t stride = full.size() > 1000 ? 13 : 1;
     for (std::size_t n = 0; n < full.size(); n += (n + 64 >= full.size() ? 1 : stride)) {
       const ListFileRead r = decode_level_list(std::string_view(full).substr(0, n));
-      ASSERT_EQ(r.status, ListFileRead::Status::Error) << name << " cut at " << n;
+      ASSERT_EQ(r.status, ListFileRead::Status::Damaged) << name << " cut at " << n;
       ASSERT_NE(r.error.find("truncated"), std::string::npos) << name << " cut at " << n << ": " << r.error;
     }
   }
@@ -155,7 +154,7 @@ TEST(ListFile, RejectsWrongNamesCountsAndRecords) {
   };
   for (const Case& c : cases) {
     const ListFileRead r = decode_level_list(c.bytes);
-    EXPECT_EQ(r.status, ListFileRead::Status::Error) << c.name;
+    EXPECT_EQ(r.status, ListFileRead::Status::Damaged) << c.name;
     EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
   }
 }
@@ -171,8 +170,16 @@ TEST(ListFile, SurvivesRandomDamage) {
     const int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xff);
     const ListFileRead r = decode_level_list(bytes);
-    if (r.status == ListFileRead::Status::List) ++lists;
-    else ASSERT_FALSE(r.error.empty());
+    if (r.status != ListFileRead::Status::List) {
+      ASSERT_FALSE(r.error.empty());
+      continue;
+    }
+    ++lists;
+    // What is read is written back under the library it names, and reads back the same.
+    const ListFileRead back = decode_level_list(encode_level_list(r.records, r.library));
+    ASSERT_EQ(back.status, ListFileRead::Status::List) << back.error;
+    EXPECT_EQ(back.records, r.records);
+    EXPECT_EQ(back.library, r.library);
   }
   for (int i = 0; i < 2000; ++i) {
     std::string bytes(rng() % 600, '\0');

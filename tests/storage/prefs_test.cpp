@@ -1,9 +1,13 @@
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
+#include "platform/core/world.hpp"
 #include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
 
@@ -70,17 +74,178 @@ TEST(Prefs, AbsentKeysReadAsTheFallback) {
   EXPECT_EQ(prefs.get_int("nothing", 7), 0);
 }
 
-TEST(Prefs, EveryChangeIsOnDiskAtOnce) {
+// Every write of the file, as the atomic writer is about to rename it into place.
+std::vector<PrefsMap>& writes() {
+  static std::vector<PrefsMap> seen;
+  return seen;
+}
+void record_write(const std::string& temp) { writes().push_back(parse_prefs(slurp(temp)).values); }
+
+class PrefsInAWorld : public testing::Test {
+protected:
+  PrefsInAWorld() {
+    writes().clear();
+    files::before_rename_hook = record_write;
+  }
+  ~PrefsInAWorld() override { files::before_rename_hook = nullptr; }
+  std::string path() const { return dir.file(Prefs::kFileName); }
+  PrefsMap on_disk() const { return parse_prefs(slurp(path())).values; }
+
+  TempDir dir;
+  std::optional<World> world{std::in_place};
+};
+
+// A win stores its score, high score and coins one after another: the file is written once, at
+// the end of the frame, with all of them.
+TEST_F(PrefsInAWorld, TheChangesOfAFrameReachTheDiskInOneWrite) {
+  Prefs& prefs = world->service<Prefs>();
+  prefs.open(path(), true);
+  world->frame(1.f / 60.f);
+  EXPECT_TRUE(writes().empty()) << "nothing written for a fresh store";
+  prefs.set_int("ScoreLevel3", 900);
+  prefs.set_int("HighScore", 900);
+  prefs.set_int("Money", 450);
+  EXPECT_TRUE(prefs.pending());
+  EXPECT_FALSE(std::filesystem::exists(path())) << "not before the frame ends";
+  world->frame(1.f / 60.f);
+  const PrefsMap win{{"HighScore", 900}, {"Money", 450}, {"ScoreLevel3", 900}};
+  ASSERT_EQ(writes().size(), 1u);
+  EXPECT_EQ(writes()[0], win);
+  EXPECT_EQ(on_disk(), win);
+  EXPECT_FALSE(prefs.pending());
+  prefs.set_int("Money", 450);  // no change: nothing to write
+  world->frame(1.f / 60.f);
+  EXPECT_EQ(writes().size(), 1u);
+}
+
+// Stores a value and asks for another scene, as Next Level does; stores another while its scene
+// is torn down.
+class StoresAndLeaves : public Behaviour<StoresAndLeaves> {
+public:
+  void update() override {
+    if (done) return;
+    done = true;
+    world().service<Prefs>().set_int("levelgame", 13);
+    world().load_scene("next");
+  }
+  void on_destroy() override { world().service<Prefs>().set_int("left", 1); }
+  bool done = false;
+};
+
+// Nothing waits for the scene change: the frame that asks for it ends with the write, and what
+// the old scene stores on its way out is written at the end of the frame of the change.
+TEST_F(PrefsInAWorld, NothingIsLostAcrossASceneChange) {
+  world->service<Prefs>().open(path(), true);
+  world->register_scene("first", [](World& w) { w.create("Button").add<StoresAndLeaves>(); });
+  world->register_scene("next", [](World& w) { w.create("Empty"); });
+  world->load_scene("first");
+  world->frame(1.f / 60.f);
+  EXPECT_EQ(world->scene_name(), "first");
+  EXPECT_EQ(on_disk(), (PrefsMap{{"levelgame", 13}}));
+  world->frame(1.f / 60.f);
+  EXPECT_EQ(world->scene_name(), "next");
+  EXPECT_EQ(on_disk(), (PrefsMap{{"left", 1}, {"levelgame", 13}}));
+  EXPECT_EQ(writes().size(), 2u);
+}
+
+// The last frame's changes are not lost when the run ends between frames.
+TEST_F(PrefsInAWorld, WhatIsPendingIsWrittenWhenTheRunEnds) {
+  world->service<Prefs>().open(path(), true);
+  world->service<Prefs>().set_int("levelgame", 7);
+  world.reset();
+  EXPECT_EQ(on_disk(), (PrefsMap{{"levelgame", 7}}));
+}
+
+// A kill before the frame ends, or in the middle of its write, leaves none of the frame's
+// changes: the file holds the previous frame's values, whole.
+TEST_F(PrefsInAWorld, AKillLeavesAllOfAFramesChangesOrNone) {
+  Prefs& prefs = world->service<Prefs>();
+  prefs.open(path(), true);
+  prefs.set_int("Money", 10);
+  world->frame(1.f / 60.f);
+  EXPECT_EXIT(
+      {
+        prefs.set_int("ScoreLevel3", 900);
+        prefs.set_int("Money", 460);
+        std::_Exit(4);
+      },
+      testing::ExitedWithCode(4), "");
+  EXPECT_EQ(on_disk(), (PrefsMap{{"Money", 10}}));
+  EXPECT_EXIT(
+      {
+        files::before_rename_hook = [](const std::string&) { std::_Exit(5); };
+        prefs.set_int("ScoreLevel3", 900);
+        prefs.set_int("Money", 460);
+        world->frame(1.f / 60.f);
+      },
+      testing::ExitedWithCode(5), "");
+  EXPECT_EQ(on_disk(), (PrefsMap{{"Money", 10}}));
+}
+
+// A write that fails is tried again with the next change (not every frame), and that write
+// carries the earlier change too.
+TEST_F(PrefsInAWorld, AFailedWriteIsReportedOnceAndRetriedWithTheNextChange) {
+  const std::string folder = dir.file("later");
+  Prefs& prefs = world->service<Prefs>();
+  prefs.open(folder + "/prefs.txt", true);
+  testing::internal::CaptureStderr();
+  prefs.set_int("a", 1);
+  world->frame(1.f / 60.f);
+  world->frame(1.f / 60.f);
+  prefs.set_int("b", 2);
+  world->frame(1.f / 60.f);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("not saved"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not saved"), err.rfind("not saved")) << err;
+  EXPECT_EQ(prefs.get_int("a"), 1) << "kept in memory";
+  EXPECT_TRUE(prefs.pending());
+
+  std::filesystem::create_directories(folder);
+  world->frame(1.f / 60.f);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/prefs.txt")) << "no retry without a change";
+  prefs.set_int("c", 3);
+  world->frame(1.f / 60.f);
+  EXPECT_EQ(parse_prefs(slurp(folder + "/prefs.txt")).values, (PrefsMap{{"a", 1}, {"b", 2}, {"c", 3}}));
+  EXPECT_FALSE(prefs.pending());
+}
+
+// A kill during a write leaves prefs.txt.tmp behind; the next persisting store removes it. A
+// read-only store changes nothing on disk, and a folder of that name is not ours to remove.
+TEST(Prefs, AStaleTemporaryFileIsRemovedWhenAWritingStoreOpens) {
   TempDir dir;
   const std::string path = dir.file(Prefs::kFileName);
+  spit(path, "Money = 5\n");
+  spit(path + ".tmp", "");
+  Prefs reader;
+  reader.open(path, false);
+  EXPECT_TRUE(std::filesystem::exists(path + ".tmp"));
   Prefs prefs;
+  testing::internal::CaptureStderr();
   prefs.open(path, true);
-  EXPECT_FALSE(std::filesystem::exists(path));  // nothing written for a fresh store
-  prefs.set_int("Money", 250);
-  prefs.set_int("EL", 1);
-  Prefs again;
-  again.open(path, false);
-  EXPECT_EQ(again.values(), (PrefsMap{{"EL", 1}, {"Money", 250}}));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_NE(err.find("prefs.txt.tmp"), std::string::npos) << err;
+  EXPECT_EQ(prefs.get_int("Money"), 5);
+
+  std::filesystem::create_directories(path + ".tmp/inside");
+  prefs.open(path, true);
+  EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp/inside"));
+}
+
+TEST(StoredValues, AdditionHoldsAtTheIntegerLimits) {
+  const struct {
+    std::int32_t a, b, want;
+  } cases[] = {
+      {40, 500, 540},
+      {2147483000, 2000, INT32_MAX},
+      {INT32_MAX, 1, INT32_MAX},
+      {INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MIN, -1, INT32_MIN},
+      {-2147483000, -2000, INT32_MIN},
+      {INT32_MAX, INT32_MIN, -1},
+      {-5, 3, -2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saturating_add(c.a, c.b), c.want) << c.a << " + " << c.b;
 }
 
 TEST(Prefs, DamagedLinesAreReportedAndTheRestKept) {
@@ -94,6 +259,7 @@ TEST(Prefs, DamagedLinesAreReportedAndTheRestKept) {
   EXPECT_NE(err.find("line 2"), std::string::npos) << err;
   EXPECT_EQ(prefs.values(), (PrefsMap{{"EL", 1}, {"Money", 40}}));
   prefs.set_int("Money", 41);  // the rewritten file drops the damaged line only
+  EXPECT_TRUE(prefs.flush());
   EXPECT_EQ(parse_prefs(slurp(path)).values, (PrefsMap{{"EL", 1}, {"Money", 41}}));
 }
 
@@ -118,29 +284,17 @@ TEST(Prefs, AWriteInterruptedBeforeTheRenameKeepsTheOldValues) {
   Prefs prefs;
   prefs.open(path, true);
   prefs.set_int("Money", 10);
+  ASSERT_TRUE(prefs.flush());
   EXPECT_EXIT(
       {
         files::before_rename_hook = [](const std::string&) { std::_Exit(4); };
         prefs.set_int("Money", 99);
+        prefs.flush();
       },
       testing::ExitedWithCode(4), "");
   Prefs reopened;
   reopened.open(path, false);
   EXPECT_EQ(reopened.get_int("Money"), 10);
-}
-
-TEST(Prefs, AnUnwritableFolderIsReportedOnceAndValuesStayInMemory) {
-  TempDir dir;
-  Prefs prefs;
-  prefs.open(dir.file("missing-folder/prefs.txt"), true);
-  testing::internal::CaptureStderr();
-  prefs.set_int("a", 1);
-  prefs.set_int("b", 2);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.find("not saved"), err.rfind("not saved")) << err;
-  EXPECT_NE(err.find("not saved"), std::string::npos) << err;
-  EXPECT_EQ(prefs.get_int("a"), 1);
-  EXPECT_EQ(prefs.get_int("b"), 2);
 }
 
 }  // namespace

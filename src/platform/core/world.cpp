@@ -500,6 +500,9 @@ void World::frame(float unscaled_dt) {
   run_sequences();
   tweens_.advance(time_.delta_time);                    // 7
   run_destruction();                                    // 8
+  // By index: a service's end_frame may make another service.
+  for (std::size_t i = 0; i < services_.size(); ++i)
+    if (services_[i]) services_[i]->end_frame(*this);
   current_ = previous ? previous : this;
 }
 

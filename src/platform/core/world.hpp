@@ -53,6 +53,9 @@ public:
 class Service {
 public:
   virtual ~Service() = default;
+  // The end of every frame, after deferred destruction: a facility finishes the frame's work
+  // (the preference store writes the frame's changes).
+  virtual void end_frame(World&) {}
 };
 
 namespace detail {
@@ -121,8 +124,8 @@ public:
   void apply_scene_change();
 
   // --- Frame loop -----------------------------------------------------------------------------
-  // Runs one frame of `unscaled_dt` seconds (frame steps 2 to 8; input and drawing belong to
-  // the backend, around this call).
+  // Runs one frame of `unscaled_dt` seconds (frame steps 2 to 8 and the services' end_frame;
+  // input and drawing belong to the backend, around this call).
   void frame(float unscaled_dt);
   void add_stage(Stage* stage) { stages_.push_back(stage); }
   void remove_stage(Stage* stage);

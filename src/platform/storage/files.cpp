@@ -49,30 +49,26 @@ std::string folder_of(const std::string& path) {
 
 ReadResult read(const std::string& path, std::size_t max_bytes) {
   ReadResult r;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  auto failed = [&r](ReadFailure why, std::string text) {
+    r.status = ReadStatus::Error;
+    r.failure = why;
+    r.error = std::move(text);
+    r.bytes.clear();
+    return r;
+  };
+  // Non-blocking, so that opening a pipe with no writer returns at once (it is then refused as
+  // not a file); for a regular file the flag changes nothing.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT) return r;  // Missing
-    r.status = ReadStatus::Error;
-    r.error = describe("cannot open", path, errno);
-    return r;
+    return failed(ReadFailure::System, describe("cannot open", path, errno));
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    r.status = ReadStatus::Error;
-    r.error = describe("cannot inspect", path, errno);
-    return r;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    r.status = ReadStatus::Error;
-    r.error = path + " is not a regular file";
-    return r;
-  }
-  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-    r.status = ReadStatus::Error;
-    r.error = path + " is too large (" + std::to_string(st.st_size) + " bytes, at most " +
-              std::to_string(max_bytes) + ")";
-    return r;
-  }
+  if (::fstat(fd.get(), &st) != 0) return failed(ReadFailure::System, describe("cannot inspect", path, errno));
+  if (!S_ISREG(st.st_mode)) return failed(ReadFailure::NotAFile, path + " is not a regular file");
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes)
+    return failed(ReadFailure::TooLarge, path + " is too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                                             std::to_string(max_bytes) + ")");
   // The size is only a hint (the file may grow while it is read): read to the end, but never
   // keep more than the bound.
   r.bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -82,25 +78,27 @@ ReadResult read(const std::string& path, std::size_t max_bytes) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      r.status = ReadStatus::Error;
-      r.error = describe("cannot read", path, errno);
-      r.bytes.clear();
-      return r;
+      return failed(ReadFailure::System, describe("cannot read", path, errno));
     }
-    if (r.bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
-      r.status = ReadStatus::Error;
-      r.error = path + " is too large (more than " + std::to_string(max_bytes) + " bytes)";
-      r.bytes.clear();
-      return r;
-    }
+    if (r.bytes.size() + static_cast<std::size_t>(n) > max_bytes)
+      return failed(ReadFailure::TooLarge, path + " is too large (more than " + std::to_string(max_bytes) + " bytes)");
     r.bytes.append(chunk, static_cast<std::size_t>(n));
   }
   r.status = ReadStatus::Ok;
   return r;
 }
 
+std::string temporary_of(const std::string& path) { return path + ".tmp"; }
+
+bool remove_stale_temporary(const std::string& path) {
+  const std::string temp = temporary_of(path);
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::unlink(temp.c_str()) == 0;
+}
+
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error) {
-  const std::string temp = path + ".tmp";
+  const std::string temp = temporary_of(path);
   auto fail = [&](std::string why) {
     ::unlink(temp.c_str());
     if (error) *error = std::move(why);

@@ -9,8 +9,18 @@ namespace sd::files {
 
 enum class ReadStatus { Ok, Missing, Error };
 
+// Why a read is an Error. Only System can pass by itself (a later read may work); the other two
+// are properties of what is at the path.
+enum class ReadFailure {
+  None,
+  System,    // the system could not open or read it: permission, too many open files, I/O error
+  NotAFile,  // a folder, a device, a pipe: never read (a pipe with no writer does not hang the read)
+  TooLarge,  // over the bound: never read into memory
+};
+
 struct ReadResult {
   ReadStatus status = ReadStatus::Missing;
+  ReadFailure failure = ReadFailure::None;  // for Error
   std::string bytes;  // the whole file when Ok
   std::string error;  // why, when Error
 };
@@ -19,11 +29,19 @@ struct ReadResult {
 // memory), as is a path that exists but cannot be opened or read.
 ReadResult read(const std::string& path, std::size_t max_bytes);
 
+// The temporary file that write_atomic(path, ...) writes before it renames it over `path`.
+std::string temporary_of(const std::string& path);
+
+// Removes the temporary file of `path` that an interrupted write_atomic left behind (the
+// process was killed before the rename). Only a plain file is removed. True when one was
+// removed.
+bool remove_stale_temporary(const std::string& path);
+
 // Replaces the file at `path` with `bytes` so that, whatever moment the process or the machine
 // stops at, the path holds either the old content or the new one: the bytes go to
-// `path` + ".tmp", which is flushed to the disk and then renamed over `path`, and the folder is
-// flushed after the rename. On failure the old file is untouched, the temporary file is
-// removed and `error` says why.
+// temporary_of(path) (`path` + ".tmp"), which is flushed to the disk and then renamed over
+// `path`, and the folder is flushed after the rename. On failure the old file is untouched, the
+// temporary file is removed and `error` says why.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error);
 
 // Test seam: when set, called after the temporary file is complete and flushed, just before

@@ -115,11 +115,20 @@ std::string format_prefs(const PrefsMap& values) {
   return out;
 }
 
+Prefs::~Prefs() {
+  if (pending_) flush();
+}
+
 void Prefs::open(const std::string& path, bool persist) {
   values_.clear();
   path_ = path;
   persist_ = persist;
+  pending_ = false;
+  retry_ = true;
   warned_write_ = false;
+  if (persist && files::remove_stale_temporary(path))
+    std::fprintf(stderr, "[note] preferences: removed %s, left by a write that was cut off\n",
+                 files::temporary_of(path).c_str());
   const files::ReadResult file = files::read(path, kMaxFileBytes);
   if (file.status == files::ReadStatus::Missing) return;
   if (file.status == files::ReadStatus::Error) {
@@ -138,6 +147,7 @@ void Prefs::open_in_memory() {
   values_.clear();
   path_.clear();
   persist_ = false;
+  pending_ = false;
 }
 
 std::int32_t Prefs::get_int(std::string_view key, std::int32_t fallback) const {
@@ -155,7 +165,24 @@ void Prefs::set_int(std::string_view key, std::int32_t value) {
   } else {
     values_.emplace(std::string(key), value);
   }
-  if (persist_) save();
+  if (persist_) {
+    pending_ = true;
+    retry_ = true;
+  }
+}
+
+bool Prefs::flush() {
+  if (!pending_) return true;
+  if (!save()) {
+    retry_ = false;
+    return false;
+  }
+  pending_ = false;
+  return true;
+}
+
+void Prefs::end_frame(World&) {
+  if (pending_ && retry_) flush();
 }
 
 bool Prefs::save() {

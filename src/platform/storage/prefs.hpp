@@ -34,24 +34,41 @@ public:
   static constexpr const char* kFileName = "prefs.txt";
   static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
+  Prefs() = default;
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+  // Writes what is still pending (the end of the run).
+  ~Prefs() override;
+
   // Loads the store from `path`; a missing file is an empty store. Skipped lines are reported
-  // on standard error and the rest is kept. When `persist` is true every later change is
-  // written back at once. A file that exists but cannot be read at all is left alone: the store
-  // then starts empty and keeps its changes in memory only, so nothing the game cannot read
-  // is ever overwritten.
+  // on standard error and the rest is kept. When `persist` is true, later changes are written
+  // back (see end_frame), and a temporary file that an interrupted write left next to `path` is
+  // removed first. A file that exists but cannot be read at all is left alone: the store then
+  // starts empty and keeps its changes in memory only, so nothing the game cannot read is ever
+  // overwritten.
   void open(const std::string& path, bool persist);
   // No file: everything stays in memory (no usable data folder, tests).
   void open_in_memory();
 
   // An absent key reads as `fallback`.
   std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const;
-  // Stores the value and, when the store persists and the value changed, writes the file.
+  // Stores the value in memory; when the store persists and the value changed, the change is
+  // pending until the end of the frame.
   void set_int(std::string_view key, std::int32_t value);
   bool has(std::string_view key) const;
   const PrefsMap& values() const { return values_; }
 
   const std::string& path() const { return path_; }
   bool persists() const { return persist_; }
+  // True while changes wait to be written.
+  bool pending() const { return pending_; }
+  // Writes the pending changes now, all of them in one replacement of the file (a crash leaves
+  // all of them on disk or none). True when nothing is left pending.
+  bool flush();
+  // The end of every frame: the frame's changes (a win's score, coins and high score, a
+  // purchase) reach the disk together, in one write. After a failed write the next attempt waits
+  // for the next change (or a flush), so a full disk is not retried every frame.
+  void end_frame(World&) override;
   // Writes the whole store now; false (with a message on standard error, once) on failure.
   bool save();
 
@@ -59,7 +76,18 @@ private:
   PrefsMap values_;
   std::string path_;
   bool persist_ = false;
+  bool pending_ = false;
+  bool retry_ = true;  // false after a failed write, until the next change
   bool warned_write_ = false;
 };
+
+// Arithmetic on values read from the store (which is outside input): a + b held at the limits of
+// a 32-bit integer instead of overflowing.
+constexpr std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+  const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(sum);
+}
 
 }  // namespace sd

@@ -8,7 +8,7 @@
 namespace sd {
 
 enum class StorageMode {
-  Play,      // create the data folder if needed; preference changes are written at once
+  Play,      // create the data folder if needed; preference changes are written each frame
   ReadOnly,  // touch nothing on disk (progress dumps, checks)
 };
 

@@ -266,5 +266,40 @@ TEST(InputScriptTest, InstalledScriptFeedsTheHeadlessRunAndTheReport) {
   EXPECT_NE(report.find("\"input_events\": 3"), std::string::npos) << report;
 }
 
+TEST(InputScriptTest, TapPressesTheNamedButtonAndReleasesItInTheNextFrame) {
+  auto s = InputScript::parse("2 tap Next Level\n2 key q\n3 tap nowhere\n4 key b\n", nullptr);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->events()[0].kind, InputEvent::Kind::Tap);
+  EXPECT_EQ(s->events()[0].name, "Next Level");
+  std::vector<std::string> asked;
+  const InputScript::ButtonFinder find = [&](std::string_view name) -> std::optional<Vec2> {
+    asked.emplace_back(name);
+    if (name == "Next Level") return Vec2{300.f, 500.f};
+    return std::nullopt;
+  };
+  Input in;
+  in.begin_frame();
+  s->play(in, 1, Vec2{0.5f}, find);
+  EXPECT_FALSE(in.mouse_button(0));
+  in.begin_frame();
+  s->play(in, 2, Vec2{0.5f}, find);
+  // The press lands on the button's centre in view pixels, unscaled, and ends the frame's events.
+  EXPECT_TRUE(in.mouse_button_down(0));
+  EXPECT_EQ(in.mouse_position(), (Vec2{300.f, 500.f}));
+  EXPECT_FALSE(in.key_down(Key::Q));
+  in.begin_frame();
+  s->play(in, 3, Vec2{0.5f}, find);
+  EXPECT_TRUE(in.mouse_button_up(0));
+  EXPECT_TRUE(in.key_down(Key::Q)) << "the rest of frame 2 plays before the next tap";
+  EXPECT_NE(s->error().find("line 3: tap nowhere"), std::string::npos) << s->error();
+  in.begin_frame();
+  s->play(in, 4, Vec2{0.5f}, find);
+  EXPECT_FALSE(in.key_down(Key::B)) << "nothing plays after a tap that found no button";
+  EXPECT_EQ(asked, (std::vector<std::string>{"Next Level", "nowhere"}));
+  std::string error;
+  EXPECT_FALSE(InputScript::parse("1 tap\n", &error));
+  EXPECT_EQ(error, "line 1: tap needs the name or label of a button");
+}
+
 }  // namespace
 }  // namespace sd

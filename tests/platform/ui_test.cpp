@@ -541,5 +541,37 @@ TEST_F(ScrollTest, ContentSmallerThanTheViewKeepsToItsTop) {
   EXPECT_NEAR(y(), 0.f, 1e-2f);  // back to its place at the top
 }
 
+// --- What a player can press -------------------------------------------------------------------
+
+TEST_F(UiTest, VisibleButtonsAreThoseAPressAtTheirCentreReaches) {
+  Button& open = button("Open", {200.f, 200.f}, nullptr);
+  Entity& caption = element("Caption", open.entity(), {0.5f, 0.5f}, {0.f, 0.f}, {200.f, 80.f});
+  caption.add<Text>().text = "PLAY";
+  button("Hidden", {200.f, 400.f}, nullptr).entity().set_active(false);
+  button("Off screen", {900.f, 400.f}, nullptr);
+  Button& locked = button("Locked", {200.f, 600.f}, nullptr);
+  locked.interactable = false;
+  button("Covered", {200.f, 800.f}, nullptr);
+  Entity& cover = element("Cover", *root, {0.f, 0.f}, {200.f, 800.f}, {300.f, 300.f});
+  cover.add<Image>().raycast_target = true;
+  // A mask that cuts its child off: the child's centre lies outside the mask.
+  Entity& mask = element("Mask", *root, {0.f, 0.f}, {500.f, 1000.f}, {100.f, 100.f});
+  mask.add<Image>();
+  mask.add<RectMask>();
+  button("Clipped", {300.f, 300.f}, nullptr, &mask);
+
+  std::vector<UiSystem::VisibleButton> seen;
+  world.service<UiSystem>().visible_buttons(world, seen);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].name, "Open");
+  EXPECT_EQ(seen[0].label, "PLAY");
+  EXPECT_TRUE(seen[0].interactable);
+  EXPECT_NEAR(seen[0].centre.x, 200.f, 1e-3f);
+  EXPECT_NEAR(seen[0].centre.y, 1280.f - 200.f, 1e-3f);
+  EXPECT_EQ(seen[1].name, "Locked");
+  EXPECT_EQ(seen[1].label, "");
+  EXPECT_FALSE(seen[1].interactable);
+}
+
 }  // namespace
 }  // namespace sd::ui

@@ -80,5 +80,27 @@ TEST(MenuRunTest, YesOnTheQuitPromptEndsTheRun) {
   EXPECT_NE(json.find("\"scene\": \"Main Menu\""), std::string::npos);
 }
 
+TEST(MenuRunTest, TapsFindButtonsByNameOrLabelAndAMissingOneEndsTheRunWithTwo) {
+  TempDir dir;
+  RunResult r = run(dir, "3 tap play\n", 8);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(read_file(dir.file("report.json")).find("\"scene\": \"MapLevel\""), std::string::npos);
+
+  TempDir menu;
+  r = run(menu, "", 3);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string json = read_file(menu.file("report.json"));
+  EXPECT_NE(json.find("{\"name\": \"Play\", \"label\": \"PLAY\", \"x\": " + std::to_string(kPlay[0])), std::string::npos)
+      << json;
+
+  TempDir missing;
+  r = run(missing, "3 tap Play\n4 tap Options\n", 30);
+  EXPECT_EQ(r.exit_code, 2) << r.out;
+  EXPECT_NE(r.out.find("line 2: tap Options: no visible button is named or labelled 'Options' in frame 4"), std::string::npos)
+      << r.out;
+  const std::string after = read_file(missing.file("report.json"));
+  EXPECT_NE(after.find("\"frames\": 3,"), std::string::npos) << "the run stops before the frame of the failed tap: " << after;
+}
+
 }  // namespace
 }  // namespace sd::test

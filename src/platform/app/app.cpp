@@ -1,7 +1,12 @@
 #include "platform/app/app.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+
+#include "platform/app/input_script.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace sd {
 
@@ -14,6 +19,23 @@ JsonObject RunReport::build(World& w) const {
   o.set("entities_active", w.active_entity_count());
   o.set("entities_total", w.entity_count());  // every space: scene, persistent, templates
   o.set("entities_pooled", 0);
+  // The buttons a player can press now, centres in reference-canvas pixels.
+  std::vector<std::string> buttons;
+  std::vector<ui::UiSystem::VisibleButton> seen;
+  w.service<ui::UiSystem>().visible_buttons(w, seen);
+  const Screen& view = w.service<Screen>();
+  const float sx = view.width > 0 ? kScriptCanvas.x / static_cast<float>(view.width) : 1.f;
+  const float sy = view.height > 0 ? kScriptCanvas.y / static_cast<float>(view.height) : 1.f;
+  for (const auto& b : seen) {
+    JsonObject e;
+    e.set("name", b.name);
+    e.set("label", b.label);
+    e.set("x", static_cast<long long>(std::lround(b.centre.x * sx)));
+    e.set("y", static_cast<long long>(std::lround(b.centre.y * sy)));
+    e.set("interactable", b.interactable);
+    buttons.push_back(e.str());
+  }
+  o.set_raw("buttons", json_array(buttons));
   for (auto& c : contributors_) c(w, o);
   return o;
 }
@@ -39,18 +61,20 @@ int run_loop(World& world, Backend& backend, const Options& options) {
     if (!backend.poll(world)) break;
     if (auto* hooks = world.find_service<FrameHooks>())
       for (auto& h : hooks->before_frame) h(world);
+    if (const RunExit* failed = world.find_service<RunExit>(); failed && failed->code != 0) break;
     world.frame(backend.frame_seconds());
     backend.present(world);
     ++frames;
     if (world.quit_requested()) break;
   }
-  int code = 0;
+  const RunExit* failed = world.find_service<RunExit>();
+  int code = failed ? failed->code : 0;
   if (!options.screenshot_file.empty() && !backend.save_screenshot(world, options.screenshot_file)) {
     std::fprintf(stderr, "[error] could not save a screenshot with the %s backend\n", backend.name());
-    code = 1;
+    if (code == 0) code = 1;
   }
   if (!options.report_file.empty()) {
-    if (!world.service<RunReport>().write(world, options.report_file)) code = 1;
+    if (!world.service<RunReport>().write(world, options.report_file) && code == 0) code = 1;
   }
   return code;
 }

@@ -38,8 +38,15 @@ public:
   std::vector<std::function<void(World&)>> before_frame;
 };
 
-// Runs frames until the frame limit, a quit request, or the backend closing. Returns the
-// process exit code.
+// A failure that ends the run early with its own exit code (a scripted tap that finds no
+// button): the loop stops before the next frame, writes the report and returns the code.
+class RunExit : public Service {
+public:
+  int code = 0;
+};
+
+// Runs frames until the frame limit, a quit request, a RunExit code or the backend closing.
+// Returns the process exit code.
 int run_loop(World& world, Backend& backend, const Options& options);
 
 }  // namespace sd

@@ -13,6 +13,7 @@
 
 #include "platform/app/app.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace sd {
 namespace {
@@ -123,6 +124,10 @@ std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
   } else if (cmd == "key") {
     e.kind = InputEvent::Kind::Key;
     if (n != 1 || !key(t[1], e.key)) return "key needs one of b, q, w, s, back, space, enter";
+  } else if (cmd == "tap") {
+    e.kind = InputEvent::Kind::Tap;
+    if (n < 1) return "tap needs the name or label of a button";
+    for (std::size_t i = 1; i <= n; ++i) e.name += (i > 1 ? " " : "") + std::string(t[i]);
   } else if (cmd == "scroll") {
     e.kind = InputEvent::Kind::Scroll;
     if (n != 1 || !number(t[1], e.amount)) return "scroll needs an amount";
@@ -231,7 +236,13 @@ void InputScript::start_motion(Input& input, const InputEvent& e, Vec2 to) {
   if (m.step < m.steps) motions_.push_back(m);
 }
 
-void InputScript::play(Input& input, long long frame, Vec2 scale) {
+void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFinder& find) {
+  if (!error_.empty()) return;
+  if (tap_release_) {
+    input.move_mouse(*tap_release_);
+    input.release_mouse(0);
+    tap_release_.reset();
+  }
   for (Motion& m : motions_) apply_motion(input, m);
   std::erase_if(motions_, [](const Motion& m) { return m.step >= m.steps; });
   for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
@@ -265,16 +276,48 @@ void InputScript::play(Input& input, long long frame, Vec2 scale) {
         break;
       case InputEvent::Kind::Key: input.press_key(e.key); break;
       case InputEvent::Kind::Scroll: input.scroll(e.amount); break;
+      case InputEvent::Kind::Tap: {
+        const std::optional<Vec2> centre = find ? find(e.name) : std::nullopt;
+        if (!centre) {
+          error_ = "line " + std::to_string(e.line) + ": tap " + e.name + ": no visible button is named or labelled '" +
+                   e.name + "' in frame " + std::to_string(frame);
+          ++next_;
+          return;
+        }
+        std::erase_if(motions_, [](const Motion& m) { return m.mouse; });
+        input.move_mouse(*centre);
+        input.press_mouse(0);
+        tap_release_ = *centre;
+        // The release belongs to the next frame: nothing else of this frame's events may come
+        // between the press and it.
+        ++next_;
+        return;
+      }
     }
   }
+}
+
+std::optional<Vec2> find_button(World& world, std::string_view name) {
+  std::vector<ui::UiSystem::VisibleButton> buttons;
+  world.service<ui::UiSystem>().visible_buttons(world, buttons);
+  const std::string wanted = lower(name);
+  for (const auto& b : buttons)
+    if (lower(b.name) == wanted || lower(b.label) == wanted) return b.centre;
+  return std::nullopt;
 }
 
 void install_input_script(World& world, InputScript script) {
   auto shared = std::make_shared<InputScript>(std::move(script));
   world.service<FrameHooks>().before_frame.push_back([shared](World& w) {
+    if (!shared->error().empty()) return;
     const Screen& view = w.service<Screen>();
     const Vec2 scale{static_cast<float>(view.width) / kScriptCanvas.x, static_cast<float>(view.height) / kScriptCanvas.y};
-    shared->play(w.service<Input>(), w.time().frame_count + 1, scale);
+    shared->play(w.service<Input>(), w.time().frame_count + 1, scale,
+                 [&w](std::string_view name) { return find_button(w, name); });
+    if (!shared->error().empty()) {
+      std::fprintf(stderr, "[error] input script: %s\n", shared->error().c_str());
+      w.service<RunExit>().code = 2;
+    }
   });
   world.service<RunReport>().add([shared](World&, JsonObject& o) { o.set("input_events", shared->played()); });
 }

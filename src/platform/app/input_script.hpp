@@ -3,6 +3,7 @@
 // of the 720 x 1280 reference canvas, whatever the size of the view they are played into.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@
 namespace sd {
 
 struct InputEvent {
-  enum class Kind : std::uint8_t { Press, Release, Drag, Touch, Key, Scroll };
+  enum class Kind : std::uint8_t { Press, Release, Drag, Touch, Key, Scroll, Tap };
   long long frame = 1;  // the frame it belongs to; the run's first frame is 1
   Kind kind = Kind::Press;
   int id = 0;           // mouse button, or finger of a touch
@@ -23,6 +24,7 @@ struct InputEvent {
   int frames = 1;       // a drag or touch move reaches `position` over this many frames
   Key key = Key::B;
   float amount = 0.f;   // scroll
+  std::string name;     // tap: a button's entity name or label
   std::size_t line = 0; // where it is in the script's text
 };
 
@@ -36,15 +38,23 @@ public:
   static std::optional<InputScript> parse(std::string_view text, std::string* error);
   static std::optional<InputScript> load(const std::string& path, std::string* error);
 
-  // Plays into `input` what belongs to `frame`: first the later steps of drags begun in earlier
-  // frames, then the frame's own events in file order (with any earlier ones not yet played).
-  // Call once per frame, after Input::begin_frame. Script positions are multiplied by `scale`
-  // (view pixels per canvas pixel).
-  void play(Input& input, long long frame, Vec2 scale = Vec2{1.f});
+  // The centre, in view pixels, of the first visible button whose entity name or label is
+  // `name` (ignoring case); nothing when there is none.
+  using ButtonFinder = std::function<std::optional<Vec2>(std::string_view name)>;
+
+  // Plays into `input` what belongs to `frame`: first the release of a tap pressed in the frame
+  // before and the later steps of drags begun in earlier frames, then the frame's own events in
+  // file order (with any earlier ones not yet played). Call once per frame, after
+  // Input::begin_frame. Script positions are multiplied by `scale` (view pixels per canvas
+  // pixel). A tap presses the primary button at what `find` names and releases it in the next
+  // frame; a tap that finds nothing sets error() and the script plays nothing more.
+  void play(Input& input, long long frame, Vec2 scale = Vec2{1.f}, const ButtonFinder& find = {});
 
   const std::vector<InputEvent>& events() const { return events_; }
   std::size_t played() const { return next_; }
-  bool finished() const { return next_ == events_.size() && motions_.empty(); }
+  bool finished() const { return next_ == events_.size() && motions_.empty() && !tap_release_; }
+  // Why the script stopped ("line N: ..."); empty while it plays.
+  const std::string& error() const { return error_; }
 
 private:
   struct Motion {
@@ -59,11 +69,15 @@ private:
   std::vector<InputEvent> events_;  // ordered by frame, file order within a frame
   std::size_t next_ = 0;
   std::vector<Motion> motions_;
+  std::optional<Vec2> tap_release_;  // where the last tap's press is lifted, in the next frame
+  std::string error_;
 };
 
 // Plays `script` into the world's Input before every frame (a FrameHooks hook), its positions
-// mapped from the reference canvas onto the view (the Screen service), and adds "input_events"
-// (events played so far) to the run report.
+// mapped from the reference canvas onto the view (the Screen service) and its taps aimed at the
+// interface's visible buttons, and adds "input_events" (events played so far) to the run report.
+// A tap that finds no button says so on standard error and ends the run with exit code 2
+// (RunExit).
 void install_input_script(World& world, InputScript script);
 // Loads and installs the script in `path`; false, with the reason on standard error, when it
 // is missing, a folder, cannot be read or is not a valid script.

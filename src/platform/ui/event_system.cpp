@@ -57,6 +57,42 @@ Button* UiSystem::button_at(World& world, Vec2 at) {
   return g ? nearest<Button>(&g->entity()) : nullptr;
 }
 
+namespace {
+
+// The first non-empty text on `e` or below it, depth first in child order.
+const Text* first_text(const Entity& e) {
+  if (const Text* t = e.get<Text>(); t && t->enabled() && !t->text.empty()) return t;
+  for (const Transform* c : e.transform().children()) {
+    if (!c->entity().active_in_hierarchy()) continue;
+    if (const Text* t = first_text(c->entity())) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void UiSystem::visible_buttons(World& world, std::vector<VisibleButton>& out) {
+  out.clear();
+  const Vec2 vs = view_size(world);
+  std::vector<Node> nodes;
+  collect(world, static_cast<int>(vs.x), static_cast<int>(vs.y), nodes);
+  for (const Node& n : nodes) {
+    Button* b = n.entity->get<Button>();
+    if (!b || !b->enabled()) continue;
+    const Vec2 centre = apply(n.layout, n.rect.center());
+    if (!(centre.x >= 0.f && centre.y >= 0.f && centre.x < vs.x && centre.y < vs.y)) continue;
+    if (n.clipped && !inside(n.clip, centre)) continue;
+    if (button_at(world, centre) != b) continue;
+    VisibleButton v;
+    v.button = b;
+    v.name = n.entity->name;
+    if (const Text* t = first_text(*n.entity)) v.label = t->text;
+    v.centre = centre;
+    v.interactable = b->interactable;
+    out.push_back(std::move(v));
+  }
+}
+
 UiSystem::Pointer* UiSystem::find(int id) {
   for (auto& p : pointers_)
     if (p.id == id) return &p;

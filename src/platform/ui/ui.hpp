@@ -378,6 +378,20 @@ public:
   // The topmost raycast target under a point in view pixels, if any.
   Graphic* raycast(World& world, Vec2 pixels);
 
+  // A button as a player sees it now: its entity's name, the first non-empty text at or under
+  // it, its centre in view pixels and whether it takes presses.
+  struct VisibleButton {
+    Ref<Button> button;
+    std::string name;
+    std::string label;
+    Vec2 centre{0.f};
+    bool interactable = false;
+  };
+  // The buttons a press at their centre would reach, in drawing order: active and enabled,
+  // under an enabled canvas, the centre inside the view and inside every mask above them, and
+  // no other press target on top of them there.
+  void visible_buttons(World& world, std::vector<VisibleButton>& out);
+
 private:
   struct Pointer {
     int id = 0;

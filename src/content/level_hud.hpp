@@ -1,5 +1,4 @@
-// The level scene's health panel on the ship, its HUD and its result popups, and the stand-in
-// level map scene.
+// The level scene's health panel on the ship, its HUD and its result popups.
 #pragma once
 
 #include "platform/core/world.hpp"
@@ -11,17 +10,12 @@ class healthBar;
 
 namespace sd::content {
 
-inline constexpr const char* kMapScene = "MapLevel";
-
 // Puts the health panel on the ship with its hit and death effects, the shield bubble and the
 // collider that collects heal pickups. `bullet_hit` is the effect of an enemy bullet on the ship.
 healthBar& build_ship_health(World& world, Entity& ship, Entity& bullet_hit);
 // The HUD (health bar, score, level, the "Protect" and "Ultimate" buttons with their counts, the
 // pause button) and the win and loss popups, wired to the panel and the controller.
 void build_level_hud(World& world, healthBar& panel, GamePlayController& controller);
-// A plain "MapLevel" scene that can start the highest unlocked level, until the level map
-// exists; registered only when no scene of that name is.
-void register_map_placeholder(World& world);
 // Run report keys: score, health, result and popup.
 void add_result_report(World& world);
 

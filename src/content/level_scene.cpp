@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/level_hud.hpp"
+#include "content/map_scene.hpp"
 #include "content/looks.hpp"
 #include "content/pickups.hpp"
 #include "content/ship.hpp"
@@ -288,6 +289,7 @@ void register_level_support(World& w) {
   meet(Pickup, Area);
   meet(0, 0);
 
+  register_map_scene(w);  // before "Lever1": the map must be build index 1
   w.register_scene(kLevelScene, [](World& wd) {
     build_level_scene(wd);
     wd.create("LevelStats").add<LevelStats>();
@@ -312,7 +314,6 @@ void register_level_support(World& w) {
     o.set("pooled_by_template", pooled);
   });
   add_result_report(w);
-  register_map_placeholder(w);
 }
 
 void apply_level_options(World& w, const Options& options) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ constexpr float kTurn = 0.62f;        // radians of swing per level
 constexpr float kDotGap = 23.f;       // between two dots of the path
 constexpr float kClearOfButton = 66.f;  // no dots this close to a button's centre
 constexpr float kContentHeight = kBottomRoom + kStep * (kMapLevels - 1) + kTopRoom;
+constexpr float kGoalY = kBottomRoom + kStep * (kMapLevels - 1) + 250.f;  // what waits beyond the last level
 
 // Centre of level i's button (0-based) from the bottom middle of the content.
 Vec2 button_at(int i) { return {kSwing * std::sin(static_cast<float>(i) * kTurn), kBottomRoom + kStep * static_cast<float>(i)}; }
@@ -177,7 +179,8 @@ void decorate(World& w, Entity& content) {
   }
   // Rocks and twinkles scattered between the levels.
   for (int k = 0; k < 26; ++k) {
-    const int i = static_cast<int>(scatter(k, 7) * (kMapLevels - 1));
+    int i = static_cast<int>(scatter(k, 7) * (kMapLevels - 1));
+    if (i % 9 >= 2 && i % 9 <= 4) i = (i + 3) % kMapLevels;  // clear of the planets
     const Vec2 at = button_at(i);
     const float side = at.x > 0.f ? -1.f : 1.f;
     const float size = 34.f + 40.f * scatter(k, 8);
@@ -203,8 +206,7 @@ void decorate(World& w, Entity& content) {
             TextAnchor::MiddleCenter);
   }
   // The far end of the map: what waits beyond the last level.
-  const Vec2 end = button_at(kMapLevels - 1);
-  const float goal_y = end.y + 250.f;
+  const float goal_y = kGoalY;
   ui::Image& halo = sprite_at(w, "GoalRing", decor, bottom, {0.f, goal_y}, {230.f, 230.f}, "map_ring_boss");
   halo.color = Color::hex(0xffd35a);
   halo.entity().add<rotate>().speed = -12;
@@ -300,11 +302,11 @@ void build_levels(World& w, Entity& content) {
 
   // The current-level marker: the ship, hovering. It waits at the far end until a level takes
   // it, and stays there once every level is won.
-  const Vec2 end = button_at(kMapLevels - 1);
-  Entity& marker = element(w, "planelv", content, {0.5f, 0.f}, {0.f, end.y + 250.f - 80.f}, {20.f, 20.f});
-  Entity& ship = element(w, "Ship", marker, {0.5f, 0.5f}, {0.f, 56.f}, {120.f, 136.f});
+  // Anchored at the middle: once on a button, its anchored position is from the button's centre.
+  Entity& marker = element(w, "planelv", content, {0.5f, 0.5f}, {0.f, kGoalY - kContentHeight * 0.5f - 80.f}, {20.f, 20.f});
+  Entity& ship = element(w, "Ship", marker, {0.5f, 0.5f}, {0.f, 22.f}, {120.f, 136.f});
   picture(w, ship, "ship").preserve_aspect = true;
-  w.tweens().move(ship.transform(), {0.f, 68.f, 0.f}, 0.9f, true).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
+  w.tweens().move(ship.transform(), {0.f, 34.f, 0.f}, 0.9f, true).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
 }
 
 // --- The shop -------------------------------------------------------------------------------------
@@ -361,7 +363,7 @@ Entity& build_shop(World& w, Entity& canvas) {
        "ItemProtectClick", "OWNED"},
       {"OfferUltimate", ItemBonus::TypeItem::Type1, "icon_ultimate", "button_amber_small", "ULTIMATE", "Clears the screen",
        "BuyUltimate", "ItemUltiClick", "OWNED"},
-      {"OfferPower", ItemBonus::TypeItem::Type3, "icon_power", "button_magenta_small", "POWER", "+1 damage per shot", "BuyPower",
+      {"OfferPower", ItemBonus::TypeItem::Type3, "icon_power", "button_magenta_small", "POWER", "+1 shot damage", "BuyPower",
        "ItemPowerClick", "LEVEL"},
   };
   for (int k = 0; k < 3; ++k) offer(w, panel, offers[k], 200.f - 190.f * static_cast<float>(k));
@@ -390,7 +392,9 @@ void build_map_scene(World& w) {
   // The star chart behind the map, moved by the scroll view.
   Entity& bg = ui::create_element(w, "Background", canvas);
   bg.get<ui::RectTransform>()->stretch();
-  ui::Image& sky = picture(w, bg, "map_background");
+  ui::Image& sky = bg.add<ui::Image>();
+  sky.raycast_target = false;
+  sky.sprite = Sprite::from_texture(w.service<ArtLibrary>().repeating_texture("map_background"));  // so offsets wrap
   sky.material = std::make_shared<Material>();
   sky.material->main_texture_scale = {1.f, (1280.f / 720.f) * 0.5f};  // square texels on the 9:16 canvas
   ScrollLevel& follow = bg.add<ScrollLevel>();

@@ -218,6 +218,7 @@ TEST_F(Map, TheMapOpensScrolledToTheCurrentLevel) {
     const ScrollLevel& bg = *w.find("Background")->get<ScrollLevel>();
     EXPECT_NEAR(bg.IMG->material->main_texture_offset.y, v, 1e-5f);
     EXPECT_EQ(bg.IMG->material->main_texture_offset.x, 0.f);
+    EXPECT_TRUE(bg.IMG->sprite->texture->repeat) << "an offset picture wraps round";
   }
 }
 

@@ -14,10 +14,9 @@
 namespace sd::content {
 
 void register_scenes(World& world) {
-  // Build order: the main menu first (index 0), the level map at index 1, the level scene, then
-  // the demos.
+  // Build order: the main menu first (index 0), then the level support registers the level map
+  // (index 1) and the level scene, then the demos.
   world.register_scene(kMenuScene, build_menu_scene);
-  register_map_placeholder(world);
   register_level_support(world);
   world.register_scene(kCoreDemoScene, build_core_demo);
   add_core_demo_report(world);

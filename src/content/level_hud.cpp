@@ -231,51 +231,7 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   w.create("ScoreKeeper").add<ScoreKeeper>();
 }
 
-// --- The stand-in level map ------------------------------------------------------------------------
-
-namespace {
-
-// Starts the highest unlocked level from the stand-in map.
-class MapStandIn : public Behaviour<MapStandIn> {
-public:
-  MapStandIn() { operation<&MapStandIn::Play>("Play"); }
-  void start() override { world().time().time_scale = 1.f; }
-  void Play() {
-    Prefs& prefs = world().service<Prefs>();
-    const int level = std::clamp(keys::read(prefs, keys::MaxLevel), 1, GamePlayController::kLastLevel);
-    prefs.set_int(keys::levelgame.name, level);
-    world().load_scene(kLevelScene);
-  }
-};
-
-void build_map_placeholder(World& w) {
-  using ui::TextAnchor;
-  Entity& cam = w.create("Main Camera");
-  cam.transform().set_position({0.f, 0.f, -10.f});
-  cam.add<Camera>();
-  build_scenery(w);
-  Entity& canvas = w.create("Canvas");
-  canvas.add<ui::Canvas>();
-  canvas.add<ui::RectTransform>();
-  MapStandIn& map = canvas.add<MapStandIn>();
-  const Vec2 centre{0.5f, 0.5f};
-  Entity& panel = element(w, "Panel", canvas, centre, {0.f, 0.f}, {560.f, 360.f});
-  picture(w, panel, "panel_small");
-  text_at(w, "Title", panel, centre, {0.f, 110.f}, {480.f, 60.f}, "LEVEL MAP", 44.f, kInk, TextAnchor::MiddleCenter, true);
-  const int level = std::clamp(keys::read(w.service<Prefs>(), keys::MaxLevel), 1, GamePlayController::kLastLevel);
-  text_at(w, "Next", panel, centre, {0.f, 40.f}, {480.f, 40.f}, "Next up: level " + std::to_string(level), 28.f, kCaption,
-          TextAnchor::MiddleCenter);
-  button(w, "Play", panel, centre, {0.f, -70.f}, {360.f, 90.f}, "button_green_large", map, "Play", "icon_play", "PLAY");
-}
-
-}  // namespace
-
-void register_map_placeholder(World& w) {
-  if (!w.has_scene(kMapScene)) w.register_scene(kMapScene, build_map_placeholder);
-}
-
 // --- Run report ------------------------------------------------------------------------------------
-
 
 void add_result_report(World& w) {
   w.service<RunReport>().add([](World& wd, JsonObject& o) {

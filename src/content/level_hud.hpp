@@ -1,5 +1,4 @@
-// The level scene's health panel on the ship, its HUD and its result popups, and the stand-in
-// level map scene.
+// The level scene's health panel on the ship, its HUD and its result popups.
 #pragma once
 
 #include "platform/core/world.hpp"
@@ -13,8 +12,6 @@ namespace sd::content {
 
 struct LevelTemplates;
 
-inline constexpr const char* kMapScene = "MapLevel";
-
 // The effect templates of the ship's panel and the ultimate: ExplosionPlayer, ExplosionLost,
 // ShieldSpark and UltimateWave.
 void make_hud_templates(World& world, LevelTemplates& out);
@@ -25,9 +22,6 @@ healthBar& build_ship_health(World& world, Entity& ship, const LevelTemplates& t
 // The HUD (health bar, score, level, the "Protect" and "Ultimate" buttons with their counts, the
 // pause button) and the win and loss popups, wired to the panel and the controller.
 void build_level_hud(World& world, healthBar& panel, GamePlayController& controller, const LevelTemplates& templates);
-// A plain "MapLevel" scene that can start the highest unlocked level, until the level map
-// exists; registered only when no scene of that name is.
-void register_map_placeholder(World& world);
 // Run report keys: score, health, result and popup.
 void add_result_report(World& world);
 

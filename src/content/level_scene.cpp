@@ -4,6 +4,7 @@
 
 #include "content/level_hud.hpp"
 #include "content/level_templates.hpp"
+#include "content/map_scene.hpp"
 #include "content/looks.hpp"
 #include "content/ship.hpp"
 #include "enemies/enemy_bullet.hpp"
@@ -177,6 +178,7 @@ void register_level_support(World& w) {
   meet(Pickup, Area);
   meet(0, 0);
 
+  register_map_scene(w);  // before "Lever1": the map must be build index 1
   w.register_scene(kLevelScene, [](World& wd) {
     build_level_scene(wd);
     wd.create("LevelStats").add<LevelStats>();
@@ -201,7 +203,6 @@ void register_level_support(World& w) {
     o.set("pooled_by_template", pooled);
   });
   add_result_report(w);
-  register_map_placeholder(w);
 }
 
 void apply_level_options(World& w, const Options& options) {

@@ -125,10 +125,11 @@ TEST(Contents, EveryNamedPieceTheGameUsesExists) {
                                     "planet", "panel", "panel_small", "panel_header", "ui_star_on", "ui_star_off",
                                     "map_star_on", "map_star_off", "map_lock", "map_open", "map_current", "map_boss",
                                     "map_ring_current", "map_ring_boss", "map_line_lock", "map_line_unlock", "map_box",
-                                    "map_marker", "bar_frame", "bar_fill", "bar_fill_boss", "title_logo", "slider_track",
-                                    "slider_fill", "slider_knob", "switch_on", "switch_off"};
+                                    "map_marker", "map_background", "map_bar", "map_pill", "offer_card", "bar_frame",
+                                    "bar_fill", "bar_fill_boss", "title_logo", "slider_track", "slider_fill", "slider_knob",
+                                    "switch_on", "switch_off"};
   for (const char* icon : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home", "restart",
-                           "quit", "rate", "lock", "coin", "settings", "endless", "trophy"})
+                           "quit", "rate", "lock", "coin", "settings", "endless", "trophy", "shop", "power"})
     names.push_back(std::string("icon_") + icon);
   for (int i = 0; i < kEnemyLooks; ++i) names.push_back(enemy_name(i));
   for (int g = 0; g < kGuns; ++g)
@@ -283,8 +284,8 @@ TEST_F(Catalogue, LooksAreDistinctCrispAnimatedAndReadable) {
 // ---- Tiling ----
 
 TEST_F(Catalogue, BackgroundsAndTheLaserTileSeamlesslyDownTheScreen) {
-  for (int look = 0; look < kBackgrounds; ++look) {
-    const ArtPiece& bg = piece(background_name(look));
+  for (int look = 0; look <= kBackgrounds; ++look) {  // the last one is the level map's
+    const ArtPiece& bg = piece(look < kBackgrounds ? background_name(look) : std::string("map_background"));
     const Image& img = bg.image;
     EXPECT_EQ(bg.kind, ArtKind::Background);
     EXPECT_NEAR(static_cast<float>(img.width) / bg.pixels_per_unit, 5.625f, 0.01f);  // as wide as the view

@@ -11,6 +11,7 @@
 
 #include "common/temp_dir.hpp"
 #include "content/level_hud.hpp"
+#include "content/map_scene.hpp"
 #include "content/level_scene.hpp"
 #include "enemies/enemy.hpp"
 #include "platform/app/app.hpp"
@@ -171,7 +172,10 @@ TEST_F(LevelReloadTest, EveryLoadBindsToTheSameTemplatesAndLeavesNothingBehind) 
     lose();
     tap("Map");
     ASSERT_EQ(w.scene_name(), content::kMapScene);
-    tap("Play");
+    // The map's button of the highest unlocked level, in view since the map opens on it.
+    const int current = w.service<Prefs>().get_int("MaxLevel", 1);
+    tap(std::to_string(current).c_str());
+    ASSERT_EQ(w.scene_name(), content::kLevelScene);
     loads.push_back(measure());
   }
   ASSERT_EQ(loads.size(), 10u);

@@ -16,6 +16,7 @@
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
 #include "content/level_templates.hpp"
+#include "content/map_scene.hpp"
 #include "content/pickups.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
@@ -82,7 +83,7 @@ protected:
     w.service<Prefs>().open((dir / Prefs::kFileName).string(), true);
     w.service<Resources>().choose(dir.string());
     guns = &w.set_service<FightLink>(std::make_unique<FakeGuns>());
-    content::register_map_placeholder(w);
+    content::register_map_scene(w);
     w.register_scene(content::kLevelScene, [this](World& wd) { author(wd); });
   }
   void TearDown() override {

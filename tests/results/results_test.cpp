@@ -308,7 +308,7 @@ TEST_F(ResultTest, RestartAfterALossReloadsTheSameLevelAtFullSpeed) {
   EXPECT_FALSE(gc().popupLost->active_self());
 }
 
-TEST_F(ResultTest, TheMapButtonOpensTheMapWhichStartsTheHighestUnlockedLevel) {
+TEST_F(ResultTest, TheMapButtonOpensTheMapWhereTheHighestUnlockedLevelStarts) {
   script(1, "0,0,0");
   script(6, "3,3,3");
   pref("MaxLevel", 6);
@@ -317,7 +317,7 @@ TEST_F(ResultTest, TheMapButtonOpensTheMapWhichStartsTheHighestUnlockedLevel) {
   w.find("PopupLost")->find_child("Panel")->find_child("Map")->get<ui::Button>()->on_click.invoke();
   frame();
   ASSERT_EQ(w.scene_name(), "MapLevel");
-  w.find("Play")->get<ui::Button>()->on_click.invoke();
+  w.find("6")->get<ui::Button>()->on_click.invoke();
   frame();
   EXPECT_EQ(w.scene_name(), "Lever1");
   EXPECT_EQ(gc().levelgame, 6);

@@ -50,20 +50,20 @@ std::string scene_of(const std::string& report) {
 TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless) {
   sdl::VirtualDisplay display;
   ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
-  // The stand-in level map's PLAY button spans 180 to 540 across and 665 to 755 down in the
-  // 720 x 1280 canvas, and 135 to 405 by 499 to 566 in the 540 x 960 window. A click at canvas
-  // (360, 710) is on it in both; a click at (300, 530) is on it only if read as window pixels.
+  // The main menu's PLAY button spans 160 to 560 across and 735 to 845 down in the 720 x 1280
+  // canvas, and 120 to 420 by 551 to 634 in the 540 x 960 window. A click at canvas (360, 790) is
+  // on it in both; a click at (200, 600) is on it only if read as window pixels.
   struct Case {
     const char* at;
     const char* scene;  // where the run ends
   };
-  const Case cases[] = {{"360 710", "Lever1"}, {"300 530", "MapLevel"}};
+  const Case cases[] = {{"360 790", "MapLevel"}, {"200 600", "Main Menu"}};
   for (const Case& c : cases) {
     for (const bool headless : {false, true}) {
       SCOPED_TRACE(std::string(c.at) + (headless ? " headless" : " in the window"));
       test::TempDir dir;
       test::spit(dir.file("in.txt"), std::string("10 press ") + c.at + "\n11 release\n");
-      std::vector<std::string> args = {"--scene", "MapLevel", "--frames", "20", "--input", dir.file("in.txt"),
+      std::vector<std::string> args = {"--frames", "20", "--input", dir.file("in.txt"),
                                        "--data-dir", dir.path(), "--report", dir.file("r.json")};
       if (headless) args.push_back("--headless");
       const test::GameProcess r = test::run_game_process(

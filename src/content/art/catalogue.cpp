@@ -48,6 +48,7 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
   jobs.push_back([px](auto& out) { make_pickups(out, px); });
   jobs.push_back([px](auto& out) { make_effects(out, px); });
   for (int i = 0; i < kBackgrounds; ++i) jobs.push_back([px, i](auto& out) { make_backgrounds(out, px, i); });
+  jobs.push_back([px](auto& out) { make_map_background(out, px); });
   jobs.push_back([px](auto& out) { make_scenery(out, px); });
   for (int i = 0; i < kInterfaceParts; ++i) jobs.push_back([px, i](auto& out) { make_interface(out, px, i); });
   for (int i = 0; i < kMenuParts; ++i) jobs.push_back([px, i](auto& out) { make_menu(out, px, i); });

@@ -145,6 +145,22 @@ void icon(Pen& p, const std::string& what) {
     star_shape(p, k * 0.4f, true);
   } else if (what == "lock") {
     lock_glyph(p, k, hex(0x8a94c8));
+  } else if (what == "shop") {  // a shopping bag with a star on it
+    std::vector<vec2> handle;
+    for (int i = 0; i <= 12; ++i) {
+      const float a = kTau * 0.5f * static_cast<float>(i) / 12.f;
+      handle.push_back(vec2(std::cos(a) * k * 0.15f, k * 0.14f + std::sin(a) * k * 0.2f));
+    }
+    glyph(p, p.line(handle, k * 0.045f), kGold);
+    const Shape bag = p.mirror({{0.f, k * 0.16f}, {k * 0.3f, k * 0.16f}, {k * 0.34f, -k * 0.38f}, {0.f, -k * 0.38f}});
+    const Shape body = Shape::offset(bag, p.px(k * 0.03f));
+    p.fill(body, p.vertical(k * 0.16f, -k * 0.38f, {{0.f, hex(0xfff3c0)}, {1.f, kAmber}}));
+    p.stroke(body, p.px(2.f), whiten(kGold, 0.5f));
+    p.shine(body, kOrange, 0.8f);
+    p.fill(Shape::offset(p.star({0.f, -k * 0.12f}, 5, k * 0.13f, k * 0.055f), p.px(1.f)), hex(0x7a3a08));
+  } else if (what == "power") {  // two chevrons pointing up
+    for (float dy : {0.16f, -0.12f})
+      glyph(p, p.line({{-k * 0.27f, (dy - 0.16f) * k}, {0.f, (dy + 0.1f) * k}, {k * 0.27f, (dy - 0.16f) * k}}, k * 0.07f), kMagenta);
   } else if (what == "coin") {
     const Shape coin = p.circle({0.f, 0.f}, k * 0.4f);
     p.fill(coin, p.radial({-k * 0.12f, k * 0.14f}, k * 0.52f, {{0.f, hex(0xfff6c0)}, {0.5f, kGold}, {1.f, hex(0xc86a10)}}));
@@ -227,23 +243,51 @@ void panels_and_stars(std::vector<ArtPiece>& out, bool pixels) {
 }
 
 void level_map(std::vector<ArtPiece>& out, bool pixels) {
-  // Level map buttons: a round badge per state.
+  // Level map buttons: a bezel around a glass face, one per state. The number plate (map_box)
+  // lies over the middle; the locked badge's padlock is small enough to sit inside it.
   struct Badge {
     const char* name;
     Color col;
-    float body;
+    float body;  // how much the colour tints the metal and the glass
+    float r;     // outer radius
+    bool lit;
   };
-  const Badge badges[] = {{"map_lock", hex(0x4a5480), 0.3f}, {"map_open", kCyan, 0.6f}, {"map_current", kMagenta, 0.8f},
-                          {"map_boss", kRed, 0.75f}};
+  const Badge badges[] = {{"map_lock", hex(0x5a6498), 0.25f, 52.f, false},
+                          {"map_open", kCyan, 0.7f, 52.f, true},
+                          {"map_current", kMagenta, 0.95f, 52.f, true},
+                          {"map_boss", kRed, 0.85f, 62.f, true}};
   for (const Badge& b : badges) {
-    Pen p = ui_pen({110.f, 110.f}, 10.f, pixels);
-    const Shape disc = Shape::offset(p.star({0.f, 0.f}, 8, 50.f, 0.f, 22.5f), p.px(4.f));
-    p.fill(disc, p.radial({0.f, 18.f}, 64.f, {{0.f, lerp(hex(0x18204a), b.col, 0.55f * b.body)}, {1.f, lerp(hex(0x060818), b.col, 0.15f * b.body)}}));
-    p.stroke(disc, p.px(3.f), whiten(b.col, 0.25f));
-    p.stroke(Shape::offset(disc, -p.px(7.f)), p.px(1.5f), b.col, Blend::Over, 0.45f);
-    if (std::string(b.name) != "map_lock") p.shine_stroke(disc, p.px(6.f), b.col, 1.f);
-    if (std::string(b.name) == "map_lock") lock_glyph(p, 64.f, hex(0x8a94c8));
-    if (std::string(b.name) == "map_boss") skull_glyph(p, 64.f, whiten(kRed, 0.1f));
+    const bool boss = std::string(b.name) == "map_boss";
+    const float R = b.r;
+    Pen p = ui_pen({2.f * R + 6.f, 2.f * R + 6.f}, 16.f, pixels);
+    // The bezel: an octagon of dark metal, spiked for bosses.
+    const Shape outer = boss ? Shape::offset(p.star({0.f, 0.f}, 8, R, R * 0.8f, 22.5f), p.px(2.f))
+                             : Shape::offset(p.star({0.f, 0.f}, 8, R * 0.93f, 0.f, 22.5f), p.px(R * 0.06f));
+    if (b.lit) p.glow(outer, p.px(9.f), b.col.with_alpha(0.55f), 0.8f);
+    p.fill(outer, p.vertical(R, -R, {{0.f, lerp(hex(0x3a4678), b.col, 0.35f * b.body)}, {0.5f, lerp(hex(0x141a3a), b.col, 0.12f * b.body)},
+                                     {1.f, hex(0x070918)}}));
+    p.stroke(outer, p.px(3.f), whiten(b.col, b.lit ? 0.35f : 0.1f));
+    if (b.lit) p.shine_stroke(outer, p.px(7.f), b.col, 1.f);
+    // Studs at the corners of the bezel.
+    for (int d = 0; d < 8; ++d) {
+      const float a = (22.5f + 45.f * static_cast<float>(d)) * kTau / 360.f;
+      const Shape stud = p.circle(vec2(std::cos(a), std::sin(a)) * (boss ? R * 0.72f : R * 0.83f), R * 0.045f);
+      if (b.lit)
+        p.lamp(stud, whiten(b.col, 0.6f), b.col, 0.6f);
+      else
+        p.fill(stud, hex(0x2a3052));
+    }
+    // The glass face, lit from above, with a neon inner ring and a sheen.
+    const float fr = boss ? R * 0.6f : R * 0.7f;
+    const Shape face = p.circle({0.f, 0.f}, fr);
+    p.fill(face, p.radial({0.f, fr * 0.35f}, fr * 1.3f,
+                          {{0.f, lerp(hex(0x1c2456), b.col, 0.75f * b.body)}, {0.55f, lerp(hex(0x0a0e28), b.col, 0.32f * b.body)},
+                           {1.f, hex(0x04050f)}}));
+    p.stroke(face, p.px(2.5f), whiten(b.col, b.lit ? 0.2f : 0.f), Blend::Over, b.lit ? 1.f : 0.7f);
+    if (b.lit) p.shine_stroke(face, p.px(4.f), b.col, 0.7f);
+    p.fill(Shape::intersect(face, p.ellipse({0.f, fr * 0.52f}, {fr * 0.78f, fr * 0.42f})), kWhite.with_alpha(b.lit ? 0.16f : 0.07f));
+    if (std::string(b.name) == "map_lock") lock_glyph(p, 38.f, hex(0x8a94c8));
+    if (boss) skull_glyph(p, 46.f, whiten(kRed, 0.25f));
     out.push_back(ui_piece(b.name, p));
   }
   const std::pair<const char*, Color> rings[] = {{"map_ring_current", kMagenta}, {"map_ring_boss", kRed}};
@@ -276,9 +320,32 @@ void level_map(std::vector<ArtPiece>& out, bool pixels) {
   {  // The frame around a level number.
     Pen p = ui_pen({70.f, 44.f}, 6.f, pixels);
     const Shape box = p.rect({0.f, 0.f}, {35.f, 22.f}, 10.f);
-    p.fill(box, hex(0x060818, 0.85f));
-    p.stroke(box, p.px(2.f), whiten(kCyan, 0.2f), Blend::Over, 0.8f);
+    p.fill(box, hex(0x03040c, 0.45f));
+    p.stroke(box, p.px(2.f), whiten(kCyan, 0.6f), Blend::Over, 0.55f);
     out.push_back(ui_piece("map_box", p, 4.f));
+  }
+  {  // The bars across the top and the bottom of the map: dark glass over a neon edge, with
+     // room below the edge for its glow. Drawn for the top; the bottom bar turns it over.
+    Pen p(720, 170, 1.f, pixels);
+    const Shape body = p.rect({0.f, 10.f}, {362.f, 75.f});
+    p.fill(body, p.vertical(85.f, -65.f, {{0.f, hex(0x04060f)}, {0.7f, hex(0x090e2a)}, {1.f, hex(0x0f1844)}}));
+    const Shape edge = p.capsule({-380.f, -65.f}, {380.f, -65.f}, 2.f);
+    p.fill(edge, whiten(kCyan, 0.3f));
+    p.shine(p.capsule({-380.f, -65.f}, {380.f, -65.f}, 5.f), kCyan, 1.2f);
+    const Shape notch = p.poly({{-150.f, -63.f}, {-130.f, -53.f}, {130.f, -53.f}, {150.f, -63.f}});
+    p.fill(notch, kMagenta.with_alpha(0.8f));
+    p.shine(notch, kMagenta, 1.f);
+    out.push_back(ui_piece("map_bar", p, 6.f));
+  }
+  {  // A pill for the coin balance.
+    Pen p = ui_pen({196.f, 66.f}, 8.f, pixels);
+    plate(p, {98.f, 33.f}, 33.f, kAmber, 3.f, 0.45f);
+    out.push_back(ui_piece("map_pill", p, 5.f));
+  }
+  {  // One offer of the shop.
+    Pen p = ui_pen({540.f, 170.f}, 10.f, pixels, 1.f);
+    plate(p, {270.f, 85.f}, 28.f, kBlue, 3.f, 0.35f);
+    out.push_back(ui_piece("offer_card", p, 8.f));
   }
   {  // The current-level marker: a small ship above the button.
     Pen p = ui_pen({60.f, 70.f}, 8.f, pixels);
@@ -312,7 +379,7 @@ void bars_and_icons(std::vector<ArtPiece>& out, bool pixels) {
     out.push_back(ui_piece(name, p, 1.f, 0.f));
   }
   for (const char* what : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home", "restart", "quit",
-                           "rate", "lock", "coin"}) {
+                           "rate", "lock", "coin", "shop", "power"}) {
     Pen p = ui_pen({64.f, 64.f}, 8.f, pixels);
     icon(p, what);
     out.push_back(ui_piece(std::string("icon_") + what, p, 4.f));

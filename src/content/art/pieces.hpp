@@ -17,6 +17,8 @@ void make_laser(std::vector<ArtPiece>& out, bool pixels);
 void make_pickups(std::vector<ArtPiece>& out, bool pixels);
 void make_effects(std::vector<ArtPiece>& out, bool pixels);
 void make_backgrounds(std::vector<ArtPiece>& out, bool pixels, int look);
+// The level map's background: a tiling star chart as wide as the view.
+void make_map_background(std::vector<ArtPiece>& out, bool pixels);
 void make_scenery(std::vector<ArtPiece>& out, bool pixels);
 // Interface pieces come in parts that can be drawn in parallel: one per button colour, then
 // panels and stars, the level map, and bars and icons.

@@ -130,6 +130,27 @@ void make_backgrounds(std::vector<ArtPiece>& out, bool pixels, int look) {
   out.push_back(ArtPiece{background_name(look), c.to_image(), kBgPixelsPerUnit, {0.5f, 0.5f}, ArtKind::Background});
 }
 
+void make_map_background(std::vector<ArtPiece>& out, bool pixels) {
+  Canvas c(kBgWidth, kBgHeight, pixels);
+  c.set_wrap(true, true);
+  // A deep blue sky with violet clouds, under the faint grid of a star chart.
+  draw_sky(c, {hex(0x040a1e), hex(0x1c4cb0), hex(0x8a3ad0), hex(0xd0e4ff), 53u});
+  if (c.has_pixels()) {
+    const float W = static_cast<float>(kBgWidth), H = static_cast<float>(kBgHeight);
+    const float cell = 64.f;  // divides both sides, so the grid tiles
+    for (float x = 0.f; x < W; x += cell)
+      c.fill(Shape::rounded_rect({x, H * 0.5f}, {0.6f, H * 0.5f + 2.f}, 0.f), hex(0x5fb8ff), Blend::Add, 0.06f);
+    for (float y = 0.f; y < H; y += cell)
+      c.fill(Shape::rounded_rect({W * 0.5f, y}, {W * 0.5f + 2.f, 0.6f}, 0.f), hex(0x5fb8ff), Blend::Add, 0.06f);
+    for (float y = 0.f; y < H; y += cell * 2.f)
+      for (float x = 0.f; x < W; x += cell * 2.f) {
+        c.fill(Shape::rounded_rect({x, y}, {5.f, 0.7f}, 0.f), hex(0x8fd8ff), Blend::Add, 0.18f);
+        c.fill(Shape::rounded_rect({x, y}, {0.7f, 5.f}, 0.f), hex(0x8fd8ff), Blend::Add, 0.18f);
+      }
+  }
+  out.push_back(ArtPiece{"map_background", c.to_image(), kBgPixelsPerUnit, {0.5f, 0.5f}, ArtKind::Background});
+}
+
 namespace {
 void planet(Pen& p) {
   const float R = 1.1f;

@@ -1,0 +1,293 @@
+// The game's level map as a player meets it: locks, stars, rings, the marker, the list file kept
+// in step with the 60 buttons, starting levels, scrolling, and the way back to the menu.
+#include <filesystem>
+
+#include "content/content.hpp"
+#include "frontend/map_fixture.hpp"
+#include "services/pref_keys.hpp"
+
+namespace sd::test {
+namespace {
+
+class Map : public MapFixture {
+protected:
+  // Every level's face, ring and path pieces for a "MaxLevel" of m, by the map's rules.
+  void expect_painted(int m) {
+    const LevelController& lc = map();
+    for (int level = 1; level <= content::kMapLevels; ++level) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const bool boss = level % 5 == 0;
+      const Sprite* want = level > m ? lc.lvlock.get() : boss ? lc.lvboss.get() : level == m ? lc.lvcurrent.get() : lc.Lvopen.get();
+      EXPECT_EQ(face(level), want);
+      const bool has_ring = level <= m && (boss || level == m);
+      EXPECT_EQ(ring_shown(level), has_ring);
+      if (has_ring) {
+        EXPECT_EQ(ring(level), boss ? lc.RotateBoss.get() : lc.RotateCur.get());
+      }
+      for (const Ref<ui::Image>& dot : item(level).Line)
+        EXPECT_EQ(dot->sprite.get(), level > m ? lc.LineLock.get() : lc.LineUnLock.get());
+      // The face's element takes the sprite's own size.
+      EXPECT_EQ(button(level).get<ui::RectTransform>()->size_delta, button(level).get<ui::Image>()->native_size());
+    }
+  }
+};
+
+TEST_F(Map, AFreshInstallMakesSixtyNewRecordsAndShowsLevelOneAsCurrent) {
+  open_map();
+  frame(3);
+  const std::optional<LevelList> disk = list_on_disk();
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(*disk, LevelList(60, LevelInfor(-1, 0)));
+  EXPECT_EQ(map_builds, 1) << "a fresh list needs no reload";
+  ASSERT_EQ(map().Levels.size(), 60u);
+  expect_painted(1);
+  for (int level = 1; level <= 60; ++level) {
+    EXPECT_EQ(stars(level), std::make_pair(0, 0)) << level;
+    EXPECT_EQ(shown(item(level).text), level == 1) << level;
+    EXPECT_EQ(button(level).name, std::to_string(level));
+  }
+  ASSERT_NE(marker(), nullptr);
+  EXPECT_EQ(marker()->parent(), &button(1));
+  EXPECT_EQ(marker()->get<ui::RectTransform>()->anchored_position(), Vec2(0.f, 80.f));
+  // Every record of the list belongs to a button of the 60 level scripts' map.
+  EXPECT_EQ(map().Levels.size(), static_cast<std::size_t>(content::kMapLevels));
+}
+
+TEST_F(Map, MaxLevelSevenShowsDoneLevelsTheFirstBossAndTheCurrentLevel) {
+  pref("MaxLevel", 7);
+  open_map();
+  expect_painted(7);
+  EXPECT_EQ(face(5), map().lvboss.get());
+  EXPECT_EQ(face(7), map().lvcurrent.get());
+  EXPECT_EQ(face(8), map().lvlock.get());
+  EXPECT_EQ(marker()->parent(), &button(7));
+  for (int level : {1, 6, 7}) EXPECT_TRUE(shown(item(level).text)) << level;
+  EXPECT_FALSE(shown(item(8).text));
+}
+
+TEST_F(Map, MaxLevelTenMakesTheBossButtonTheCurrentOneWithItsBossRing) {
+  pref("MaxLevel", 10);
+  open_map();
+  expect_painted(10);
+  EXPECT_EQ(face(10), map().lvboss.get());
+  EXPECT_TRUE(ring_shown(10));
+  EXPECT_EQ(ring(10), map().RotateBoss.get());
+  EXPECT_EQ(marker()->parent(), &button(10));
+}
+
+TEST_F(Map, AfterTheLastLevelNoButtonTakesTheMarker) {
+  pref("MaxLevel", 61);
+  open_map();
+  Entity* m = marker();
+  ASSERT_NE(m, nullptr);
+  Entity* placed = m->parent();
+  const Vec2 where = m->get<ui::RectTransform>()->anchored_position();
+  frame(5);
+  expect_painted(61);
+  EXPECT_EQ(m->parent(), placed);
+  EXPECT_EQ(m->parent()->name, "Content") << "the marker stays where the scene puts it";
+  EXPECT_EQ(m->get<ui::RectTransform>()->anchored_position(), where);
+}
+
+TEST_F(Map, StarImagesFollowTheRecords) {
+  LevelList list(60);
+  list[0].NumStar = 2;
+  list[1].NumStar = 0;
+  list[2].NumStar = -1;
+  list[3].NumStar = 3;
+  list[4].NumStar = 9;  // more than a record can earn: three on
+  write_list(list);
+  pref("MaxLevel", 6);
+  open_map();
+  EXPECT_EQ(stars(1), std::make_pair(2, 1));
+  EXPECT_EQ(stars(2), std::make_pair(0, 3));
+  EXPECT_EQ(stars(3), std::make_pair(0, 0));
+  EXPECT_EQ(stars(4), std::make_pair(3, 0));
+  EXPECT_EQ(stars(5), std::make_pair(3, 0));
+  EXPECT_EQ(stars(6), std::make_pair(0, 0));
+  EXPECT_EQ(w.find("Stars")->find_child("Count")->get<ui::Text>()->text, "8 / 180");
+}
+
+TEST_F(Map, ALockedButtonDoesNothingAndAnOpenOneStartsItsLevel) {
+  pref("MaxLevel", 3);
+  open_map();
+  w.time().time_scale = 0.f;  // the map's buttons work while time stands still
+  click(button(5));
+  frame();
+  EXPECT_EQ(w.scene_name(), content::kMapScene);
+  EXPECT_FALSE(stored("levelgame"));
+  EXPECT_FALSE(stored("statusDan"));
+  EXPECT_EQ(w.time().time_scale, 0.f);
+
+  click(button(3));
+  EXPECT_EQ(w.time().time_scale, 1.f);
+  EXPECT_EQ(stored("levelgame"), 3);
+  EXPECT_EQ(stored("statusDan"), 1);
+  frame();
+  EXPECT_EQ(w.scene_name(), content::kLevelScene);
+  EXPECT_EQ(level_builds, 1);
+}
+
+TEST_F(Map, AListFromAFortyButtonMapGrowsToSixtyAndTheMapReloadsOnce) {
+  LevelList old(40);
+  old[0].NumStar = 3;
+  old[39] = LevelInfor(1, 0);
+  write_list(old);
+  pref("MaxLevel", 41);
+  open_map();
+  const std::optional<LevelList> disk = list_on_disk();
+  ASSERT_TRUE(disk);
+  ASSERT_EQ(disk->size(), 60u);
+  for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ((*disk)[i], old[i]) << i;
+  for (std::size_t i = 40; i < 60; ++i) EXPECT_EQ((*disk)[i], LevelInfor(-1, 0)) << i;
+  frame(4);
+  EXPECT_EQ(map_builds, 2);
+  EXPECT_EQ(w.scene_index(), 1);
+  ASSERT_EQ(map().Levels.size(), 60u) << "the reloaded map sets every button up";
+  EXPECT_EQ(stars(1), std::make_pair(3, 0));
+  EXPECT_EQ(stars(40), std::make_pair(1, 2));
+  EXPECT_EQ(marker()->parent(), &button(41));
+}
+
+TEST_F(Map, AShortListThatCannotBeSavedSetsTheMapUpFromMemoryInsteadOfReloadingForEver) {
+  write_list(LevelList(40));
+  std::filesystem::create_directory(dir.file("score.sk.tmp"));  // every save fails
+  open_map();
+  frame(5);
+  EXPECT_EQ(map_builds, 1);
+  ASSERT_EQ(map().Levels.size(), 60u);
+  EXPECT_EQ(map().LevelsInfor.size(), 60u);
+  EXPECT_EQ(list_on_disk()->size(), 40u);
+  for (int level : {1, 40, 41, 60}) EXPECT_EQ(button(level).name, std::to_string(level));
+}
+
+TEST_F(Map, BossLabelsAreHiddenUpToFortyOnceUnlockedAndKeptFromFortyFive) {
+  pref("MaxLevel", 46);
+  open_map();
+  for (int level : {5, 20, 35, 40}) {
+    EXPECT_FALSE(shown(item(level).text)) << level;
+    EXPECT_FALSE(shown(item(level).box)) << level;
+  }
+  for (int level : {41, 45, 46}) {
+    EXPECT_TRUE(shown(item(level).text)) << level;
+    EXPECT_TRUE(shown(item(level).box)) << level;
+  }
+  EXPECT_EQ(item(45).Content->text, "45");
+}
+
+TEST_F(Map, ALockedFortyHidesItsNumberButKeepsItsFrame) {
+  pref("MaxLevel", 39);
+  open_map();
+  EXPECT_FALSE(shown(item(40).text));
+  EXPECT_TRUE(shown(item(40).box));
+}
+
+TEST_F(Map, TheSKeySavesTheListAsItIsInMemory) {
+  open_map();
+  map().LevelsInfor[4].NumStar = 2;
+  EXPECT_EQ((*list_on_disk())[4].NumStar, -1);
+  press_key(Key::S);
+  EXPECT_EQ((*list_on_disk())[4].NumStar, 2);
+}
+
+TEST_F(Map, TheMapOpensScrolledToTheCurrentLevel) {
+  struct Case {
+    int max_level;
+    int in_view;
+    float position;  // -1: somewhere between the ends
+  };
+  for (const Case c : {Case{1, 1, 0.f}, Case{30, 30, -1.f}, Case{61, 60, 1.f}}) {
+    SCOPED_TRACE("MaxLevel " + std::to_string(c.max_level));
+    pref("MaxLevel", c.max_level);
+    open_map();
+    ui::ScrollView& view = *w.find("MapView")->get<ui::ScrollView>();
+    const float v = view.vertical_normalized_position();
+    if (c.position >= 0.f) {
+      EXPECT_NEAR(v, c.position, 1e-4f);
+    } else {
+      EXPECT_TRUE(v > 0.05f && v < 0.95f) << v;
+    }
+    // The button's centre lies in the open part of the screen, between the two bars.
+    const float y = centre_of(button(c.in_view)).y;
+    EXPECT_GT(y, 150.f);
+    EXPECT_LT(y, 1280.f - 150.f);
+    if (c.position < 0.f) {
+      EXPECT_NEAR(y, 640.f, 1.f) << "in the middle when the ends allow";
+    }
+    // The background moved with the opening scroll.
+    const ScrollLevel& bg = *w.find("Background")->get<ScrollLevel>();
+    EXPECT_NEAR(bg.IMG->material->main_texture_offset.y, v, 1e-5f);
+    EXPECT_EQ(bg.IMG->material->main_texture_offset.x, 0.f);
+    EXPECT_TRUE(bg.IMG->sprite->texture->repeat) << "an offset picture wraps round";
+  }
+}
+
+TEST_F(Map, DraggingWithInertiaAndTheWheelScrollTheMapAndTheBackgroundFollows) {
+  pref("MaxLevel", 30);
+  open_map();
+  ui::ScrollView& view = *w.find("MapView")->get<ui::ScrollView>();
+  const ScrollLevel& bg = *w.find("Background")->get<ScrollLevel>();
+  const float start = view.vertical_normalized_position();
+  // A quick upward flick in empty sky, then let go.
+  input().begin_frame();
+  input().move_mouse({80.f, 900.f});
+  input().press_mouse(0);
+  w.frame(1.f / 60.f);
+  for (int k = 1; k <= 6; ++k) {
+    input().begin_frame();
+    input().move_mouse({80.f, 900.f - 40.f * static_cast<float>(k)});
+    w.frame(1.f / 60.f);
+  }
+  input().begin_frame();
+  input().release_mouse(0);
+  w.frame(1.f / 60.f);
+  const float released = view.vertical_normalized_position();
+  EXPECT_LT(released, start) << "dragging the map up shows lower levels";
+  frame(10);
+  EXPECT_LT(view.vertical_normalized_position(), released) << "it glides on after the release";
+  EXPECT_EQ(w.scene_name(), content::kMapScene) << "a drag over the map starts nothing";
+
+  frame(200);
+  const float settled = view.vertical_normalized_position();
+  input().begin_frame();
+  input().move_mouse({360.f, 640.f});
+  input().scroll(3.f);
+  w.frame(1.f / 60.f);
+  EXPECT_GT(view.vertical_normalized_position(), settled);
+  frame();
+  EXPECT_NEAR(bg.IMG->material->main_texture_offset.y, view.vertical_normalized_position(), 1e-4f);
+  EXPECT_NEAR(bg.delta.y, view.vertical_normalized_position() - settled, 1e-4f);
+}
+
+TEST_F(Map, TheBackButtonAndTheBackKeyReturnToTheMenuAtFullSpeed) {
+  open_map();
+  EXPECT_EQ(w.time().time_scale, 1.f);
+  click(*w.find("Back"));
+  frame();
+  EXPECT_EQ(w.scene_name(), kMenuScene);
+  EXPECT_EQ(menu_builds, 1);
+
+  w.time().time_scale = 0.f;  // the map opened from a paused level
+  open_map();
+  EXPECT_EQ(w.time().time_scale, 1.f);
+  press_key(Key::Back);
+  frame();
+  EXPECT_EQ(w.scene_name(), kMenuScene);
+}
+
+// The map reloads build index 1 after growing the list: that must be the map itself.
+TEST(MapOrder, TheGameRegistersTheMapAtBuildIndexOne) {
+  TempDir dir;
+  World w;
+  w.make_current();
+  w.service<DataFolder>().choose(dir.path());
+  ASSERT_TRUE(w.service<DataFolder>().prepare());
+  w.service<Prefs>().open_in_memory();
+  content::register_scenes(w);
+  ASSERT_TRUE(w.load_scene(kMapBuildIndex));
+  w.apply_scene_change();
+  EXPECT_EQ(w.scene_name(), content::kMapScene);
+}
+
+}  // namespace
+}  // namespace sd::test

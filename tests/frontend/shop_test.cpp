@@ -1,0 +1,198 @@
+// The item shop: offers, prices, the balance, purchases at the edges of what the coins buy, the
+// power upgrade's limit, and the shop panel of the level map.
+#include <climits>
+
+#include "frontend/map_fixture.hpp"
+#include "services/pref_keys.hpp"
+
+namespace sd::test {
+namespace {
+
+// A shop screen: the balance label and one offer of each kind with its labels and button.
+void author_shop(World& w, bool with_balance) {
+  Entity& canvas = w.create("Canvas");
+  canvas.add<ui::Canvas>();
+  canvas.add<ui::RectTransform>();
+  if (with_balance) ui::create_element(w, ItemBonus::kMoneyLabel, canvas).add<ui::Text>();
+  const std::pair<const char*, ItemBonus::TypeItem> offers[] = {
+      {"Ultimate", ItemBonus::TypeItem::Type1}, {"Shield", ItemBonus::TypeItem::Type2}, {"Power", ItemBonus::TypeItem::Type3}};
+  for (const auto& [name, type] : offers) {
+    Entity& card = ui::create_element(w, name, canvas);
+    ItemBonus& bonus = card.add<ItemBonus>();
+    bonus._typeItem = type;
+    bonus.Cost = 7;  // authored prices give way to the shop's own
+    bonus.TxtCost = &ui::create_element(w, "Cost", card).add<ui::Text>();
+    bonus.TxtSumItem = &ui::create_element(w, "Owned", card).add<ui::Text>();
+    Entity& buy = ui::create_element(w, "Buy", card);
+    buy.add<ui::Image>();
+    bonus.BtnBuy = &buy.add<ui::Button>();
+  }
+}
+
+class Shop : public MapFixture {
+protected:
+  void open(bool with_balance = true) {
+    map_builder = [with_balance](World& wd) { author_shop(wd, with_balance); };
+    open_map();
+  }
+  ItemBonus& offer(const char* name) { return *w.find(name)->get<ItemBonus>(); }
+  std::string owned(const char* name) { return offer(name).TxtSumItem->text; }
+  std::string price(const char* name) { return offer(name).TxtCost->text; }
+  std::string balance() { return w.find(ItemBonus::kMoneyLabel)->get<ui::Text>()->text; }
+  int money() { return w.service<Prefs>().get_int("Money", 0); }
+};
+
+TEST_F(Shop, OpeningShowsPricesCountsAndTheBalance) {
+  pref("Money", 2350);
+  pref("Itemprotect", 3);
+  pref("Itemulti", 1);
+  pref("ScoreDan", 2);
+  open();
+  EXPECT_EQ(balance(), "2350");
+  for (const char* name : {"Ultimate", "Shield", "Power"}) {
+    EXPECT_EQ(offer(name).Cost, 1000) << name;
+    EXPECT_EQ(price(name), "1000") << name;
+  }
+  EXPECT_EQ(owned("Ultimate"), "1");
+  EXPECT_EQ(owned("Shield"), "3");
+  EXPECT_EQ(owned("Power"), "2/5");
+  EXPECT_TRUE(offer("Power").BtnBuy->interactable);
+}
+
+struct Item {
+  const char* offer;
+  const char* op;
+  const char* key;
+};
+
+void PrintTo(const Item& i, std::ostream* os) { *os << i.offer; }
+
+class Purchase : public Shop, public ::testing::WithParamInterface<Item> {};
+
+TEST_P(Purchase, CoinsBuyAsManyAsTheyPayFor) {
+  const Item item = GetParam();
+  struct Case {
+    int money, presses, bought, left;
+  };
+  for (const Case c : {Case{999, 1, 0, 999}, Case{1000, 1, 1, 0}, Case{2500, 2, 2, 500}, Case{2500, 3, 2, 500}}) {
+    SCOPED_TRACE(std::to_string(c.money) + " coins, " + std::to_string(c.presses) + " presses");
+    pref("Money", c.money);
+    pref(item.key, 0);
+    open();
+    for (int k = 0; k < c.presses; ++k) EXPECT_TRUE(offer(item.offer).call(item.op));
+    EXPECT_EQ(money(), c.left);
+    EXPECT_EQ(stored(item.key), c.bought);
+    EXPECT_EQ(owned(item.offer), std::to_string(c.bought));
+    EXPECT_EQ(balance(), std::to_string(c.bought ? c.left : c.money));
+    EXPECT_EQ(offer(item.offer).MaxMoney, c.left);
+  }
+}
+
+TEST_P(Purchase, ABoughtItemAddsToThoseOwned) {
+  const Item item = GetParam();
+  pref("Money", 1000);
+  pref(item.key, 3);
+  open();
+  offer(item.offer).call(item.op);
+  EXPECT_EQ(stored(item.key), 4);
+  EXPECT_EQ(owned(item.offer), "4");
+  // The other item is not touched.
+  const char* other = std::string(item.key) == "Itemprotect" ? "Itemulti" : "Itemprotect";
+  EXPECT_FALSE(stored(other));
+}
+
+TEST_P(Purchase, WithoutTheBalanceLabelNothingIsSpentOrShown) {
+  const Item item = GetParam();
+  pref("Money", 5000);
+  pref(item.key, 2);
+  open(false);
+  offer(item.offer).call(item.op);
+  offer(item.offer).call(item.op);
+  EXPECT_EQ(money(), 5000);
+  EXPECT_EQ(stored(item.key), 2);
+  EXPECT_EQ(owned(item.offer), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, Purchase,
+                         ::testing::Values(Item{"Shield", "ItemProtectClick", "Itemprotect"},
+                                           Item{"Ultimate", "ItemUltiClick", "Itemulti"}),
+                         [](const auto& info) { return std::string(info.param.offer); });
+
+TEST_F(Shop, ThePowerUpgradeRaisesShotDamageUpToItsLimit) {
+  pref("Money", 10000);
+  pref("ScoreDan", 3);
+  open();
+  ItemBonus& power = offer("Power");
+  power.ItemPowerClick();
+  EXPECT_EQ(stored("ScoreDan"), 4);
+  EXPECT_EQ(money(), 9000);
+  EXPECT_EQ(owned("Power"), "4/5");
+  EXPECT_EQ(price("Power"), "1000");
+  power.ItemPowerClick();
+  EXPECT_EQ(stored("ScoreDan"), 5);
+  EXPECT_EQ(owned("Power"), "5/5");
+  EXPECT_EQ(price("Power"), "MAX");
+  EXPECT_FALSE(power.BtnBuy->interactable);
+  power.ItemPowerClick();  // called anyway: nothing more to buy
+  EXPECT_EQ(stored("ScoreDan"), 5);
+  EXPECT_EQ(money(), 8000);
+  EXPECT_EQ(balance(), "8000");
+  // The shield and ultimate offers are not touched by it.
+  EXPECT_FALSE(stored("Itemprotect"));
+  EXPECT_FALSE(stored("Itemulti"));
+}
+
+TEST_F(Shop, AFullPowerUpgradeShowsAsSuchWhenTheShopOpens) {
+  for (int level : {5, 9}) {
+    pref("Money", 5000);
+    pref("ScoreDan", level);
+    open();
+    EXPECT_EQ(price("Power"), "MAX");
+    EXPECT_FALSE(offer("Power").BtnBuy->interactable);
+    offer("Power").ItemPowerClick();
+    EXPECT_EQ(stored("ScoreDan"), level);
+    EXPECT_EQ(money(), 5000);
+  }
+}
+
+TEST_F(Shop, ACountAtItsLargestValueIsNotRaisedPastIt) {
+  pref("Money", 5000);
+  pref("Itemprotect", INT_MAX);
+  open();
+  offer("Shield").ItemProtectClick();
+  EXPECT_EQ(stored("Itemprotect"), INT_MAX);
+  EXPECT_EQ(money(), 5000);
+}
+
+// --- The shop on the level map ------------------------------------------------------------------
+
+TEST_F(Shop, TheMapsShopPanelSellsAShieldForTheCoinsWon) {
+  pref("Money", 1250);
+  pref("Itemprotect", 1);
+  open_map();
+  EXPECT_EQ(balance(), "1250") << "the balance shows from the moment the map opens";
+  Entity* panel = w.find("ShopPanel");
+  EXPECT_EQ(panel, nullptr) << "closed at first";
+  click(*w.find("Shop"));
+  panel = w.find("ShopPanel");
+  ASSERT_NE(panel, nullptr);
+  frame(20);
+  EXPECT_EQ(w.find("OfferShield")->get<ItemBonus>()->TxtSumItem->text, "1");
+  click(*w.find("BuyShield"));
+  EXPECT_EQ(money(), 250);
+  EXPECT_EQ(stored("Itemprotect"), 2);
+  EXPECT_EQ(balance(), "250");
+  EXPECT_EQ(w.find("OfferShield")->get<ItemBonus>()->TxtSumItem->text, "2");
+  click(*w.find("BuyUltimate"));  // 250 coins buy nothing
+  EXPECT_FALSE(stored("Itemulti"));
+  click(*w.find("CloseShop"));
+  EXPECT_EQ(w.find("ShopPanel"), nullptr);
+  // The bar under the map shows what is owned now.
+  frame();
+  EXPECT_EQ(w.find("Owned0")->find_child("Count")->get<ui::Text>()->text, "2");
+  EXPECT_EQ(w.find("Owned2")->find_child("Count")->get<ui::Text>()->text, "0/5");
+  EXPECT_EQ(w.scene_name(), content::kMapScene);
+}
+
+}  // namespace
+}  // namespace sd::test

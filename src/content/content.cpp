@@ -5,11 +5,15 @@
 #include "content/core_demo.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
+#include "content/map_scene.hpp"
 #include "content/menu_scene.hpp"
 #include "content/ui_demo.hpp"
+#include "frontend/level_map.hpp"
 #include "platform/app/app.hpp"
+#include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "services/object_pool.hpp"
+#include "services/pref_keys.hpp"
 
 namespace sd::content {
 
@@ -21,9 +25,27 @@ void register_scenes(World& world) {
   world.register_scene(kCoreDemoScene, build_core_demo);
   add_core_demo_report(world);
   world.register_scene(kUiDemoScene, build_ui_demo);
-  world.service<RunReport>().add([](World&, JsonObject& o) {
+  world.service<RunReport>().add([](World& w, JsonObject& o) {
     const ObjectPool* pool = ObjectPool::Instance.get();
     o.set("entities_pooled", pool ? pool->pooled_count() : std::size_t{0});
+    // The player's progress and purse as stored.
+    const Prefs& prefs = w.service<Prefs>();
+    const int max_level = keys::read(prefs, keys::MaxLevel);
+    o.set("max_level", max_level);
+    o.set("money", keys::read(prefs, keys::Money));
+    JsonObject items;
+    items.set("protect", keys::read(prefs, keys::Itemprotect));
+    items.set("ulti", keys::read(prefs, keys::Itemulti));
+    o.set("items", items);
+    if (w.scene_name() != kMapScene) return;
+    const LevelController* map = LevelController::Instance.get();
+    const std::size_t buttons = map ? map->Levels.size() : 0;
+    o.set("map_buttons", buttons);
+    // The level whose button takes the marker: none once every level is won.
+    if (max_level >= 1 && static_cast<std::size_t>(max_level) <= buttons)
+      o.set("map_current", max_level);
+    else
+      o.set_null("map_current");
   });
 }
 

@@ -50,7 +50,10 @@ float EnemyCs::free_flight_duration(int level) {
 }
 
 float EnemyCs::full_health(int type_index, int level) {
-  return static_cast<float>(is_boss_class(type_index) ? level * 500 + 6000 : level * 20 + 50);
+  // The level comes from the store, which is outside input: widen before multiplying so that
+  // a hand-edited "levelgame" cannot overflow.
+  const auto l = static_cast<long long>(level);
+  return static_cast<float>(is_boss_class(type_index) ? l * 500 + 6000 : l * 20 + 50);
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------

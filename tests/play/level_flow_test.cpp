@@ -237,6 +237,9 @@ TEST(EnemyTuningTest, HealthFirePeriodAndFlightByLevel) {
   }
   EXPECT_TRUE(EnemyCs::is_boss_class(13) && EnemyCs::is_boss_class(20));
   EXPECT_FALSE(EnemyCs::is_boss_class(12) || EnemyCs::is_boss_class(21));
+  // A hand-edited "levelgame" near the integer limit: large, finite health, no overflow.
+  EXPECT_FLOAT_EQ(EnemyCs::full_health(13, 2147483647), 2147483647.f * 500.f + 6000.f);
+  EXPECT_FLOAT_EQ(EnemyCs::full_health(0, 2147483647), 2147483647.f * 20.f + 50.f);
 }
 
 TEST_F(LevelTest, OrdinaryEnemyFliesInRestsAndFiresOnItsSchedule) {

@@ -2,7 +2,10 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: deps run build test bench fuzz clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: deps run build test bench fuzz clean install uninstall
 
 deps:
 	@tools/deps.sh
@@ -55,6 +58,14 @@ fuzz:
 	  build/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/$$t- build/fuzz/corpus/$$t $$seeds fuzz/regressions/$$t; \
 	done
+
+# Installs into DESTDIR/PREFIX (default /usr/local): bin/stardrift, share/stardrift/ (the assets),
+# the desktop entry and the icon. `make uninstall` with the same PREFIX and DESTDIR removes them.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+uninstall: build
+	@tools/uninstall.sh build/release "$(PREFIX)" "$(DESTDIR)"
 
 clean:
 	rm -rf build

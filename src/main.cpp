@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     std::fputs(sd::usage_text(), stdout);
     return 0;
   }
+  if (opt.version) {
+    std::printf("stardrift %s\n", STARDRIFT_VERSION);
+    return 0;
+  }
 
   sd::World world;
   world.make_current();

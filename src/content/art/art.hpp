@@ -64,6 +64,9 @@ inline constexpr int kPickupFlashFrames = 4;
 inline constexpr int kHealFrames = 4;
 inline constexpr int kLaserLevels = 3;
 
+// The application's icon, `size` pixels square: the ship on a rounded square of deep space.
+Image app_icon(int size);
+
 // Every piece laid out in a grid of labelled-free cells on the deep-space colour, for looking
 // at the art as a whole. Pieces larger than a cell are scaled down (nearest pixel).
 Image contact_sheet(const std::vector<ArtPiece>& pieces, int cell = 160, int columns = 10);

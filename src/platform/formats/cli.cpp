@@ -21,6 +21,7 @@ const char* usage_text() {
          "  --screenshot FILE   save the last frame as PNG (headless: drawn off screen)\n"
          "  --check-levels      check every level script and exit\n"
          "  --show-progress     print the saved progress as JSON and exit\n"
+         "  --version           print the game's version\n"
          "  --help              show this text\n";
 }
 
@@ -53,6 +54,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     else if (a == "--check-levels") o.check_levels = true;
     else if (a == "--show-progress") o.show_progress = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return r;

@@ -23,6 +23,7 @@ struct Options {
   bool check_levels = false;
   bool show_progress = false;
   bool help = false;
+  bool version = false;
 
   // Whether anything of the run is seen: a window, or a headless run's screenshot. Runs that
   // draw nothing can keep images to their sizes.

@@ -7,6 +7,8 @@
 #include "content/level_templates.hpp"
 #include "content/looks.hpp"
 #include "content/ui_kit.hpp"
+#include "frontend/hud.hpp"
+#include "frontend/pause.hpp"
 #include "platform/app/app.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
@@ -122,13 +124,26 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   fill_image.fill_method = ui::FillMethod::Horizontal;
   hb.Bar = &bar;
 
-  text_at(w, "LevelCaption", hud, top_left, {30.f, -78.f}, {110.f, 34.f}, "LEVEL", 22.f, kCaption, TextAnchor::MiddleLeft)
-      .entity()
-      .get<ui::RectTransform>()
-      ->pivot = {0.f, 1.f};
-  ui::Text& level = text_at(w, "Level", hud, top_left, {112.f, -74.f}, {120.f, 40.f}, "1", 30.f, kInk, TextAnchor::MiddleLeft, true);
-  level.entity().get<ui::RectTransform>()->pivot = {0.f, 1.f};
-  hb.level = &level;
+  // Under the bar: the level number, or in endless mode the mode and the wave.
+  const bool endless = keys::read(w.service<Prefs>(), keys::EL) != 0;
+  auto top_left_text = [&](const char* name, Vec2 at, Vec2 size, const std::string& text, float font, Color color,
+                           bool bold) -> ui::Text& {
+    ui::Text& t = text_at(w, name, hud, top_left, at, size, text, font, color, TextAnchor::MiddleLeft, bold);
+    t.entity().get<ui::RectTransform>()->pivot = {0.f, 1.f};
+    return t;
+  };
+  WaveCounter* waves = nullptr;
+  if (endless) {
+    top_left_text("ModeCaption", {30.f, -78.f}, {150.f, 34.f}, "ENDLESS", 22.f, kGold, true);
+    top_left_text("LevelCaption", {162.f, -78.f}, {90.f, 34.f}, "WAVE", 22.f, kCaption, false);
+    ui::Text& wave = top_left_text("Level", {242.f, -74.f}, {120.f, 40.f}, "0", 30.f, kInk, true);
+    // The panel's `level` stays unbound here, so its level number never covers the wave.
+    waves = &w.create("WaveCounter", &hud.transform()).add<WaveCounter>();
+    waves->label = &wave;
+  } else {
+    top_left_text("LevelCaption", {30.f, -78.f}, {110.f, 34.f}, "LEVEL", 22.f, kCaption, false);
+    hb.level = &top_left_text("Level", {112.f, -74.f}, {120.f, 40.f}, "1", 30.f, kInk, true);
+  }
 
   text_at(w, "ScoreCaption", hud, top_right, {-112.f, -24.f}, {240.f, 30.f}, "SCORE", 22.f, kCaption, TextAnchor::MiddleRight)
       .entity()
@@ -143,23 +158,29 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   controls.get<ui::RectTransform>()->stretch();
   gc.youwon = &controls;
 
-  // A stand-in pause: it only stops and restarts game time.
-  Entity& pause_host = w.create("PauseToggle");
-  PopUpCs& pause = pause_host.add<PopUpCs>();
+  // The pause screen's component, on its own entity so that it hears the back key all along.
+  Pause& pause = w.create("PauseScreen").add<Pause>();
   button(w, "Pause", controls, top_right, {-54.f, -54.f}, {76.f, 76.f}, "button_cyan_small", pause, "PauseScreen", "icon_pause");
 
-  ui::Button& shield = button(w, "Protect", controls, bottom_left, {74.f, 84.f}, {112.f, 112.f}, "button_cyan_small", hb,
-                              "Showprotected", "icon_shield");
-  hb.textProtect = &text_at(w, "Count", shield.entity(), {1.f, 0.f}, {-14.f, 16.f}, {60.f, 40.f}, "0", 30.f, kInk,
-                            TextAnchor::MiddleCenter, true);
-  Entity& ulti_entity = element(w, "Ultimate", controls, bottom_right, {-74.f, 84.f}, {112.f, 112.f});
-  picture(w, ulti_entity, "button_amber_small", true);
+  // The shield and ultimate buttons: the icon above, the count below it, inside the plate (up to
+  // "999+").
+  auto item_button = [&](const char* name, Vec2 anchor, Vec2 at, const char* plate, const char* icon) -> Entity& {
+    Entity& e = element(w, name, controls, anchor, at, {112.f, 112.f});
+    picture(w, e, plate, true);
+    picture(w, element(w, "Icon", e, {0.5f, 0.5f}, {0.f, 13.f}, {62.f, 62.f}), icon);
+    return e;
+  };
+  auto count_label = [&](Entity& on) -> ui::Text& {
+    return text_at(w, "Count", on, {0.5f, 0.f}, {0.f, 24.f}, {96.f, 30.f}, "0", 24.f, kInk, TextAnchor::MiddleCenter, true);
+  };
+  Entity& shield = item_button("Protect", bottom_left, {74.f, 84.f}, "button_cyan_small", "icon_shield");
+  shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
+  hb.textProtect = &count_label(shield);
+  Entity& ulti_entity = item_button("Ultimate", bottom_right, {-74.f, 84.f}, "button_amber_small", "icon_ultimate");
   UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
   blast.effect = templates.UltimateWave;
   ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
-  picture(w, element(w, "Icon", ulti_entity, {0.5f, 0.5f}, {0.f, 0.f}, {70.f, 70.f}), "icon_ultimate");
-  hb.textUlti = &text_at(w, "Count", ulti_entity, {1.f, 0.f}, {-14.f, 16.f}, {60.f, 40.f}, "0", 30.f, kInk,
-                         TextAnchor::MiddleCenter, true);
+  hb.textUlti = &count_label(ulti_entity);
 
   // --- Popups ------------------------------------------------------------------------------------
   Entity& popups = w.create("Popups");
@@ -228,6 +249,28 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   gc.popupLost = &lost;
   hb.popUpLost = &lost;
 
+  // The pause popup: the level; resume, restart, level map.
+  Entity& paused = ui::create_element(w, "PopupPause", popups);
+  paused.get<ui::RectTransform>()->stretch();
+  backdrop(w, paused);
+  // The panel's upper, lighter part holds the title; the buttons sit below it.
+  Entity& pp = element(w, "Panel", paused, centre, {0.f, 0.f}, {600.f, 700.f});
+  picture(w, pp, "panel");
+  Entity& pribbon = element(w, "Title", pp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
+  picture(w, pribbon, "panel_header");
+  pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, TextAnchor::MiddleCenter, true);
+  picture(w, element(w, "PauseIcon", pp, centre, {0.f, 200.f}, {72.f, 72.f}), "icon_pause");
+  text_at(w, "Caption", pp, centre, {0.f, 122.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, TextAnchor::MiddleCenter, true);
+  button(w, "Resume", pp, centre, {0.f, -30.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume", "icon_play",
+         "RESUME");
+  button(w, "Restart", pp, centre, {0.f, -130.f}, {400.f, 78.f}, "button_cyan_medium", gc, "btnRestartLevel",
+         "icon_restart", "RESTART");
+  button(w, "Map", pp, centre, {0.f, -222.f}, {400.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
+         "MAP");
+  paused.set_active(false);
+  pause.popUpPause = &paused;
+  pause.waves = waves;
+
   w.create("ScoreKeeper").add<ScoreKeeper>();
 }
 
@@ -246,8 +289,10 @@ void add_result_report(World& w) {
     else if (gc && gc->isShowWin) result = "won";
     o.set("result", result);
     const Entity* open = nullptr;
+    const Pause* pause = wd.find_component<Pause>();
+    const Ref<Entity> none;
     if (gc)
-      for (const Ref<Entity>* p : {&gc->popUpWIn, &gc->popupLost})
+      for (const Ref<Entity>* p : {&gc->popUpWIn, &gc->popupLost, pause ? &pause->popUpPause : &none})
         if (const Entity* e = p->get(); e && e->active_in_hierarchy()) open = e;
     if (open)
       o.set("popup", open->name);

@@ -200,7 +200,7 @@ Entity& build_boss_bar(World& w) {
   canvas.add<ui::RectTransform>();
   Entity& bar = w.create("thanhmauBoss", &canvas.transform());
   auto& rt = bar.add<ui::RectTransform>();
-  rt.place({0.5f, 1.f}, {0.f, -118.f}, {560.f, 34.f});
+  rt.place({0.5f, 1.f}, {0.f, -152.f}, {560.f, 34.f});  // below the HUD's level row
   auto& frame = bar.add<ui::Image>();
   frame.sprite = lib.sprite("bar_frame");
   frame.raycast_target = false;

@@ -25,6 +25,10 @@ void write(const Ref<ui::Text>& label, int value) {
   if (ui::Text* t = label.get()) t->text = std::to_string(value);
 }
 
+void write_count(const Ref<ui::Text>& label, int count) {
+  if (ui::Text* t = label.get()) t->text = healthBar::count_text(count);
+}
+
 // The button of the active scene entity `name`; null when there is none.
 ui::Button* scene_button(World& w, const char* name) {
   Entity* e = w.find(name);
@@ -39,12 +43,16 @@ healthBar::healthBar() {
   operation<&healthBar::ActivePlayer>("ActivePlayer");
 }
 
+std::string healthBar::count_text(int count) {
+  return count > kMaxCountShown ? std::to_string(kMaxCountShown) + "+" : std::to_string(count);
+}
+
 void healthBar::start() {
   Prefs& prefs = world().service<Prefs>();
   protect = keys::read(prefs, keys::Itemprotect);
   ulti = keys::read(prefs, keys::Itemulti);
-  write(textUlti, ulti);
-  write(textProtect, protect);
+  write_count(textUlti, ulti);
+  write_count(textProtect, protect);
 
   ui::Button* ultimate = scene_button(world(), "Ultimate");
   if (!ultimate) return;
@@ -216,7 +224,7 @@ void healthBar::Showprotected() {
     button->interactable = false;  // the last shield
   }
   protect -= 1;
-  write(textProtect, protect);
+  write_count(textProtect, protect);
   world().service<Prefs>().set_int(keys::Itemprotect.name, protect);
   start_sequence(ShowKhien());
 }
@@ -238,7 +246,7 @@ bool healthBar::UseUltimate() {
     button->interactable = false;  // the last ultimate
   }
   ulti -= 1;
-  write(textUlti, ulti);
+  write_count(textUlti, ulti);
   world().service<Prefs>().set_int(keys::Itemulti.name, ulti);
   return true;
 }

@@ -4,6 +4,8 @@
 // `Protect` sits on the shield bubble and stops enemy bullets while the shield is up.
 #pragma once
 
+#include <string>
+
 #include "platform/core/world.hpp"
 
 namespace sd {
@@ -49,6 +51,9 @@ public:
   static constexpr float kShieldSeconds = 5.f;
   static constexpr float kDamage = 35.f;  // an enemy bullet or a ram
   static constexpr float kShake = 0.05f;
+  // The most a count label shows in full; more reads "999+", so that the count fits its button.
+  static constexpr int kMaxCountShown = 999;
+  static std::string count_text(int count);
 
   healthBar();
 

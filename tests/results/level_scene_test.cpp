@@ -3,6 +3,7 @@
 // ultimate kills through the enemies' own damage, and the run report follows the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -142,6 +143,39 @@ TEST_F(LevelSceneTest, TheReportFollowsTheResultAndTheOpenPopup) {
   EXPECT_NE(r.find("\"popup\": \"PopupLost\""), std::string::npos) << r;
   EXPECT_NE(r.find("\"score\": 480"), std::string::npos) << "kept after the ship is gone: " << r;
   EXPECT_NE(r.find("\"health\": -5"), std::string::npos) << r;
+}
+
+// The boss-class enemies' health bar, once shown, covers none of the HUD's top row: the health
+// bar, the level (or the endless mode and wave), the score and the pause button.
+TEST_F(LevelSceneTest, TheBossBarLiesClearOfTheHudInBothModes) {
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  auto box_of = [](const Entity& e) {
+    const auto c = e.get<ui::RectTransform>()->pixel_corners();
+    return Box{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)};
+  };
+  for (const bool endless : {false, true}) {
+    SCOPED_TRACE(endless ? "endless" : "normal");
+    w.service<Prefs>().set_int("levelgame", 5);
+    w.service<Prefs>().set_int("EL", endless ? 1 : 0);
+    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    frame();
+    Entity* bar = gc().thanhmauBoss.get();
+    ASSERT_NE(bar, nullptr);
+    bar->set_active(true);
+    const Box boss = box_of(*bar);
+    int checked = 0;
+    for (const char* name : {"HealthBar", "LevelCaption", "Level", "ModeCaption", "ScoreCaption", "Score", "Pause"}) {
+      const Entity* e = w.find(name);
+      if (!e) continue;
+      ++checked;
+      const Box b = box_of(*e);
+      const bool apart = b.x1 <= boss.x0 || boss.x1 <= b.x0 || b.y1 <= boss.y0 || boss.y1 <= b.y0;
+      EXPECT_TRUE(apart) << name << " overlaps the boss bar";
+    }
+    EXPECT_EQ(checked, endless ? 7 : 6);
+  }
 }
 
 }  // namespace

@@ -324,13 +324,17 @@ TEST_F(ResultTest, TheMapButtonOpensTheMapWhereTheHighestUnlockedLevelStarts) {
   EXPECT_EQ(disk_pref("levelgame"), 6);
 }
 
-TEST_F(ResultTest, ThePauseStandInTogglesGameTime) {
+// The popup component that flips game time (the level's pause button has the pause screen).
+TEST_F(ResultTest, PopUpCsTogglesGameTime) {
   script(1, "0,0,0");
   build();
-  ui::Button& pause = button("Pause");
-  pause.on_click.invoke();
+  PopUpCs& toggle = w.create("Toggle").add<PopUpCs>();
+  frame();
+  toggle.PauseScreen();
+  EXPECT_TRUE(toggle.paused);
   EXPECT_EQ(w.time().time_scale, 0.f);
-  pause.on_click.invoke();
+  toggle.PauseScreen();
+  EXPECT_FALSE(toggle.paused);
   EXPECT_EQ(w.time().time_scale, 1.f);
 }
 

@@ -1,0 +1,52 @@
+// The level's pause screen. The pause button or the back key stops the ship's play and game time
+// and opens the pause popup with the level number (on Android after an interstitial advert);
+// resume starts time again. The popup's restart and level-map buttons are the result buttons of
+// the gameplay controller. Pausing is refused once the level is won or lost.
+#pragma once
+
+#include <string>
+
+#include "platform/core/world.hpp"
+
+namespace sd {
+
+namespace ui {
+class Text;
+}  // namespace ui
+
+class WaveCounter;
+
+class Pause : public Behaviour<Pause> {
+public:
+  Ref<Entity> popUpPause;   // the pause popup; hidden when the component starts
+  Ref<ui::Text> ShowLevel;  // "Level: " and the level number
+  bool checktrue = false;   // true while paused (or while the advert before the popup shows)
+  // In endless mode the level number means nothing to the player: with a counter the label
+  // names the mode and the wave instead ("Endless: wave 4").
+  Ref<WaveCounter> waves;
+
+  Pause();
+
+  void start() override;   // hides the popup
+  void update() override;  // the back key (escape) runs PauseScreen
+
+  // The pause button and the back key. Nothing when the level is won or lost; otherwise the
+  // camera shake stops, the label is written, the ship's play flag is cleared and the popup opens
+  // (through an interstitial on Android when there is an advertising service).
+  void PauseScreen();
+  // Shows the popup and stops game time. Called at once on desktop and from the advert's callback
+  // on Android; should the level have been won or lost while the advert showed, it opens nothing
+  // and gives the play flag back.
+  void ShowPopupPause();
+  // The resume button: nothing when the level is won or lost; otherwise the button sound, time
+  // scale 1, the play flag set and the popup hidden.
+  void btnResume();
+
+  // The label's text for the level being played.
+  std::string level_text() const;
+
+private:
+  static bool level_over();
+};
+
+}  // namespace sd

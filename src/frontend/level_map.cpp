@@ -41,6 +41,9 @@ void start_level(World& w, int level) {
   Prefs& prefs = w.service<Prefs>();
   prefs.set_int(keys::statusDan.name, 1);
   prefs.set_int(keys::levelgame.name, level);
+  // A level chosen on the map is that level, even when the map was reached from an endless
+  // game (its pause and loss popups lead here with "EL" still 1).
+  prefs.set_int(keys::EL.name, 0);
   w.load_scene(kLevelScene);
 }
 

@@ -110,6 +110,7 @@ TEST_F(Map, StarImagesFollowTheRecords) {
 
 TEST_F(Map, ALockedButtonDoesNothingAndAnOpenOneStartsItsLevel) {
   pref("MaxLevel", 3);
+  pref("EL", 1);  // the map was reached from an endless game's popup
   open_map();
   w.time().time_scale = 0.f;  // the map's buttons work while time stands still
   click(button(5));
@@ -123,6 +124,7 @@ TEST_F(Map, ALockedButtonDoesNothingAndAnOpenOneStartsItsLevel) {
   EXPECT_EQ(w.time().time_scale, 1.f);
   EXPECT_EQ(stored("levelgame"), 3);
   EXPECT_EQ(stored("statusDan"), 1);
+  EXPECT_EQ(stored("EL"), 0) << "a level chosen on the map plays that level, not endless mode";
   frame();
   EXPECT_EQ(w.scene_name(), content::kLevelScene);
   EXPECT_EQ(level_builds, 1);

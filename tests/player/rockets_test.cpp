@@ -349,6 +349,26 @@ TEST_F(LevelRocketTest, TheShipAddsRocketSalvosFromTheMomentABossClassEnemyArriv
   EXPECT_GT(ObjectPool::Get().pooled_count(tpl), 0u);
 }
 
+TEST_F(LevelRocketTest, TheGunsShotsCarryTheBonusAndTheBossDamageFromTheFirstShot) {
+  w.service<Prefs>().set_int("ScoreDan", 3);
+  play();
+  frame(3);
+  ASSERT_TRUE(DanControler::Instance) << "the boss has a damage to take before any rocket is fired";
+  int shots = 0;
+  for (Transform* t : GamePlayController::Instance->Trans->children()) {
+    const Entity& e = t->entity();
+    const auto* straight = e.get<BullPlay1Cs>();
+    if (!e.active_self() || !straight) continue;
+    ++shots;
+    const DanControler* dan = e.get<DanControler>();
+    ASSERT_NE(dan, nullptr) << "every shot of the guns is a projectile the boss counts";
+    EXPECT_EQ(straight->scoreDan, dan->base_scoreDan() + 3) << "on enemies";
+    EXPECT_EQ(dan->scoreDan, dan->base_scoreDan() + 3) << "on the boss";
+    EXPECT_GT(dan->base_scoreDan(), 0);
+  }
+  EXPECT_GE(shots, 3) << "gun 0 has fired";
+}
+
 TEST_F(LevelRocketTest, RocketsHurtTheBossClassEnemyByTheirDamageAndTheBonus) {
   w.service<Prefs>().set_int("ScoreDan", 3);
   play();

@@ -8,8 +8,8 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/render.hpp"
-#include "player/guns.hpp"
 #include "player/dan_controler.hpp"
+#include "player/guns.hpp"
 #include "player/laser_beam.hpp"
 #include "player/player.hpp"
 #include "player/rockets.hpp"
@@ -223,7 +223,7 @@ Entity& build_ship(World& w, const TuningText& t, const LevelTemplates& template
   player.id = sp.get_int("id", 0);
   if (sp.get_int("enabled", 1) != 0) {
     Entity& spread = w.create("Spread", &ship_bullet.transform());
-    spread.transform().set_position(ship.transform().position() + Vec3{0.f, sp.get_float("y", 0.42f), 0.f});
+    spread.transform().set_local_position({0.f, sp.get_float("y", 0.42f) - rs.get_float("launcher_y", 0.f), 0.f});
     BulletPlayer& emitter = spread.add<BulletPlayer>();
     for (const Ref<Entity>& shot : templates.shots[0]) emitter.bullet_player.push_back(shot);
   }

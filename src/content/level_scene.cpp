@@ -20,6 +20,7 @@
 #include "play/spawn_enemy_path.hpp"
 #include "player/health_bar.hpp"
 #include "player/player.hpp"
+#include "player/rockets.hpp"
 #include "scenery/effects.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
@@ -197,6 +198,7 @@ void register_level_support(World& w) {
     o.set("enemies_active", stats ? stats->enemies : std::size_t{0});
     o.set("enemy_bullets_active", stats ? stats->bullets : std::size_t{0});
     o.set("enemy_bullets_peak", stats ? stats->peak : std::size_t{0});
+    o.set("rockets_fired", wd.service<RocketCount>().fired);
     JsonObject pooled;
     if (const ObjectPool* pool = ObjectPool::Instance.get())
       pool->for_each_pool([&](const Entity& prefab, std::size_t count) { pooled.set(prefab.name, count); });

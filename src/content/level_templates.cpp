@@ -153,6 +153,7 @@ void make(World& w, LevelTemplates& t) {
     p.push_back({t.shots[1][static_cast<std::size_t>(l)], 12});
     p.push_back({t.shots[2][static_cast<std::size_t>(l)], 0});
   }
+  p.push_back({t.Rocket, 24});  // four salvos in flight at once
   p.push_back({t.ExplosionDan, 24});  // a hit effect per player shot that lands, for a second
   for (const Ref<Entity>* fx : {&t.ExplosionDinhDan, &t.Triettieudan, &t.EatItem, &t.Hoimau}) p.push_back({*fx, 8});
   p.push_back({t.ExplosionLost, 1});

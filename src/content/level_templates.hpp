@@ -23,6 +23,8 @@ struct LevelTemplates : Service {
   // The ship's shots by gun and weapon level; the laser's sparks and muzzle flare (plain clones).
   std::array<std::array<Ref<Entity>, 3>, 3> shots;
   Ref<Entity> LaserHit, LaserMelt;
+  // The rocket of the launcher that the ship's "bullet" entity carries.
+  Ref<Entity> Rocket;
 
   // Enemy bullets (in the order of the tuning file) and enemy templates 0 to 21.
   std::vector<Ref<Entity>> bullets;

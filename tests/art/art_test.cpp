@@ -132,6 +132,7 @@ TEST(Contents, EveryNamedPieceTheGameUsesExists) {
                            "quit", "rate", "lock", "coin", "settings", "endless", "trophy", "shop", "power"})
     names.push_back(std::string("icon_") + icon);
   for (int i = 0; i < kEnemyLooks; ++i) names.push_back(enemy_name(i));
+  for (int f = 0; f < 3; ++f) names.push_back(frame_name("rocket_exhaust", f));
   for (int g = 0; g < kGuns; ++g)
     for (int l = 0; l < kWeaponLevels; ++l) names.push_back(shot_name(g, l));
   for (int id = 0; id < kPickupKinds; ++id) {

@@ -14,6 +14,12 @@
 
 namespace sd::content {
 
+namespace {
+// The level view in world units (the camera's orthographic size is 5, the aspect 9:16).
+constexpr float kViewHeight = 10.f;
+constexpr float kViewWidth = 5.625f;
+}  // namespace
+
 // --- The art library ---------------------------------------------------------------------------
 
 void ArtLibrary::ensure(World& world) {
@@ -195,18 +201,26 @@ void build_scenery(World& w) {
 
 Entity& build_boss_bar(World& w) {
   ArtLibrary& lib = w.service<ArtLibrary>();
+  // A canvas measured in world units and centred on the view's centre, the world's origin: an
+  // element anchored at its centre sits where its local position says in the world, so a bar
+  // placed at a world position (the boss's own bar) shows there.
   Entity& canvas = w.create("MauBoss");
-  canvas.add<ui::Canvas>().sort_order = 10;
+  auto& c = canvas.add<ui::Canvas>();
+  c.reference_resolution = {kViewWidth, kViewHeight};
+  c.sort_order = 10;
   canvas.add<ui::RectTransform>();
+  // The bar boss-class enemies share, under the top panel; it grows rightwards from its left
+  // end, and the boss's copy at 0.4 of its width hangs centred over the boss.
   Entity& bar = w.create("thanhmauBoss", &canvas.transform());
   auto& rt = bar.add<ui::RectTransform>();
-  rt.place({0.5f, 1.f}, {0.f, -118.f}, {560.f, 34.f});
+  constexpr float kUnit = 1.f / 128.f;  // one unit of the 720 x 1280 interface, in world units
+  rt.place({0.5f, 0.5f}, {-2.5f, kViewHeight * 0.5f - 118.f * kUnit}, {5.f, 34.f * kUnit}, {0.f, 0.5f});
   auto& frame = bar.add<ui::Image>();
   frame.sprite = lib.sprite("bar_frame");
   frame.raycast_target = false;
   Entity& fill = w.create("healthBarBoss", &bar.transform());
   auto& frt = fill.add<ui::RectTransform>();
-  frt.stretch(6.f, 6.f, 6.f, 6.f);
+  frt.stretch(6.f * kUnit, 6.f * kUnit, 6.f * kUnit, 6.f * kUnit);
   auto& img = fill.add<ui::Image>();
   img.sprite = lib.sprite("bar_fill_boss");
   img.type = ui::ImageType::Filled;

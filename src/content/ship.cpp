@@ -8,6 +8,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/render.hpp"
+#include "player/dan_controler.hpp"
 #include "player/guns.hpp"
 #include "player/laser_beam.hpp"
 #include "player/player.hpp"
@@ -91,6 +92,11 @@ Entity& shot_template(World& w, const TuningText& t, int gun, int level) {
   }
   shot->speed = s.get_float("speed", shot->speed);
   shot->scoreDan = s.get_int("damage", 0);
+  // The boss takes the damage of the newest projectile per hit: the shots carry theirs, and no
+  // speed, since their own component flies them.
+  auto& projectile = e.add<DanControler>();
+  projectile.speed = 0.f;
+  projectile.scoreDan = shot->scoreDan;
   return e;
 }
 

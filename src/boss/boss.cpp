@@ -1,8 +1,5 @@
 #include "boss/boss.hpp"
 
-#include <cmath>
-#include <utility>
-
 #include "platform/physics/physics.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"

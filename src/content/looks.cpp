@@ -209,12 +209,16 @@ Entity& build_boss_bar(World& w) {
   c.reference_resolution = {kViewWidth, kViewHeight};
   c.sort_order = 10;
   canvas.add<ui::RectTransform>();
-  // The bar boss-class enemies share, under the top panel; it grows rightwards from its left
-  // end, and the boss's copy at 0.4 of its width hangs centred over the boss.
+  // The bar boss-class enemies share, centred under the top panel. Its pivot is where the boss's
+  // copy of it (0.4 of its width, placed a unit left of the boss) must stand for that copy to
+  // hang centred over the boss: 0.5 - 2.5 / width of the way along it.
   Entity& bar = w.create("thanhmauBoss", &canvas.transform());
   auto& rt = bar.add<ui::RectTransform>();
   constexpr float kUnit = 1.f / 128.f;  // one unit of the 720 x 1280 interface, in world units
-  rt.place({0.5f, 0.5f}, {-2.5f, kViewHeight * 0.5f - 118.f * kUnit}, {5.f, 34.f * kUnit}, {0.f, 0.5f});
+  constexpr float kWidth = 560.f * kUnit;
+  constexpr float kPivot = 0.5f - 2.5f / kWidth;
+  rt.place({0.5f, 0.5f}, {(kPivot - 0.5f) * kWidth, kViewHeight * 0.5f - 118.f * kUnit}, {kWidth, 34.f * kUnit},
+           {kPivot, 0.5f});
   auto& frame = bar.add<ui::Image>();
   frame.sprite = lib.sprite("bar_frame");
   frame.raycast_target = false;

@@ -101,15 +101,19 @@ TEST_F(BossLevelTest, LevelEightBringsItsBossAfterTwoWavesWithItsBarOverIt) {
   EXPECT_LT(left, -1.f);
   EXPECT_GT(right, 1.f);
 
-  // Its own bar shows, two units wide and centred 0.7 above it; the shared bar stays hidden.
+  // Its own bar shows on screen centred 0.7 above it, at 0.4 of the shared bar's width; the
+  // shared bar stays hidden.
   ASSERT_NE(b.mauboss.get(), nullptr);
   EXPECT_TRUE(b.mauboss->entity().active_in_hierarchy());
-  EXPECT_FALSE(GamePlayController::Instance->thanhmauBoss->active_self());
+  const Entity& shared = *GamePlayController::Instance->thanhmauBoss;
+  EXPECT_FALSE(shared.active_self());
+  const float half = 0.2f * shared.get<ui::RectTransform>()->size().x;  // world units
+  EXPECT_NEAR(half, 0.875f, 1e-4f);
   const auto corners = b.mauboss->entity().get<ui::RectTransform>()->pixel_corners();
   const Camera& cam = *Camera::main();
   const Vec3 at = b.transform().position();
-  const Vec2 want_left = cam.world_to_screen(at + Vec3{-1.f, 0.7f, 0.f});
-  const Vec2 want_right = cam.world_to_screen(at + Vec3{1.f, 0.7f, 0.f});
+  const Vec2 want_left = cam.world_to_screen(at + Vec3{-half, 0.7f, 0.f});
+  const Vec2 want_right = cam.world_to_screen(at + Vec3{half, 0.7f, 0.f});
   EXPECT_NEAR(glm::distance((corners[0] + corners[1]) * 0.5f, want_left), 0.f, 1.5f);
   EXPECT_NEAR(glm::distance((corners[2] + corners[3]) * 0.5f, want_right), 0.f, 1.5f);
 

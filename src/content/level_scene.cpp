@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/boss_content.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_templates.hpp"
 #include "content/map_scene.hpp"
@@ -118,6 +119,7 @@ void build_level_scene(World& w) {
   Entity& spawner = w.create("SpawnEnemyPath");
   spawner.transform().set_position(spawn);
   spawner.add<SpawnEnemyPath>();
+  build_boss_arrival(w, t);
 
   // Stars that drift out of this area go back to the pool.
   Entity& area = w.create("CleanOverScreen");
@@ -203,6 +205,7 @@ void register_level_support(World& w) {
     if (const ObjectPool* pool = ObjectPool::Instance.get())
       pool->for_each_pool([&](const Entity& prefab, std::size_t count) { pooled.set(prefab.name, count); });
     o.set("pooled_by_template", pooled);
+    report_boss(wd, o);
   });
   add_result_report(w);
 }

@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench fuzz clean install uninstall
+.PHONY: deps run build test bench scorecard fuzz clean install uninstall
 
 deps:
 	@tools/deps.sh
@@ -22,10 +22,18 @@ test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Every benchmark, then the scorecard of the performance goals.
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target stardrift_bench
 	./build/release/bench/stardrift_bench
+
+# Only the benchmarks the scorecard reads (a few minutes), then the scorecard.
+SCORECARD_BENCHES = BM_LevelHeaviest|BM_BulletStress|BM_SoaBulletKernel|BM_WindowFrame/2000
+scorecard: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target stardrift_bench
+	./build/release/bench/stardrift_bench --benchmark_filter='$(SCORECARD_BENCHES)'
 
 # libFuzzer targets for the readers of outside input, under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Each runs for FUZZ_SECONDS; a crash stops `make fuzz` and leaves

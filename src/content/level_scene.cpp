@@ -180,6 +180,7 @@ void register_level_support(World& w) {
   meet(PlayerShot, EnemyBullet);
   meet(Pickup, Area);
   meet(0, 0);
+  physics.set_swarm_layer(EnemyBullet, true);  // thousands of bullets that never meet each other
 
   register_map_scene(w);  // before "Lever1": the map must be build index 1
   w.register_scene(kLevelScene, [](World& wd) {

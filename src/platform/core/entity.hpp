@@ -162,6 +162,10 @@ private:
   bool active_in_hierarchy_ = false;
   bool pending_destroy_ = false;
   std::size_t slot_ = 0;  // index in the world's entity list
+
+public:
+  // The entity's place in the world's list of entities, which keeps the order of creation.
+  std::size_t list_index() const { return slot_; }
 };
 
 // Base of every component. Fields of derived classes are authored data; the lifecycle hooks

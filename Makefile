@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench fuzz clean install uninstall
+.PHONY: deps run build test bench fuzz crashtest clean install uninstall
 
 deps:
 	@tools/deps.sh
@@ -26,6 +26,16 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target stardrift_bench
 	./build/release/bench/stardrift_bench
+
+# The kill test (tools/crashtest.cpp): the release game is killed CRASH_KILLS times over a
+# scripted journey (win, purchase, pause, loss), half of the kills inside its writes; after each
+# kill the data folder must hold whole files, each the state before or after one change.
+CRASH_KILLS ?= 1000
+crashtest: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target stardrift stardrift_crashtest
+	./build/release/stardrift_crashtest --game build/release/stardrift --work build/crashtest \
+	  --kills $(CRASH_KILLS) --jobs $(JOBS)
 
 # libFuzzer targets for the readers of outside input, under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Each runs for FUZZ_SECONDS; a crash stops `make fuzz` and leaves

@@ -145,9 +145,20 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
   else if (!folder->usable()) error = "the data folder " + folder->path() + " cannot be written";
   else if (known && !known->unreadable.empty())
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
-  else if (files::write_atomic(path, encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary),
-                               &error))
+  else {
+    bool& failing = w->service<ListFiles>().save_failing;
+    if (files::write_atomic(path, encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary),
+                            &error)) {
+      if (failing) std::fprintf(stderr, "[note] %s is saved again\n", path.c_str());
+      failing = false;
+      return;
+    }
+    // A full disk or a folder made read-only: said once, until a save works again.
+    if (failing) return;
+    failing = true;
+    std::fprintf(stderr, "Luu loi! %s; progress cannot be saved until writing works again\n", error.c_str());
     return;
+  }
   std::fprintf(stderr, "Luu loi! %s\n", error.c_str());
 }
 

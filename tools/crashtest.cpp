@@ -318,14 +318,20 @@ int main(int argc, char** argv) {
     }
   };
   std::vector<std::thread> workers;
+  // Runs until the count is reached: a timer that comes after the run's end kills nothing.
+  std::atomic<int> next = 0;
   for (int w = 0; w < o.jobs; ++w)
     workers.emplace_back([&, w] {
-      for (int i = w; i < o.kills; i += o.jobs) one_kill(i, o.work / ("run-" + std::to_string(w)));
+      while (kills.load() < o.kills) {
+        const int i = next++;
+        if (i >= 4 * o.kills) break;
+        one_kill(i, o.work / ("run-" + std::to_string(w)));
+      }
     });
   for (std::thread& t : workers) t.join();
   std::printf("crashtest: %d kills, %d of them inside a save, %d torn files found, %d stale temporary files, %d failed runs\n",
               kills.load(), inside.load(), torn.load(), stale.load(), failures.load());
-  if (kills < o.kills / 2) {
+  if (kills < o.kills) {
     std::fprintf(stderr, "crashtest: too few runs were killed\n");
     return 1;
   }

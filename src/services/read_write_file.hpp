@@ -44,9 +44,23 @@ public:
   // Set by a failed save and cleared by the next one that works, so that a full disk or a
   // read-only folder is said once on standard error, not at every save.
   bool save_failing = false;
+  // The last list whose save failed: written again every kRetryFrames frames and at the end of
+  // the run, until a write works or a newer save replaces it, so that the progress it holds
+  // reaches the disk once the disk has room again.
+  struct Unsaved {
+    std::string path;
+    std::string bytes;
+  };
+  std::optional<Unsaved> unsaved;
+  static constexpr int kRetryFrames = 300;
+  void end_frame(World&) override;
+  ~ListFiles() override;
+  // Writes the unsaved list now; true when nothing is left unsaved.
+  bool retry_unsaved();
 
 private:
   std::map<std::string, Known, std::less<>> files_;
+  int frames_since_try_ = 0;
 };
 
 class ReadWriteFile {

@@ -107,8 +107,8 @@ TEST(StorageFaultRunTest, SavingResumesOnceWritingWorksAgain) {
   for (const char* error : kErrors) {
     SCOPED_TRACE(error);
     FaultRun r;
-    // Writes 2 to 4 fail: the start of level 1 and the win's list are refused, the win's
-    // preferences and everything after are written.
+    // Writes 2 to 4 fail: level 1's start, the win's list and the win's preferences are
+    // refused; the purchase and everything after are written.
     setenv("STARDRIFT_STORAGE_FAULT", (std::string("error=") + error + ",from=2,to=4").c_str(), 1);
     r.play();
     unsetenv("STARDRIFT_STORAGE_FAULT");
@@ -122,7 +122,12 @@ TEST(StorageFaultRunTest, SavingResumesOnceWritingWorksAgain) {
     EXPECT_GT(prefs.values.count("ScoreLevel1"), 0u);
     EXPECT_EQ(prefs.values.count("Itemprotect") ? prefs.values.at("Itemprotect") : 0, 1);
     EXPECT_EQ(prefs.values.count("EL") ? prefs.values.at("EL") : 0, 1);
-    EXPECT_EQ(ReadWriteFile::Inspect(r.dir.file("score.sk")).status, ListFileRead::Status::List);
+    // The win's list, refused when it was saved, is written by a later attempt.
+    const ListFileRead list = ReadWriteFile::Inspect(r.dir.file("score.sk"));
+    ASSERT_EQ(list.status, ListFileRead::Status::List) << list.error;
+    ASSERT_EQ(list.records.size(), 60u);
+    EXPECT_GE(list.records[0].NumStar, 1) << r.run.out;
+    EXPECT_NE(r.run.out.find("score.sk is saved again"), std::string::npos) << r.run.out;
   }
 }
 

@@ -190,8 +190,10 @@ Check check_folder(const fs::path& dir, const std::map<std::string, std::vector<
         c.why += "prefs.txt: " + parse.warnings.front() + "; ";
       }
       // A win writes its score, the high score and the coins in one frame: all or none.
+      // (The journey starts with 5000 coins: a win on disk with 5000 of them lacks its coins.)
       const bool score = parse.values.count("ScoreLevel1") > 0;
-      if (score && (!parse.values.count("HighScore") || !parse.values.count("Money"))) {
+      const auto money = parse.values.find("Money");
+      if (score && (!parse.values.count("HighScore") || money == parse.values.end() || money->second == 5000)) {
         c.torn = true;
         c.why += "prefs.txt holds a partial win; ";
       }

@@ -86,6 +86,44 @@ TEST_F(LifecycleTest, ComponentAddedDuringFrameStartsNextFrame) {
   EXPECT_EQ(log, (std::vector<std::string>{"e:start", "e:update"}));
 }
 
+// An update that a component gets from its base class ticks like its own.
+class TickingBase : public Component {
+public:
+  std::string label;
+  void update() override {
+    if (g_log) g_log->push_back(label + ":update");
+  }
+};
+class InheritsUpdate : public Behaviour<InheritsUpdate, TickingBase> {};
+
+TEST_F(LifecycleTest, UpdatesRunInActivationOrderThroughDisablesAndInheritedUpdates) {
+  std::vector<Component*> probes;
+  for (int i = 0; i < 12; ++i) {
+    Entity& e = world.create("E" + std::to_string(i));
+    if (i % 4 == 3) {
+      auto& c = e.add<InheritsUpdate>();
+      c.label = std::to_string(i);
+      probes.push_back(&c);
+    } else {
+      probes.push_back(&e.add<Probe>(std::to_string(i)));
+    }
+  }
+  frame();
+  log.clear();
+  // Switched off, some on again (they tick last now, in the order they came back).
+  for (int i : {1, 2, 5, 6, 7, 9, 10}) probes[static_cast<std::size_t>(i)]->set_enabled(false);
+  for (int i : {6, 1}) probes[static_cast<std::size_t>(i)]->set_enabled(true);
+  log.clear();
+  for (int f = 0; f < 2; ++f) {
+    frame();
+    std::vector<std::string> ticks;
+    for (const auto& l : log)
+      if (l.find(":update") != std::string::npos) ticks.push_back(l.substr(0, l.find(':')));
+    EXPECT_EQ(ticks, (std::vector<std::string>{"0", "3", "4", "8", "11", "6", "1"})) << "frame " << f;
+    log.clear();
+  }
+}
+
 TEST_F(LifecycleTest, DestructionIsDeferredThenRefsReadAbsent) {
   Entity& parent = world.create("P");
   Probe& p = parent.add<Probe>();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -187,6 +188,8 @@ public:
   bool is_active_and_enabled() const { return enabled_ && entity_ && entity_->active_in_hierarchy(); }
 
   virtual std::unique_ptr<Component> clone() const = 0;
+  // Whether the class has an update of its own: only those are in the world's tick list.
+  virtual bool ticks() const { return true; }
 
   // Lifecycle hooks.
   virtual void awake() {}      // creation, once
@@ -250,13 +253,15 @@ private:
   std::size_t tick_slot_ = SIZE_MAX;  // index in the world's tick list while enabled
 };
 
-// Implements clone() through the derived class's copy constructor.
+// Implements clone() through the derived class's copy constructor, and ticks(): whether the
+// update the class ends up with is its own or one of its bases' rather than Component's empty one.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
 public:
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  bool ticks() const override { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
 };
 
 }  // namespace sd

@@ -225,8 +225,10 @@ void World::enable_component(Component& c) {
   awake_component(c);
   if (c.enable_notified_ || !c.is_active_and_enabled()) return;  // awake may have changed things
   c.enable_notified_ = true;
-  c.tick_slot_ = ticking_.size();
-  ticking_.push_back(&c);
+  if (c.ticks()) {
+    c.tick_slot_ = ticking_.size();
+    ticking_.push_back(&c);
+  }
   if (!c.started_ && !c.start_queued_) {
     c.start_queued_ = true;
     start_queue_.emplace_back(&c);
@@ -237,7 +239,10 @@ void World::enable_component(Component& c) {
 void World::disable_component(Component& c, bool stop_sequences) {
   if (!c.enable_notified_) return;
   c.enable_notified_ = false;
-  if (c.tick_slot_ < ticking_.size() && ticking_[c.tick_slot_] == &c) ticking_[c.tick_slot_] = nullptr;
+  if (c.tick_slot_ < ticking_.size() && ticking_[c.tick_slot_] == &c) {
+    ticking_[c.tick_slot_] = nullptr;
+    ++tick_holes_;
+  }
   c.tick_slot_ = SIZE_MAX;
   if (stop_sequences) this->stop_sequences(c);
   c.on_disable();
@@ -326,7 +331,21 @@ void World::run_starts() {
 
 void World::run_ticks() {
   const std::size_t n = ticking_.size();
+  // Components and their entities lie all over the heap, and with thousands of them the loop
+  // waits on memory more than it works: ask for the component a few places ahead, and for the
+  // entity (flags and transform) of one that has had time to arrive.
+  constexpr std::size_t kAhead = 8, kEntityAhead = 4;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      if (const Component* p = ticking_[i + kAhead]) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+      }
+    if (i + kEntityAhead < n)
+      if (const Component* q = ticking_[i + kEntityAhead]; q && q->entity_) {
+        const char* e = reinterpret_cast<const char*>(q->entity_);
+        for (std::size_t line = 0; line < sizeof(Entity); line += 64) __builtin_prefetch(e + line);
+      }
     Component* c = ticking_[i];
     if (c && c->started_ && c->is_active_and_enabled()) c->update();
   }
@@ -360,7 +379,10 @@ void World::destroy_now(Entity& e) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     Entity* t = *it;
     for (auto& c : t->components_)
-      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c.get()) ticking_[c->tick_slot_] = nullptr;
+      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c.get()) {
+        ticking_[c->tick_slot_] = nullptr;
+        ++tick_holes_;
+      }
     const std::size_t slot = t->slot_;
     entities_[slot] = nullptr;
     owned_[slot].reset();
@@ -380,7 +402,10 @@ void World::run_destruction() {
       Entity& owner = *c->entity_;
       disable_component(*c, true);
       finish_component(*c);
-      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c) ticking_[c->tick_slot_] = nullptr;
+      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c) {
+        ticking_[c->tick_slot_] = nullptr;
+        ++tick_holes_;
+      }
       auto& list = owner.components_;
       list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
     }
@@ -390,15 +415,19 @@ void World::run_destruction() {
       if (Entity* e = static_cast<Entity*>(registry::find(id))) destroy_now(*e);
   }
 
-  // Compact the tick list, keeping its order.
-  std::size_t w = 0;
-  for (std::size_t i = 0; i < ticking_.size(); ++i) {
-    if (Component* c = ticking_[i]) {
-      c->tick_slot_ = w;
-      ticking_[w++] = c;
+  // Compact the tick list, keeping its order, once a good part of it is holes (the tick loop
+  // skips them): a frame that disables a few components among many does not touch them all.
+  if (tick_holes_ * 4 > ticking_.size()) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < ticking_.size(); ++i) {
+      if (Component* c = ticking_[i]) {
+        c->tick_slot_ = w;
+        ticking_[w++] = c;
+      }
     }
+    ticking_.resize(w);
+    tick_holes_ = 0;
   }
-  ticking_.resize(w);
 
   // Compact the entity list when it is mostly holes.
   if (entities_.size() > 256 && live_entities_ * 2 < entities_.size()) {

@@ -294,6 +294,35 @@ TEST_F(LifecycleTest, ReparentingChangesActivityAndKeepsWorldPose) {
   EXPECT_EQ(b.parent(), nullptr);
 }
 
+TEST_F(LifecycleTest, ChildrenKeepTheirOrderAsOthersLeaveAndReturn) {
+  Entity& parent = world.create("Parent");
+  Entity& elsewhere = world.create("Elsewhere");
+  std::vector<Entity*> kids;
+  for (int i = 0; i < 10; ++i) kids.push_back(&world.create("C" + std::to_string(i), &parent.transform()));
+  auto names = [&] {
+    std::string out;
+    for (std::size_t i = 0; i < parent.child_count(); ++i) {
+      const Transform* t = parent.transform().child(i);
+      EXPECT_EQ(t->sibling_index(), i);
+      out += t->entity().name + " ";
+    }
+    return out;
+  };
+  kids[0]->transform().set_parent(&elsewhere.transform());
+  kids[4]->transform().set_parent(nullptr);
+  kids[5]->transform().set_parent(&elsewhere.transform());
+  world.destroy(*kids[8]);
+  frame();
+  kids[4]->transform().set_parent(&parent.transform());  // back: at the end
+  EXPECT_EQ(names(), "C1 C2 C3 C6 C7 C9 C4 ");
+  EXPECT_EQ(parent.find_child("C9"), kids[9]);
+  EXPECT_EQ(parent.transform().children().size(), 7u);
+  for (Entity* k : {kids[1], kids[2], kids[3], kids[6], kids[7], kids[9], kids[4]}) k->transform().set_parent(nullptr);
+  EXPECT_EQ(parent.child_count(), 0u);
+  kids[7]->transform().set_parent(&parent.transform());
+  EXPECT_EQ(names(), "C7 ");
+}
+
 TEST_F(LifecycleTest, FindSeesActiveEntitiesOnly) {
   Entity& e = world.create("Thing");
   e.tag = "Player";

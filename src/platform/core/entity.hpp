@@ -68,9 +68,12 @@ public:
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
-  std::size_t child_count() const { return children_.size(); }
-  Transform* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-  const std::vector<Transform*>& children() const { return children_; }
+  std::size_t child_count() const { return children().size(); }
+  Transform* child(std::size_t i) const { return i < children().size() ? children_[i] : nullptr; }
+  const std::vector<Transform*>& children() const {
+    if (holes_ != 0) close_holes();
+    return children_;
+  }
   // Re-parents; keeps the world position, rotation and scale unless `keep_world` is false.
   // A null parent moves the entity to the scene root. Cycles are refused.
   void set_parent(Transform* parent, bool keep_world = true);
@@ -80,9 +83,17 @@ public:
 private:
   friend class Entity;
   friend class World;
+  // Children in order. A child that leaves leaves a hole (its slot set to null), so that leaving a
+  // parent of thousands of children costs no search and no shift; the holes are closed, keeping
+  // the order, before the children are next read.
+  void add_child(Transform* c);
+  void remove_child(Transform* c);
+  void close_holes() const;
   Entity* entity_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable std::vector<Transform*> children_;
+  mutable std::size_t holes_ = 0;
+  std::size_t slot_ = 0;  // index in the parent's children_
   Vec3 local_pos_{0.f};
   Quat local_rot_{1.f, 0.f, 0.f, 0.f};
   Vec3 local_scale_{1.f};
@@ -134,7 +145,7 @@ public:
   template <class T>
   T* get_in_children() const {
     if (T* t = get<T>()) return t;
-    for (Transform* ch : transform_.children_)
+    for (Transform* ch : transform_.children())
       if (T* t = ch->entity().get_in_children<T>()) return t;
     return nullptr;
   }

@@ -74,7 +74,7 @@ Entity& World::create(std::string name, Transform* parent) {
   register_entity(&e);
   if (parent) {
     e.transform_.parent_ = parent;
-    parent->children_.push_back(&e.transform_);
+    parent->add_child(&e.transform_);
     e.active_in_hierarchy_ = parent->entity().active_in_hierarchy_;
   } else {
     e.active_in_hierarchy_ = true;
@@ -109,7 +109,7 @@ Entity& World::clone_tree(const Entity& src, Transform* parent, std::vector<std:
     map.emplace_back(c->id(), copy->id());
     e.attach(std::move(copy));
   }
-  for (Transform* ch : src.transform_.children_) clone_tree(ch->entity(), &e.transform_, map);
+  for (Transform* ch : src.transform_.children()) clone_tree(ch->entity(), &e.transform_, map);
   return e;
 }
 
@@ -250,7 +250,7 @@ void World::disable_component(Component& c, bool stop_sequences) {
 
 void World::collect_subtree(Entity& e, std::vector<Entity*>& out) {
   out.push_back(&e);
-  for (Transform* ch : e.transform_.children_) collect_subtree(ch->entity(), out);
+  for (Transform* ch : e.transform_.children()) collect_subtree(ch->entity(), out);
 }
 
 void World::propagate_activation(Entity& e, bool was_active) {
@@ -264,7 +264,7 @@ void World::propagate_activation(Entity& e, bool was_active) {
   e.active_in_hierarchy_ = now;
   for (std::size_t i = base; i < scratch_.size(); ++i) {
     Entity* cur = scratch_[i];
-    for (Transform* ch : cur->transform_.children_) {
+    for (Transform* ch : cur->transform_.children()) {
       Entity& ce = ch->entity();
       const bool child_now = ce.active_self_ && now;
       if (ce.active_in_hierarchy_ != child_now) {
@@ -372,8 +372,7 @@ void World::destroy_now(Entity& e) {
   for (Entity* t : tree)
     for (std::size_t k = 0; k < t->components_.size(); ++k) finish_component(*t->components_[k]);
   if (Transform* p = e.transform_.parent_) {
-    auto& sib = p->children_;
-    sib.erase(std::find(sib.begin(), sib.end(), &e.transform_));
+    p->remove_child(&e.transform_);
     e.transform_.parent_ = nullptr;
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {

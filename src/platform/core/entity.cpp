@@ -116,8 +116,34 @@ Transform* Transform::root() {
 
 std::size_t Transform::sibling_index() const {
   if (!parent_) return 0;
-  auto& sib = parent_->children_;
-  return static_cast<std::size_t>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+  parent_->children();  // closes the holes: slots are indexes again
+  return slot_;
+}
+
+void Transform::add_child(Transform* c) {
+  c->slot_ = children_.size();
+  children_.push_back(c);
+}
+
+void Transform::remove_child(Transform* c) {
+  if (c->slot_ >= children_.size() || children_[c->slot_] != c) return;
+  children_[c->slot_] = nullptr;
+  ++holes_;
+  if (holes_ == children_.size()) {  // none left: nothing to close
+    children_.clear();
+    holes_ = 0;
+  }
+}
+
+void Transform::close_holes() const {
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (Transform* c = children_[i]) {
+      c->slot_ = w;
+      children_[w++] = c;
+    }
+  children_.resize(w);
+  holes_ = 0;
 }
 
 void Transform::set_parent(Transform* parent, bool keep_world) {
@@ -129,12 +155,9 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossy_scale();
-  if (parent_) {
-    auto& sib = parent_->children_;
-    sib.erase(std::find(sib.begin(), sib.end(), this));
-  }
+  if (parent_) parent_->remove_child(this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->add_child(this);
   if (keep_world) {
     set_position(wp);
     set_rotation(wr);
@@ -172,7 +195,7 @@ void Entity::attach(std::unique_ptr<Component> c) {
 }
 
 Entity* Entity::find_child(std::string_view child_name) const {
-  for (Transform* t : transform_.children_)
+  for (Transform* t : transform_.children())
     if (t->entity().name == child_name) return &t->entity();
   return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -67,9 +68,12 @@ public:
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
-  std::size_t child_count() const { return children_.size(); }
-  Transform* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-  const std::vector<Transform*>& children() const { return children_; }
+  std::size_t child_count() const { return children().size(); }
+  Transform* child(std::size_t i) const { return i < children().size() ? children_[i] : nullptr; }
+  const std::vector<Transform*>& children() const {
+    if (holes_ != 0) close_holes();
+    return children_;
+  }
   // Re-parents; keeps the world position, rotation and scale unless `keep_world` is false.
   // A null parent moves the entity to the scene root. Cycles are refused.
   void set_parent(Transform* parent, bool keep_world = true);
@@ -79,9 +83,17 @@ public:
 private:
   friend class Entity;
   friend class World;
+  // Children in order. A child that leaves leaves a hole (its slot set to null), so that leaving a
+  // parent of thousands of children costs no search and no shift; the holes are closed, keeping
+  // the order, before the children are next read.
+  void add_child(Transform* c);
+  void remove_child(Transform* c);
+  void close_holes() const;
   Entity* entity_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable std::vector<Transform*> children_;
+  mutable std::size_t holes_ = 0;
+  std::size_t slot_ = 0;  // index in the parent's children_
   Vec3 local_pos_{0.f};
   Quat local_rot_{1.f, 0.f, 0.f, 0.f};
   Vec3 local_scale_{1.f};
@@ -133,7 +145,7 @@ public:
   template <class T>
   T* get_in_children() const {
     if (T* t = get<T>()) return t;
-    for (Transform* ch : transform_.children_)
+    for (Transform* ch : transform_.children())
       if (T* t = ch->entity().get_in_children<T>()) return t;
     return nullptr;
   }
@@ -187,6 +199,8 @@ public:
   bool is_active_and_enabled() const { return enabled_ && entity_ && entity_->active_in_hierarchy(); }
 
   virtual std::unique_ptr<Component> clone() const = 0;
+  // Whether the class has an update of its own: only those are in the world's tick list.
+  virtual bool ticks() const { return true; }
 
   // Lifecycle hooks.
   virtual void awake() {}      // creation, once
@@ -250,13 +264,15 @@ private:
   std::size_t tick_slot_ = SIZE_MAX;  // index in the world's tick list while enabled
 };
 
-// Implements clone() through the derived class's copy constructor.
+// Implements clone() through the derived class's copy constructor, and ticks(): whether the
+// update the class ends up with is its own or one of its bases' rather than Component's empty one.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
 public:
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  bool ticks() const override { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
 };
 
 }  // namespace sd

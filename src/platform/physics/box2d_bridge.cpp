@@ -96,6 +96,7 @@ std::uint32_t Physics::Impl::new_body(Entity& e) {
   }
   b.dense = static_cast<std::uint32_t>(active.size());
   active.push_back(i);
+  active_posed.push_back(0);
   return i;
 }
 
@@ -109,6 +110,8 @@ void Physics::Impl::release_body(std::uint32_t i) {
   if (b.kin) world.DestroyBody(b.kin);
   const std::uint32_t moved = active.back();
   active[b.dense] = moved;
+  active_posed[b.dense] = active_posed.back();
+  active_posed.pop_back();
   bodies[moved].dense = b.dense;
   active.pop_back();
   b = BodyRec{};
@@ -126,7 +129,24 @@ std::uint32_t Physics::Impl::find_body(const Entity& e) const {
   return kNone;
 }
 
+void Physics::Impl::keep_pose(std::uint32_t bi) {
+  BodyRec& b = bodies[bi];
+  if (b.posed) return;
+  b.posed = true;
+  active_posed[b.dense] = 1;
+  const Transform& t = b.entity->transform();
+  const Vec3 p = t.position();
+  const float a = planar_angle(t.rotation());
+  if (finite({p.x, p.y}) && std::isfinite(a)) {
+    b.pos = {p.x, p.y};
+    b.angle = b.body_angle = a;
+  }
+  for (std::uint32_t si = b.first_shape; si != kNone; si = shapes[si].next)
+    if (shapes[si].swarm != kNone) swarm.posed[shapes[si].swarm] = 1;
+}
+
 b2Body* Physics::Impl::make_b2(BodyRec& b, b2BodyType type) {
+  keep_pose(static_cast<std::uint32_t>(&b - bodies.data()));
   b2BodyDef def;
   def.type = type;
   // A second body joins the first where it stands.
@@ -355,8 +375,9 @@ void Physics::Impl::sync_in() {
   choose_resting_layers();
   carried_per_layer.fill(0);
   resting_bodies = 0;
-  for (std::uint32_t bi : active) {
-    BodyRec& b = bodies[bi];
+  for (std::size_t k = 0; k < active.size(); ++k) {
+    if (!active_posed[k]) continue;  // swarm circles at their entity's origin: the swarm reads them
+    BodyRec& b = bodies[active[k]];
     if (b.dyn && b.mode == Mode::Carried) {
       for (std::uint32_t m = b.dyn_layers; m != 0; m &= m - 1) ++carried_per_layer[static_cast<std::size_t>(__builtin_ctz(m))];
       const bool rest = (b.dyn_layers & ~resting) == 0;
@@ -381,8 +402,9 @@ void Physics::Impl::sync_in() {
 }
 
 void Physics::Impl::sync_out() {
-  for (std::uint32_t bi : active) {
-    BodyRec& b = bodies[bi];
+  for (std::size_t k = 0; k < active.size(); ++k) {
+    if (!active_posed[k]) continue;
+    BodyRec& b = bodies[active[k]];
     if (b.mode == Mode::Carried) continue;
     b2Body* body = b.dyn ? b.dyn : b.kin;
     if (!body) continue;

@@ -107,6 +107,10 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     std::uint32_t dense = kNone;      // index in `active`
     std::uint32_t next_free = kNone;
     std::uint32_t dyn_layers = 0;     // layers of the shapes on `dyn`, one bit each
+    // The record keeps the entity's pose (pos, angle) at every step: it has or had a Box2D body
+    // or a swarm circle off the entity's origin. A record of swarm circles at the origin alone
+    // does not; the step takes their places straight from the transform.
+    bool posed = false;
   };
   struct Event {
     std::uint32_t a, gen_a, b, gen_b;
@@ -135,6 +139,8 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<float> radius;
     std::vector<Vec2> offset;  // centre in the body's frame
     std::vector<Vec2> centre;  // in the world, as the last step (or the placing) left it
+    std::vector<const Transform*> transform;  // the entity's
+    std::vector<std::uint8_t> posed;          // the body record's `posed`
     std::vector<Pair> touching, found;
     std::array<std::uint32_t, 32> per_layer{};  // circles on each layer
     std::uint32_t present() const {
@@ -164,6 +170,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<BodyRec> bodies;
   std::uint32_t free_body = kNone;
   std::vector<std::uint32_t> active;  // body records in use
+  std::vector<std::uint8_t> active_posed;  // their `posed`, side by side (the step skips the others)
   std::vector<Event> events;
   std::array<std::uint32_t, 32> matrix{};
   bool in_step = false;
@@ -215,6 +222,9 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
 
   b2Body* make_b2(BodyRec& b, b2BodyType type);
 
+  // From now on the record keeps its entity's pose, taken now.
+  void keep_pose(std::uint32_t bi);
+
   b2Body* host_for(BodyRec& b, bool trigger);
 
   b2Fixture* make_fixture(b2Body* host, const b2Shape& shape, bool sensor, std::uint32_t si);
@@ -262,6 +272,8 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   // --- Swarms (swarm.cpp) ------------------------------------------------------------------
 
   void swarm_place(std::uint32_t si, std::uint32_t bi, const b2CircleShape& circle);
+  // The circle's centre as the last step (or its placing) left it.
+  Vec2 swarm_centre(std::size_t i) const;
   void swarm_remove(std::uint32_t si);
   // Before the Box2D step: the swarm's pairs at the poses of this step; their events recorded.
   void swarm_step();

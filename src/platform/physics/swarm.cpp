@@ -45,13 +45,21 @@ b2CircleShape circle_at(b2Vec2 centre, float radius) {
 
 void Physics::Impl::swarm_place(std::uint32_t si, std::uint32_t bi, const b2CircleShape& circle) {
   Swarm& s = swarm;
-  shapes[si].swarm = static_cast<std::uint32_t>(s.shape.size());
+  const auto i = static_cast<std::uint32_t>(s.shape.size());
+  shapes[si].swarm = i;
   s.shape.push_back(si);
   s.body.push_back(bi);
   s.layer.push_back(shapes[si].layer);
   s.radius.push_back(circle.m_radius);
   s.offset.push_back(from_b2(circle.m_p));
+  s.transform.push_back(&bodies[bi].entity->transform());
+  s.posed.push_back(bodies[bi].posed ? 1 : 0);
   ++s.per_layer[shapes[si].layer];
+  if (circle.m_p.x != 0.f || circle.m_p.y != 0.f) keep_pose(bi);  // the circle turns with its entity
+  // Where a new shape of the body would be: at the pose the record keeps, else the entity's now.
+  const BodyRec& b = bodies[bi];
+  const Vec3 p = s.transform[i]->position();
+  s.centre.push_back(s.posed[i] ? from_b2(circle_centre(b.pos, b.body_angle, s.offset[i])) : Vec2{p.x, p.y});
 }
 
 void Physics::Impl::swarm_remove(std::uint32_t si) {
@@ -65,6 +73,9 @@ void Physics::Impl::swarm_remove(std::uint32_t si) {
     s.layer[i] = s.layer[last];
     s.radius[i] = s.radius[last];
     s.offset[i] = s.offset[last];
+    s.centre[i] = s.centre[last];
+    s.transform[i] = s.transform[last];
+    s.posed[i] = s.posed[last];
     shapes[s.shape[i]].swarm = i;
   }
   s.shape.pop_back();
@@ -72,7 +83,17 @@ void Physics::Impl::swarm_remove(std::uint32_t si) {
   s.layer.pop_back();
   s.radius.pop_back();
   s.offset.pop_back();
+  s.centre.pop_back();
+  s.transform.pop_back();
+  s.posed.pop_back();
   shapes[si].swarm = kNone;
+}
+
+Vec2 Physics::Impl::swarm_centre(std::size_t i) const {
+  const Swarm& s = swarm;
+  if (!s.posed[i]) return s.centre[i];
+  const BodyRec& b = bodies[s.body[i]];
+  return from_b2(circle_centre(b.pos, b.body_angle, s.offset[i]));
 }
 
 void Physics::Impl::swarm_step() {
@@ -81,12 +102,16 @@ void Physics::Impl::swarm_step() {
   s.found.clear();
   if (n > 0) {
     // Where the circles are at this step, the largest one, and what their layers meet.
-    s.centre.resize(n);
     float rmax = 0.f;
     const std::uint32_t present = s.present();
     for (std::size_t i = 0; i < n; ++i) {
-      const BodyRec& b = bodies[s.body[i]];
-      s.centre[i] = from_b2(circle_centre(b.pos, b.body_angle, s.offset[i]));
+      if (s.posed[i]) {
+        const BodyRec& b = bodies[s.body[i]];
+        s.centre[i] = from_b2(circle_centre(b.pos, b.body_angle, s.offset[i]));
+      } else {
+        const Vec3 p = s.transform[i]->position();
+        s.centre[i] = {p.x, p.y};
+      }
       rmax = std::max(rmax, s.radius[i]);
     }
     std::uint32_t meets = 0;
@@ -209,8 +234,7 @@ std::uint32_t Physics::Impl::swarm_inside(b2Vec2 p, std::uint32_t mask) const {
   if ((s.present() & mask) == 0) return kNone;
   for (std::size_t i = 0; i < s.shape.size(); ++i) {
     if (!((mask >> s.layer[i]) & 1u)) continue;
-    const BodyRec& b = bodies[s.body[i]];
-    const b2Vec2 d = p - circle_centre(b.pos, b.body_angle, s.offset[i]);
+    const b2Vec2 d = p - to_b2(swarm_centre(i));
     if (b2Dot(d, d) <= s.radius[i] * s.radius[i]) return s.shape[i];
   }
   return kNone;
@@ -226,8 +250,7 @@ std::uint32_t Physics::Impl::swarm_ray(b2Vec2 p1, b2Vec2 p2, std::uint32_t mask,
   for (std::size_t i = 0; i < s.shape.size(); ++i) {
     if (!((mask >> s.layer[i]) & 1u)) continue;
     // As b2CircleShape::RayCast: the smaller root of |p1 + t d - c| = r, within the fraction so far.
-    const BodyRec& b = bodies[s.body[i]];
-    const b2Vec2 q = p1 - circle_centre(b.pos, b.body_angle, s.offset[i]);
+    const b2Vec2 q = p1 - to_b2(swarm_centre(i));
     const float c0 = b2Dot(q, q) - s.radius[i] * s.radius[i];
     const float c1 = b2Dot(q, d);
     const float sigma = c1 * c1 - rr * c0;

@@ -24,6 +24,8 @@ struct Options {
   bool show_progress = false;
   bool help = false;
   bool version = false;
+  std::optional<bool> fullscreen;   // --fullscreen or --windowed: this run only; unset: as stored
+  bool test_keys = false;           // the level's testing keys (gun level and gun choice)
 
   // Whether anything of the run is seen: a window, or a headless run's screenshot. Runs that
   // draw nothing can keep images to their sizes.
@@ -36,6 +38,9 @@ struct ParseResult {
 };
 
 ParseResult parse_command_line(const std::vector<std::string>& args);
+// The help: every option with its value and range.
 const char* usage_text();
+// Every option the help lists, in its order.
+std::vector<std::string> option_names();
 
 }  // namespace sd

@@ -169,6 +169,9 @@ void BM_LevelHeaviest(benchmark::State& state) {
   report(state, t);
   state.counters["first_frame_ms"] = first_ms;
   state.counters["ship_alive"] = level.ship_alive() ? 1.0 : 0.0;
+  const Physics& physics = Physics::of(level.w);
+  state.counters["bodies"] = static_cast<double>(physics.body_count() - physics.swarm_shape_count());
+  state.counters["bodies_resting"] = static_cast<double>(physics.resting_body_count());
   if (!level.ship_alive()) {
     state.SkipWithError("the ship died: the run is no longer the level it measures");
     return;

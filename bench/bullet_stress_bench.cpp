@@ -4,7 +4,7 @@
 // there and firing (gun 0 at weapon level 2, its health put back before each frame so that it
 // lives), with every contact of the level on. One boss-class enemy (level-30 health, so that it
 // outlives the run) hovers and fires its own volleys, which count towards N. The timed frame is
-// the top-up and the whole frame; N = 0 is the baseline the scorecard takes the marginal cost
+// the top-up and the whole frame, in processor time; N = 0 is the baseline the scorecard takes the marginal cost
 // per bullet from.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "cpu_clock.hpp"
 #include "content/level_templates.hpp"
 #include "level_world.hpp"
 #include "scorecard.hpp"
@@ -38,11 +39,11 @@ struct Stress : bench::LevelWorld {
       if (Entity* e = t.get()) templates.push_back(e);
   }
 
-  // Takes bullets until `n` are live.
-  void top_up(std::size_t n) {
+  // Takes bullets until `n` are live, `have` being live now.
+  void top_up(std::size_t n, std::size_t have) {
     if (templates.empty()) return;
     Random& r = w.random();
-    for (std::size_t have = live("DanEnemy"); have < n; ++have) {
+    for (; have < n; ++have) {
       Entity* tpl = templates[next++ % templates.size()];
       const Vec3 at{r.range(-half_w, half_w), r.range(-half_h, half_h), 0.f};
       const Quat turn = glm::angleAxis(glm::radians(r.range(0.f, 360.f)), Vec3{0.f, 0.f, 1.f});
@@ -56,11 +57,12 @@ void BM_BulletStress(benchmark::State& state) {
   Stress s;
   for (int i = 0; i < kWarmUp; ++i) {
     s.heal();
-    s.top_up(n);
+    s.top_up(n, s.live("DanEnemy"));
     s.frame();
   }
-  std::vector<double> ms;
+  std::vector<double> ms, wall;  // processor and wall-clock time per frame
   ms.reserve(static_cast<std::size_t>(state.max_iterations));
+  wall.reserve(static_cast<std::size_t>(state.max_iterations));
   std::size_t live_min = n, live_max = 0;
   const std::size_t allocs0 = bench::allocation_count();
   const long long steps0 = Physics::of(s.w).steps_taken();
@@ -71,14 +73,18 @@ void BM_BulletStress(benchmark::State& state) {
     live_max = std::max(live_max, have);
     s.steer();
     const auto t0 = std::chrono::steady_clock::now();
-    s.top_up(n);
+    const double c0 = bench::cpu_ms();
+    s.top_up(n, have);  // counted above, untimed
     s.w.frame(1.f / 60.f);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ms.push_back(bench::cpu_ms() - c0);
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(wall.begin(), wall.end());
   const double frames = static_cast<double>(ms.size());
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["worst_ms"] = ms.back();
+  state.counters["median_wall_ms"] = wall[wall.size() / 2];
   state.counters["live_before_top_up_min"] = static_cast<double>(live_min);
   state.counters["allocs_per_frame"] = static_cast<double>(bench::allocation_count() - allocs0) / frames;
   state.counters["steps_per_frame"] = static_cast<double>(Physics::of(s.w).steps_taken() - steps0) / frames;

@@ -6,7 +6,7 @@
 // the spread (gun 0), the spinning blades that cancel bullets (gun 1) or the laser (gun 2). The
 // ship is kept out of reach of bullets and rams so that it lives through the run. After a
 // warm-up in which the pools grow, every frame is timed on its own; the counters give the median
-// and worst frame, the live bullets at their peak (enemy bullets and the ship's shots) and heap
+// and worst frame (processor time; the wall clock's median too), the live bullets at their peak (enemy bullets and the ship's shots) and heap
 // allocations per frame: all of them, and those of steady frames (frames in which no pool grew
 // to a new peak).
 //
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "cpu_clock.hpp"
 #include "level_world.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "scorecard.hpp"
@@ -62,7 +63,8 @@ struct Level : LevelWorld {
 };
 
 struct Timings {
-  std::vector<double> ms;
+  std::vector<double> ms;       // processor time of each frame
+  std::vector<double> wall_ms;  // wall-clock time of each frame
   std::size_t peak = 0;
   long long allocating_frames = 0;
   std::size_t steady_allocs = 0;  // in frames that made no new entity (no pool grew)
@@ -71,6 +73,7 @@ struct Timings {
 
   double median() const { return ms.empty() ? 0.0 : ms[ms.size() / 2]; }
   double worst() const { return ms.empty() ? 0.0 : ms.back(); }
+  double median_wall() const { return wall_ms.empty() ? 0.0 : wall_ms[wall_ms.size() / 2]; }
 };
 
 // Times the frames of the benchmark loop with their allocations; `before` runs ahead of each
@@ -87,7 +90,9 @@ Timings time_frames(benchmark::State& state, LevelWorld& level, Before before) {
     const std::size_t a0 = bench::allocation_count();
     const std::size_t e0 = level.w.entity_count();
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = bench::cpu_ms();
     level.frame();
+    const double c1 = bench::cpu_ms();
     const auto t1 = std::chrono::steady_clock::now();
     const std::size_t made = bench::allocation_count() - a0;
     if (made != 0) ++t.allocating_frames;
@@ -96,12 +101,14 @@ Timings time_frames(benchmark::State& state, LevelWorld& level, Before before) {
       t.steady_allocs += made;
     }
     state.PauseTiming();
-    t.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    t.ms.push_back(c1 - c0);
+    t.wall_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     t.peak = std::max(t.peak, level.live("DanEnemy") + level.live("BulletPlayer"));
     state.ResumeTiming();
   }
   t.allocs = bench::allocation_count() - start;
   std::sort(t.ms.begin(), t.ms.end());
+  std::sort(t.wall_ms.begin(), t.wall_ms.end());
   return t;
 }
 
@@ -109,6 +116,7 @@ void report(benchmark::State& state, const Timings& t) {
   const double frames = static_cast<double>(t.ms.size());
   state.counters["median_ms"] = t.median();
   state.counters["worst_ms"] = t.worst();
+  state.counters["median_wall_ms"] = t.median_wall();
   state.counters["bullets_peak"] = static_cast<double>(t.peak);
   state.counters["allocs_per_frame"] = static_cast<double>(t.allocs) / frames;
   state.counters["frames_allocating"] = static_cast<double>(t.allocating_frames) / frames;
@@ -169,6 +177,9 @@ void BM_LevelHeaviest(benchmark::State& state) {
   report(state, t);
   state.counters["first_frame_ms"] = first_ms;
   state.counters["ship_alive"] = level.ship_alive() ? 1.0 : 0.0;
+  const Physics& physics = Physics::of(level.w);
+  state.counters["bodies"] = static_cast<double>(physics.body_count() - physics.swarm_shape_count());
+  state.counters["bodies_resting"] = static_cast<double>(physics.resting_body_count());
   if (!level.ship_alive()) {
     state.SkipWithError("the ship died: the run is no longer the level it measures");
     return;

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "cpu_clock.hpp"
 #include "scorecard.hpp"
 
 namespace sd {
@@ -110,12 +110,12 @@ void BM_SoaBulletKernel(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Kernel k(n);
   for (int i = 0; i < 60; ++i) k.frame(1.f / 60.f);
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = bench::cpu_ms();  // processor time, as the game's frames are measured
   for (auto _ : state) {
     k.frame(1.f / 60.f);
     benchmark::DoNotOptimize(k.hits);
   }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const double ns = (bench::cpu_ms() - t0) * 1e6;
   if (state.iterations() > 0) bench::record(bench::keys::kernel_ns_per_bullet(n), ns / double(state.iterations()) / n);
   state.counters["per_bullet"] =
       benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

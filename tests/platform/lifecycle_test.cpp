@@ -10,6 +10,12 @@
 namespace sd {
 namespace {
 
+// A name with a number after it.
+std::string numbered(std::string prefix, int n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 std::vector<std::string>* g_log = nullptr;
 
 class Probe : public Behaviour<Probe> {
@@ -99,7 +105,7 @@ class InheritsUpdate : public Behaviour<InheritsUpdate, TickingBase> {};
 TEST_F(LifecycleTest, UpdatesRunInActivationOrderThroughDisablesAndInheritedUpdates) {
   std::vector<Component*> probes;
   for (int i = 0; i < 12; ++i) {
-    Entity& e = world.create("E" + std::to_string(i));
+    Entity& e = world.create(numbered("E", i));
     if (i % 4 == 3) {
       auto& c = e.add<InheritsUpdate>();
       c.label = std::to_string(i);
@@ -298,7 +304,7 @@ TEST_F(LifecycleTest, ChildrenKeepTheirOrderAsOthersLeaveAndReturn) {
   Entity& parent = world.create("Parent");
   Entity& elsewhere = world.create("Elsewhere");
   std::vector<Entity*> kids;
-  for (int i = 0; i < 10; ++i) kids.push_back(&world.create("C" + std::to_string(i), &parent.transform()));
+  for (int i = 0; i < 10; ++i) kids.push_back(&world.create(numbered("C", i), &parent.transform()));
   auto names = [&] {
     std::string out;
     for (std::size_t i = 0; i < parent.child_count(); ++i) {

@@ -18,6 +18,12 @@
 namespace sd {
 namespace {
 
+// A name with a number after it.
+std::string numbered(std::string prefix, int n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 constexpr int kShip = 8, kEnemy = 9, kBullet = 10, kShot = 11, kOther = 12;
 
 struct Scene;
@@ -182,7 +188,7 @@ void bullets_and_everything(Scene& s) {
   s.find("Enemy").get<PolygonCollider>()->is_trigger = true;
   for (int i = 0; i < 14; ++i) {
     const float x = -2.f + 4.f * static_cast<float>(i) / 13.f;
-    s.bullet("B" + std::to_string(i), {x, 4.f + 0.3f * static_cast<float>(i % 5)},
+    s.bullet(numbered("B", i), {x, 4.f + 0.3f * static_cast<float>(i % 5)},
              {0.15f * static_cast<float>(i % 3 - 1), -3.f}, 0.05f + 0.01f * static_cast<float>(i % 6));
   }
   Entity& big = s.bullet("Scaled", {0.1f, 5.f}, {0.f, -3.f}, 0.1f);
@@ -204,8 +210,8 @@ void crossing_columns(Scene& s, int layer_a, int layer_b) {
   twin.get<CircleCollider>()->is_trigger = true;
   for (int i = 0; i < 10; ++i) {
     const float y = -3.f + 0.6f * static_cast<float>(i);
-    s.bullet("Down" + std::to_string(i), {-0.05f, y + 3.f}, {0.f, -2.f}, 0.1f, layer_a);
-    s.bullet("Up" + std::to_string(i), {0.05f, y - 3.f}, {0.f, 2.f}, 0.12f, layer_b);
+    s.bullet(numbered("Down", i), {-0.05f, y + 3.f}, {0.f, -2.f}, 0.1f, layer_a);
+    s.bullet(numbered("Up", i), {0.05f, y - 3.f}, {0.f, 2.f}, 0.12f, layer_b);
   }
 }
 
@@ -230,7 +236,7 @@ void handlers(Scene& s) {
   s.circle("Mine", kShot, {-2.f, -2.f}, 0.3f);
   for (int i = 0; i < 16; ++i) {
     const float x = -2.f + static_cast<float>(i % 4);
-    Entity& b = s.bullet("B" + std::to_string(i), {x, 2.f + 0.8f * static_cast<float>(i)}, {0.f, -4.f});
+    Entity& b = s.bullet(numbered("B", i), {x, 2.f + 0.8f * static_cast<float>(i)}, {0.f, -4.f});
     if (x == -2.f)  // into the mine: the bullet ends itself, by turns deactivated or destroyed
       b.get<Log>()->action = [i](Log& self, Collider&, bool enter) {
         if (!enter) return;
@@ -261,14 +267,14 @@ void pooled(Scene& s) {
   s.w.create("Pool").transform().set_position({20.f, 0.f, 0.f});
   for (int i = 0; i < 8; ++i) {
     Entity& b = s.w.instantiate(tpl);
-    b.name = "P" + std::to_string(i);
+    b.name = numbered("P", i);
     b.transform().set_position({-0.4f + 0.1f * static_cast<float>(i), 2.f + 0.7f * static_cast<float>(i), 0.f});
   }
 }
 
 void pool_cycle(Scene& s) {
   for (int i = 0; i < 8; ++i) {
-    Entity* b = s.w.find("P" + std::to_string(i));
+    Entity* b = s.w.find(numbered("P", i));
     if (!b) continue;
     const Vec3 p = b->transform().position();
     if (b->active_self() && p.y < -1.5f) {  // given back, and taken again at the top at once
@@ -294,12 +300,12 @@ void parents_and_bodies(Scene& s) {
   s.circle("Ship", kShip, {0.f, -1.f}, 0.4f);
   s.box("Shot", kShot, {1.f, -1.f}, {0.3f, 0.3f});
   for (int g = 0; g < 2; ++g) {
-    Entity& group = s.w.create("Group" + std::to_string(g));
+    Entity& group = s.w.create(numbered("Group", g));
     group.transform().set_position({0.5f * static_cast<float>(g), 3.f + static_cast<float>(g), 0.f});
     group.add<Drift>().velocity = {0.1f, -2.f, 0.f};
     group.get<Drift>()->spin = 40.f;
     for (int i = 0; i < 4; ++i) {
-      Entity& b = s.entity("G" + std::to_string(g) + "B" + std::to_string(i), kBullet,
+      Entity& b = s.entity(numbered("G", g) + numbered("B", i), kBullet,
                            {0.5f * static_cast<float>(g) - 0.6f + 0.4f * static_cast<float>(i), 3.f + static_cast<float>(g)},
                            &group.transform());
       auto& c = b.add<CircleCollider>();
@@ -319,7 +325,7 @@ void parents_and_bodies(Scene& s) {
 void parked(Scene& s) {
   s.meet(kShip, kBullet);
   s.circle("Ship", kShip, {0.f, 0.f}, 0.6f);
-  for (int i = 0; i < 6; ++i) s.circle("S" + std::to_string(i), kBullet, {-0.5f + 0.2f * static_cast<float>(i), 0.f}, 0.1f);
+  for (int i = 0; i < 6; ++i) s.circle(numbered("S", i), kBullet, {-0.5f + 0.2f * static_cast<float>(i), 0.f}, 0.1f);
   s.circle("Far", kBullet, {3.f, 3.f}, 0.1f);
 }
 
@@ -391,7 +397,7 @@ TEST(SwarmRayTest, SeesSwarmCirclesAsTheSharedWorldDoes) {
     };
     make("Box", kEnemy, {0.f, 2.f}).add<BoxCollider>().size = {1.f, 0.5f};
     for (int i = 0; i < 5; ++i) {
-      Entity& b = make(("Bullet" + std::to_string(i)).c_str(), kBullet, {0.f, -2.f + 1.5f * static_cast<float>(i)});
+      Entity& b = make((numbered("Bullet", i)).c_str(), kBullet, {0.f, -2.f + 1.5f * static_cast<float>(i)});
       auto& c = b.add<CircleCollider>();
       c.radius = 0.1f + 0.05f * static_cast<float>(i);
       c.is_trigger = true;
@@ -506,7 +512,7 @@ TEST_F(RestingTest, TheRestingSideChangesWhileAPairTouchesWithoutAnyEvent) {
   crowd(kEnemy, 10, "IdleEnemy");  // now the enemies' layer is the heavier one
   run(5);
   EXPECT_EQ(s.physics().resting_body_count(), 11u);
-  for (int i = 0; i < 10; ++i) w.destroy(*w.find("IdleEnemy" + std::to_string(i)));  // and back
+  for (int i = 0; i < 10; ++i) w.destroy(*w.find(numbered("IdleEnemy", i)));  // and back
   run(5);
   s.meet(kShot, kShot);  // shots meet each other now: they cannot rest
   run(5);

@@ -104,7 +104,13 @@ void Physics::Impl::swarm_step() {
     // Where the circles are at this step, the largest one, and what their layers meet.
     float rmax = 0.f;
     const std::uint32_t present = s.present();
+    constexpr std::size_t kAhead = 8;  // transforms lie all over the heap: ask for them ahead
     for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        const char* t = reinterpret_cast<const char*>(s.transform[i + kAhead]);
+        __builtin_prefetch(t);
+        __builtin_prefetch(t + 64);
+      }
       if (s.posed[i]) {
         const BodyRec& b = bodies[s.body[i]];
         s.centre[i] = from_b2(circle_centre(b.pos, b.body_angle, s.offset[i]));

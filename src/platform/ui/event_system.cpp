@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input/input.hpp"
+#include "platform/ui/navigation.hpp"
 
 #include "platform/ui/layout_internal.hpp"
 
@@ -245,6 +246,9 @@ void UiSystem::step(World& world, float) {
     }
   }
 
+  // Keyboard and controller focus and shortcuts (navigation.cpp).
+  world.service<Navigator>().step(world);
+
   // Scroll views move on their own (inertia, springing back) and report changes.
   std::vector<Ref<ScrollView>> views = scroll_views_;
   scroll_views_.clear();
@@ -278,6 +282,7 @@ void emit_canvases(World& world, DrawList& out) {
       g->emit(ctx, out);
     }
   }
+  emit_focus(world, out);
 }
 
 }  // namespace sd::ui

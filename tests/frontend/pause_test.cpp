@@ -137,7 +137,9 @@ protected:
     EXPECT_FALSE(paused());
     EXPECT_FALSE(pause().checktrue);
     EXPECT_EQ(w.time().time_scale, 1.f);
-    if (PlayerCs* pc = PlayerCs::Ins.get()) EXPECT_TRUE(pc->isPlay);
+    if (PlayerCs* pc = PlayerCs::Ins.get()) {
+      EXPECT_TRUE(pc->isPlay);
+    }
   }
 
   TempDir dir;

@@ -126,12 +126,12 @@ TEST_F(PlacementTest, TheGameKeepsFullscreenBetweenRunsAndTheOptionsChooseForOne
     bool fullscreen;      // the window at the end of the run
     const char* stored;   // "Fullscreen" in prefs.txt afterwards
   };
-  // Each run starts the whole game in a window, which takes a while under the sanitizers.
+  // Each run starts the whole game in a window, which takes a while under the sanitizers; the
+  // way back from fullscreen is the backend test's above.
   const Run runs[] = {
       {{"--input", dir.file("f11.txt")}, true, "1"},
       {{}, true, "1"},               // opens as it was left
       {{"--windowed"}, false, "1"},  // for this run only
-      {{"--fullscreen", "--input", dir.file("f11.txt")}, false, "0"},  // F11 back to the window
   };
   for (const Run& r : runs) {
     std::string what;

@@ -75,25 +75,17 @@ glm::mat4 world_matrix(const Transform& t) {
 }
 }  // namespace
 
-Vec3 Transform::position() const { return parent_ ? parent_->transform_point(local_pos_) : local_pos_; }
-
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
-
 Vec3 Transform::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
-
-void Transform::set_position(Vec3 p) { local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p; }
 
 void Transform::set_rotation(const Quat& q) {
   local_rot_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
 }
 
-Vec3 Transform::transform_point(Vec3 local) const {
-  if (!parent_ && local_rot_ == Quat{1, 0, 0, 0} && local_scale_ == Vec3{1.f}) return local_pos_ + local;
+Vec3 Transform::transform_point_through_matrix(Vec3 local) const {
   return Vec3(world_matrix(*this) * glm::vec4(local, 1.f));
 }
 
-Vec3 Transform::inverse_transform_point(Vec3 world) const {
-  if (!parent_ && local_rot_ == Quat{1, 0, 0, 0} && local_scale_ == Vec3{1.f}) return world - local_pos_;
+Vec3 Transform::inverse_transform_point_through_matrix(Vec3 world) const {
   return Vec3(glm::inverse(world_matrix(*this)) * glm::vec4(world, 1.f));
 }
 

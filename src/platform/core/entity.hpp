@@ -46,10 +46,10 @@ public:
   void set_local_scale(Vec3 s) { local_scale_ = s; }
 
   // World state.
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return parent_ ? parent_->transform_point(local_pos_) : local_pos_; }
+  Quat rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
   Vec3 lossy_scale() const;
-  void set_position(Vec3 p);
+  void set_position(Vec3 p) { local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p; }
   void set_rotation(const Quat& q);
   Vec3 euler_angles() const { return to_euler(rotation()); }
   void set_euler_angles(Vec3 deg) { set_rotation(euler(deg)); }
@@ -63,8 +63,12 @@ public:
   // Turns by Euler angles about the entity's own axes (or the world's when `world_space`).
   void rotate(Vec3 degrees, bool world_space = false);
 
-  Vec3 transform_point(Vec3 local) const;
-  Vec3 inverse_transform_point(Vec3 world) const;
+  // A root that is neither turned nor scaled (the usual parent of thousands of moving entities)
+  // is a plain offset: that case is worked out here, the rest through the matrices.
+  Vec3 transform_point(Vec3 local) const { return plain_root() ? local_pos_ + local : transform_point_through_matrix(local); }
+  Vec3 inverse_transform_point(Vec3 world) const {
+    return plain_root() ? world - local_pos_ : inverse_transform_point_through_matrix(world);
+  }
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
@@ -83,6 +87,9 @@ public:
 private:
   friend class Entity;
   friend class World;
+  bool plain_root() const { return !parent_ && local_rot_ == Quat{1.f, 0.f, 0.f, 0.f} && local_scale_ == Vec3{1.f}; }
+  Vec3 transform_point_through_matrix(Vec3 local) const;
+  Vec3 inverse_transform_point_through_matrix(Vec3 world) const;
   // Children in order. A child that leaves leaves a hole (its slot set to null), so that leaving a
   // parent of thousands of children costs no search and no shift; the holes are closed, keeping
   // the order, before the children are next read.

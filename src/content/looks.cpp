@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "content/sfx/sfx.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/render.hpp"
+#include "platform/synth/synth.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
@@ -249,13 +251,17 @@ ClipRef sound_clip(World& w, std::string_view name) {
   SoundBank& bank = w.service<SoundBank>();
   if (auto it = bank.clips.find(name); it != bank.clips.end()) return it->second;
   ClipRef made = [&]() -> ClipRef {
+  const LaunchOptions* launch = w.find_service<LaunchOptions>();
+  const bool heard = launch && !launch->options.headless;
+  // A run that plays no sound needs only each clip's length: the voices are not rendered.
+  std::optional<synth::Track::LengthsOnly> lengths_only;
+  if (!heard) lengths_only.emplace();
   Pcm pcm = synthesise_sound(name);
   if (pcm.samples.empty()) return nullptr;
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::string(name);
   clip->length = pcm.seconds();
-  const LaunchOptions* launch = w.find_service<LaunchOptions>();
-  if (launch && !launch->options.headless) {
+  if (heard) {
     clip->sample_rate = pcm.rate;
     clip->channels = 1;
     clip->samples = std::move(pcm.samples);

@@ -101,7 +101,9 @@ void build_level_scene(World& w) {
   healthBar& panel = build_ship_health(w, ship, t);
 
   Entity& sound = w.create("SoundController");
-  install_level_sounds(sound.add<SoundController>());
+  SoundController& sounds = sound.add<SoundController>();
+  install_level_sounds(sounds);
+  audio(w);  // the audio device made with the scene rather than at the level's first sound
 
   // The boss health bar the boss-class enemies share, and the controller.
   Entity& boss_bar = build_boss_bar(w);

@@ -16,8 +16,12 @@ public:
   enum class PreloadMoment : std::uint8_t { OnCreate, OnStart, OnRequest };
   struct PreloadEntry {
     Ref<Entity> prefab;
-    int size = 0;
+    int size = 0;   // clones made with the pool
+    int later = 0;  // more clones, made a few per frame afterwards (kClonesPerFrame)
   };
+  // Background clones made per frame, all pools together: a level's pools reach their full
+  // size within its first seconds without a long first frame.
+  static constexpr int kClonesPerFrame = 48;
 
   static Ref<ObjectPool> Instance;
 
@@ -31,6 +35,7 @@ public:
 
   void awake() override;
   void start() override;
+  void update() override;  // makes the background clones still owed
 
   // Null when there is no gameplay controller (the calling operation ends there) or no template.
   Entity* Take(Entity* prefab, Vec3 position, const Quat& rotation);
@@ -47,7 +52,12 @@ public:
   void GiveBack(Entity& e);
   void GiveBack(Component& c) { GiveBack(c.entity()); }
 
-  void MakePool(Entity* prefab, int size);
+  // `size` clones at once and `later` more in the background, a few per frame. A pool counts
+  // every clone it made (idle or handed out, including those a take made on a miss) towards
+  // size + later, so a miss while it fills does not leave it larger than asked.
+  void MakePool(Entity* prefab, int size, int later = 0);
+  // Background clones still to be made, all pools together.
+  std::size_t owed_clones() const;
   void MakePreloadPools();
   // Adds the entries whose templates are not on the preload list yet; their pools are made at
   // once when the preload pools have been made already. A second pool component hands its own
@@ -74,6 +84,8 @@ private:
     ObjectId prefab;
     std::vector<Ref<Entity>> idle;  // taken from the front (head), given back at the end
     std::size_t head = 0;
+    std::size_t made = 0;    // clones this pool made
+    std::size_t target = 0;  // the clones it makes in the end, in the background if need be
   };
   struct Record {
     std::uint32_t clone_gen = 0;  // 0: no record
@@ -83,6 +95,8 @@ private:
   Pool* find_pool(ObjectId prefab);
   const Pool* find_pool(ObjectId prefab) const;
   void record(Entity& clone, ObjectId prefab);
+  // An idle clone of the pool's template under the pool's entity, made without its hooks running.
+  Entity* make_idle(Pool& pool);
 
   std::vector<Pool> pools_;
   std::vector<Record> handed_out_;  // indexed by the clone's object index

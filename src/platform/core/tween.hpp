@@ -55,6 +55,12 @@ private:
 
 class Tweens {
 public:
+  // Room for a busy scene's tweens from the start, so a new peak in play does not allocate.
+  Tweens() {
+    slots_.reserve(kReserved);
+    free_.reserve(kReserved);
+  }
+  static constexpr std::size_t kReserved = 512;
   // World position from the current one to `to` (local position when `local`).
   Tween move(Transform& t, Vec3 to, float duration, bool local = false);
   Tween scale(Transform& t, Vec3 to, float duration);

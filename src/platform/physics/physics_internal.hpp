@@ -160,6 +160,11 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     world.SetContactFilter(this);
     world.SetAllowSleeping(false);  // a sleeping pair stops reporting; our bodies never rest long
     matrix.fill(kAllLayers);
+    // Room for a busy step's contacts from the start: a new peak of them in play then does not
+    // allocate.
+    events.reserve(1024);
+    swarm.touching.reserve(1024);
+    swarm.found.reserve(1024);
   }
 
   Physics& owner;

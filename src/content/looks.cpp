@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "content/art/art_cache.hpp"
 #include "content/sfx/sfx.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/render.hpp"
+#include "platform/storage/data_folder.hpp"
 #include "platform/synth/synth.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenery/scrolling_background.hpp"
@@ -31,7 +33,17 @@ void ArtLibrary::ensure(World& world) {
   // a picture.
   const LaunchOptions* launch = world.find_service<LaunchOptions>();
   pixels_ = launch && launch->options.draws_pictures();
+  // A window run reads the art drawn by an earlier start from the user's cache folder (checked
+  // whole first), and draws and keeps it when there is none; off-screen runs always draw.
+  const bool cached = pixels_ && !launch->options.headless;
+  const std::string folder = cached ? DataFolder::cache_default("stardrift") : std::string();
+  if (cached)
+    if (auto kept = art::load_art_cache(folder)) {
+      pieces_ = std::move(*kept);
+      return;
+    }
   pieces_ = art::build_art({pixels_, 0});
+  if (cached) art::save_art_cache(folder, pieces_);
 }
 
 bool ArtLibrary::has_pixels() {

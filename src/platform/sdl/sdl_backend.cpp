@@ -14,6 +14,7 @@
 #include "platform/render/render.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_text.hpp"
+#include "platform/storage/data_folder.hpp"
 
 namespace sd::sdl {
 
@@ -61,11 +62,7 @@ bool set_in_environment(const char* name) {
 // and so does SDL_RENDER_DRIVER (SDL's own choice of driver).
 
 // $XDG_CACHE_HOME/stardrift, else ~/.cache/stardrift; empty when neither is known.
-fs::path cache_dir() {
-  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return fs::path(x) / "stardrift";
-  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".cache" / "stardrift";
-  return {};
-}
+fs::path cache_dir() { return DataFolder::cache_default("stardrift"); }
 
 // What the choice is kept under: the video driver and the display it shows on.
 std::string renderer_key() {

@@ -57,7 +57,9 @@ std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
   const art::ArtPiece* piece = art::find_piece(pieces_, name);
   std::shared_ptr<const Sprite> s;
   if (piece) {
-    s = Sprite::from_image(piece->image, piece->pixels_per_unit, piece->pivot);
+    auto made = Sprite::from_image(piece->image, piece->pixels_per_unit, piece->pivot);
+    made->round = piece->round;
+    s = std::move(made);
   } else {
     std::fprintf(stderr, "[warn] no art piece named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
   }

@@ -20,6 +20,7 @@ std::vector<ArtPiece> sample() {
   out[0].image.height = 2;
   for (int i = 0; i < 24; ++i) out[0].image.rgba.push_back(static_cast<std::uint8_t>(i * 11));
   out[0].pivot = {0.25f, 0.75f};
+  out[0].round = true;
   out[1].name = "panel";
   out[1].image.width = 1;
   out[1].image.height = 1;
@@ -43,6 +44,7 @@ void expect_same(const std::vector<ArtPiece>& a, const std::vector<ArtPiece>& b)
     EXPECT_EQ(a[i].pixels_per_unit, b[i].pixels_per_unit);
     EXPECT_EQ(a[i].pivot, b[i].pivot);
     EXPECT_EQ(a[i].kind, b[i].kind);
+    EXPECT_EQ(a[i].round, b[i].round);
   }
 }
 

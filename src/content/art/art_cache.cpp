@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kMagic = "STARDRIFT-ART 1\n";
+constexpr std::string_view kMagic = "STARDRIFT-ART 2\n";
 constexpr std::size_t kMaxFile = std::size_t{1} << 30;  // far above the art's size: anything larger is not ours
 
 // A 64-bit checksum of every byte, eight at a time.
@@ -83,6 +83,7 @@ std::string encode_art_cache(std::string_view key, const std::vector<ArtPiece>& 
     put_f32(out, p.pivot.x);
     put_f32(out, p.pivot.y);
     put_u32(out, static_cast<std::uint32_t>(p.kind));
+    put_u32(out, p.round ? 1u : 0u);
   }
   const std::uint64_t sum = checksum(out);
   const std::uint64_t size = out.size() + 16;
@@ -122,6 +123,9 @@ std::optional<std::vector<ArtPiece>> decode_art_cache(std::string_view key, std:
     const std::uint32_t kind = r.u32();
     if (kind > static_cast<std::uint32_t>(ArtKind::Interface)) return std::nullopt;
     p.kind = static_cast<ArtKind>(kind);
+    const std::uint32_t round = r.u32();
+    if (round > 1) return std::nullopt;
+    p.round = round == 1;
     pieces.push_back(std::move(p));
   }
   if (!r.ok || r.at != body.size()) return std::nullopt;

@@ -54,10 +54,16 @@ bool ArtLibrary::has_pixels() {
 std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
   ensure(sd::world());
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  art::ArtPiece* piece = const_cast<art::ArtPiece*>(art::find_piece(pieces_, name));
   std::shared_ptr<const Sprite> s;
   if (piece) {
-    auto made = Sprite::from_image(piece->image, piece->pixels_per_unit, piece->pivot);
+    // The sprite's texture takes the piece's pixels rather than a copy of them: the piece keeps
+    // its size, and its pixels are found through the sprite from then on (`pixels_of`).
+    Image pixels = std::move(piece->image);
+    piece->image.width = pixels.width;
+    piece->image.height = pixels.height;
+    piece->image.rgba.clear();
+    auto made = Sprite::from_image(std::move(pixels), piece->pixels_per_unit, piece->pivot);
     made->round = piece->round;
     s = std::move(made);
   } else {
@@ -65,6 +71,15 @@ std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
   }
   sprites_.emplace(std::string(name), s);
   return s;
+}
+
+const Image* ArtLibrary::pixels_of(std::string_view name) {
+  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  if (!piece) return nullptr;
+  if (piece->image.has_pixels() || !pixels_) return &piece->image;
+  // The pixels went to the piece's sprite.
+  if (auto it = sprites_.find(name); it != sprites_.end() && it->second && it->second->texture) return &it->second->texture->image();
+  return &piece->image;
 }
 
 std::vector<std::shared_ptr<const Sprite>> ArtLibrary::frames(std::string_view family) {
@@ -81,8 +96,8 @@ std::vector<std::shared_ptr<const Sprite>> ArtLibrary::frames(std::string_view f
 std::shared_ptr<Texture> ArtLibrary::repeating_texture(std::string_view name) {
   ensure(sd::world());
   if (auto it = repeating_.find(name); it != repeating_.end()) return it->second;
-  const art::ArtPiece* piece = art::find_piece(pieces_, name);
-  std::shared_ptr<Texture> t = piece ? Texture::make(piece->image, true) : nullptr;
+  const Image* pixels = pixels_of(name);
+  std::shared_ptr<Texture> t = pixels ? Texture::make(*pixels, true) : nullptr;
   repeating_.emplace(std::string(name), t);
   return t;
 }
@@ -90,10 +105,10 @@ std::shared_ptr<Texture> ArtLibrary::repeating_texture(std::string_view name) {
 std::shared_ptr<Texture> ArtLibrary::line_texture(std::string_view name) {
   ensure(sd::world());
   if (auto it = lines_.find(name); it != lines_.end()) return it->second;
-  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  const Image* pixels = pixels_of(name);
   std::shared_ptr<Texture> t;
-  if (piece) {
-    const Image& src = piece->image;
+  if (pixels) {
+    const Image& src = *pixels;
     constexpr int kAcross = 4;
     Image img;
     img.width = src.height;

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #ifndef STARDRIFT_ART_HASH
 #define STARDRIFT_ART_HASH "unversioned"
 #endif
@@ -138,13 +142,19 @@ std::optional<std::vector<ArtPiece>> load_art_cache(const std::string& folder) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec || size > kMaxFile) return std::nullopt;
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  const bool whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!whole) return std::nullopt;
-  return decode_art_cache(art_code_key(), bytes);
+  // Mapped rather than read: the pixels are copied once, into the pieces.
+  const int fd = ::open(path.string().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  if (size == 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (at == MAP_FAILED) return std::nullopt;
+  auto pieces = decode_art_cache(art_code_key(), std::string_view(static_cast<const char*>(at), static_cast<std::size_t>(size)));
+  ::munmap(at, static_cast<std::size_t>(size));
+  return pieces;
 }
 
 bool save_art_cache(const std::string& folder, const std::vector<ArtPiece>& pieces) {

@@ -57,12 +57,13 @@ bool button(std::string_view s, int& out) {
   return true;
 }
 
+constexpr std::pair<const char*, Key> kKeyNames[] = {{"b", Key::B},         {"q", Key::Q},         {"w", Key::W},
+                                                     {"s", Key::S},         {"back", Key::Back},   {"escape", Key::Back},
+                                                     {"space", Key::Space}, {"enter", Key::Enter}, {"f2", Key::F2}};
+
 bool key(std::string_view s, Key& out) {
-  static const std::pair<const char*, Key> names[] = {{"b", Key::B},         {"q", Key::Q},         {"w", Key::W},
-                                                      {"s", Key::S},         {"back", Key::Back},   {"escape", Key::Back},
-                                                      {"space", Key::Space}, {"enter", Key::Enter}};
   const std::string k = lower(s);
-  for (auto& [name, value] : names)
+  for (auto& [name, value] : kKeyNames)
     if (k == name) {
       out = value;
       return true;
@@ -123,11 +124,15 @@ std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
     }
   } else if (cmd == "key") {
     e.kind = InputEvent::Kind::Key;
-    if (n != 1 || !key(t[1], e.key)) return "key needs one of b, q, w, s, back, space, enter";
+    if (n != 1 || !key(t[1], e.key)) return "key needs one of b, q, w, s, back, space, enter, f2";
   } else if (cmd == "tap") {
     e.kind = InputEvent::Kind::Tap;
     if (n < 1) return "tap needs the name or label of a button";
     for (std::size_t i = 1; i <= n; ++i) e.name += (i > 1 ? " " : "") + std::string(t[i]);
+  } else if (cmd == "time") {
+    e.kind = InputEvent::Kind::FrameTime;
+    if (n != 1 || !number(t[1], e.amount) || !(e.amount > 0.f && e.amount <= 1.f))
+      return "time needs the frame's length in seconds, more than 0 and at most 1";
   } else if (cmd == "scroll") {
     e.kind = InputEvent::Kind::Scroll;
     if (n != 1 || !number(t[1], e.amount)) return "scroll needs an amount";
@@ -210,7 +215,9 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
 
 void InputScript::apply_motion(Input& input, Motion& m) {
   ++m.step;
-  const Vec2 p = m.from + (m.to - m.from) * (static_cast<float>(m.step) / static_cast<float>(m.steps));
+  // The last step lands exactly on the end point (from + (to - from) may round beside it).
+  const Vec2 p = m.step >= m.steps ? m.to
+                                   : m.from + (m.to - m.from) * (static_cast<float>(m.step) / static_cast<float>(m.steps));
   if (m.mouse)
     input.move_mouse(p);
   else
@@ -237,6 +244,7 @@ void InputScript::start_motion(Input& input, const InputEvent& e, Vec2 to) {
 }
 
 void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFinder& find) {
+  frame_seconds_.reset();
   if (!error_.empty()) return;
   if (tap_release_) {
     input.move_mouse(*tap_release_);
@@ -276,6 +284,7 @@ void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFi
         break;
       case InputEvent::Kind::Key: input.press_key(e.key); break;
       case InputEvent::Kind::Scroll: input.scroll(e.amount); break;
+      case InputEvent::Kind::FrameTime: frame_seconds_ = e.amount; break;
       case InputEvent::Kind::Tap: {
         const std::optional<Vec2> centre = find ? find(e.name) : std::nullopt;
         if (!centre) {
@@ -295,6 +304,12 @@ void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFi
       }
     }
   }
+}
+
+std::string_view key_script_name(Key k) {
+  for (auto& [name, value] : kKeyNames)
+    if (value == k) return name;
+  return {};
 }
 
 std::optional<Vec2> find_button(World& world, std::string_view name) {
@@ -319,6 +334,13 @@ void install_input_script(World& world, InputScript script) {
       w.service<RunExit>().code = 2;
     }
   });
+  // A script that gives frame lengths gives every frame's: 1/60 s where it names none.
+  const bool timed = std::any_of(shared->events().begin(), shared->events().end(),
+                                 [](const InputEvent& e) { return e.kind == InputEvent::Kind::FrameTime; });
+  if (timed)
+    world.service<FrameHooks>().frame_seconds.push_back([shared](World&, float& seconds) {
+      seconds = shared->frame_seconds().value_or(1.f / 60.f);
+    });
   world.service<RunReport>().add([shared](World&, JsonObject& o) { o.set("input_events", shared->played()); });
 }
 

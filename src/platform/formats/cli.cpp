@@ -19,6 +19,13 @@ const char* usage_text() {
          "  --input FILE        replay scripted input\n"
          "  --report FILE       write a JSON run report on exit\n"
          "  --screenshot FILE   save the last frame as PNG (headless: drawn off screen)\n"
+         "  --autopilot         the autopilot plays (F2 in the window switches it on and off)\n"
+         "  --record FILE       write the run's input as a replay for --input\n"
+         "  --balance           play the campaign with the autopilot and write a balance report\n"
+         "                      (JSON to --report FILE, a chart beside it, a table on stdout)\n"
+         "  --levels A-B        --balance: the levels to play (1-60)\n"
+         "  --runs K            --balance: campaigns to play, seeds N, N+1, ... (1)\n"
+         "  --jobs J            --balance: campaigns played at once (at most 4 unless told)\n"
          "  --check-levels      check every level script and exit\n"
          "  --show-progress     print the saved progress as JSON and exit\n"
          "  --version           print the game's version\n"
@@ -55,6 +62,29 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     else if (a == "--show-progress") o.show_progress = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
+    else if (a == "--autopilot") o.autopilot = true;
+    else if (a == "--balance") o.balance = true;
+    else if (a == "--record") { if (!value(o.record_file)) return r; }
+    else if (a == "--levels") {
+      if (!value(v)) return r;
+      const std::size_t dash = v.find('-');
+      int from = 0, to = 0;
+      if (dash == std::string::npos) {
+        if (!parse_number(v, from)) from = 0;
+        to = from;
+      } else if (!parse_number(v.substr(0, dash), from) || !parse_number(v.substr(dash + 1), to)) {
+        from = 0;
+      }
+      if (from < 1 || to < from) { r.error = "--levels needs A-B with 1 <= A <= B (or one level A), not '" + v + "'"; return r; }
+      o.levels_from = from;
+      o.levels_to = to;
+      o.levels_given = true;
+    } else if (a == "--runs" || a == "--jobs") {
+      int n = 0;
+      if (!value(v)) return r;
+      if (!parse_number(v, n) || n < 1 || n > 1000) { r.error = a + " needs a whole number from 1 to 1000, not '" + v + "'"; return r; }
+      (a == "--runs" ? o.runs : o.jobs) = n;
+    }
     else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return r;
@@ -83,6 +113,18 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   }
   if (!o.screenshot_file.empty() && o.frames == 0)
     r.error = "--screenshot needs a frame to save: --frames 0 runs none";
+  const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0;
+  if (o.balance) {
+    // The balance tool plays in scratch folders of its own, headless, with its own pilot.
+    const char* clash = !o.data_dir.empty() ? "--data-dir" : !o.input_file.empty() ? "--input"
+                        : !o.record_file.empty() ? "--record" : o.autopilot ? "--autopilot"
+                        : o.level ? "--level" : o.endless ? "--endless" : !o.scene.empty() ? "--scene"
+                        : !o.screenshot_file.empty() ? "--screenshot" : o.frames ? "--frames" : nullptr;
+    if (clash) r.error = std::string("--balance does not go with ") + clash;
+    else if (o.report_file.empty()) r.error = "--balance needs --report FILE for its JSON report";
+  } else if (balance_only) {
+    r.error = "--levels, --runs and --jobs belong to --balance";
+  }
   return r;
 }
 

@@ -19,7 +19,8 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key : std::uint8_t { B, Q, W, S, Back, Space, Enter, Count };
+// F2 switches the autopilot on and off.
+enum class Key : std::uint8_t { B, Q, W, S, Back, Space, Enter, F2, Count };
 
 struct ButtonState {
   bool down = false;  // went down this frame

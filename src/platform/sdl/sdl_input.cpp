@@ -51,6 +51,7 @@ bool key_of(const SDL_Keysym& k, Key& out) {
     case SDLK_SPACE: out = Key::Space; return true;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: out = Key::Enter; return true;
+    case SDLK_F2: out = Key::F2; return true;
     default: return false;
   }
 }

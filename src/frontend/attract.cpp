@@ -130,6 +130,14 @@ void install_attract(World& world) {
     if (scene == kMenuScene) s->settle(w);  // the menu came back (its builder settles first)
     else if (scene != kLevelScene) s->end(w);
   });
+  world.service<RunReport>().add([](World& w, JsonObject& o) {
+    const AttractSession* s = w.find_service<AttractSession>();
+    JsonObject a;
+    a.set("active", s && s->active());
+    a.set("demos", s ? s->demos() : 0);
+    a.set("wins", s ? s->wins() : 0);
+    o.set("attract", a);
+  });
 }
 
 void AttractMode::update() {
@@ -158,6 +166,10 @@ void AttractOverlay::update() {
     return;
   }
   const GamePlayController* gc = GamePlayController::Instance.get();
+  if (gc && gc->isShowWin && !won_) {
+    won_ = true;
+    s->count_win();
+  }
   if (gc && (gc->isShowWin || gc->isShowGameOver)) {
     result_ += w.time().unscaled_delta_time;
     if (result_ >= AttractSession::kResultSeconds) s->end(w);

@@ -36,6 +36,9 @@ public:
   void settle(World& world);
   // The level the next demo plays: the levels up to the player's (at most the first ten), in turn.
   int next_level(World& world) const;
+  int demos() const { return shown_; }  // demos begun in this run
+  int wins() const { return wins_; }    // demos whose pilot won the level
+  void count_win() { ++wins_; }
 
 private:
   bool active_ = false;
@@ -46,10 +49,12 @@ private:
   bool paused_ = false;
   pilot::Policy policy_;
   int shown_ = 0;
+  int wins_ = 0;
 };
 
 // Installs the session's frame hook: a demo whose level could not be played (the scene became
-// another than the level or the menu) ends at once.
+// another than the level or the menu) ends at once. Adds "attract" ({"active", "demos", "wins"})
+// to the run report.
 void install_attract(World& world);
 
 // On the main menu: counts the seconds nobody touches it and starts the demo.
@@ -70,6 +75,7 @@ public:
 
 private:
   float result_ = 0.f;
+  bool won_ = false;
 };
 
 }  // namespace sd

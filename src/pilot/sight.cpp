@@ -45,7 +45,7 @@ Eyes::Track& Eyes::track(ObjectId id) {
 void Eyes::follow(ObjectId id, Body& b, double now, Vec2 heading, float guess, float blend) {
   Track& t = track(id);
   const float dt = static_cast<float>(now - last_time_);
-  const bool continued = t.seen == looks_ - 1 && glm::length(b.pos - t.pos) < kJump;
+  const bool continued = t.seen >= 0 && t.seen == looks_ - 1 && glm::length(b.pos - t.pos) < kJump;
   if (!continued) {
     t.vel = heading * guess;
     t.has_vel = false;

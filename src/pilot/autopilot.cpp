@@ -179,6 +179,12 @@ void Autopilot::steer(World& w, Input& in, Vec2 target) {
   const Camera* cam = Camera::main();
   if (!cam) return;
   if (!held_) {
+    if (in.mouse_button(0)) {
+      // The player's drag under way when the pilot took over: lifted first, so that the
+      // pilot's own press starts a drag of its own.
+      release(in);
+      return;
+    }
     // The finger goes down; the ship's drag target starts where the ship is.
     const Vec2 at = canvas_to_view(w, tuning.press_at);
     const Vec3 p = cam->screen_to_world(at);

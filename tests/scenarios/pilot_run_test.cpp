@@ -42,6 +42,22 @@ TEST(PilotRunTest, TheAutopilotWinsLevelOneFromAFreshSave) {
   EXPECT_GE(list.records.at(0).NumStar, 1) << "a winning score: " << *score;
 }
 
+// F2 hands the ship to the pilot at any moment, here in the middle of the player's drag, and
+// hands it back: switched off again, the pilot no longer presses Next Level after the win.
+TEST(PilotRunTest, F2HandsTheShipToThePilotAndBack) {
+  TempDir dir;
+  spit(dir.file("on.txt"), "10 press 360 1000\n20 drag 300 1000 10\n25 key f2\n");
+  spit(dir.file("on_off.txt"), "10 press 360 1000\n20 drag 300 1000 10\n25 key f2\n1200 key f2\n");
+  const std::pair<const char*, const char*> cases[] = {{"on.txt", "\"level\": 2,"}, {"on_off.txt", "\"level\": 1,"}};
+  for (const auto& [script, level] : cases) {
+    SCOPED_TRACE(script);
+    const RunResult r = run_game("--headless --level 1 --seed 1 --frames 2400 --input " + dir.file(script) + " --data-dir " +
+                                 dir.file(script) + ".d --report " + dir.file("r.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(has(read_file(dir.file("r.json")), level)) << read_file(dir.file("r.json"));
+  }
+}
+
 // A recorded run plays back to the same report, byte for byte: the autopilot's run, a scripted
 // player's, and one whose menu sat untouched until the attract mode's demo played and a touch
 // ended it (the demo's pilot is not the player: it is not recorded, and plays again by itself).

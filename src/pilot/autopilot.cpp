@@ -219,11 +219,7 @@ void Autopilot::level(World& w, Input& in) {
     if (++popup_frames_ < static_cast<int>(tuning.popup_wait * 60.f)) return;
     refresh_buttons(w);
     const int level_number = shown_number(w, "HUD", "Level");
-    if (paused && !giving_up_) {
-      tap(w, in, "Resume");
-      popup_frames_ = 0;
-      return;
-    }
+    if (paused && !giving_up_) return;  // the player paused: the pilot waits with them
     if (won) {
       attempts_ = 0;
       shopped_ = false;

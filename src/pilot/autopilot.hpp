@@ -3,8 +3,9 @@
 // primary button down and drags, and presses the interface's buttons the way `tap NAME` does
 // (UiSystem::visible_buttons). It raises the shield when a hit is coming that it cannot dodge,
 // uses the ultimate when the screen is crowded, presses the popups' buttons (Next Level or the
-// map after a win, Retry after a loss, up to a number of attempts), leaves the main menu, shops
-// by a fixed rule and picks the current level on the map.
+// map after a win, Retry after a loss, up to a number of attempts; a pause the player made is
+// left alone), leaves the main menu, shops by a fixed rule and picks the current level on the
+// map.
 //
 // Roles: Off; Player (it is the player: `--autopilot`, or F2 in the window, which also gives the
 // ship back); Attract (the attract mode's demo: it only flies, and its input is not the

@@ -325,6 +325,14 @@ int run_balance(const Options& opt) {
       return 2;
     }
   }
+  {
+    // The report's place is checked before the campaigns, not after them.
+    std::ofstream probe(opt.report_file, std::ios::binary | std::ios::trunc);
+    if (!probe) {
+      std::fprintf(stderr, "stardrift: cannot write the balance report to %s\n", opt.report_file.c_str());
+      return 2;
+    }
+  }
   const std::uint64_t first_seed = opt.seed.value_or(1);
   const int runs = opt.runs;
   const int jobs = std::max(1, std::min(runs, opt.jobs > 0 ? opt.jobs : 4));

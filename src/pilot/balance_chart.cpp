@@ -137,7 +137,9 @@ void frame_panel(Canvas& cv, const Panel& p, const std::string& title, Color col
   const int span = p.to - p.from + 1;
   const int every = span <= 20 ? 1 : span <= 40 ? 2 : 5;
   for (int level = p.from; level <= p.to; ++level) {
-    if ((level - p.from) % every != 0 && level != p.to) continue;
+    // The first level, then the round ones.
+    const bool round = level % every == 0 && level - p.from >= (every + 1) / 2;
+    if (level != p.from && !round) continue;
     const std::string label = std::to_string(level);
     text(cv, p.x(level) - text_width(label, 2.f) * 0.5f, p.bottom + 8.f, label, 2.f, kAxis);
   }

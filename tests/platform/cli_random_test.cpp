@@ -41,6 +41,43 @@ TEST(CommandLineTest, RejectsBadInputWithAReason) {
             "--screenshot needs a frame to save: --frames 0 runs none");
 }
 
+TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
+  const ParseResult play = parse_command_line({"--autopilot", "--record", "rec.txt", "--level", "3"});
+  ASSERT_TRUE(play.error.empty()) << play.error;
+  EXPECT_TRUE(play.options.autopilot);
+  EXPECT_EQ(play.options.record_file, "rec.txt");
+
+  const ParseResult b = parse_command_line({"--balance", "--levels", "4-9", "--runs", "5", "--jobs", "2", "--seed", "7",
+                                            "--report", "b.json"});
+  ASSERT_TRUE(b.error.empty()) << b.error;
+  EXPECT_TRUE(b.options.balance && b.options.levels_given);
+  EXPECT_EQ(b.options.levels_from, 4);
+  EXPECT_EQ(b.options.levels_to, 9);
+  EXPECT_EQ(b.options.runs, 5);
+  EXPECT_EQ(b.options.jobs, 2);
+  const ParseResult one = parse_command_line({"--balance", "--levels", "12", "--report", "b.json"});
+  ASSERT_TRUE(one.error.empty()) << one.error;
+  EXPECT_EQ(one.options.levels_from, 12);
+  EXPECT_EQ(one.options.levels_to, 12);
+
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"--balance", "--levels", "9-4", "--report", "b.json"}, "--levels needs A-B"},
+      {{"--balance", "--levels", "0-4", "--report", "b.json"}, "--levels needs A-B"},
+      {{"--balance", "--levels", "1-x", "--report", "b.json"}, "--levels needs A-B"},
+      {{"--balance", "--runs", "0", "--report", "b.json"}, "--runs needs a whole number"},
+      {{"--balance"}, "--balance needs --report FILE"},
+      {{"--balance", "--report", "b.json", "--data-dir", "d"}, "--balance does not go with --data-dir"},
+      {{"--balance", "--report", "b.json", "--record", "r"}, "--balance does not go with --record"},
+      {{"--balance", "--report", "b.json", "--level", "2"}, "--balance does not go with --level"},
+      {{"--runs", "3"}, "belong to --balance"},
+      {{"--record"}, "needs a value"},
+  };
+  for (const auto& [args, says] : bad) {
+    const ParseResult r = parse_command_line(args);
+    EXPECT_NE(r.error.find(says), std::string::npos) << args.front() << " " << args.back() << ": " << r.error;
+  }
+}
+
 TEST(RandomTest, WholeNumbersReachBothBoundsAndNothingOutside) {
   Random r(7);
   bool lo = false, hi = false;

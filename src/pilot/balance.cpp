@@ -23,7 +23,6 @@
 #include "platform/sdl/png_file.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
-#include "platform/storage/storage.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "player/player.hpp"
@@ -311,9 +310,7 @@ int run_balance(const Options& opt) {
     // The asset folder and its levels, before any campaign starts.
     World check;
     check.make_current();
-    Options o;
-    o.assets_dir = opt.assets_dir;
-    install_storage(check, o, StorageMode::ReadOnly);
+    check.service<Resources>().choose(opt.assets_dir);  // no data folder: the player's is never read
     if (const std::string missing = content::missing_game_data(check, opt.assets_dir); !missing.empty()) {
       std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
       return 1;

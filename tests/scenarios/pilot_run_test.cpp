@@ -66,14 +66,16 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
     const char* what;
     std::string args;
     std::string script;
+    std::size_t most_events;  // 0: any number
   };
   std::string sweep = "5 tap Play\n15 tap 1\n30 press 360 1075\n";
   for (int f = 31; f < 1400; f += 200) sweep += std::to_string(f) + " drag 670 1075 100\n" + std::to_string(f + 100) + " drag 50 1075 100\n";
   sweep += "1450 release\n";
   const Case cases[] = {
-      {"the autopilot", "--autopilot --seed 3 --frames 2000", ""},
-      {"a scripted player", "--seed 4 --frames 1500", sweep},
-      {"the attract mode's demo", "--seed 5 --frames 1600", "1500 press 100 100\n1501 release\n1540 tap Play\n"},
+      {"the autopilot", "--autopilot --seed 3 --frames 2000", "", 0},
+      {"a scripted player", "--seed 4 --frames 1500", sweep, 0},
+      // Only the touch and the tap are the player's: a press, a release each.
+      {"the attract mode's demo", "--seed 5 --frames 1600", "1500 press 100 100\n1501 release\n1540 tap Play\n", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,6 +100,12 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
     const std::string first = read_file(dir.file("a.json")), again = read_file(dir.file("b.json"));
     EXPECT_EQ(first, again);
     EXPECT_FALSE(has(first, "\"input_events\": 0,")) << first;
+    if (c.most_events > 0) {
+      std::size_t events = 0;
+      for (std::size_t at = 0; (at = recording.find('\n', at)) != std::string::npos; ++at)
+        if (at + 1 < recording.size() && recording[at + 1] != '#') ++events;
+      EXPECT_LE(events, c.most_events) << recording;
+    }
     EXPECT_EQ(read_file(dir.file("first/prefs.txt")), read_file(dir.file("again/prefs.txt")));
   }
 }

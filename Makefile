@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench balance fuzz clean install uninstall
+.PHONY: deps run build test bench balance scorecard fuzz fuzz-build fuzz-keep crashtest clean install uninstall
 
 deps:
 	@tools/deps.sh
@@ -22,6 +22,7 @@ test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Every benchmark, then the scorecard of the performance goals.
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target stardrift_bench
@@ -35,36 +36,85 @@ balance: build
 	@mkdir -p build/balance
 	./build/release/stardrift --balance $(BALANCE_ARGS) --report build/balance/balance.json
 
+# Only the benchmarks the scorecard reads (a few minutes), then the scorecard.
+SCORECARD_BENCHES = BM_LevelHeaviest|BM_BulletStress|BM_SoaBulletKernel|BM_WindowFrame/2000
+scorecard: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target stardrift_bench
+	./build/release/bench/stardrift_bench --benchmark_filter='$(SCORECARD_BENCHES)'
+
+# The kill test (tools/crashtest.cpp): the release game is killed CRASH_KILLS times over a
+# scripted journey (win, purchase, pause, loss), half of the kills inside its writes; after each
+# kill the data folder must hold whole files, each the state before or after one change.
+CRASH_KILLS ?= 1000
+crashtest: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target stardrift stardrift_crashtest
+	./build/release/stardrift_crashtest --game build/release/stardrift --work build/crashtest \
+	  --kills $(CRASH_KILLS) --jobs $(JOBS)
+
 # libFuzzer targets for the readers of outside input, under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Each runs for FUZZ_SECONDS; a crash stops `make fuzz` and leaves
-# its input in build/fuzz/ (copy it to fuzz/regressions/<target>/, where the tests replay it).
+# UndefinedBehaviorSanitizer. Each runs for FUZZ_SECONDS from its seeds, its kept corpus
+# (fuzz/corpus/<target>/) and its regressions; what it finds goes to build/fuzz/corpus/<target>/.
+# A crash stops `make fuzz` and leaves its input in build/fuzz/ (copy it to
+# fuzz/regressions/<target>/, where the tests replay it). `make fuzz-keep` merges what the runs
+# found into fuzz/corpus/ (minimised: only inputs that add coverage are kept).
+# Targets that need more of the engine (the input script) link the library built by clang with
+# the fuzzer's instrumentation in build/fuzz/lib.
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++
 FUZZ_FLAGS = -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	-Isrc -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL
-FUZZ_TARGETS = list_file prefs level_script
+FUZZ_TARGETS = list_file prefs level_script tuning_text input_script
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
 FUZZ_SRC_prefs = src/platform/storage/prefs.cpp src/platform/storage/files.cpp
 FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp
+FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp
+FUZZ_LIB = build/fuzz/lib/libstardrift_lib.a
+FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)
 FUZZ_SEEDS_list_file = tests/storage/nrbf
 FUZZ_SEEDS_prefs = fuzz/seeds/prefs
 FUZZ_SEEDS_level_script = assets/levels
+FUZZ_SEEDS_tuning_text = assets/tuning
+FUZZ_SEEDS_input_script = fuzz/seeds/input_script
 
-fuzz:
+fuzz-build:
 	@tools/deps.sh clang libclang-rt-14-dev
 	@mkdir -p build/fuzz
+	cmake -S . -B build/fuzz/lib -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	  "-DCMAKE_CXX_FLAGS=-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
+	cmake --build build/fuzz/lib -j $(JOBS) --target stardrift_lib
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  case $$t in \
-	    list_file) src="$(FUZZ_SRC_list_file)"; seeds="$(FUZZ_SEEDS_list_file)";; \
-	    prefs) src="$(FUZZ_SRC_prefs)"; seeds="$(FUZZ_SEEDS_prefs)";; \
-	    level_script) src="$(FUZZ_SRC_level_script)"; seeds="$(FUZZ_SEEDS_level_script)";; \
+	    list_file) src="$(FUZZ_SRC_list_file)";; \
+	    prefs) src="$(FUZZ_SRC_prefs)";; \
+	    level_script) src="$(FUZZ_SRC_level_script)";; \
+	    tuning_text) src="$(FUZZ_SRC_tuning_text)";; \
+	    input_script) src="$(FUZZ_SRC_input_script)";; \
 	  esac; \
 	  echo "== building $$t"; \
 	  $(FUZZ_CXX) $(FUZZ_FLAGS) fuzz/$${t}_fuzz.cpp $$src -o build/fuzz/$${t}_fuzz; \
-	  mkdir -p build/fuzz/corpus/$$t; \
+	done
+
+fuzz: fuzz-build
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  case $$t in \
+	    list_file) seeds="$(FUZZ_SEEDS_list_file)";; \
+	    prefs) seeds="$(FUZZ_SEEDS_prefs)";; \
+	    level_script) seeds="$(FUZZ_SEEDS_level_script)";; \
+	    tuning_text) seeds="$(FUZZ_SEEDS_tuning_text)";; \
+	    input_script) seeds="$(FUZZ_SEEDS_input_script)";; \
+	  esac; \
+	  mkdir -p build/fuzz/corpus/$$t fuzz/corpus/$$t fuzz/regressions/$$t; \
 	  echo "== fuzzing $$t for $(FUZZ_SECONDS) s"; \
-	  build/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/$$t- build/fuzz/corpus/$$t $$seeds fuzz/regressions/$$t; \
+	  build/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -rss_limit_mb=2048 \
+	    -artifact_prefix=build/fuzz/$$t- build/fuzz/corpus/$$t $$seeds fuzz/corpus/$$t fuzz/regressions/$$t; \
+	done
+
+fuzz-keep: fuzz-build
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p fuzz/corpus/$$t build/fuzz/corpus/$$t; \
+	  build/fuzz/$${t}_fuzz -merge=1 -use_counters=0 -max_len=1024 fuzz/corpus/$$t build/fuzz/corpus/$$t; \
 	done
 
 # Installs into DESTDIR/PREFIX (default /usr/local): bin/stardrift, share/stardrift/ (the assets),

@@ -82,4 +82,3 @@ BENCHMARK(BM_PoolTakeGiveBack1000);
 }  // namespace
 }  // namespace sd
 
-BENCHMARK_MAIN();

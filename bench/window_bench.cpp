@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "scorecard.hpp"
 #include "platform/app/draw_frame.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/render.hpp"
@@ -122,6 +123,7 @@ void BM_WindowFrame(benchmark::State& state) {
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / seconds;
+  if (state.range(0) == 2000) bench::record(bench::keys::kWindowFps2000, frames / seconds);
   state.counters["frame_ms"] = seconds * 1000.0 / frames;
   state.counters["draw_calls"] = static_cast<double>(calls) / frames;
   state.counters["quads"] = static_cast<double>(backend.last_quads());

@@ -9,12 +9,14 @@
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
 #include "platform/formats/cli.hpp"
+#include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "pilot/autopilot.hpp"
 #include "pilot/balance.hpp"
 #include "play/level_script.hpp"
 #include "services/storage_commands.hpp"
+#include "services/window_prefs.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
   sd::Options opt = parsed.options;
   if (opt.help) {
     std::fputs(sd::usage_text(), stdout);
+    std::string scenes;
+    for (const std::string& name : sd::content::scene_names()) scenes += (scenes.empty() ? "" : ", ") + ("\"" + name + "\"");
+    std::printf("scenes: %s\n", scenes.c_str());
     return 0;
   }
   if (opt.version) {
@@ -85,8 +90,14 @@ int main(int argc, char** argv) {
     backend = sd::sdl::make_offscreen_backend(opt);
   else if (opt.headless)
     backend = std::make_unique<sd::HeadlessBackend>();
-  else
-    backend = sd::sdl::make_window_backend(opt);
+  else {
+    // The window's size and fullscreen state come from the last run; --fullscreen and
+    // --windowed choose for this run only.
+    sd::WindowPlacement placement = sd::stored_window(world.service<sd::Prefs>());
+    if (opt.fullscreen) placement.fullscreen = *opt.fullscreen;
+    backend = sd::sdl::make_window_backend(
+        opt, placement, [&world](const sd::WindowPlacement& p) { sd::store_window(world.service<sd::Prefs>(), p); });
+  }
   const int code = sd::run_loop(world, *backend, opt);
   if (auto* recorder = world.find_service<sd::InputRecorder>()) recorder->finish(world.time().frame_count);
   return code;

@@ -53,6 +53,8 @@ void register_scenes(World& world) {
 
 std::string default_scene() { return kMenuScene; }
 
+std::vector<std::string> scene_names() { return {kMenuScene, kMapScene, kLevelScene, kCoreDemoScene, kUiDemoScene}; }
+
 std::string missing_game_data(World& world, const std::string& given) {
   Resources& resources = world.service<Resources>();
   const std::string& folder = resources.folder();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/world.hpp"
 
@@ -11,6 +12,8 @@ namespace sd::content {
 void register_scenes(World& world);
 // The scene a plain start opens.
 std::string default_scene();
+// Every scene register_scenes makes, in build order (what --scene takes).
+std::vector<std::string> scene_names();
 // Why the chosen asset folder cannot run the game (it is missing, or lacks the first level
 // script, the tuning or the fonts), naming what is missing; empty when it holds them.
 // `given` is the --assets value.

@@ -14,6 +14,8 @@
 #include "platform/render/animator.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/input/input.hpp"
+#include "platform/ui/navigation.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/popups.hpp"
@@ -62,6 +64,18 @@ std::shared_ptr<AnimatorController> ship_states() {
   c->states = {normal, hit};
   c->default_state = "player";
   return c;
+}
+
+void shortcut(Entity& e, Key key, PadButton pad) {
+  ui::Shortcut& s = e.add<ui::Shortcut>();
+  s.keys = {key, Key::Count};
+  s.pad = pad;
+}
+
+// A HUD button pressed by its own keys and kept out of the focus.
+void keys_for(Entity& e, Key key, PadButton pad) {
+  shortcut(e, key, pad);
+  e.add<ui::NavigationHint>().skip = true;
 }
 
 }  // namespace
@@ -160,7 +174,10 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
 
   // The pause screen's component, on its own entity so that it hears the back key all along.
   Pause& pause = w.create("PauseScreen").add<Pause>();
-  button(w, "Pause", controls, top_right, {-54.f, -54.f}, {76.f, 76.f}, "button_cyan_small", pause, "PauseScreen", "icon_pause");
+  ui::Button& pause_button =
+      button(w, "Pause", controls, top_right, {-54.f, -54.f}, {76.f, 76.f}, "button_cyan_small", pause, "PauseScreen", "icon_pause");
+  // The in-play buttons have keys of their own, so the focus leaves them to the ship's steering.
+  keys_for(pause_button.entity(), Key::P, PadButton::Start);
 
   // The shield and ultimate buttons: the icon above, the count below it, inside the plate (up to
   // "999+").
@@ -175,11 +192,13 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   };
   Entity& shield = item_button("Protect", bottom_left, {74.f, 84.f}, "button_cyan_small", "icon_shield");
   shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
+  keys_for(shield, Key::Shift, PadButton::B);
   hb.textProtect = &count_label(shield);
   Entity& ulti_entity = item_button("Ultimate", bottom_right, {-74.f, 84.f}, "button_amber_small", "icon_ultimate");
   UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
   blast.effect = templates.UltimateWave;
   ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
+  keys_for(ulti_entity, Key::Space, PadButton::A);
   hb.textUlti = &count_label(ulti_entity);
 
   // --- Popups ------------------------------------------------------------------------------------
@@ -261,8 +280,10 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, TextAnchor::MiddleCenter, true);
   picture(w, element(w, "PauseIcon", pp, centre, {0.f, 200.f}, {72.f, 72.f}), "icon_pause");
   text_at(w, "Caption", pp, centre, {0.f, 122.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, TextAnchor::MiddleCenter, true);
-  button(w, "Resume", pp, centre, {0.f, -30.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume", "icon_play",
-         "RESUME");
+  ui::Button& resume = button(w, "Resume", pp, centre, {0.f, -30.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume",
+                              "icon_play", "RESUME");
+  // The pause keys resume too (the HUD's pause button lies under the popup meanwhile).
+  shortcut(resume.entity(), Key::P, PadButton::Start);
   button(w, "Restart", pp, centre, {0.f, -130.f}, {400.f, 78.f}, "button_cyan_medium", gc, "btnRestartLevel",
          "icon_restart", "RESTART");
   button(w, "Map", pp, centre, {0.f, -222.f}, {400.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
@@ -298,6 +319,18 @@ void add_result_report(World& w) {
       o.set("popup", open->name);
     else
       o.set_null("popup");
+    // Where the ship is, in world units, with the half sizes of the view its band is cut from.
+    if (pc) {
+      const Vec3 at = pc->transform().position();
+      JsonObject ship;
+      ship.set("x", static_cast<double>(at.x));
+      ship.set("y", static_cast<double>(at.y));
+      ship.set("max_x", static_cast<double>(pc->max_x()));
+      ship.set("max_y", static_cast<double>(pc->max_y()));
+      o.set("ship", ship);
+    } else {
+      o.set_null("ship");
+    }
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/boss_content.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_templates.hpp"
 #include "content/map_scene.hpp"
@@ -22,6 +23,7 @@
 #include "play/spawn_enemy_path.hpp"
 #include "player/health_bar.hpp"
 #include "player/player.hpp"
+#include "player/rockets.hpp"
 #include "scenery/effects.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
@@ -119,6 +121,7 @@ void build_level_scene(World& w) {
   Entity& spawner = w.create("SpawnEnemyPath");
   spawner.transform().set_position(spawn);
   spawner.add<SpawnEnemyPath>();
+  build_boss_arrival(w, t);
 
   // Stars that drift out of this area go back to the pool.
   Entity& area = w.create("CleanOverScreen");
@@ -179,6 +182,7 @@ void register_level_support(World& w) {
   meet(PlayerShot, EnemyBullet);
   meet(Pickup, Area);
   meet(0, 0);
+  physics.set_swarm_layer(EnemyBullet, true);  // thousands of bullets that never meet each other
 
   register_map_scene(w);  // before "Lever1": the map must be build index 1
   w.register_scene(kLevelScene, [](World& wd) {
@@ -201,10 +205,12 @@ void register_level_support(World& w) {
     o.set("enemies_active", stats ? stats->enemies : std::size_t{0});
     o.set("enemy_bullets_active", stats ? stats->bullets : std::size_t{0});
     o.set("enemy_bullets_peak", stats ? stats->peak : std::size_t{0});
+    o.set("rockets_fired", wd.service<RocketCount>().fired);
     JsonObject pooled;
     if (const ObjectPool* pool = ObjectPool::Instance.get())
       pool->for_each_pool([&](const Entity& prefab, std::size_t count) { pooled.set(prefab.name, count); });
     o.set("pooled_by_template", pooled);
+    report_boss(wd, o);
   });
   add_result_report(w);
 }

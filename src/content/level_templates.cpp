@@ -6,6 +6,7 @@
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
 #include "content/looks.hpp"
+#include "content/boss_content.hpp"
 #include "content/pickups.hpp"
 #include "content/ship.hpp"
 #include "enemies/enemy.hpp"
@@ -76,8 +77,9 @@ void make_effects(World& w, LevelTemplates& t) {
   t.Hoimau = &effect_template(w, "Hoimau", "heal_effect", true, 0.4f);
 }
 
-// Enemy bullets by name, as the enemy templates and their patterns name them.
-std::map<std::string, Ref<Entity>> make_bullets(World& w, const TuningText& enemies, LevelTemplates& t) {
+// Enemy bullets by name, as the enemy templates and their patterns name them; each is also
+// appended to `all`.
+std::map<std::string, Ref<Entity>> make_bullets(World& w, const TuningText& enemies, std::vector<Ref<Entity>>& all) {
   std::map<std::string, Ref<Entity>> by_name;
   for (const TuningSection& s : enemies.sections) {
     if (s.name.rfind("bullet ", 0) != 0) continue;
@@ -91,7 +93,7 @@ std::map<std::string, Ref<Entity>> make_bullets(World& w, const TuningText& enem
     c.radius = s.get_float("radius", 0.07f);
     c.is_trigger = true;
     by_name[name] = &b;
-    t.bullets.emplace_back(&b);
+    all.emplace_back(&b);
   }
   return by_name;
 }
@@ -141,9 +143,12 @@ void make(World& w, LevelTemplates& t) {
   make_effects(w, t);
   make_ship_templates(w, load_tuning(w, "ship"), t);
   make_hud_templates(w, t);
-  const auto bullets = make_bullets(w, enemies, t);
+  const auto bullets = make_bullets(w, enemies, t.bullets);
   make_enemies(w, enemies, bullets, t);
   make_pickup_templates(w, t);
+  std::vector<Ref<Entity>> boss_bullets;
+  const TuningText boss = load_tuning(w, "boss");
+  make_boss_template(w, boss, load_tuning(w, "paths"), make_bullets(w, boss, boss_bullets), t);
 
   // Bullets and effects are made ahead; enemies get pools that fill as they are used.
   auto& p = t.preload;
@@ -153,6 +158,7 @@ void make(World& w, LevelTemplates& t) {
     p.push_back({t.shots[1][static_cast<std::size_t>(l)], 12});
     p.push_back({t.shots[2][static_cast<std::size_t>(l)], 0});
   }
+  p.push_back({t.Rocket, 24});  // four salvos in flight at once
   p.push_back({t.ExplosionDan, 24});  // a hit effect per player shot that lands, for a second
   for (const Ref<Entity>* fx : {&t.ExplosionDinhDan, &t.Triettieudan, &t.EatItem, &t.Hoimau}) p.push_back({*fx, 8});
   p.push_back({t.ExplosionLost, 1});
@@ -160,6 +166,7 @@ void make(World& w, LevelTemplates& t) {
   for (const auto& item : t.ItemDan) p.push_back({item, 2});
   p.push_back({t.StarDiem, 12});
   p.push_back({t.TangMau, 2});
+  for (const auto& b : boss_bullets) p.push_back({b, 40});  // two fans in flight, and the streams
 }
 
 }  // namespace

@@ -23,10 +23,23 @@ struct LevelTemplates : Service {
   // The ship's shots by gun and weapon level; the laser's sparks and muzzle flare (plain clones).
   std::array<std::array<Ref<Entity>, 3>, 3> shots;
   Ref<Entity> LaserHit, LaserMelt;
+  // The rocket of the launcher that the ship's "bullet" entity carries.
+  Ref<Entity> Rocket;
 
   // Enemy bullets (in the order of the tuning file) and enemy templates 0 to 21.
   std::vector<Ref<Entity>> bullets;
   std::vector<Ref<Entity>> enemies;
+
+  // The authored boss (a plain clone in each level that places it) and its bullets DanEnemy,
+  // DanEnemy1 and DanEnemy2 (pooled); which levels place it and when it comes.
+  Ref<Entity> Boss;
+  std::array<Ref<Entity>, 3> boss_bullets;
+  struct BossPlan {
+    std::vector<int> levels;
+    int after_waves = 2;
+    float delay = 2.f;
+    Vec3 appear{0.f, 6.6f, 0.f};
+  } boss_plan;
 
   // Drops: weapon pickups by ID, the score star and the heal pickup.
   std::vector<Ref<Entity>> ItemDan;
@@ -37,7 +50,8 @@ struct LevelTemplates : Service {
   std::vector<ObjectPool::PreloadEntry> preload;
 };
 
-// The run's level templates, made from the tuning "enemies" and "ship" on the first call.
+// The run's level templates, made from the tuning "enemies", "ship", "boss" and "paths" on the
+// first call.
 LevelTemplates& level_templates(World& world);
 
 }  // namespace sd::content

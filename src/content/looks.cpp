@@ -14,6 +14,12 @@
 
 namespace sd::content {
 
+namespace {
+// The level view in world units (the camera's orthographic size is 5, the aspect 9:16).
+constexpr float kViewHeight = 10.f;
+constexpr float kViewWidth = 5.625f;
+}  // namespace
+
 // --- The art library ---------------------------------------------------------------------------
 
 void ArtLibrary::ensure(World& world) {
@@ -195,18 +201,31 @@ void build_scenery(World& w) {
 
 Entity& build_boss_bar(World& w) {
   ArtLibrary& lib = w.service<ArtLibrary>();
+  // A canvas measured in world units and centred on the view's centre, the world's origin: an
+  // element anchored at its centre sits where its local position says in the world, so a bar
+  // placed at a world position (the boss's own bar) shows there.
   Entity& canvas = w.create("MauBoss");
-  canvas.add<ui::Canvas>().sort_order = 10;
+  auto& c = canvas.add<ui::Canvas>();
+  c.reference_resolution = {kViewWidth, kViewHeight};
+  c.sort_order = 10;
   canvas.add<ui::RectTransform>();
+  // The bar boss-class enemies share, centred under the top panel. Its pivot is where the boss's
+  // copy of it (0.4 of its width, placed a unit left of the boss) must stand for that copy to
+  // hang centred over the boss: 0.5 - 2.5 / width of the way along it.
   Entity& bar = w.create("thanhmauBoss", &canvas.transform());
   auto& rt = bar.add<ui::RectTransform>();
-  rt.place({0.5f, 1.f}, {0.f, -152.f}, {560.f, 34.f});  // below the HUD's level row
+  constexpr float kUnit = 1.f / 128.f;  // one unit of the 720 x 1280 interface, in world units
+  constexpr float kWidth = 560.f * kUnit;
+  constexpr float kPivot = 0.5f - 2.5f / kWidth;
+  // Below the HUD's level row, 152 interface units from the top.
+  rt.place({0.5f, 0.5f}, {(kPivot - 0.5f) * kWidth, kViewHeight * 0.5f - 152.f * kUnit}, {kWidth, 34.f * kUnit},
+           {kPivot, 0.5f});
   auto& frame = bar.add<ui::Image>();
   frame.sprite = lib.sprite("bar_frame");
   frame.raycast_target = false;
   Entity& fill = w.create("healthBarBoss", &bar.transform());
   auto& frt = fill.add<ui::RectTransform>();
-  frt.stretch(6.f, 6.f, 6.f, 6.f);
+  frt.stretch(6.f * kUnit, 6.f * kUnit, 6.f * kUnit, 6.f * kUnit);
   auto& img = fill.add<ui::Image>();
   img.sprite = lib.sprite("bar_fill_boss");
   img.type = ui::ImageType::Filled;

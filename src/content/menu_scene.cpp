@@ -15,6 +15,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/render.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/ui/navigation.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/pref_keys.hpp"
 #include "services/sound.hpp"
@@ -79,7 +80,9 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   panel_root.get<ui::RectTransform>()->stretch();
   backdrop(w, panel_root);
   // A tap beside the panel closes it too.
-  panel_root.find_child("Backdrop")->add<ui::Button>().on_click.add_call(home, "ActionBtnExitClick");
+  Entity& outside = *panel_root.find_child("Backdrop");
+  outside.add<ui::Button>().on_click.add_call(home, "ActionBtnExitClick");
+  outside.add<ui::NavigationHint>().skip = true;  // a pointer's way out; the keys have DONE
   SettingsPanel& settings = panel_root.add<SettingsPanel>();
 
   Entity& panel = element(w, "Panel", panel_root, kCentre, {0.f, 0.f}, {600.f, 760.f});
@@ -188,6 +191,7 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
                           nullptr, "icon_back", "NO");
   control.BtnYes = &yes;
   control.BtnNo = &no;
+  no.entity().add<ui::NavigationHint>().preferred = true;  // the keys start on the safe answer
   prompt.set_active(false);
   return prompt;
 }

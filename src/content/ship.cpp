@@ -8,10 +8,13 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/render.hpp"
+#include "player/dan_controler.hpp"
 #include "player/guns.hpp"
 #include "player/laser_beam.hpp"
 #include "player/player.hpp"
+#include "player/rockets.hpp"
 #include "player/shots.hpp"
+#include "player/spread_emitter.hpp"
 
 namespace sd::content {
 namespace {
@@ -91,6 +94,41 @@ Entity& shot_template(World& w, const TuningText& t, int gun, int level) {
   }
   shot->speed = s.get_float("speed", shot->speed);
   shot->scoreDan = s.get_int("damage", 0);
+  // The shot's damage on the boss, and the holder of the power bonus; the shot component above
+  // moves it, so this one stands still.
+  DanControler& dan = e.add<DanControler>();
+  dan._typeDan = static_cast<DanControler::TypeDan>(gun);
+  dan.speed = 0.f;
+  dan.scoreDan = shot->scoreDan;
+  return e;
+}
+
+// The launcher's rocket: it spreads behind the ship, then climbs straight along its up axis and
+// goes back to the pool above the view. It hurts enemies through its carried shot component and
+// the boss through its DanControler.
+Entity& rocket_template(World& w, const TuningText& t) {
+  const TuningSection& s = section(t, "rocket");
+  Entity& e = w.create_template("Rocket");
+  e.tag = "BulletPlayer";
+  e.layer = layers::PlayerShot;
+  give_look(e, "rocket", 14);  // under the ship, which it leaves from
+  auto& c = e.add<CircleCollider>();
+  c.radius = s.get_float("radius", 0.08f);
+  c.is_trigger = true;
+  const int damage = s.get_int("damage", 20);
+  BullPlay3Cs& carried = e.add<BullPlay3Cs>();
+  carried.scoreDan = damage;
+  DanControler& dan = e.add<DanControler>();
+  dan._typeDan = DanControler::TypeDan::Dan4;
+  dan.speed = s.get_float("speed", 7.f);
+  dan.scoreDan = damage;
+  carried.speed = dan.speed;
+  e.add<ReturnOutsideView>();
+  // The exhaust: a flickering glow below the nozzle.
+  Entity& exhaust = w.create("Exhaust", &e.transform());
+  exhaust.transform().set_local_position({0.f, s.get_float("exhaust_y", -0.2f), 0.f});
+  give_loop(exhaust, "rocket_exhaust", 13, 18.f, 0.f);
+  exhaust.get<SpriteRenderer>()->set_material(Material::make(nullptr, BlendMode::Additive));
   return e;
 }
 
@@ -154,6 +192,7 @@ void make_ship_templates(World& w, const TuningText& t, LevelTemplates& out) {
   Entity& melt_fx = w.create_template("LaserMelt");
   give_loop(melt_fx, "laser_melt", 6, 1.f, 0.25f);
   out.LaserMelt = &melt_fx;
+  out.Rocket = &rocket_template(w, t);
 }
 
 Entity& build_ship(World& w, const TuningText& t, const LevelTemplates& templates) {
@@ -172,9 +211,22 @@ Entity& build_ship(World& w, const TuningText& t, const LevelTemplates& template
   player.speed = ss.get_float("speed", 24.f);
   GunController& guns = ship.add<GunController>();
 
+  // Switched on when a boss-class enemy begins its loop: rocket salvos and the spread emitter.
+  const TuningSection& rs = section(t, "rocket");
+  const TuningSection& sp = section(t, "spread");
   Entity& ship_bullet = w.create("bullet", &ship.transform());
+  ship_bullet.transform().set_local_position({0.f, rs.get_float("launcher_y", 0.f), 0.f});
   ship_bullet.set_active(false);
   player.bullet = &ship_bullet;
+  ship_bullet.add<DanRocket>().rocket = templates.Rocket;
+  player.status = sp.get_int("status", 1);
+  player.id = sp.get_int("id", 0);
+  if (sp.get_int("enabled", 1) != 0) {
+    Entity& spread = w.create("Spread", &ship_bullet.transform());
+    spread.transform().set_local_position({0.f, sp.get_float("y", 0.42f) - rs.get_float("launcher_y", 0.f), 0.f});
+    BulletPlayer& emitter = spread.add<BulletPlayer>();
+    for (const Ref<Entity>& shot : templates.shots[0]) emitter.bullet_player.push_back(shot);
+  }
 
   // Heal pickups look for this collider. It shares the ship's layer, so it meets pickups; what
   // else it touches ignores it by its tag.

@@ -162,7 +162,7 @@ public:
   }
   void Quit() { world().request_quit(); }
   void update() override {
-    if (const Input* in = world().find_service<Input>(); in && in->key_down(Key::Back)) TogglePause();
+    if (const Input* in = world().find_service<Input>(); in && in->back_down()) TogglePause();
   }
 };
 

@@ -22,7 +22,10 @@ void EnemyBullet::on_enable() {
 
 void EnemyBullet::update() {
   Transform& t = transform();
-  t.translate({0.f, -speed * world().time().delta_time, 0.f});
+  // One step along its own down axis; the world place is worked out once for the move and the
+  // view test.
+  const Vec3 p = t.position() + t.rotation() * Vec3{0.f, -speed * world().time().delta_time, 0.f};
+  t.set_position(p);
   GamePlayController* gc = GamePlayController::Instance.get();
   if (gc && gc->isShowWin) {
     healthBar* hb = healthBar::Instance.get();
@@ -32,7 +35,6 @@ void EnemyBullet::update() {
     pool.GiveBack(entity());
     return;
   }
-  const Vec3 p = t.position();
   if (p.x > _maxX || p.x < -_maxX || p.y > _maxY || p.y < -_maxY) ObjectPool::Get().GiveBack(entity());
 }
 

@@ -59,7 +59,7 @@ void HomeButton::start() {
 
 void HomeButton::update() {
   const Input* in = world().find_service<Input>();
-  if (in && in->key_down(Key::Back)) ActionBtnQuitClick();
+  if (in && in->back_down()) ActionBtnQuitClick();
 }
 
 void HomeButton::ActionBtnPlayClick() {

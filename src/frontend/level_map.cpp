@@ -7,6 +7,7 @@
 
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/ui/navigation.hpp"
 #include "services/pref_keys.hpp"
 #include "services/read_write_file.hpp"
 #include "services/sound.hpp"
@@ -190,6 +191,10 @@ void LevelController::paint(Entity& button, int level, int m) {
   ui::Image* image = button.get<ui::Image>();
   if (image) image->sprite = locked ? lvlock : boss ? lvboss : level == m ? lvcurrent : Lvopen;
   ShowLine(button.transform(), locked);
+  // The keyboard's and controller's focus starts on the level to play.
+  ui::NavigationHint* hint = button.get<ui::NavigationHint>();
+  if (!hint && level == m) hint = &button.add<ui::NavigationHint>();
+  if (hint) hint->preferred = level == m;
   if (ItemLevelCs* item = button.get<ItemLevelCs>()) {
     if (ui::Image* ring = item->Rotate.get()) {
       const bool shown = !locked && (boss || level == m);

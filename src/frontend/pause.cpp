@@ -28,6 +28,10 @@ void Pause::start() {
 void Pause::update() {
   const Input* in = world().find_service<Input>();
   if (in && in->key_down(Key::Back)) PauseScreen();
+  // Losing focus pauses, as a call coming in does on a phone; coming back leaves it paused.
+  const bool focused = Application::of(world()).focused();
+  if (was_focused_ && !focused && !checktrue) PauseScreen();
+  was_focused_ = focused;
 }
 
 bool Pause::level_over() {

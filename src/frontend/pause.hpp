@@ -1,6 +1,7 @@
-// The level's pause screen. The pause button or the back key stops the ship's play and game time
-// and opens the pause popup with the level number (on Android after an interstitial advert);
-// resume starts time again. The popup's restart and level-map buttons are the result buttons of
+// The level's pause screen. The pause button (P or the controller's Start, as its shortcut), the
+// back key (Escape) or the window losing focus stops the ship's play and game time and opens the
+// pause popup with the level number (on Android after an interstitial advert); resume starts
+// time again. The popup's restart and level-map buttons are the result buttons of
 // the gameplay controller. Pausing is refused once the level is won or lost.
 #pragma once
 
@@ -28,7 +29,9 @@ public:
   Pause();
 
   void start() override;   // hides the popup
-  void update() override;  // the back key (escape) runs PauseScreen
+  // The back key (escape) runs PauseScreen, and so does the application losing focus while the
+  // level is not paused already.
+  void update() override;
 
   // The pause button and the back key. Nothing when the level is won or lost; otherwise the
   // camera shake stops, the label is written, the ship's play flag is cleared and the popup opens
@@ -47,6 +50,7 @@ public:
 
 private:
   static bool level_over();
+  bool was_focused_ = true;  // the application's focus at the last update
 };
 
 }  // namespace sd

@@ -108,7 +108,7 @@ void ControlMapLevelBtnCs::start() {
 }
 
 void ControlMapLevelBtnCs::update() {
-  if (world().service<Input>().key_down(Key::Back)) world().load_scene(kMenuScene);
+  if (world().service<Input>().back_down()) world().load_scene(kMenuScene);
 }
 
 void ControlMapLevelBtnCs::ActionBtnBackClick() {

@@ -16,7 +16,8 @@ public:
   enum class TypeItem : std::int32_t {
     Type1 = 0,  // ultimate
     Type2 = 1,  // shield
-    Type3 = 2,  // power upgrade: +1 "ScoreDan" (damage of every player shot), up to kMaxPower
+    Type3 = 2,  // power upgrade: +1 "ScoreDan" (damage per hit of every shot and rocket, on enemies
+                // and on the boss; the laser beam is not a shot), up to kMaxPower
   };
   static constexpr int kMaxPower = 5;
   static constexpr const char* kMoneyLabel = "money";

@@ -1,7 +1,9 @@
 #include "player/player.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/app/app.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "player/guns.hpp"
@@ -50,22 +52,68 @@ bool PlayerCs::ChangeGun1() { return change_gun(1); }
 bool PlayerCs::ChangeGun2() { return change_gun(2); }
 
 void PlayerCs::update() {
-  drag_step();
+  if (!drag_step()) steer_step();
   shortcuts();
 }
 
 // Mouse first, then the first touch. A platform that reports a touch as a mouse press too runs
 // both: the touch adds nothing to the target then, but the ship eases a second time.
-void PlayerCs::drag_step() {
+bool PlayerCs::drag_step() {
   const Input& in = world().service<Input>();
   Vec2 p;
-  if (in.mouse_button_down(0) && world_point(in.mouse_position(), p)) begin_drag(p);
-  if (in.mouse_button(0) && world_point(in.mouse_position(), p)) move_rule(p);
+  bool used = false;
+  if (in.mouse_button_down(0) && world_point(in.mouse_position(), p)) {
+    begin_drag(p);
+    used = true;
+  }
+  if (in.mouse_button(0) && world_point(in.mouse_position(), p)) {
+    used |= p != oldPos;
+    move_rule(p);
+  }
   if (in.touch_count() > 0) {
     const Touch& t = in.touch(0);
-    if (t.phase == TouchPhase::Began && world_point(t.position, p)) begin_drag(p);
-    if (t.phase == TouchPhase::Moved && world_point(t.position, p)) move_rule(p);
+    if (t.phase == TouchPhase::Began && world_point(t.position, p)) {
+      begin_drag(p);
+      used = true;
+    }
+    if (t.phase == TouchPhase::Moved && world_point(t.position, p)) {
+      move_rule(p);
+      used = true;
+    }
   }
+  return used;
+}
+
+// One step along the held direction, held to the drag band (a ship outside it is never pushed
+// further out, nor pulled in at once). The drag target follows the ship, so a pointer still held
+// drags on from where the keys left it.
+void PlayerCs::steer_step() {
+  const Input& in = world().service<Input>();
+  auto held = [&](Key a, Key b, PadButton c) { return in.key_held(a) || in.key_held(b) || in.pad_held(c); };
+  Vec2 dir{static_cast<float>(held(Key::Right, Key::D, PadButton::DpadRight)) -
+               static_cast<float>(held(Key::Left, Key::A, PadButton::DpadLeft)),
+           static_cast<float>(held(Key::Up, Key::W, PadButton::DpadUp)) -
+               static_cast<float>(held(Key::Down, Key::S, PadButton::DpadDown))};
+  if (dir.x != 0.f || dir.y != 0.f) {
+    dir /= std::sqrt(dir.x * dir.x + dir.y * dir.y);
+  } else {
+    const Vec2 stick = in.left_stick();
+    dir = {stick.x, -stick.y};  // the stick's y runs down, the world's up
+  }
+  if ((dir.x == 0.f && dir.y == 0.f) || _maxY <= 0.f) return;
+  const float step = steerSpeed * world().time().delta_time;
+  if (!(step > 0.f)) return;
+  const Vec3 here = transform().position();
+  // Just inside the band's open edges.
+  constexpr float kInside = 1e-3f;
+  auto hold = [](float from, float to, float lo, float hi) {
+    return std::clamp(to, std::min(lo, from), std::max(hi, from));
+  };
+  const Vec2 next{hold(here.x, here.x + dir.x * step, -_maxX + kInside, _maxX - kInside),
+                  hold(here.y, here.y + dir.y * step, 0.3f - _maxY + kInside, _maxY - 0.5f - kInside)};
+  transform().set_position({next.x, next.y, 0.f});
+  PlayerPos = next;
+  abc = {next.x, next.y, 0.f};
 }
 
 void PlayerCs::begin_drag(Vec2 pointer) {
@@ -90,7 +138,10 @@ void PlayerCs::move_rule(Vec2 pointer) {
   oldPos = pointer;
 }
 
+// Testing keys, with --test-keys only: W now steers, so the piercing gun is on E.
 void PlayerCs::shortcuts() {
+  const LaunchOptions* launch = world().find_service<LaunchOptions>();
+  if (!launch || !launch->options.test_keys) return;
   const Input& in = world().service<Input>();
   if (in.key_down(Key::B)) {
     GunController* guns = GunController::Ins.get();
@@ -98,7 +149,7 @@ void PlayerCs::shortcuts() {
     guns->ChangeLeverGun();
   }
   if (in.key_down(Key::Q) && !ChangeGun0()) return;
-  if (in.key_down(Key::W)) ChangeGun1();
+  if (in.key_down(Key::E)) ChangeGun1();
 }
 
 // --- PlayerController ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// The player's ship: relative drag steering inside a band of the view, the level score, the
-// active gun and the keyboard shortcuts; and PlayerController, a plain mouse drag that keeps the
-// grab offset and knows no band.
+// The player's ship: relative drag steering inside a band of the view, steering by the keyboard
+// and a game controller at a steady speed inside the same band, the level score, the active gun
+// and the testing keys; and PlayerController, a plain mouse drag that keeps the grab offset and
+// knows no band.
 #pragma once
 
 #include "platform/core/world.hpp"
@@ -28,6 +29,9 @@ public:
   int status = 1;       // volley pattern of the spread emitter
   float speedPlayer = 30.f;
   float speed = 0.f;    // drag follow rate: each step covers speed x frame time of the way left
+  // World units a second under the arrow keys, WASD, the d-pad or a stick leaned all the way
+  // (diagonals too: the direction is made one long).
+  float steerSpeed = 7.f;
   Boundary boundary;
   Ref<Entity> Explosion;
   int petSelect = 0;
@@ -62,9 +66,13 @@ public:
 
 private:
   bool change_gun(int n);
-  void drag_step();
+  // Returns whether a pointer pressed or moved this frame.
+  bool drag_step();
   void begin_drag(Vec2 pointer);
   void move_rule(Vec2 pointer);
+  // The keys and the controller, in frames in which no pointer pressed or moved (the input used
+  // last wins).
+  void steer_step();
   void shortcuts();
 
   float _maxX = 0.f;  // half the visible width

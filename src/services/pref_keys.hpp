@@ -36,6 +36,18 @@ inline constexpr PrefKey SfxVolume{"SfxVolume", 100};
 // Screen shake: 0 keeps the camera still when hits and the ultimate would shake it; anything
 // else lets it shake.
 inline constexpr PrefKey ScreenShake{"ScreenShake", 1};
+// The desktop window, kept between runs (keys of this game's own). The size is the plain
+// window's (not fullscreen, not maximised) in the system's window units: width 180 to 16384
+// (540 when absent), height 320 to 16384 (960 when absent); stored values outside are held to
+// the range, and the window is also held to the screen it opens on. Fullscreen: 0 a window,
+// anything else fullscreen on the desktop's resolution (0 when absent). `--fullscreen` and
+// `--windowed` choose for one run without changing them.
+inline constexpr PrefKey WindowWidth{"WindowWidth", 540};
+inline constexpr PrefKey WindowHeight{"WindowHeight", 960};
+inline constexpr PrefKey Fullscreen{"Fullscreen", 0};
+inline constexpr std::int32_t kWindowWidthMin = 180;
+inline constexpr std::int32_t kWindowHeightMin = 320;
+inline constexpr std::int32_t kWindowSideMax = 16384;
 // "ScoreLevel" followed by the level number: the score of the most recent win of that level.
 inline constexpr std::string_view kScoreLevelPrefix = "ScoreLevel";
 inline constexpr std::int32_t kScoreLevelFallback = 0;

@@ -66,6 +66,23 @@ const ListFiles::Known* ListFiles::find(const std::string& path) const {
   return it == files_.end() ? nullptr : &it->second;
 }
 
+bool ListFiles::retry_unsaved() {
+  if (!unsaved) return true;
+  frames_since_try_ = 0;
+  std::string error;
+  if (!files::write_atomic(unsaved->path, unsaved->bytes, &error)) return false;
+  std::fprintf(stderr, "[note] %s is saved again\n", unsaved->path.c_str());
+  unsaved.reset();
+  save_failing = false;
+  return true;
+}
+
+void ListFiles::end_frame(World&) {
+  if (unsaved && ++frames_since_try_ >= kRetryFrames) retry_unsaved();
+}
+
+ListFiles::~ListFiles() { retry_unsaved(); }
+
 namespace {
 
 ListFiles* list_files() {
@@ -145,9 +162,23 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
   else if (!folder->usable()) error = "the data folder " + folder->path() + " cannot be written";
   else if (known && !known->unreadable.empty())
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
-  else if (files::write_atomic(path, encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary),
-                               &error))
+  else {
+    ListFiles& lists = w->service<ListFiles>();
+    std::string bytes = encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary);
+    if (files::write_atomic(path, bytes, &error)) {
+      if (lists.save_failing) std::fprintf(stderr, "[note] %s is saved again\n", path.c_str());
+      lists.save_failing = false;
+      lists.unsaved.reset();
+      return;
+    }
+    // A full disk or a folder made read-only: kept for a later attempt, and said once, until
+    // a save works again.
+    lists.unsaved = ListFiles::Unsaved{path, std::move(bytes)};
+    if (lists.save_failing) return;
+    lists.save_failing = true;
+    std::fprintf(stderr, "Luu loi! %s; progress cannot be saved until writing works again\n", error.c_str());
     return;
+  }
   std::fprintf(stderr, "Luu loi! %s\n", error.c_str());
 }
 

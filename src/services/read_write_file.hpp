@@ -41,9 +41,26 @@ public:
   };
   const Known* find(const std::string& path) const;
   Known& at(const std::string& path) { return files_[path]; }
+  // Set by a failed save and cleared by the next one that works, so that a full disk or a
+  // read-only folder is said once on standard error, not at every save.
+  bool save_failing = false;
+  // The last list whose save failed: written again every kRetryFrames frames and at the end of
+  // the run, until a write works or a newer save replaces it, so that the progress it holds
+  // reaches the disk once the disk has room again.
+  struct Unsaved {
+    std::string path;
+    std::string bytes;
+  };
+  std::optional<Unsaved> unsaved;
+  static constexpr int kRetryFrames = 300;
+  void end_frame(World&) override;
+  ~ListFiles() override;
+  // Writes the unsaved list now; true when nothing is left unsaved.
+  bool retry_unsaved();
 
 private:
   std::map<std::string, Known, std::less<>> files_;
+  int frames_since_try_ = 0;
 };
 
 class ReadWriteFile {
@@ -58,8 +75,8 @@ public:
 
   // Writes the list so that a crash at any moment leaves either the old file or the new one,
   // naming the library that the file named when it was read in this run (ours for a new
-  // list). A failure is logged as "Luu loi! " and its reason on standard error; the game goes
-  // on with the list in memory. A file that could not be read in this run is not written.
+  // list). A failure is logged as "Luu loi! " and its reason on standard error, once until a
+  // save works again; the game goes on with the list in memory. A file that could not be read in this run is not written.
   static void SaveList(const LevelList& data, std::string_view fileName);
 
   // The list in the file; nothing when the file is missing or holds a serialised null.

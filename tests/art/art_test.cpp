@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Families, FamilyCount,
                          });
 
 TEST(Contents, EveryNamedPieceTheGameUsesExists) {
-  std::vector<std::string> names = {"ship", "ship_alt", "rocket", "laser_glow", "laser_melt", "star_score", "heal", "shield",
+  std::vector<std::string> names = {"ship", "ship_alt", "boss", "rocket", "laser_glow", "laser_melt", "star_score", "heal", "shield",
                                     "planet", "panel", "panel_small", "panel_header", "ui_star_on", "ui_star_off",
                                     "map_star_on", "map_star_off", "map_lock", "map_open", "map_current", "map_boss",
                                     "map_ring_current", "map_ring_boss", "map_line_lock", "map_line_unlock", "map_box",
@@ -132,6 +132,7 @@ TEST(Contents, EveryNamedPieceTheGameUsesExists) {
                            "quit", "rate", "lock", "coin", "settings", "endless", "trophy", "shop", "power"})
     names.push_back(std::string("icon_") + icon);
   for (int i = 0; i < kEnemyLooks; ++i) names.push_back(enemy_name(i));
+  for (int f = 0; f < 3; ++f) names.push_back(frame_name("rocket_exhaust", f));
   for (int g = 0; g < kGuns; ++g)
     for (int l = 0; l < kWeaponLevels; ++l) names.push_back(shot_name(g, l));
   for (int id = 0; id < kPickupKinds; ++id) {
@@ -188,7 +189,8 @@ struct SizeCase {
 };
 
 std::vector<SizeCase> size_cases() {
-  std::vector<SizeCase> v = {{"star_score", 0.2f, 0.35f}, {"heal", 0.25f, 0.45f}, {"rocket", 0.15f, 0.4f}};
+  std::vector<SizeCase> v = {{"star_score", 0.2f, 0.35f}, {"heal", 0.25f, 0.45f}, {"rocket", 0.15f, 0.4f},
+                             {"boss", 2.6f, 3.1f}};
   for (int i = 0; i < kEnemyLooks; ++i)
     v.push_back(is_boss_look(i) ? SizeCase{enemy_name(i), 2.f, 3.f} : SizeCase{enemy_name(i), 0.6f, 1.05f});
   for (int g = 0; g < kGuns; ++g)

@@ -129,11 +129,17 @@ protected:
     back_key();
     pause().PauseScreen();
     if (Entity* b = w.find("Pause")) click(b);  // the button, while the HUD still shows it
+    frame([](Input& in) { in.press_key(Key::P); });
+    Application::of(w).set_focused(false);
+    frame();
+    Application::of(w).set_focused(true);
     frames(3);
     EXPECT_FALSE(paused());
     EXPECT_FALSE(pause().checktrue);
     EXPECT_EQ(w.time().time_scale, 1.f);
-    if (PlayerCs* pc = PlayerCs::Ins.get()) EXPECT_TRUE(pc->isPlay);
+    if (PlayerCs* pc = PlayerCs::Ins.get()) {
+      EXPECT_TRUE(pc->isPlay);
+    }
   }
 
   TempDir dir;
@@ -178,6 +184,62 @@ TEST_F(PauseTest, TheBackKeyPausesAndWhilePausedRewritesTheLabelButNeverResumes)
     EXPECT_EQ(w.time().time_scale, 0.f);
     EXPECT_FALSE(PlayerCs::Ins->isPlay);
   }
+}
+
+// The window losing focus pauses as a call does on a phone; P and the controller's Start pause and
+// resume through the buttons' shortcuts.
+TEST_F(PauseTest, LosingFocusPausesAndThePauseKeysPauseAndResume) {
+  play(3);
+  frames(10);
+  Application::of(w).set_focused(false);
+  frame();
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(w.time().time_scale, 0.f);
+  frames(5);
+  Application::of(w).set_focused(true);
+  frames(5);
+  EXPECT_TRUE(paused()) << "coming back leaves it paused";
+  frame([](Input& in) { in.press_key(Key::P); });
+  EXPECT_FALSE(paused()) << "P on the popup is its resume";
+  EXPECT_EQ(w.time().time_scale, 1.f);
+  frame([](Input& in) { in.press_pad(PadButton::Start); });
+  EXPECT_TRUE(paused()) << "Start is the HUD's pause button";
+  frame([](Input& in) { in.press_pad(PadButton::Start); });
+  EXPECT_FALSE(paused());
+  // Losing focus while paused changes nothing, and the next loss after resuming pauses again.
+  Application::of(w).set_focused(false);
+  frame();
+  ASSERT_TRUE(paused());
+  click(popup_button("Resume"));
+  EXPECT_FALSE(paused()) << "the focus is still away: resuming is the player's choice";
+  Application::of(w).set_focused(true);
+  frame();
+  Application::of(w).set_focused(false);
+  frame();
+  EXPECT_TRUE(paused());
+}
+
+// Space and Shift press the HUD's ultimate and shield buttons; the controller's A and B too.
+TEST_F(PauseTest, TheItemKeysPressTheHudsButtonsButNotWhilePaused) {
+  prefs().set_int(keys::Itemprotect.name, 5);
+  play(3);
+  frames(30);
+  const int ulti = keys::read(prefs(), keys::Itemulti), shields = keys::read(prefs(), keys::Itemprotect);
+  frame([](Input& in) { in.press_key(Key::Space); });
+  EXPECT_EQ(keys::read(prefs(), keys::Itemulti), ulti - 1);
+  frame([](Input& in) { in.press_key(Key::Shift); });
+  EXPECT_EQ(keys::read(prefs(), keys::Itemprotect), shields - 1);
+  frames(400);  // the shield runs out
+  frame([](Input& in) { in.press_pad(PadButton::A); });
+  frame([](Input& in) { in.press_pad(PadButton::B); });
+  EXPECT_EQ(keys::read(prefs(), keys::Itemulti), ulti - 2);
+  EXPECT_EQ(keys::read(prefs(), keys::Itemprotect), shields - 2);
+  back_key();
+  ASSERT_TRUE(paused());
+  frame([](Input& in) { in.press_key(Key::Space); });
+  frame([](Input& in) { in.press_key(Key::Shift); });
+  EXPECT_EQ(keys::read(prefs(), keys::Itemulti), ulti - 2) << "the popup covers the HUD";
+  EXPECT_EQ(keys::read(prefs(), keys::Itemprotect), shields - 2);
 }
 
 TEST_F(PauseTest, ResumeRestoresTimeAndPlayWithTheButtonSound) {

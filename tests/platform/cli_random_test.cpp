@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
 
@@ -10,7 +14,7 @@ TEST(CommandLineTest, AcceptsEveryOption) {
   const ParseResult r = parse_command_line({"--headless", "--frames", "90", "--scene", "Lever1", "--level", "12",
                                             "--endless", "--seed", "42", "--data-dir", "/tmp/d", "--assets", "a",
                                             "--input", "in.txt", "--report", "r.json", "--screenshot", "s.png",
-                                            "--check-levels", "--show-progress"});
+                                            "--check-levels", "--show-progress", "--fullscreen", "--test-keys"});
   ASSERT_TRUE(r.error.empty()) << r.error;
   const Options& o = r.options;
   EXPECT_TRUE(o.headless && o.endless && o.check_levels && o.show_progress);
@@ -23,13 +27,42 @@ TEST(CommandLineTest, AcceptsEveryOption) {
   EXPECT_EQ(o.input_file, "in.txt");
   EXPECT_EQ(o.report_file, "r.json");
   EXPECT_EQ(o.screenshot_file, "s.png");
+  EXPECT_EQ(o.fullscreen, true);
+  EXPECT_TRUE(o.test_keys);
+  EXPECT_EQ(parse_command_line({}).options.fullscreen, std::nullopt) << "neither: as stored";
+  EXPECT_EQ(parse_command_line({"--windowed", "--windowed"}).options.fullscreen, false);
+}
+
+// The help names every option the parser takes, each with its value and the range it accepts.
+TEST(CommandLineTest, HelpListsEveryOptionAndTheParserTakesEachOneListed) {
+  const std::string help = usage_text();
+  const std::vector<std::string> names = option_names();
+  ASSERT_GE(names.size(), 18u);
+  for (const std::string& name : names) {
+    EXPECT_NE(help.find("  " + name + " "), std::string::npos) << name;
+    // A value-taking option is listed with its value's name after it.
+    std::vector<std::string> args = {name};
+    const std::size_t at = help.find("  " + name + " ");
+    const std::string rest = help.substr(at + 2 + name.size() + 1, 4);
+    if (rest.rfind("N", 0) == 0) args.push_back("3");
+    else if (rest.rfind("A-B", 0) == 0) args.push_back("2-3");
+    else if (rest.rfind("FILE", 0) == 0 || rest.rfind("DIR", 0) == 0 || rest.rfind("NAME", 0) == 0) args.push_back("x");
+    const ParseResult r = parse_command_line(args);
+    EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << name << ": " << r.error;
+    EXPECT_EQ(r.error.find("needs a value"), std::string::npos) << name << ": " << r.error;
+  }
+  for (const char* range : {"0 or more", "1 to the number of level scripts", "0 to 18446744073709551615"})
+    EXPECT_NE(help.find(range), std::string::npos) << range;
+  for (const char* option : {"--frames", "--level", "--seed", "--fullscreen", "--windowed", "--version"})
+    EXPECT_NE(std::find(names.begin(), names.end(), option), names.end()) << option;
 }
 
 TEST(CommandLineTest, RejectsBadInputWithAReason) {
   const std::vector<std::vector<std::string>> bad{
       {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--frames", "5x"},
       {"--level", "0"}, {"--seed", "-3"}, {"--scene"}, {"headless"},
-      {"--screenshot", "s.png", "--frames", "0"}, {"--frames", "0", "--headless", "--screenshot", "s.png"}};
+      {"--screenshot", "s.png", "--frames", "0"}, {"--frames", "0", "--headless", "--screenshot", "s.png"},
+      {"--fullscreen", "--windowed"}, {"--windowed", "--fullscreen"}};
   for (const auto& args : bad) {
     const ParseResult r = parse_command_line(args);
     EXPECT_FALSE(r.error.empty()) << args.front();

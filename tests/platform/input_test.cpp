@@ -1,6 +1,8 @@
 // The per-frame input state and scripted input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,9 +79,120 @@ TEST(InputTest, KeysCountOnlyInTheFrameTheyWentDown) {
   in.begin_frame();
   in.press_key(Key::Back);
   EXPECT_TRUE(in.key_down(Key::Back));
+  EXPECT_FALSE(in.key_held(Key::Back)) << "a tap is not held";
   EXPECT_FALSE(in.key_down(Key::B));
+  EXPECT_TRUE(in.any_key_or_pad_down());
   in.begin_frame();
   EXPECT_FALSE(in.key_down(Key::Back));
+  EXPECT_FALSE(in.any_key_or_pad_down());
+}
+
+// Holds: down in the frame of the press only, held until the release, up in the release's frame;
+// the same for controller buttons.
+TEST(InputTest, HeldKeysAndPadButtonsLastFromPressToRelease) {
+  Input in;
+  struct Step {
+    void (Input::*act)(Key);
+    void (Input::*pad_act)(PadButton);
+    bool down, held, up;
+  };
+  const Step steps[] = {
+      {&Input::hold_key, &Input::hold_pad, true, true, false},
+      {&Input::hold_key, &Input::hold_pad, false, true, false},  // a second press while held
+      {nullptr, nullptr, false, true, false},
+      {&Input::press_key, &Input::press_pad, false, true, false},  // a tap of a held key adds nothing
+      {&Input::release_key, &Input::release_pad, false, false, true},
+      {&Input::release_key, &Input::release_pad, false, false, false},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    in.begin_frame();
+    if (steps[i].act) (in.*steps[i].act)(Key::Left);
+    if (steps[i].pad_act) (in.*steps[i].pad_act)(PadButton::DpadLeft);
+    EXPECT_EQ(in.key_down(Key::Left), steps[i].down);
+    EXPECT_EQ(in.key_held(Key::Left), steps[i].held);
+    EXPECT_EQ(in.key_up(Key::Left), steps[i].up);
+    EXPECT_EQ(in.pad_down(PadButton::DpadLeft), steps[i].down);
+    EXPECT_EQ(in.pad_held(PadButton::DpadLeft), steps[i].held);
+    EXPECT_EQ(in.pad_up(PadButton::DpadLeft), steps[i].up);
+  }
+  // Out-of-range names read as nothing and change nothing.
+  in.hold_key(Key::Count);
+  in.hold_pad(PadButton::Count);
+  EXPECT_FALSE(in.key_held(Key::Count));
+  EXPECT_FALSE(in.pad_held(PadButton::Count));
+  // Focus lost: everything held lets go at once.
+  in.hold_key(Key::Shift);
+  in.hold_pad(PadButton::A);
+  in.set_pad_axis(PadAxis::LeftX, 0.9f);
+  in.release_keys_and_pads();
+  EXPECT_FALSE(in.key_held(Key::Shift));
+  EXPECT_TRUE(in.pad_up(PadButton::A));
+  EXPECT_EQ(in.pad_axis(PadAxis::LeftX), 0.f);
+}
+
+TEST(InputTest, TakenPressesAreNoLongerSeenGoingDown) {
+  Input in;
+  in.begin_frame();
+  in.hold_key(Key::Enter);
+  in.press_pad(PadButton::A);
+  in.take_key(Key::Enter);
+  in.take_pad(PadButton::A);
+  EXPECT_FALSE(in.key_down(Key::Enter));
+  EXPECT_TRUE(in.key_held(Key::Enter)) << "still held: only the press is taken";
+  EXPECT_FALSE(in.pad_down(PadButton::A));
+}
+
+struct StickCase {
+  Vec2 raw;
+  Vec2 stick;  // after the 0.25 dead zone
+};
+
+TEST(InputTest, AxesAreHeldToTheirRangeAndTheStickHasARoundDeadZone) {
+  const StickCase cases[] = {
+      {{0.f, 0.f}, {0.f, 0.f}},       {{0.2f, 0.f}, {0.f, 0.f}},       {{0.15f, -0.15f}, {0.f, 0.f}},
+      {{0.625f, 0.f}, {0.5f, 0.f}},   {{0.f, -1.f}, {0.f, -1.f}},      {{0.6f, 0.8f}, {0.6f, 0.8f}},
+      {{1.f, 1.f}, {0.70710677f, 0.70710677f}},  // a square pad's corner is no longer than full
+      {{3.f, 0.f}, {1.f, 0.f}},
+  };
+  for (const StickCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.raw.x << ", " << c.raw.y);
+    Input in;
+    in.set_pad_axis(PadAxis::LeftX, c.raw.x);
+    in.set_pad_axis(PadAxis::LeftY, c.raw.y);
+    EXPECT_NEAR(in.left_stick().x, c.stick.x, 1e-5f);
+    EXPECT_NEAR(in.left_stick().y, c.stick.y, 1e-5f);
+  }
+  Input in;
+  in.set_pad_axis(PadAxis::LeftTrigger, -0.5f);
+  EXPECT_EQ(in.pad_axis(PadAxis::LeftTrigger), 0.f) << "triggers run from 0";
+  in.set_pad_axis(PadAxis::RightX, -2.f);
+  EXPECT_EQ(in.pad_axis(PadAxis::RightX), -1.f);
+  in.set_pad_axis(PadAxis::RightX, std::nanf(""));
+  EXPECT_EQ(in.pad_axis(PadAxis::RightX), -1.f) << "not a number: ignored";
+}
+
+TEST(InputTest, TheLastDeviceUsedIsKeptAcrossFrames) {
+  Input in;
+  EXPECT_EQ(in.last_device(), InputDevice::None);
+  in.move_mouse({0.f, 0.f});
+  EXPECT_EQ(in.last_device(), InputDevice::None) << "a mouse that stays put was not used";
+  in.hold_key(Key::Up);
+  EXPECT_EQ(in.last_device(), InputDevice::Keyboard);
+  in.begin_frame();
+  EXPECT_EQ(in.last_device(), InputDevice::Keyboard);
+  in.set_pad_axis(PadAxis::LeftY, 0.3f);
+  EXPECT_EQ(in.last_device(), InputDevice::Keyboard) << "a stick resting off centre is not a use";
+  in.set_pad_axis(PadAxis::LeftY, 0.6f);
+  EXPECT_EQ(in.last_device(), InputDevice::Gamepad);
+  in.move_mouse({4.f, 0.f});
+  EXPECT_EQ(in.last_device(), InputDevice::Pointer);
+  in.press_pad(PadButton::Start);
+  EXPECT_EQ(in.last_device(), InputDevice::Gamepad);
+  in.touch_event(1, {1.f, 1.f}, TouchPhase::Began);
+  EXPECT_EQ(in.last_device(), InputDevice::Pointer);
+  in.release_key(Key::Up);
+  EXPECT_EQ(in.last_device(), InputDevice::Pointer) << "letting go is not a use";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -104,7 +217,16 @@ TEST(InputScriptTest, RejectsMalformedLinesWithTheirNumber) {
       {"1 touch 0 hover 1 2", "no touch phase 'hover'"},
       {"1 touch 0 began", "touch began and moved need X Y"},
       {"1 touch 0 ended 1 2 3", "touch ended and cancelled take [X Y]"},
-      {"1 key F", "key needs one of"},
+      {"1 key F", "key needs one of up, down, left, right, w, a, s, d, p, e, b, q, space, enter, back, shift, f11"},
+      {"1 key up sideways", "key up takes [down|up]"},
+      {"1 pad z", "pad needs one of a, b, x, y, back, start"},
+      {"1 pad a down now", "pad needs one of"},
+      {"1 axis leftx", "axis needs one of leftx, lefty"},
+      {"1 axis leftx 1.5", "axis leftx needs a value from -1 to 1"},
+      {"1 axis lefttrigger -0.5", "axis lefttrigger needs a value from 0 to 1"},
+      {"1 axis wheel 0", "axis needs one of"},
+      {"1 focus", "focus needs lost or gained"},
+      {"1 focus away", "focus needs lost or gained"},
       {"1", "frame 1 has no event"},
       {"1 release 1 2 3 4", "release takes [X Y] [BUTTON]"},
       // A finger moves and lifts only while it is down, in the order the events play.
@@ -175,6 +297,52 @@ TEST(InputScriptTest, MouseDragYieldsTheRightStateFrameByFrame) {
     EXPECT_EQ(in.mouse_button_up(0), expected[f].up);
     EXPECT_EQ(in.mouse_position(), expected[f].position);
   }
+  EXPECT_TRUE(s->finished());
+}
+
+TEST(InputScriptTest, KeyAndPadHoldsAxesAndFocusPlayFrameByFrame) {
+  auto s = InputScript::parse(
+      "1 key right down\n"
+      "1 pad dpup down\n"
+      "2 axis leftx -0.75\n"
+      "2 pad start\n"
+      "2 focus lost\n"
+      "3 key RIGHT up\n"
+      "3 pad dpup up\n"
+      "3 key Space\n"
+      "4 focus gained\n"
+      "4 axis lefttrigger 1\n",
+      nullptr);
+  ASSERT_TRUE(s);
+  struct Frame {
+    bool right_down, right_held, right_up, dpup_held, start_down, space_down;
+    float leftx;
+  };
+  const Frame expected[] = {
+      {true, true, false, true, false, false, 0.f},
+      {false, true, false, true, true, false, -0.75f},
+      {false, false, true, false, false, true, -0.75f},
+      {false, false, false, false, false, false, -0.75f},
+  };
+  std::vector<bool> focus;
+  const InputScript::FocusSink sink = [&](bool f) { focus.push_back(f); };
+  Input in;
+  for (int f = 1; f <= 4; ++f) {
+    SCOPED_TRACE(::testing::Message() << "frame " << f);
+    in.begin_frame();
+    s->play(in, f, Vec2{1.f}, {}, sink);
+    const Frame& e = expected[f - 1];
+    EXPECT_EQ(in.key_down(Key::Right), e.right_down);
+    EXPECT_EQ(in.key_held(Key::Right), e.right_held);
+    EXPECT_EQ(in.key_up(Key::Right), e.right_up);
+    EXPECT_EQ(in.pad_held(PadButton::DpadUp), e.dpup_held);
+    EXPECT_EQ(in.pad_down(PadButton::Start), e.start_down);
+    EXPECT_FALSE(in.pad_held(PadButton::Start)) << "a pad event without down|up is a tap";
+    EXPECT_EQ(in.key_down(Key::Space), e.space_down);
+    EXPECT_EQ(in.pad_axis(PadAxis::LeftX), e.leftx) << "an axis stays where the script put it";
+  }
+  EXPECT_EQ(in.pad_axis(PadAxis::LeftTrigger), 1.f);
+  EXPECT_EQ(focus, (std::vector<bool>{false, true}));
   EXPECT_TRUE(s->finished());
 }
 

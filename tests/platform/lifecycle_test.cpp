@@ -10,6 +10,12 @@
 namespace sd {
 namespace {
 
+// A name with a number after it.
+std::string numbered(std::string prefix, int n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 std::vector<std::string>* g_log = nullptr;
 
 class Probe : public Behaviour<Probe> {
@@ -84,6 +90,44 @@ TEST_F(LifecycleTest, ComponentAddedDuringFrameStartsNextFrame) {
   log.clear();
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"e:start", "e:update"}));
+}
+
+// An update that a component gets from its base class ticks like its own.
+class TickingBase : public Component {
+public:
+  std::string label;
+  void update() override {
+    if (g_log) g_log->push_back(label + ":update");
+  }
+};
+class InheritsUpdate : public Behaviour<InheritsUpdate, TickingBase> {};
+
+TEST_F(LifecycleTest, UpdatesRunInActivationOrderThroughDisablesAndInheritedUpdates) {
+  std::vector<Component*> probes;
+  for (int i = 0; i < 12; ++i) {
+    Entity& e = world.create(numbered("E", i));
+    if (i % 4 == 3) {
+      auto& c = e.add<InheritsUpdate>();
+      c.label = std::to_string(i);
+      probes.push_back(&c);
+    } else {
+      probes.push_back(&e.add<Probe>(std::to_string(i)));
+    }
+  }
+  frame();
+  log.clear();
+  // Switched off, some on again (they tick last now, in the order they came back).
+  for (int i : {1, 2, 5, 6, 7, 9, 10}) probes[static_cast<std::size_t>(i)]->set_enabled(false);
+  for (int i : {6, 1}) probes[static_cast<std::size_t>(i)]->set_enabled(true);
+  log.clear();
+  for (int f = 0; f < 2; ++f) {
+    frame();
+    std::vector<std::string> ticks;
+    for (const auto& l : log)
+      if (l.find(":update") != std::string::npos) ticks.push_back(l.substr(0, l.find(':')));
+    EXPECT_EQ(ticks, (std::vector<std::string>{"0", "3", "4", "8", "11", "6", "1"})) << "frame " << f;
+    log.clear();
+  }
 }
 
 TEST_F(LifecycleTest, DestructionIsDeferredThenRefsReadAbsent) {
@@ -254,6 +298,35 @@ TEST_F(LifecycleTest, ReparentingChangesActivityAndKeepsWorldPose) {
   a.transform().set_parent(&b.transform());
   b.transform().set_parent(&a.transform());
   EXPECT_EQ(b.parent(), nullptr);
+}
+
+TEST_F(LifecycleTest, ChildrenKeepTheirOrderAsOthersLeaveAndReturn) {
+  Entity& parent = world.create("Parent");
+  Entity& elsewhere = world.create("Elsewhere");
+  std::vector<Entity*> kids;
+  for (int i = 0; i < 10; ++i) kids.push_back(&world.create(numbered("C", i), &parent.transform()));
+  auto names = [&] {
+    std::string out;
+    for (std::size_t i = 0; i < parent.child_count(); ++i) {
+      const Transform* t = parent.transform().child(i);
+      EXPECT_EQ(t->sibling_index(), i);
+      out += t->entity().name + " ";
+    }
+    return out;
+  };
+  kids[0]->transform().set_parent(&elsewhere.transform());
+  kids[4]->transform().set_parent(nullptr);
+  kids[5]->transform().set_parent(&elsewhere.transform());
+  world.destroy(*kids[8]);
+  frame();
+  kids[4]->transform().set_parent(&parent.transform());  // back: at the end
+  EXPECT_EQ(names(), "C1 C2 C3 C6 C7 C9 C4 ");
+  EXPECT_EQ(parent.find_child("C9"), kids[9]);
+  EXPECT_EQ(parent.transform().children().size(), 7u);
+  for (Entity* k : {kids[1], kids[2], kids[3], kids[6], kids[7], kids[9], kids[4]}) k->transform().set_parent(nullptr);
+  EXPECT_EQ(parent.child_count(), 0u);
+  kids[7]->transform().set_parent(&parent.transform());
+  EXPECT_EQ(names(), "C7 ");
 }
 
 TEST_F(LifecycleTest, FindSeesActiveEntitiesOnly) {

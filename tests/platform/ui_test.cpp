@@ -322,6 +322,73 @@ TEST_F(UiTest, WhatIsOnTopTakesThePress) {
   EXPECT_EQ(under, 2);
 }
 
+// The hover test runs again when the mouse moves or an element comes, goes or scrolls under it;
+// a still mouse sees each of those changes at the next frame.
+TEST_F(UiTest, TheHoverFollowsTheMouseAndWhatComesOrGoesUnderAStillMouse) {
+  Button& under = button("Under", {200.f, 200.f}, nullptr);
+  Entity& popup = element("Popup", *root, {0.f, 0.f}, {200.f, 200.f}, {400.f, 400.f});
+  popup.add<Image>();
+  Button& over = button("Over", {200.f, 200.f}, nullptr, &popup);
+  over.entity().get<RectTransform>()->place({0.5f, 0.5f}, {0.f, 0.f}, {200.f, 80.f});
+  popup.set_active(false);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(under.state(), SelectionState::Highlighted);
+
+  popup.set_active(true);
+  idle_frames(1);
+  EXPECT_EQ(over.state(), SelectionState::Highlighted) << "a popup came over the mouse";
+  EXPECT_EQ(under.state(), SelectionState::Normal);
+
+  over.set_enabled(false);
+  idle_frames(1);
+  EXPECT_EQ(under.state(), SelectionState::Normal) << "the popup's picture still covers it";
+  over.set_enabled(true);
+  popup.get<Image>()->set_enabled(false);
+  over.entity().get<Image>()->set_enabled(false);
+  idle_frames(1);
+  EXPECT_EQ(over.state(), SelectionState::Normal);
+  EXPECT_EQ(under.state(), SelectionState::Highlighted) << "nothing covers it any more";
+
+  popup.get<Image>()->set_enabled(true);
+  popup.set_active(false);
+  idle_frames(1);
+  EXPECT_EQ(under.state(), SelectionState::Highlighted);
+  Entity& top = world.create("TopCanvas");
+  top.add<Canvas>().sort_order = 1;
+  Entity& sheet = element("Sheet", top, {0.f, 0.f}, {200.f, 200.f}, {400.f, 400.f});
+  sheet.add<Image>();
+  idle_frames(1);
+  EXPECT_EQ(under.state(), SelectionState::Normal) << "a canvas came over it";
+  top.set_active(false);
+  idle_frames(1);
+  EXPECT_EQ(under.state(), SelectionState::Highlighted);
+
+  mouse_frame({600.f, 1000.f}, false);
+  EXPECT_EQ(under.state(), SelectionState::Normal);
+}
+
+TEST_F(UiTest, CanvasesOfOneSortOrderStackInTheOrderTheyWereMade) {
+  int first = 0, second = 0;
+  button("First", {200.f, 200.f}, &first);
+  Entity& later = world.create("Later");
+  later.add<Canvas>();
+  button("Second", {200.f, 200.f}, &second, &later);
+  for (int round = 0; round < 2; ++round) {
+    mouse_frame({200.f, 200.f}, true);
+    mouse_frame({200.f, 200.f}, false);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, round + 1) << "the canvas made later lies on top";
+    // Switched off and on again, the first canvas is still the one made first.
+    root->set_active(false);
+    idle_frames(1);
+    root->set_active(true);
+  }
+  root->get<Canvas>()->sort_order = 1;
+  mouse_frame({200.f, 200.f}, true);
+  mouse_frame({200.f, 200.f}, false);
+  EXPECT_EQ(first, 1) << "a higher sort order comes first";
+}
+
 TEST_F(UiTest, AClickOnAChildLabelReachesItsButton) {
   int clicks = 0;
   Button& b = button("A", {200.f, 200.f}, &clicks);
@@ -414,6 +481,15 @@ protected:
   }
   float y() const { return content->anchored_position().y; }
 };
+
+TEST_F(ScrollTest, ContentScrolledFromUnderAStillMouseIsNoLongerHovered) {
+  Button& row = *world.find("Row")->get<Button>();
+  mouse_frame({300.f, 350.f}, false);
+  ASSERT_EQ(row.state(), SelectionState::Highlighted);
+  view->set_normalized_position({0.f, 0.f});  // the row goes up out of the view
+  idle_frames(2);
+  EXPECT_EQ(row.state(), SelectionState::Normal);
+}
 
 TEST_F(ScrollTest, StartsAtTheTop) {
   EXPECT_FLOAT_EQ(view->vertical_normalized_position(), 1.f);

@@ -1,5 +1,10 @@
 // Steering the ship: relative drags with the mouse and the first touch, the band, the follow
-// rate, the shortcuts; and the plain drag of PlayerController.
+// rate; steering by keys, the d-pad and the stick; the testing keys; and the plain drag of
+// PlayerController.
+#include <cmath>
+#include <functional>
+
+#include "platform/app/app.hpp"
 #include "ship_fixture.hpp"
 
 namespace sd::test {
@@ -209,11 +214,20 @@ TEST_F(DragTest, MouseAndTouchInOneFrameAddTheMoveOnceButEaseTwice) {
   EXPECT_FLOAT_EQ(player->PlayerPos.x, x0 + 1.f) << "the target moved by the pointer's movement once";
 }
 
-TEST_F(DragTest, KeysChangeTheGunAndItsLevel) {
+TEST_F(DragTest, TestingKeysChangeTheGunAndItsLevelOnlyWhenSwitchedOn) {
   build();
+  frame(1, [](Input& in) {
+    in.press_key(Key::B);
+    in.press_key(Key::E);
+  });
+  EXPECT_EQ(gun1->LvBull, 0) << "without --test-keys";
+  EXPECT_EQ(player->IdGun, 0);
+  w.service<LaunchOptions>().options.test_keys = true;
   frame(1, [](Input& in) { in.press_key(Key::B); });
   EXPECT_EQ(gun1->LvBull, 1);
   frame(1, [](Input& in) { in.press_key(Key::W); });
+  EXPECT_EQ(player->IdGun, 0) << "W steers now";
+  frame(1, [](Input& in) { in.press_key(Key::E); });
   EXPECT_EQ(player->IdGun, 1);
   EXPECT_TRUE(gunEntity[1]->active_self());
   EXPECT_FALSE(gunEntity[0]->active_self());
@@ -224,11 +238,112 @@ TEST_F(DragTest, KeysChangeTheGunAndItsLevel) {
   EXPECT_EQ(player->IdGun, 0);
   EXPECT_TRUE(gunEntity[0]->active_self());
   frame(1, [](Input& in) {
-    in.press_key(Key::W);
-    in.press_key(Key::B);  // B is tested first: it raises gun 0 before W switches
+    in.press_key(Key::E);
+    in.press_key(Key::B);  // B is tested first: it raises gun 0 before E switches
   });
   EXPECT_EQ(gun1->LvBull, 2);
   EXPECT_EQ(player->IdGun, 1);
+}
+
+// --- Keys and the controller ------------------------------------------------------------------
+
+struct SteerCase {
+  const char* name;
+  std::function<void(Input&)> hold;  // called once before the frames: holds stay held
+  Vec2 dir;                          // the expected direction of travel, per unit of speed
+};
+
+TEST_F(DragTest, KeysThePadAndTheStickSteerAtASteadySpeedDiagonalsNoFaster) {
+  build();
+  const float h = std::sqrt(0.5f);
+  // A stick leaned 0.625 of its travel is half way past the 0.25 dead zone.
+  const SteerCase cases[] = {
+      {"right arrow", [](Input& in) { in.hold_key(Key::Right); }, {1.f, 0.f}},
+      {"a", [](Input& in) { in.hold_key(Key::A); }, {-1.f, 0.f}},
+      {"w", [](Input& in) { in.hold_key(Key::W); }, {0.f, 1.f}},
+      {"down arrow", [](Input& in) { in.hold_key(Key::Down); }, {0.f, -1.f}},
+      {"up and right", [](Input& in) { in.hold_key(Key::Up); in.hold_key(Key::D); }, {h, h}},
+      {"d-pad down left", [](Input& in) { in.hold_pad(PadButton::DpadDown); in.hold_pad(PadButton::DpadLeft); }, {-h, -h}},
+      {"left and right", [](Input& in) { in.hold_key(Key::Left); in.hold_key(Key::Right); }, {0.f, 0.f}},
+      {"stick full right", [](Input& in) { in.set_pad_axis(PadAxis::LeftX, 1.f); }, {1.f, 0.f}},
+      {"stick half up", [](Input& in) { in.set_pad_axis(PadAxis::LeftY, -0.625f); }, {0.f, 0.5f}},
+      {"stick in the dead zone", [](Input& in) { in.set_pad_axis(PadAxis::LeftX, 0.2f); }, {0.f, 0.f}},
+      {"keys win over the stick", [](Input& in) { in.hold_key(Key::Left); in.set_pad_axis(PadAxis::LeftX, 1.f); }, {-1.f, 0.f}},
+  };
+  const float per_frame = player->steerSpeed / 60.f;
+  for (const SteerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    player->transform().set_position({0.f, -1.f, 0.f});
+    w.service<Input>().clear();
+    c.hold(w.service<Input>());
+    frame(10);
+    const Vec3 p = ship_pos();
+    EXPECT_NEAR(p.x, c.dir.x * per_frame * 10.f, 1e-4f);
+    EXPECT_NEAR(p.y, -1.f + c.dir.y * per_frame * 10.f, 1e-4f);
+    EXPECT_EQ(p.z, 0.f);
+    if (c.dir != Vec2{0.f}) {
+      EXPECT_EQ(player->PlayerPos, Vec2(p.x, p.y)) << "the drag target follows the ship";
+    }
+  }
+}
+
+TEST_F(DragTest, SteeringStopsJustInsideTheDragBand) {
+  build();
+  const float mx = player->max_x(), my = player->max_y();
+  struct Corner {
+    Key a, b;
+    float x, y;  // the band's edges the ship runs into
+  } corners[] = {{Key::Right, Key::Up, mx, my - 0.5f}, {Key::Left, Key::Down, -mx, 0.3f - my}};
+  for (const Corner& c : corners) {
+    w.service<Input>().clear();
+    w.service<Input>().hold_key(c.a);
+    w.service<Input>().hold_key(c.b);
+    frame(240);
+    const Vec3 p = ship_pos();
+    EXPECT_NEAR(p.x, c.x, 0.01f);
+    EXPECT_NEAR(p.y, c.y, 0.01f);
+    EXPECT_LT(std::abs(p.x), mx) << "strictly inside, as a drag target must be";
+    EXPECT_TRUE(0.3f - my < p.y && p.y < my - 0.5f);
+  }
+  // A ship already outside the band (placed there) is not pulled in at once, nor pushed further.
+  w.service<Input>().clear();
+  player->transform().set_position({mx + 1.f, 0.f, 0.f});
+  w.service<Input>().hold_key(Key::Right);
+  frame(1);
+  EXPECT_EQ(ship_pos().x, mx + 1.f);
+  w.service<Input>().clear();
+  w.service<Input>().hold_key(Key::Left);
+  frame(1);
+  EXPECT_NEAR(ship_pos().x, mx + 1.f - player->steerSpeed / 60.f, 1e-5f);
+}
+
+TEST_F(DragTest, KeysAndTheMouseTakeTurnsTheLastUsedWins) {
+  build();
+  const Vec3 start_pos = ship_pos();
+  frame(1, press_at(kCentre));
+  Input& in = w.service<Input>();
+  in.hold_key(Key::Right);
+  frame(12, hold_at(kCentre));  // the mouse rests on its button: the keys steer
+  const float by_keys = ship_pos().x;
+  EXPECT_NEAR(by_keys, start_pos.x + player->steerSpeed * 0.2f, 1e-3f);
+  // The pointer moves: it wins that frame, and drags on from where the keys left the ship.
+  frame(1, hold_at(kCentre + Vec2{0.f, -kPx}));
+  EXPECT_FLOAT_EQ(player->PlayerPos.x, by_keys);
+  EXPECT_FLOAT_EQ(player->PlayerPos.y, start_pos.y + 1.f);
+  EXPECT_FLOAT_EQ(ship_pos().x, by_keys) << "no easing back to where the drag once was";
+  in.release_key(Key::Right);
+  frame(60, hold_at(kCentre + Vec2{0.f, -kPx}));
+  EXPECT_NEAR(ship_pos().x, by_keys, 1e-5f);
+  EXPECT_NEAR(ship_pos().y, start_pos.y + 1.f, 1e-3f);
+}
+
+TEST_F(DragTest, PausedTimeHoldsTheSteeredShip) {
+  build();
+  w.time().time_scale = 0.f;
+  const Vec3 before = ship_pos();
+  w.service<Input>().hold_key(Key::Left);
+  frame(10);
+  EXPECT_EQ(ship_pos(), before);
 }
 
 // --- PlayerController --------------------------------------------------------------------------

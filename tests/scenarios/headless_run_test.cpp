@@ -30,6 +30,29 @@ TEST(HeadlessRunTest, SameSeedRepeatsBitForBitAndAnotherSeedDiffers) {
   EXPECT_NE(a, c);
 }
 
+// --help lists the options and every scene --scene takes, and each scene listed starts a run.
+TEST(HeadlessRunTest, HelpListsTheScenesAndEachOneStarts) {
+  const RunResult help = run_game("--help");
+  ASSERT_EQ(help.exit_code, 0) << help.out;
+  EXPECT_EQ(help.out.rfind("usage: stardrift", 0), 0u) << help.out;
+  const std::size_t at = help.out.find("\nscenes: ");
+  ASSERT_NE(at, std::string::npos) << help.out;
+  std::string line = help.out.substr(at + 9, help.out.find('\n', at + 1) - at - 9);
+  int scenes = 0;
+  for (std::size_t q = line.find('"'); q != std::string::npos; q = line.find('"', q + 1)) {
+    const std::size_t end = line.find('"', q + 1);
+    const std::string name = line.substr(q + 1, end - q - 1);
+    q = end;
+    ++scenes;
+    TempDir dir;
+    const RunResult r = run_game("--headless --frames 2 --scene '" + name + "' --data-dir " + dir.path() + " --report " +
+                                 dir.file("r.json"));
+    EXPECT_EQ(r.exit_code, 0) << name << ": " << r.out;
+    EXPECT_NE(read_file(dir.file("r.json")).find("\"scene\": \"" + name + "\""), std::string::npos) << name;
+  }
+  EXPECT_EQ(scenes, 5) << line;
+}
+
 TEST(HeadlessRunTest, UnknownOptionIsAnErrorWithUsage) {
   const RunResult r = run_game("--headless --warp 9");
   EXPECT_EQ(r.exit_code, 2);

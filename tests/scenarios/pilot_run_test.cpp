@@ -60,13 +60,15 @@ TEST(PilotRunTest, F2HandsTheShipToThePilotAndBack) {
 
 // A recorded run plays back to the same report, byte for byte: the autopilot's run, a scripted
 // player's, and one whose menu sat untouched until the attract mode's demo played and a touch
-// ended it (the demo's pilot is not the player: it is not recorded, and plays again by itself).
+// ended it (the demo's pilot is not the player: it is not recorded, and plays again by itself),
+// and one steered by held keys, a controller's stick and buttons, with the window losing focus.
 TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
   struct Case {
     const char* what;
     std::string args;
     std::string script;
     std::size_t most_events;  // 0: any number
+    std::vector<std::string> lines = {};  // the recording holds each of these
   };
   std::string sweep = "5 tap Play\n15 tap 1\n30 press 360 1075\n";
   for (int f = 31; f < 1400; f += 200) sweep += std::to_string(f) + " drag 670 1075 100\n" + std::to_string(f + 100) + " drag 50 1075 100\n";
@@ -76,6 +78,13 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
       {"a scripted player", "--seed 4 --frames 1500", sweep, 0},
       // Only the touch and the tap are the player's: a press, a release each.
       {"the attract mode's demo", "--seed 5 --frames 1600", "1500 press 100 100\n1501 release\n1540 tap Play\n", 4},
+      {"keys and a controller", "--level 1 --seed 6 --frames 700",
+       "20 key right down\n80 key up down\n110 key right up\n140 key up up\n150 axis leftx -0.75\n"
+       "151 axis lefty 0.5\n230 axis leftx 0\n230 axis lefty 0\n240 pad dpright down\n300 pad dpright up\n"
+       "310 key shift\n400 key d down\n600 focus lost\n640 focus gained\n660 key p\n",
+       0,
+       {"20 key right down", "110 key right up", "150 axis leftx -0.75", "240 pad dpright down", "300 pad dpright up",
+        "310 key shift\n", "400 key d down", "600 focus lost", "640 focus gained"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,6 +115,7 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
         if (at + 1 < recording.size() && recording[at + 1] != '#') ++events;
       EXPECT_LE(events, c.most_events) << recording;
     }
+    for (const std::string& l : c.lines) EXPECT_TRUE(has(recording, "\n" + l)) << l << "\n" << recording;
     EXPECT_EQ(read_file(dir.file("first/prefs.txt")), read_file(dir.file("again/prefs.txt")));
   }
 }

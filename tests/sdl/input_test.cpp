@@ -51,11 +51,40 @@ protected:
     e.motion.y = y;
     return e;
   }
-  static SDL_Event key(SDL_Keycode k, bool repeat = false) {
+  static SDL_Event key(SDL_Keycode k, bool repeat = false, Uint16 mod = KMOD_NONE,
+                       SDL_Scancode place = SDL_SCANCODE_UNKNOWN) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = k;
+    e.key.keysym.scancode = place;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat ? 1 : 0;
+    return e;
+  }
+  static SDL_Event key_up(SDL_Keycode k) {
+    SDL_Event e = key(k);
+    e.type = SDL_KEYUP;
+    return e;
+  }
+  static SDL_Event pad_button(SDL_JoystickID pad, Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = pad;
+    e.cbutton.button = button;
+    return e;
+  }
+  static SDL_Event pad_axis(SDL_JoystickID pad, Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+  }
+  static SDL_Event unplugged(SDL_JoystickID pad) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = pad;
     return e;
   }
   void frame(std::initializer_list<SDL_Event> events) {
@@ -168,16 +197,65 @@ TEST_F(SdlEventsTest, HighDpiOutputScalesWindowPoints) {
   EXPECT_EQ(in.mouse_position(), Vec2(540.f, 960.f));
 }
 
-TEST_F(SdlEventsTest, KeysAndTheBackKey) {
-  frame({key(SDLK_ESCAPE), key(SDLK_b)});
+TEST_F(SdlEventsTest, KeysAreHeldFromTheirPressToTheirRelease) {
+  frame({key(SDLK_ESCAPE), key(SDLK_b), key(SDLK_LEFT)});
   EXPECT_TRUE(in.key_down(Key::Back));
   EXPECT_TRUE(in.key_down(Key::B));
+  EXPECT_TRUE(in.key_held(Key::Left));
   EXPECT_FALSE(in.key_down(Key::Q));
-  frame({key(SDLK_AC_BACK)});
-  EXPECT_TRUE(in.key_down(Key::Back));
-  EXPECT_FALSE(in.key_down(Key::B));  // only the frame it went down
-  frame({key(SDLK_q, /*repeat=*/true)});
-  EXPECT_FALSE(in.key_down(Key::Q));  // held-key repeats are not presses
+  EXPECT_EQ(in.last_device(), InputDevice::Keyboard);
+  frame({key_up(SDLK_ESCAPE), key_up(SDLK_b), key(SDLK_LEFT, /*repeat=*/true)});
+  EXPECT_FALSE(in.key_down(Key::Back));  // only the frame it went down
+  EXPECT_TRUE(in.key_up(Key::Back));
+  EXPECT_FALSE(in.key_held(Key::B));
+  EXPECT_FALSE(in.key_down(Key::Left)) << "the system's repeats are not presses";
+  EXPECT_TRUE(in.key_held(Key::Left));
+  // W, A, S and D go by their place: on an AZERTY keyboard the key that types 'q' steers left.
+  frame({key(SDLK_AC_BACK), key(SDLK_RSHIFT), key(SDLK_q, false, KMOD_NONE, SDL_SCANCODE_A), key(SDLK_F11)});
+  for (Key k : {Key::Back, Key::Shift, Key::A, Key::F11}) EXPECT_TRUE(in.key_down(k)) << static_cast<int>(k);
+  EXPECT_FALSE(in.key_down(Key::Q));
+  frame({key_up(SDLK_LEFT)});
+  EXPECT_FALSE(in.key_held(Key::Left));
+  EXPECT_TRUE(in.key_held(Key::Shift));
+  tr.release_keys_and_pads(in);  // the window lost focus: no releases will come
+  EXPECT_FALSE(in.key_held(Key::Shift));
+  EXPECT_TRUE(in.key_up(Key::Shift));
+}
+
+TEST_F(SdlEventsTest, AltEnterIsTheFullscreenKeyAndNotEnter) {
+  frame({key(SDLK_RETURN, false, KMOD_LALT)});
+  EXPECT_TRUE(in.key_down(Key::F11));
+  EXPECT_FALSE(in.key_down(Key::Enter));
+  frame({key_up(SDLK_RETURN)});  // Alt was let go first
+  EXPECT_FALSE(in.key_held(Key::F11));
+  frame({key(SDLK_KP_ENTER)});
+  EXPECT_TRUE(in.key_down(Key::Enter));
+  EXPECT_FALSE(in.key_down(Key::F11));
+}
+
+TEST_F(SdlEventsTest, ControllersActTogetherAndLetGoWhenUnplugged) {
+  frame({pad_button(1, SDL_CONTROLLER_BUTTON_A, true), pad_axis(1, SDL_CONTROLLER_AXIS_LEFTX, 9830)});
+  EXPECT_TRUE(in.pad_down(PadButton::A));
+  EXPECT_NEAR(in.pad_axis(PadAxis::LeftX), 0.3f, 1e-3f);
+  EXPECT_EQ(in.last_device(), InputDevice::Gamepad);
+  // A second controller: the button stays held while either holds it; the axis reads the one
+  // that leans furthest.
+  frame({pad_button(2, SDL_CONTROLLER_BUTTON_A, true), pad_button(1, SDL_CONTROLLER_BUTTON_A, false),
+         pad_axis(2, SDL_CONTROLLER_AXIS_LEFTX, -26214), pad_axis(2, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767),
+         pad_button(2, SDL_CONTROLLER_BUTTON_DPAD_UP, true)});
+  EXPECT_FALSE(in.pad_down(PadButton::A));
+  EXPECT_TRUE(in.pad_held(PadButton::A));
+  EXPECT_NEAR(in.pad_axis(PadAxis::LeftX), -0.8f, 1e-3f);
+  EXPECT_FLOAT_EQ(in.pad_axis(PadAxis::RightTrigger), 1.f);
+  EXPECT_EQ(tr.controller_count(), 2u);
+  frame({unplugged(2)});
+  EXPECT_TRUE(in.pad_up(PadButton::A));
+  EXPECT_FALSE(in.pad_held(PadButton::DpadUp));
+  EXPECT_NEAR(in.pad_axis(PadAxis::LeftX), 0.3f, 1e-3f) << "the first controller's stick is still leaned";
+  EXPECT_EQ(in.pad_axis(PadAxis::RightTrigger), 0.f);
+  EXPECT_EQ(tr.controller_count(), 1u);
+  frame({pad_button(1, SDL_CONTROLLER_BUTTON_GUIDE, true)});  // not one the game uses
+  EXPECT_FALSE(in.any_key_or_pad_down());
 }
 
 TEST_F(SdlEventsTest, TheWheel) {

@@ -5,6 +5,7 @@
 #include "common/temp_dir.hpp"
 #include "platform/storage/prefs.hpp"
 #include "services/pref_keys.hpp"
+#include "services/window_prefs.hpp"
 
 namespace sd {
 namespace {
@@ -23,6 +24,8 @@ TEST(PrefKeys, EveryKeyReadsItsDefaultOnAFreshInstall) {
       {keys::EL, "EL", 0},                {keys::HighScore, "HighScore", 0},   {keys::Money, "Money", 0},
       {keys::Itemprotect, "Itemprotect", 0}, {keys::Itemulti, "Itemulti", 0}, {keys::statusDan, "statusDan", 0},
       {keys::ScoreDan, "ScoreDan", 0},    {keys::SfxVolume, "SfxVolume", 100}, {keys::ScreenShake, "ScreenShake", 1},
+      {keys::WindowWidth, "WindowWidth", 540}, {keys::WindowHeight, "WindowHeight", 960},
+      {keys::Fullscreen, "Fullscreen", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.key.name, c.name);
@@ -45,6 +48,32 @@ TEST(PrefKeys, StoredValuesWinOverTheDefault) {
   prefs.set_int("MaxLevel", 4);
   EXPECT_EQ(keys::read(prefs, keys::MaxLevel), 4);
   EXPECT_EQ(keys::read(prefs, keys::MaxLevelAtWin), 4);
+}
+
+// The window's placement: stored values outside the keys' ranges are held to them, and a
+// placement is kept as three keys.
+TEST(PrefKeys, TheWindowPlacementIsHeldToItsRangesAndKeptAsThreeKeys) {
+  Prefs prefs;
+  prefs.open_in_memory();
+  EXPECT_EQ(stored_window(prefs), (WindowPlacement{540, 960, false}));
+  struct Case {
+    int width, height, fullscreen;
+    WindowPlacement read;
+  } cases[] = {
+      {800, 1200, 1, {800, 1200, true}},
+      {10, -5, 7, {180, 320, true}},
+      {2000000, 2000000, 0, {16384, 16384, false}},
+  };
+  for (const Case& c : cases) {
+    prefs.set_int("WindowWidth", c.width);
+    prefs.set_int("WindowHeight", c.height);
+    prefs.set_int("Fullscreen", c.fullscreen);
+    EXPECT_EQ(stored_window(prefs), c.read) << c.width << " x " << c.height;
+  }
+  store_window(prefs, {700, 1000, false});
+  EXPECT_EQ(prefs.get_int("WindowWidth", 0), 700);
+  EXPECT_EQ(prefs.get_int("WindowHeight", 0), 1000);
+  EXPECT_EQ(prefs.get_int("Fullscreen", -1), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Replays the inputs kept under fuzz/ (seeds and any input that once broke a reader) through
-// the three readers, with the same checks as the fuzz targets.
+// Replays the inputs kept under fuzz/ (seeds, the minimised corpus a fuzzing run found worth
+// keeping, and any input that once broke a reader) through the readers, with the same checks
+// as the fuzz targets.
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
+#include "platform/app/input_script.hpp"
+#include "platform/formats/tuning_text.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
 #include "play/level_script.hpp"
@@ -18,7 +22,7 @@ namespace {
 std::vector<std::string> inputs(const std::string& target) {
   std::vector<std::string> out;
   const std::string root = std::string(STARDRIFT_TEST_DATA) + "/../fuzz";
-  for (const std::string& dir : {root + "/regressions/" + target, root + "/seeds/" + target}) {
+  for (const std::string& dir : {root + "/regressions/" + target, root + "/seeds/" + target, root + "/corpus/" + target}) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
       if (e.is_regular_file()) out.push_back(e.path().string());
@@ -58,6 +62,52 @@ TEST(FuzzInputs, LevelScriptReader) {
     LevelScript waves;
     const ScriptRead r = read_level_script(text, waves);
     EXPECT_FALSE(check_level_script(text).ok && !r.complete) << path;
+  }
+}
+
+std::size_t lines_of(const std::string& text) {
+  std::size_t n = 1;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST(FuzzInputs, TuningReader) {
+  const auto files = inputs("tuning_text");
+  EXPECT_FALSE(files.empty());
+  for (const std::string& path : files) {
+    const std::string text = test::slurp(path);
+    const TuningText t = parse_tuning(text);
+    for (const TuningSection& s : t.sections)
+      for (const TuningEntry& e : s.entries) {
+        EXPECT_FALSE(e.key.empty()) << path;
+        EXPECT_GE(e.line, 1) << path;
+        EXPECT_LE(static_cast<std::size_t>(e.line), lines_of(text)) << path;
+        EXPECT_EQ(e.value.find('\n'), std::string::npos) << path;
+        (void)parse_floats(e.value);
+      }
+  }
+}
+
+TEST(FuzzInputs, InputScriptReader) {
+  const auto files = inputs("input_script");
+  EXPECT_FALSE(files.empty());
+  for (const std::string& path : files) {
+    const std::string text = test::slurp(path);
+    std::string error;
+    const std::optional<InputScript> script = InputScript::parse(text, &error);
+    if (!script) {
+      EXPECT_FALSE(error.empty()) << path;
+      continue;
+    }
+    long long frame = 0;
+    for (const InputEvent& e : script->events()) {
+      EXPECT_GE(e.frame, std::max(frame, 1ll)) << path;
+      frame = e.frame;
+      EXPECT_GE(e.line, 1u) << path;
+      EXPECT_LE(e.line, lines_of(text)) << path;
+      EXPECT_GE(e.frames, 1) << path;
+      EXPECT_TRUE(std::isfinite(e.position.x) && std::isfinite(e.position.y) && std::isfinite(e.amount)) << path;
+    }
   }
 }
 

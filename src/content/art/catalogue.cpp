@@ -42,6 +42,7 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
       [px](auto& out) { make_ship(out, px); },
   };
   for (int i = 0; i < kEnemyLooks; ++i) jobs.push_back([px, i](auto& out) { make_enemies(out, px, i, i); });
+  jobs.push_back([px](auto& out) { make_boss(out, px); });
   jobs.push_back([px](auto& out) { make_shots(out, px); });
   jobs.push_back([px](auto& out) { make_enemy_bullets(out, px); });
   jobs.push_back([px](auto& out) { make_laser(out, px); });

@@ -11,6 +11,8 @@ class Pen;
 
 void make_ship(std::vector<ArtPiece>& out, bool pixels);
 void make_enemies(std::vector<ArtPiece>& out, bool pixels, int first, int last);  // type indices, inclusive
+// The authored boss ("boss").
+void make_boss(std::vector<ArtPiece>& out, bool pixels);
 void make_shots(std::vector<ArtPiece>& out, bool pixels);
 void make_enemy_bullets(std::vector<ArtPiece>& out, bool pixels);
 void make_laser(std::vector<ArtPiece>& out, bool pixels);

@@ -104,6 +104,20 @@ void make_shots(std::vector<ArtPiece>& out, bool pixels) {
   p.part(p.mirror({{0.f, 0.16f}, {0.022f, 0.1f}, {0.024f, -0.09f}, {0.f, -0.09f}}), hex(0xc0c8e0), hex(0x3a4060), kAmber, 1.2f);
   p.lamp(p.circle({0.f, 0.12f}, 0.012f), kWhite, kRed);
   out.push_back(framed("rocket", p));
+  // Its exhaust: a tapering plume, a little longer or shorter from frame to frame (its pivot is
+  // the nozzle end, at the top of the picture).
+  const float plume[] = {0.16f, 0.22f, 0.19f};
+  for (int f = 0; f < 3; ++f) {
+    const float len = plume[f];
+    Pen e = Pen::sized({0.1f, 0.26f}, kWorldPixelsPerUnit, 6.f, pixels);
+    const float top = 0.11f, bottom = top - len;
+    const Shape outer = e.mirror({{0.f, top + 0.01f}, {0.03f, top - 0.01f}, {0.022f, top - len * 0.5f}, {0.f, bottom}});
+    e.fill(outer, e.vertical(top, bottom, {{0.f, kAmber}, {0.5f, kOrange.with_alpha(0.7f)}, {1.f, kRed.with_alpha(0.f)}}));
+    const Shape core = e.mirror({{0.f, top}, {0.014f, top - 0.015f}, {0.008f, top - len * 0.45f}, {0.f, top - len * 0.6f}});
+    e.fill(core, e.vertical(top, top - len * 0.6f, {{0.f, kWhite}, {1.f, kAmber.with_alpha(0.2f)}}));
+    e.shine(outer, kOrange, 1.1f);
+    out.push_back(framed(frame_name("rocket_exhaust", f), e, 3.f));
+  }
 }
 
 void make_enemy_bullets(std::vector<ArtPiece>& out, bool pixels) {

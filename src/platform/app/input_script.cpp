@@ -10,8 +10,10 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/app/app.hpp"
+#include "platform/app/application.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -57,18 +59,59 @@ bool button(std::string_view s, int& out) {
   return true;
 }
 
-constexpr std::pair<const char*, Key> kKeyNames[] = {{"b", Key::B},         {"q", Key::Q},         {"w", Key::W},
-                                                     {"s", Key::S},         {"back", Key::Back},   {"escape", Key::Back},
-                                                     {"space", Key::Space}, {"enter", Key::Enter}, {"f2", Key::F2}};
+// The names a script gives keys, pad buttons and axes; the first of each is the one messages show.
+constexpr std::pair<const char*, Key> kKeyNames[] = {
+    {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},   {"right", Key::Right}, {"w", Key::W},
+    {"a", Key::A},         {"s", Key::S},         {"d", Key::D},         {"p", Key::P},         {"e", Key::E},
+    {"b", Key::B},         {"q", Key::Q},         {"space", Key::Space}, {"enter", Key::Enter}, {"back", Key::Back},
+    {"escape", Key::Back}, {"shift", Key::Shift}, {"f11", Key::F11},
+    {"f2", Key::F2}};
+constexpr std::pair<const char*, PadButton> kPadNames[] = {
+    {"a", PadButton::A},
+    {"b", PadButton::B},
+    {"x", PadButton::X},
+    {"y", PadButton::Y},
+    {"back", PadButton::Back},
+    {"start", PadButton::Start},
+    {"leftshoulder", PadButton::LeftShoulder},
+    {"rightshoulder", PadButton::RightShoulder},
+    {"dpup", PadButton::DpadUp},
+    {"dpdown", PadButton::DpadDown},
+    {"dpleft", PadButton::DpadLeft},
+    {"dpright", PadButton::DpadRight}};
+constexpr std::pair<const char*, PadAxis> kAxisNames[] = {
+    {"leftx", PadAxis::LeftX},   {"lefty", PadAxis::LeftY},             {"rightx", PadAxis::RightX},
+    {"righty", PadAxis::RightY}, {"lefttrigger", PadAxis::LeftTrigger}, {"righttrigger", PadAxis::RightTrigger}};
 
-bool key(std::string_view s, Key& out) {
+template <class T, std::size_t N>
+bool named(const std::pair<const char*, T> (&names)[N], std::string_view s, T& out) {
   const std::string k = lower(s);
-  for (auto& [name, value] : kKeyNames)
+  for (auto& [name, value] : names)
     if (k == name) {
       out = value;
       return true;
     }
   return false;
+}
+
+template <class T, std::size_t N>
+std::string name_list(const std::pair<const char*, T> (&names)[N]) {
+  std::string out;
+  for (std::size_t i = 0; i < N; ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i; ++j) seen |= names[j].second == names[i].second;
+    if (seen) continue;
+    out += (out.empty() ? "" : ", ") + std::string(names[i].first);
+  }
+  return out;
+}
+
+bool hold_of(std::string_view s, InputEvent::Hold& out) {
+  const std::string h = lower(s);
+  if (h == "down") out = InputEvent::Hold::Down;
+  else if (h == "up") out = InputEvent::Hold::Up;
+  else return false;
+  return true;
 }
 
 bool phase(std::string_view s, TouchPhase& out) {
@@ -124,7 +167,23 @@ std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
     }
   } else if (cmd == "key") {
     e.kind = InputEvent::Kind::Key;
-    if (n != 1 || !key(t[1], e.key)) return "key needs one of b, q, w, s, back, space, enter, f2";
+    if ((n != 1 && n != 2) || !named(kKeyNames, t[1], e.key)) return "key needs one of " + name_list(kKeyNames);
+    if (n == 2 && !hold_of(t[2], e.hold)) return "key " + std::string(t[1]) + " takes [down|up]";
+  } else if (cmd == "pad") {
+    e.kind = InputEvent::Kind::Pad;
+    if ((n != 1 && n != 2) || !named(kPadNames, t[1], e.pad)) return "pad needs one of " + name_list(kPadNames);
+    if (n == 2 && !hold_of(t[2], e.hold)) return "pad " + std::string(t[1]) + " takes [down|up]";
+  } else if (cmd == "axis") {
+    e.kind = InputEvent::Kind::Axis;
+    if (n != 2 || !named(kAxisNames, t[1], e.axis)) return "axis needs one of " + name_list(kAxisNames) + " and a value";
+    const bool trigger = e.axis == PadAxis::LeftTrigger || e.axis == PadAxis::RightTrigger;
+    if (!number(t[2], e.amount) || e.amount > 1.f || e.amount < (trigger ? 0.f : -1.f))
+      return std::string("axis ") + std::string(t[1]) + " needs a value from " + (trigger ? "0" : "-1") + " to 1";
+  } else if (cmd == "focus") {
+    e.kind = InputEvent::Kind::Focus;
+    const std::string what = n == 1 ? lower(t[1]) : std::string();
+    if (what != "lost" && what != "gained") return "focus needs lost or gained";
+    e.focused = what == "gained";
   } else if (cmd == "tap") {
     e.kind = InputEvent::Kind::Tap;
     if (n < 1) return "tap needs the name or label of a button";
@@ -243,7 +302,7 @@ void InputScript::start_motion(Input& input, const InputEvent& e, Vec2 to) {
   if (m.step < m.steps) motions_.push_back(m);
 }
 
-void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFinder& find) {
+void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFinder& find, const FocusSink& focus) {
   frame_seconds_.reset();
   if (!error_.empty()) return;
   if (tap_release_) {
@@ -282,7 +341,20 @@ void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFi
           input.touch_event(e.id, p, e.phase);
         }
         break;
-      case InputEvent::Kind::Key: input.press_key(e.key); break;
+      case InputEvent::Kind::Key:
+        if (e.hold == InputEvent::Hold::Tap) input.press_key(e.key);
+        else if (e.hold == InputEvent::Hold::Down) input.hold_key(e.key);
+        else input.release_key(e.key);
+        break;
+      case InputEvent::Kind::Pad:
+        if (e.hold == InputEvent::Hold::Tap) input.press_pad(e.pad);
+        else if (e.hold == InputEvent::Hold::Down) input.hold_pad(e.pad);
+        else input.release_pad(e.pad);
+        break;
+      case InputEvent::Kind::Axis: input.set_pad_axis(e.axis, e.amount); break;
+      case InputEvent::Kind::Focus:
+        if (focus) focus(e.focused);
+        break;
       case InputEvent::Kind::Scroll: input.scroll(e.amount); break;
       case InputEvent::Kind::FrameTime: frame_seconds_ = e.amount; break;
       case InputEvent::Kind::Tap: {
@@ -306,11 +378,18 @@ void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFi
   }
 }
 
-std::string_view key_script_name(Key k) {
-  for (auto& [name, value] : kKeyNames)
-    if (value == k) return name;
+namespace {
+template <class T, std::size_t N>
+std::string_view name_of(const std::pair<const char*, T> (&names)[N], T v) {
+  for (auto& [name, value] : names)
+    if (value == v) return name;
   return {};
 }
+}  // namespace
+
+std::string_view key_script_name(Key k) { return name_of(kKeyNames, k); }
+std::string_view pad_script_name(PadButton b) { return name_of(kPadNames, b); }
+std::string_view axis_script_name(PadAxis a) { return name_of(kAxisNames, a); }
 
 std::optional<Vec2> find_button(World& world, std::string_view name) {
   std::vector<ui::UiSystem::VisibleButton> buttons;
@@ -327,8 +406,9 @@ void install_input_script(World& world, InputScript script) {
     if (!shared->error().empty()) return;
     const Screen& view = w.service<Screen>();
     const Vec2 scale{static_cast<float>(view.width) / kScriptCanvas.x, static_cast<float>(view.height) / kScriptCanvas.y};
-    shared->play(w.service<Input>(), w.time().frame_count + 1, scale,
-                 [&w](std::string_view name) { return find_button(w, name); });
+    shared->play(
+        w.service<Input>(), w.time().frame_count + 1, scale, [&w](std::string_view name) { return find_button(w, name); },
+        [&w](bool focused) { Application::of(w).set_focused(focused); });
     if (!shared->error().empty()) {
       std::fprintf(stderr, "[error] input script: %s\n", shared->error().c_str());
       w.service<RunExit>().code = 2;

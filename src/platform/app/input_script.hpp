@@ -14,7 +14,9 @@
 namespace sd {
 
 struct InputEvent {
-  enum class Kind : std::uint8_t { Press, Release, Drag, Touch, Key, Scroll, Tap, FrameTime };
+  enum class Kind : std::uint8_t { Press, Release, Drag, Touch, Key, Pad, Axis, Focus, Scroll, Tap, FrameTime };
+  // What a key or pad event does: a tap (down and up within the frame), or down and held, or up.
+  enum class Hold : std::uint8_t { Tap, Down, Up };
   long long frame = 1;  // the frame it belongs to; the run's first frame is 1
   Kind kind = Kind::Press;
   int id = 0;           // mouse button, or finger of a touch
@@ -23,7 +25,11 @@ struct InputEvent {
   bool has_position = false;
   int frames = 1;       // a drag or touch move reaches `position` over this many frames
   Key key = Key::B;
-  float amount = 0.f;   // scroll; seconds of a frame time
+  PadButton pad = PadButton::A;
+  PadAxis axis = PadAxis::LeftX;
+  Hold hold = Hold::Tap;
+  bool focused = true;  // focus: gained (true) or lost
+  float amount = 0.f;   // scroll, an axis's value, or seconds of a frame time
   std::string name;     // tap: a button's entity name or label
   std::size_t line = 0; // where it is in the script's text
 };
@@ -41,14 +47,18 @@ public:
   // The centre, in view pixels, of the first visible button whose entity name or label is
   // `name` (ignoring case); nothing when there is none.
   using ButtonFinder = std::function<std::optional<Vec2>(std::string_view name)>;
+  // Told when the script says the window gains (true) or loses focus.
+  using FocusSink = std::function<void(bool focused)>;
 
   // Plays into `input` what belongs to `frame`: first the release of a tap pressed in the frame
   // before and the later steps of drags begun in earlier frames, then the frame's own events in
   // file order (with any earlier ones not yet played). Call once per frame, after
   // Input::begin_frame. Script positions are multiplied by `scale` (view pixels per canvas
   // pixel). A tap presses the primary button at what `find` names and releases it in the next
-  // frame; a tap that finds nothing sets error() and the script plays nothing more.
-  void play(Input& input, long long frame, Vec2 scale = Vec2{1.f}, const ButtonFinder& find = {});
+  // frame; a tap that finds nothing sets error() and the script plays nothing more. Focus
+  // events go to `focus`.
+  void play(Input& input, long long frame, Vec2 scale = Vec2{1.f}, const ButtonFinder& find = {},
+            const FocusSink& focus = {});
 
   const std::vector<InputEvent>& events() const { return events_; }
   std::size_t played() const { return next_; }
@@ -77,16 +87,18 @@ private:
   std::string error_;
 };
 
-// The name a script gives a key ("b", "back", "f2", ...).
+// The names a script gives a key ("b", "back", "f2", ...), a controller button and an axis.
 std::string_view key_script_name(Key k);
+std::string_view pad_script_name(PadButton b);
+std::string_view axis_script_name(PadAxis a);
 // The centre, in view pixels, of the first visible button (UiSystem::visible_buttons) whose
 // entity name or label is `name`, ignoring case: what `tap NAME` presses.
 std::optional<Vec2> find_button(World& world, std::string_view name);
 
 // Plays `script` into the world's Input before every frame (a FrameHooks hook), its positions
 // mapped from the reference canvas onto the view (the Screen service) and its taps aimed at the
-// interface's visible buttons, gives frames the lengths it records, and adds "input_events"
-// (events played so far) to the run report.
+// interface's visible buttons, its focus events told to the application facility, gives frames
+// the lengths it records, and adds "input_events" (events played so far) to the run report.
 // A tap that finds no button says so on standard error and ends the run with exit code 2
 // (RunExit).
 void install_input_script(World& world, InputScript script);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/app/app.hpp"
+#include "platform/app/application.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/render/camera.hpp"
 
@@ -264,8 +265,33 @@ void InputRecorder::write(World& world, const Input& input, long long frame, boo
     else if (t.phase == TouchPhase::Cancelled) line(finger + "cancelled " + at(t.position));
   }
 
-  for (std::size_t k = 0; k < static_cast<std::size_t>(Key::Count); ++k)
-    if (played.key_down(static_cast<Key>(k))) line(f + "key " + std::string(key_script_name(static_cast<Key>(k))));
+  // The window's focus comes first: losing it lets go of what was held, as the window does.
+  const bool focused = Application::of(world).focused();
+  if (focused != focused_) line(f + (focused ? "focus gained" : "focus lost"));
+  focused_ = focused;
+
+  // Keys and controller buttons: a tap, a press held from now on, a release; a release and a new
+  // press in one frame are both written.
+  auto buttons = [&](const char* what, std::string_view name, bool was_held, bool down, bool held, bool up) {
+    const std::string head = f + what + " " + std::string(name);
+    if (was_held && up) line(head + " up");
+    if (down) line(held ? head + " down" : head);
+  };
+  for (std::size_t k = 0; k < static_cast<std::size_t>(Key::Count); ++k) {
+    const Key key = static_cast<Key>(k);
+    buttons("key", key_script_name(key), base.key_held(key), played.key_down(key), played.key_held(key),
+            played.key_up(key));
+  }
+  for (std::size_t b = 0; b < static_cast<std::size_t>(PadButton::Count); ++b) {
+    const PadButton pad = static_cast<PadButton>(b);
+    buttons("pad", pad_script_name(pad), base.pad_held(pad), played.pad_down(pad), played.pad_held(pad),
+            played.pad_up(pad));
+  }
+  for (std::size_t a = 0; a < static_cast<std::size_t>(PadAxis::Count); ++a) {
+    const PadAxis axis = static_cast<PadAxis>(a);
+    if (played.pad_axis(axis) != base.pad_axis(axis))
+      line(f + "axis " + std::string(axis_script_name(axis)) + " " + number(played.pad_axis(axis)));
+  }
   if (played.wheel() != 0.f) line(f + "scroll " + number(played.wheel()));
 
   if (events_ != before && !failed_ && std::fflush(file_) != 0) {

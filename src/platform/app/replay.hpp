@@ -100,6 +100,7 @@ private:
   Input snapshot_;
   Input used_;  // the input the previous frame used, after every source
   bool has_snapshot_ = false;
+  bool focused_ = true;  // the window's focus as last written
   std::size_t events_ = 0;
   bool failed_ = false;
 };

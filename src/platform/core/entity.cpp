@@ -75,25 +75,17 @@ glm::mat4 world_matrix(const Transform& t) {
 }
 }  // namespace
 
-Vec3 Transform::position() const { return parent_ ? parent_->transform_point(local_pos_) : local_pos_; }
-
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
-
 Vec3 Transform::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
-
-void Transform::set_position(Vec3 p) { local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p; }
 
 void Transform::set_rotation(const Quat& q) {
   local_rot_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
 }
 
-Vec3 Transform::transform_point(Vec3 local) const {
-  if (!parent_ && local_rot_ == Quat{1, 0, 0, 0} && local_scale_ == Vec3{1.f}) return local_pos_ + local;
+Vec3 Transform::transform_point_through_matrix(Vec3 local) const {
   return Vec3(world_matrix(*this) * glm::vec4(local, 1.f));
 }
 
-Vec3 Transform::inverse_transform_point(Vec3 world) const {
-  if (!parent_ && local_rot_ == Quat{1, 0, 0, 0} && local_scale_ == Vec3{1.f}) return world - local_pos_;
+Vec3 Transform::inverse_transform_point_through_matrix(Vec3 world) const {
   return Vec3(glm::inverse(world_matrix(*this)) * glm::vec4(world, 1.f));
 }
 
@@ -116,8 +108,34 @@ Transform* Transform::root() {
 
 std::size_t Transform::sibling_index() const {
   if (!parent_) return 0;
-  auto& sib = parent_->children_;
-  return static_cast<std::size_t>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+  parent_->children();  // closes the holes: slots are indexes again
+  return slot_;
+}
+
+void Transform::add_child(Transform* c) {
+  c->slot_ = children_.size();
+  children_.push_back(c);
+}
+
+void Transform::remove_child(Transform* c) {
+  if (c->slot_ >= children_.size() || children_[c->slot_] != c) return;
+  children_[c->slot_] = nullptr;
+  ++holes_;
+  if (holes_ == children_.size()) {  // none left: nothing to close
+    children_.clear();
+    holes_ = 0;
+  }
+}
+
+void Transform::close_holes() const {
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (Transform* c = children_[i]) {
+      c->slot_ = w;
+      children_[w++] = c;
+    }
+  children_.resize(w);
+  holes_ = 0;
 }
 
 void Transform::set_parent(Transform* parent, bool keep_world) {
@@ -129,12 +147,9 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossy_scale();
-  if (parent_) {
-    auto& sib = parent_->children_;
-    sib.erase(std::find(sib.begin(), sib.end(), this));
-  }
+  if (parent_) parent_->remove_child(this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->add_child(this);
   if (keep_world) {
     set_position(wp);
     set_rotation(wr);
@@ -172,7 +187,7 @@ void Entity::attach(std::unique_ptr<Component> c) {
 }
 
 Entity* Entity::find_child(std::string_view child_name) const {
-  for (Transform* t : transform_.children_)
+  for (Transform* t : transform_.children())
     if (t->entity().name == child_name) return &t->entity();
   return nullptr;
 }

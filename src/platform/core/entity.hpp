@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,10 +46,10 @@ public:
   void set_local_scale(Vec3 s) { local_scale_ = s; }
 
   // World state.
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return parent_ ? parent_->transform_point(local_pos_) : local_pos_; }
+  Quat rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
   Vec3 lossy_scale() const;
-  void set_position(Vec3 p);
+  void set_position(Vec3 p) { local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p; }
   void set_rotation(const Quat& q);
   Vec3 euler_angles() const { return to_euler(rotation()); }
   void set_euler_angles(Vec3 deg) { set_rotation(euler(deg)); }
@@ -62,14 +63,21 @@ public:
   // Turns by Euler angles about the entity's own axes (or the world's when `world_space`).
   void rotate(Vec3 degrees, bool world_space = false);
 
-  Vec3 transform_point(Vec3 local) const;
-  Vec3 inverse_transform_point(Vec3 world) const;
+  // A root that is neither turned nor scaled (the usual parent of thousands of moving entities)
+  // is a plain offset: that case is worked out here, the rest through the matrices.
+  Vec3 transform_point(Vec3 local) const { return plain_root() ? local_pos_ + local : transform_point_through_matrix(local); }
+  Vec3 inverse_transform_point(Vec3 world) const {
+    return plain_root() ? world - local_pos_ : inverse_transform_point_through_matrix(world);
+  }
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
-  std::size_t child_count() const { return children_.size(); }
-  Transform* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-  const std::vector<Transform*>& children() const { return children_; }
+  std::size_t child_count() const { return children().size(); }
+  Transform* child(std::size_t i) const { return i < children().size() ? children_[i] : nullptr; }
+  const std::vector<Transform*>& children() const {
+    if (holes_ != 0) close_holes();
+    return children_;
+  }
   // Re-parents; keeps the world position, rotation and scale unless `keep_world` is false.
   // A null parent moves the entity to the scene root. Cycles are refused.
   void set_parent(Transform* parent, bool keep_world = true);
@@ -79,9 +87,20 @@ public:
 private:
   friend class Entity;
   friend class World;
+  bool plain_root() const { return !parent_ && local_rot_ == Quat{1.f, 0.f, 0.f, 0.f} && local_scale_ == Vec3{1.f}; }
+  Vec3 transform_point_through_matrix(Vec3 local) const;
+  Vec3 inverse_transform_point_through_matrix(Vec3 world) const;
+  // Children in order. A child that leaves leaves a hole (its slot set to null), so that leaving a
+  // parent of thousands of children costs no search and no shift; the holes are closed, keeping
+  // the order, before the children are next read.
+  void add_child(Transform* c);
+  void remove_child(Transform* c);
+  void close_holes() const;
   Entity* entity_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable std::vector<Transform*> children_;
+  mutable std::size_t holes_ = 0;
+  std::size_t slot_ = 0;  // index in the parent's children_
   Vec3 local_pos_{0.f};
   Quat local_rot_{1.f, 0.f, 0.f, 0.f};
   Vec3 local_scale_{1.f};
@@ -133,7 +152,7 @@ public:
   template <class T>
   T* get_in_children() const {
     if (T* t = get<T>()) return t;
-    for (Transform* ch : transform_.children_)
+    for (Transform* ch : transform_.children())
       if (T* t = ch->entity().get_in_children<T>()) return t;
     return nullptr;
   }
@@ -162,6 +181,10 @@ private:
   bool active_in_hierarchy_ = false;
   bool pending_destroy_ = false;
   std::size_t slot_ = 0;  // index in the world's entity list
+
+public:
+  // The entity's place in the world's list of entities, which keeps the order of creation.
+  std::size_t list_index() const { return slot_; }
 };
 
 // Base of every component. Fields of derived classes are authored data; the lifecycle hooks
@@ -183,6 +206,8 @@ public:
   bool is_active_and_enabled() const { return enabled_ && entity_ && entity_->active_in_hierarchy(); }
 
   virtual std::unique_ptr<Component> clone() const = 0;
+  // Whether the class has an update of its own: only those are in the world's tick list.
+  virtual bool ticks() const { return true; }
 
   // Lifecycle hooks.
   virtual void awake() {}      // creation, once
@@ -246,13 +271,15 @@ private:
   std::size_t tick_slot_ = SIZE_MAX;  // index in the world's tick list while enabled
 };
 
-// Implements clone() through the derived class's copy constructor.
+// Implements clone() through the derived class's copy constructor, and ticks(): whether the
+// update the class ends up with is its own or one of its bases' rather than Component's empty one.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
 public:
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  bool ticks() const override { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
 };
 
 }  // namespace sd

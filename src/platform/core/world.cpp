@@ -74,7 +74,7 @@ Entity& World::create(std::string name, Transform* parent) {
   register_entity(&e);
   if (parent) {
     e.transform_.parent_ = parent;
-    parent->children_.push_back(&e.transform_);
+    parent->add_child(&e.transform_);
     e.active_in_hierarchy_ = parent->entity().active_in_hierarchy_;
   } else {
     e.active_in_hierarchy_ = true;
@@ -109,7 +109,7 @@ Entity& World::clone_tree(const Entity& src, Transform* parent, std::vector<std:
     map.emplace_back(c->id(), copy->id());
     e.attach(std::move(copy));
   }
-  for (Transform* ch : src.transform_.children_) clone_tree(ch->entity(), &e.transform_, map);
+  for (Transform* ch : src.transform_.children()) clone_tree(ch->entity(), &e.transform_, map);
   return e;
 }
 
@@ -225,8 +225,10 @@ void World::enable_component(Component& c) {
   awake_component(c);
   if (c.enable_notified_ || !c.is_active_and_enabled()) return;  // awake may have changed things
   c.enable_notified_ = true;
-  c.tick_slot_ = ticking_.size();
-  ticking_.push_back(&c);
+  if (c.ticks()) {
+    c.tick_slot_ = ticking_.size();
+    ticking_.push_back(&c);
+  }
   if (!c.started_ && !c.start_queued_) {
     c.start_queued_ = true;
     start_queue_.emplace_back(&c);
@@ -237,7 +239,10 @@ void World::enable_component(Component& c) {
 void World::disable_component(Component& c, bool stop_sequences) {
   if (!c.enable_notified_) return;
   c.enable_notified_ = false;
-  if (c.tick_slot_ < ticking_.size() && ticking_[c.tick_slot_] == &c) ticking_[c.tick_slot_] = nullptr;
+  if (c.tick_slot_ < ticking_.size() && ticking_[c.tick_slot_] == &c) {
+    ticking_[c.tick_slot_] = nullptr;
+    ++tick_holes_;
+  }
   c.tick_slot_ = SIZE_MAX;
   if (stop_sequences) this->stop_sequences(c);
   c.on_disable();
@@ -245,7 +250,7 @@ void World::disable_component(Component& c, bool stop_sequences) {
 
 void World::collect_subtree(Entity& e, std::vector<Entity*>& out) {
   out.push_back(&e);
-  for (Transform* ch : e.transform_.children_) collect_subtree(ch->entity(), out);
+  for (Transform* ch : e.transform_.children()) collect_subtree(ch->entity(), out);
 }
 
 void World::propagate_activation(Entity& e, bool was_active) {
@@ -259,7 +264,7 @@ void World::propagate_activation(Entity& e, bool was_active) {
   e.active_in_hierarchy_ = now;
   for (std::size_t i = base; i < scratch_.size(); ++i) {
     Entity* cur = scratch_[i];
-    for (Transform* ch : cur->transform_.children_) {
+    for (Transform* ch : cur->transform_.children()) {
       Entity& ce = ch->entity();
       const bool child_now = ce.active_self_ && now;
       if (ce.active_in_hierarchy_ != child_now) {
@@ -326,7 +331,21 @@ void World::run_starts() {
 
 void World::run_ticks() {
   const std::size_t n = ticking_.size();
+  // Components and their entities lie all over the heap, and with thousands of them the loop
+  // waits on memory more than it works: ask for the component a few places ahead, and for the
+  // entity (flags and transform) of one that has had time to arrive.
+  constexpr std::size_t kAhead = 8, kEntityAhead = 4;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      if (const Component* p = ticking_[i + kAhead]) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+      }
+    if (i + kEntityAhead < n)
+      if (const Component* q = ticking_[i + kEntityAhead]; q && q->entity_) {
+        const char* e = reinterpret_cast<const char*>(q->entity_);
+        for (std::size_t line = 0; line < sizeof(Entity); line += 64) __builtin_prefetch(e + line);
+      }
     Component* c = ticking_[i];
     if (c && c->started_ && c->is_active_and_enabled()) c->update();
   }
@@ -353,14 +372,16 @@ void World::destroy_now(Entity& e) {
   for (Entity* t : tree)
     for (std::size_t k = 0; k < t->components_.size(); ++k) finish_component(*t->components_[k]);
   if (Transform* p = e.transform_.parent_) {
-    auto& sib = p->children_;
-    sib.erase(std::find(sib.begin(), sib.end(), &e.transform_));
+    p->remove_child(&e.transform_);
     e.transform_.parent_ = nullptr;
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     Entity* t = *it;
     for (auto& c : t->components_)
-      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c.get()) ticking_[c->tick_slot_] = nullptr;
+      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c.get()) {
+        ticking_[c->tick_slot_] = nullptr;
+        ++tick_holes_;
+      }
     const std::size_t slot = t->slot_;
     entities_[slot] = nullptr;
     owned_[slot].reset();
@@ -380,7 +401,10 @@ void World::run_destruction() {
       Entity& owner = *c->entity_;
       disable_component(*c, true);
       finish_component(*c);
-      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c) ticking_[c->tick_slot_] = nullptr;
+      if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c) {
+        ticking_[c->tick_slot_] = nullptr;
+        ++tick_holes_;
+      }
       auto& list = owner.components_;
       list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
     }
@@ -390,15 +414,19 @@ void World::run_destruction() {
       if (Entity* e = static_cast<Entity*>(registry::find(id))) destroy_now(*e);
   }
 
-  // Compact the tick list, keeping its order.
-  std::size_t w = 0;
-  for (std::size_t i = 0; i < ticking_.size(); ++i) {
-    if (Component* c = ticking_[i]) {
-      c->tick_slot_ = w;
-      ticking_[w++] = c;
+  // Compact the tick list, keeping its order, once a good part of it is holes (the tick loop
+  // skips them): a frame that disables a few components among many does not touch them all.
+  if (tick_holes_ * 4 > ticking_.size()) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < ticking_.size(); ++i) {
+      if (Component* c = ticking_[i]) {
+        c->tick_slot_ = w;
+        ticking_[w++] = c;
+      }
     }
+    ticking_.resize(w);
+    tick_holes_ = 0;
   }
-  ticking_.resize(w);
 
   // Compact the entity list when it is mostly holes.
   if (entities_.size() > 256 && live_entities_ * 2 < entities_.size()) {

@@ -228,6 +228,7 @@ private:
   std::vector<std::unique_ptr<Entity>> owned_;  // parallel to entities_
   std::size_t live_entities_ = 0;
   std::vector<Component*> ticking_;  // enabled components, in enable order; null when removed
+  std::size_t tick_holes_ = 0;       // nulls in ticking_ since it was last compacted
   std::vector<Ref<Component>> start_queue_;
   std::vector<ObjectId> destroy_queue_;       // entities whose destruction is deferred
   std::vector<ObjectId> destroy_components_;  // components whose destruction is deferred

@@ -1,38 +1,69 @@
 #include "platform/formats/cli.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace sd {
 
-const char* usage_text() {
-  return "usage: stardrift [options]\n"
-         "  --headless          run without a window or audio device, 1/60 s per frame\n"
-         "  --frames N          stop after N frames\n"
-         "  --scene NAME        first scene\n"
-         "  --level N           play level N directly: 1 to the number of level scripts in the\n"
-         "                      asset folder (levels/level1.txt, level2.txt, ...; 60 shipped)\n"
-         "  --endless           play endless mode directly\n"
-         "  --seed N            seed of the random source\n"
-         "  --data-dir DIR      where preferences and saved progress live\n"
-         "  --assets DIR        the game's asset folder (levels/, tuning/, fonts/)\n"
-         "  --input FILE        replay scripted input\n"
-         "  --report FILE       write a JSON run report on exit\n"
-         "  --screenshot FILE   save the last frame as PNG (headless: drawn off screen)\n"
-         "  --autopilot         the autopilot plays (F2 in the window switches it on and off)\n"
-         "  --record FILE       write the run's input as a replay for --input\n"
-         "  --balance           play the campaign with the autopilot and write a balance report\n"
-         "                      (JSON to --report FILE, a chart beside it, a table on stdout)\n"
-         "  --levels A-B        --balance: the levels to play (1-60)\n"
-         "  --runs K            --balance: campaigns to play, seeds N, N+1, ... (1)\n"
-         "  --jobs J            --balance: campaigns played at once (at most 4 unless told)\n"
-         "  --check-levels      check every level script and exit\n"
-         "  --show-progress     print the saved progress as JSON and exit\n"
-         "  --version           print the game's version\n"
-         "  --help              show this text\n";
+namespace {
+
+// Every option the game takes, in the order the help lists them: the option, its value's name
+// (none for a switch) and what it does, its range included.
+struct OptionInfo {
+  const char* name;
+  const char* value;
+  const char* help;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {"--headless", nullptr, "run without a window or audio device, 1/60 s per frame"},
+    {"--frames", "N", "stop after N frames (0 or more; without it the game runs until closed)"},
+    {"--scene", "NAME", "first scene, one of the scenes listed below (default: the first)"},
+    {"--level", "N", "play level N directly: 1 to the number of level scripts in the asset folder\n"
+                     "(levels/level1.txt, level2.txt, ...; 60 shipped)"},
+    {"--endless", nullptr, "play endless mode directly"},
+    {"--seed", "N", "seed of the random source (0 to 18446744073709551615)"},
+    {"--data-dir", "DIR", "where preferences and saved progress live (default\n"
+                          "$XDG_DATA_HOME/stardrift or ~/.local/share/stardrift)"},
+    {"--assets", "DIR", "the game's asset folder (levels/, tuning/, fonts/)"},
+    {"--fullscreen", nullptr, "open fullscreen for this run (F11 or Alt+Enter toggles it)"},
+    {"--windowed", nullptr, "open in a window for this run"},
+    {"--test-keys", nullptr, "in a level, B raises the gun's level, Q and E pick the spread and the\n"
+                             "piercing gun"},
+    {"--input", "FILE", "replay scripted input (README.md, \"Scripted input\")"},
+    {"--report", "FILE", "write a JSON run report on exit"},
+    {"--screenshot", "FILE", "save the last frame as PNG (headless: drawn off screen; needs a\n"
+                             "frame, so not with --frames 0)"},
+    {"--autopilot", nullptr, "the autopilot plays (F2 in the window switches it on and off)"},
+    {"--record", "FILE", "write the run's input as a replay for --input"},
+    {"--balance", nullptr, "play the campaign with the autopilot and write a balance report\n"
+                           "(JSON to --report FILE, a chart beside it, a table on stdout)"},
+    {"--levels", "A-B", "--balance: the levels to play (1-60, or one level A)"},
+    {"--runs", "N", "--balance: campaigns to play, one per seed from --seed on (1 to 1000; 1)"},
+    {"--jobs", "N", "--balance: campaigns played at once (1 to 1000; at most 4 unless told)"},
+    {"--check-levels", nullptr, "check every level script and exit"},
+    {"--show-progress", nullptr, "print the saved progress as JSON and exit"},
+    {"--version", nullptr, "print the game's version"},
+    {"--help", nullptr, "show this text (also -h)"},
+};
+
+std::string make_usage() {
+  std::string out = "usage: stardrift [options]\n";
+  constexpr std::size_t kColumn = 22;  // where the descriptions start
+  for (const OptionInfo& o : kOptions) {
+    std::string head = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : std::string());
+    head.resize(std::max(head.size() + 2, kColumn), ' ');
+    out += head;
+    for (const char* c = o.help; *c; ++c) {
+      out += *c;
+      if (*c == '\n') out += std::string(kColumn, ' ');
+    }
+    out += '\n';
+  }
+  return out;
 }
 
-namespace {
 template <class T>
 bool parse_number(const std::string& s, T& out) {
   const char* b = s.data();
@@ -40,7 +71,19 @@ bool parse_number(const std::string& s, T& out) {
   auto [p, ec] = std::from_chars(b, e, out);
   return ec == std::errc{} && p == e && !s.empty();
 }
+
 }  // namespace
+
+const char* usage_text() {
+  static const std::string text = make_usage();
+  return text.c_str();
+}
+
+std::vector<std::string> option_names() {
+  std::vector<std::string> out;
+  for (const OptionInfo& o : kOptions) out.emplace_back(o.name);
+  return out;
+}
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
   ParseResult r;
@@ -85,7 +128,15 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       if (!parse_number(v, n) || n < 1 || n > 1000) { r.error = a + " needs a whole number from 1 to 1000, not '" + v + "'"; return r; }
       (a == "--runs" ? o.runs : o.jobs) = n;
     }
-    else if (a == "--frames") {
+    else if (a == "--test-keys") o.test_keys = true;
+    else if (a == "--fullscreen" || a == "--windowed") {
+      const bool full = a == "--fullscreen";
+      if (o.fullscreen && *o.fullscreen != full) {
+        r.error = "--fullscreen and --windowed cannot both be given";
+        return r;
+      }
+      o.fullscreen = full;
+    } else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return r;
       if (!parse_number(v, n) || n < 0) { r.error = "--frames needs a whole number of 0 or more, not '" + v + "'"; return r; }
@@ -98,7 +149,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     } else if (a == "--seed") {
       std::uint64_t n = 0;
       if (!value(v)) return r;
-      if (!parse_number(v, n)) { r.error = "--seed needs a whole number, not '" + v + "'"; return r; }
+      if (!parse_number(v, n)) { r.error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'"; return r; }
       o.seed = n;
     } else if (a == "--scene") { if (!value(o.scene)) return r; }
     else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }

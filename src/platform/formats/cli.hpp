@@ -33,6 +33,8 @@ struct Options {
   int jobs = 0;                     // campaigns at once; 0: the tool chooses
   bool help = false;
   bool version = false;
+  std::optional<bool> fullscreen;   // --fullscreen or --windowed: this run only; unset: as stored
+  bool test_keys = false;           // the level's testing keys (gun level and gun choice)
 
   // Whether anything of the run is seen: a window, or a headless run's screenshot. Runs that
   // draw nothing can keep images to their sizes.
@@ -45,6 +47,9 @@ struct ParseResult {
 };
 
 ParseResult parse_command_line(const std::vector<std::string>& args);
+// The help: every option with its value and range.
 const char* usage_text();
+// Every option the help lists, in its order.
+std::vector<std::string> option_names();
 
 }  // namespace sd

@@ -23,11 +23,36 @@ void Physics::Impl::release_shape(std::uint32_t i) {
   s.collider = nullptr;
   s.fixture = nullptr;
   s.body = kNone;
+  s.swarm = kNone;
+  s.dense = kNone;
   ++s.gen;
   s.prev = kNone;
   s.next = free_shape;
   free_shape = i;
   --live_shapes;
+}
+
+void Physics::Impl::add_fixture_shape(std::uint32_t si) {
+  shapes[si].dense = static_cast<std::uint32_t>(fixtures.size());
+  fixtures.push_back(si);
+}
+
+void Physics::Impl::remove_fixture_shape(std::uint32_t si) {
+  const std::uint32_t d = shapes[si].dense;
+  if (d == kNone) return;
+  const std::uint32_t moved = fixtures.back();
+  fixtures[d] = moved;
+  shapes[moved].dense = d;
+  fixtures.pop_back();
+  shapes[si].dense = kNone;
+}
+
+void Physics::Impl::update_dyn_layers(std::uint32_t bi) {
+  BodyRec& b = bodies[bi];
+  std::uint32_t mask = 0;
+  for (std::uint32_t si = b.first_shape; si != kNone; si = shapes[si].next)
+    if (shapes[si].fixture && b.dyn && shapes[si].fixture->GetBody() == b.dyn) mask |= 1u << shapes[si].layer;
+  b.dyn_layers = mask;
 }
 
 void Physics::Impl::link(std::uint32_t bi, std::uint32_t si) {
@@ -71,6 +96,7 @@ std::uint32_t Physics::Impl::new_body(Entity& e) {
   }
   b.dense = static_cast<std::uint32_t>(active.size());
   active.push_back(i);
+  active_posed.push_back(0);
   return i;
 }
 
@@ -84,6 +110,8 @@ void Physics::Impl::release_body(std::uint32_t i) {
   if (b.kin) world.DestroyBody(b.kin);
   const std::uint32_t moved = active.back();
   active[b.dense] = moved;
+  active_posed[b.dense] = active_posed.back();
+  active_posed.pop_back();
   bodies[moved].dense = b.dense;
   active.pop_back();
   b = BodyRec{};
@@ -101,7 +129,24 @@ std::uint32_t Physics::Impl::find_body(const Entity& e) const {
   return kNone;
 }
 
+void Physics::Impl::keep_pose(std::uint32_t bi) {
+  BodyRec& b = bodies[bi];
+  if (b.posed) return;
+  b.posed = true;
+  active_posed[b.dense] = 1;
+  const Transform& t = b.entity->transform();
+  const Vec3 p = t.position();
+  const float a = planar_angle(t.rotation());
+  if (finite({p.x, p.y}) && std::isfinite(a)) {
+    b.pos = {p.x, p.y};
+    b.angle = b.body_angle = a;
+  }
+  for (std::uint32_t si = b.first_shape; si != kNone; si = shapes[si].next)
+    if (shapes[si].swarm != kNone) swarm.posed[shapes[si].swarm] = 1;
+}
+
 b2Body* Physics::Impl::make_b2(BodyRec& b, b2BodyType type) {
+  keep_pose(static_cast<std::uint32_t>(&b - bodies.data()));
   b2BodyDef def;
   def.type = type;
   // A second body joins the first where it stands.
@@ -183,7 +228,7 @@ void Physics::Impl::set_mode(std::uint32_t bi, Mode m) {
   if (was_sim != sim) {
     for (std::uint32_t si = b.first_shape; si != kNone; si = shapes[si].next) {
       ShapeRec& s = shapes[si];
-      if (s.fixture->IsSensor()) continue;
+      if (!s.fixture || s.fixture->IsSensor()) continue;
       b2Body* target = host_for(bodies[bi], false);
       if (s.fixture->GetBody() == target) continue;
       b2Fixture* old = s.fixture;
@@ -200,6 +245,8 @@ void Physics::Impl::set_mode(std::uint32_t bi, Mode m) {
   if (bb.dyn) bb.dyn->SetGravityScale(sim && bb.rb ? bb.rb->gravity_scale_ : 0.f);
   update_mass(bb);
   if (m == Mode::Carried) set_velocities(bb, Vec2{0.f}, 0.f);
+  if (m != Mode::Carried && bb.dyn) bb.dyn->SetAwake(true);  // a driven body never rests
+  update_dyn_layers(bi);
 }
 
 void Physics::Impl::bind(std::uint32_t bi, Rigidbody& rb) {
@@ -275,9 +322,68 @@ bool Physics::Impl::convex_hull() {
   return area2 * 0.5f > kMinPolygonArea;
 }
 
+void Physics::Impl::choose_resting_layers() {
+  // The layers that hold carried bodies, with their counts, and which of them meet.
+  std::array<int, 32> layer{};
+  std::array<std::uint32_t, 32> weight{};
+  int k = 0;
+  for (int l = 0; l < 32; ++l)
+    if (carried_per_layer[static_cast<std::size_t>(l)] > 0) {
+      layer[static_cast<std::size_t>(k)] = l;
+      weight[static_cast<std::size_t>(k)] = carried_per_layer[static_cast<std::size_t>(l)];
+      ++k;
+    }
+  std::array<std::uint32_t, 32> conflicts{};  // over the k indices; bit i itself for a layer meeting itself
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      if ((matrix[static_cast<std::size_t>(layer[static_cast<std::size_t>(i)])] >> layer[static_cast<std::size_t>(j)]) & 1u)
+        conflicts[static_cast<std::size_t>(i)] |= 1u << j;
+  std::uint32_t best = 0;
+  if (k <= 8) {
+    // Every set of layers of which no two meet; the one with the most carried bodies.
+    std::uint32_t best_weight = 0;
+    for (std::uint32_t set = 1; set < (1u << k); ++set) {
+      std::uint32_t w = 0;
+      bool ok = true;
+      for (int i = 0; i < k && ok; ++i) {
+        if (!((set >> i) & 1u)) continue;
+        ok = (conflicts[static_cast<std::size_t>(i)] & set) == 0;
+        w += weight[static_cast<std::size_t>(i)];
+      }
+      if (ok && w > best_weight) {
+        best_weight = w;
+        best = set;
+      }
+    }
+  } else {
+    // Many layers: the heaviest first, each that meets none taken so far.
+    std::array<int, 32> order{};
+    for (int i = 0; i < k; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::sort(order.begin(), order.begin() + k,
+              [&](int a, int b) { return weight[static_cast<std::size_t>(a)] > weight[static_cast<std::size_t>(b)]; });
+    for (int n = 0; n < k; ++n) {
+      const int i = order[static_cast<std::size_t>(n)];
+      if ((conflicts[static_cast<std::size_t>(i)] & (best | (1u << i))) == 0) best |= 1u << i;
+    }
+  }
+  resting = 0;
+  for (int i = 0; i < k; ++i)
+    if ((best >> i) & 1u) resting |= 1u << layer[static_cast<std::size_t>(i)];
+}
+
 void Physics::Impl::sync_in() {
-  for (std::uint32_t bi : active) {
-    BodyRec& b = bodies[bi];
+  choose_resting_layers();
+  carried_per_layer.fill(0);
+  resting_bodies = 0;
+  for (std::size_t k = 0; k < active.size(); ++k) {
+    if (!active_posed[k]) continue;  // swarm circles at their entity's origin: the swarm reads them
+    BodyRec& b = bodies[active[k]];
+    if (b.dyn && b.mode == Mode::Carried) {
+      for (std::uint32_t m = b.dyn_layers; m != 0; m &= m - 1) ++carried_per_layer[static_cast<std::size_t>(__builtin_ctz(m))];
+      const bool rest = (b.dyn_layers & ~resting) == 0;
+      if (b.dyn->IsAwake() == rest) b.dyn->SetAwake(!rest);
+      resting_bodies += rest ? 1 : 0;
+    }
     const Transform& t = b.entity->transform();
     const Vec3 p3 = t.position();
     const Vec2 p{p3.x, p3.y};
@@ -296,8 +402,9 @@ void Physics::Impl::sync_in() {
 }
 
 void Physics::Impl::sync_out() {
-  for (std::uint32_t bi : active) {
-    BodyRec& b = bodies[bi];
+  for (std::size_t k = 0; k < active.size(); ++k) {
+    if (!active_posed[k]) continue;
+    BodyRec& b = bodies[active[k]];
     if (b.mode == Mode::Carried) continue;
     b2Body* body = b.dyn ? b.dyn : b.kin;
     if (!body) continue;

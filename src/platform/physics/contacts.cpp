@@ -64,9 +64,10 @@ void Physics::set_layers_collide(int a, int b, bool collide) {
   };
   set(la, lb);
   set(lb, la);
-  // Existing contacts are filtered again at the next step.
-  for (auto& s : impl_->shapes)
-    if (s.fixture) s.fixture->Refilter();
+  // Existing contacts are filtered again at the next step, and pairs that now meet are looked
+  // for before it (Box2D alone would find them only at the end of that step).
+  for (const std::uint32_t si : impl_->fixtures) impl_->shapes[si].fixture->Refilter();
+  impl_->find_new_pairs = true;
 }
 
 bool Physics::layers_collide(int a, int b) const {

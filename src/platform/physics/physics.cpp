@@ -44,6 +44,12 @@ void Physics::step(World&, float game_dt) {
     accumulator_ -= static_cast<double>(kStep);
     place_pending();
     impl_->sync_in();
+    impl_->swarm_step();
+    if (impl_->find_new_pairs) {
+      // Box2D's contact manager is its own (not const) member; the world only hands it out const.
+      const_cast<b2ContactManager&>(impl_->world.GetContactManager()).FindNewContacts();
+      impl_->find_new_pairs = false;
+    }
     impl_->in_step = true;
     impl_->world.Step(kStep, kVelocityIterations, kPositionIterations);
     impl_->in_step = false;
@@ -53,6 +59,13 @@ void Physics::step(World&, float game_dt) {
   }
   if (accumulator_ < 0.0) accumulator_ = 0.0;
 }
+
+void Physics::set_swarm_layer(int layer, bool swarm) {
+  const std::uint32_t bit = 1u << layer_index(layer);
+  impl_->swarm.layers = swarm ? (impl_->swarm.layers | bit) : (impl_->swarm.layers & ~bit);
+}
+
+bool Physics::is_swarm_layer(int layer) const { return ((impl_->swarm.layers >> layer_index(layer)) & 1u) != 0; }
 
 Vec2 Physics::gravity() const { return from_b2(impl_->world.GetGravity()); }
 
@@ -91,14 +104,22 @@ void Physics::place(Collider& c) {
   std::uint32_t bi = im.find_body(e);
   if (bi == kNone) bi = im.new_body(e);
   const std::uint32_t si = im.new_shape();
-  Impl::BodyRec& b = im.bodies[bi];
-  b2Body* host = im.host_for(b, c.is_trigger);
+  const auto layer = static_cast<std::uint32_t>(layer_index(e.layer));
   im.shapes[si].collider = &c;
-  im.shapes[si].layer = static_cast<std::uint32_t>(layer_index(e.layer));
-  im.shapes[si].fixture = im.make_fixture(host, *shape, c.is_trigger, si);
-  im.link(bi, si);
+  im.shapes[si].layer = layer;
   c.slot_ = si;
   c.physics_ = this;
+  if (c.is_trigger && shape == &circle && ((im.swarm.layers >> layer) & 1u)) {
+    im.link(bi, si);
+    im.swarm_place(si, bi, circle);
+    return;
+  }
+  Impl::BodyRec& b = im.bodies[bi];
+  b2Body* host = im.host_for(b, c.is_trigger);
+  im.shapes[si].fixture = im.make_fixture(host, *shape, c.is_trigger, si);
+  im.add_fixture_shape(si);
+  im.link(bi, si);
+  im.update_dyn_layers(bi);
   if (im.bodies[bi].mode == Mode::Simulated) im.update_mass(im.bodies[bi]);
 }
 
@@ -118,9 +139,17 @@ void Physics::remove(Collider& c) {
   c.slot_ = Collider::kNone;
   c.physics_ = nullptr;
   const std::uint32_t bi = im.shapes[si].body;
+  if (im.shapes[si].swarm != kNone) {
+    im.swarm_remove(si);
+    im.unlink(si);
+    im.release_shape(si);
+    if (im.bodies[bi].shapes == 0 && !im.bodies[bi].rb) im.release_body(bi);
+    return;
+  }
   b2Fixture* f = im.shapes[si].fixture;
   b2Body* host = f->GetBody();
   host->DestroyFixture(f);  // Box2D ends its contacts; outside the step that is silent
+  im.remove_fixture_shape(si);
   im.unlink(si);
   im.release_shape(si);
   Impl::BodyRec& b = im.bodies[bi];
@@ -132,6 +161,7 @@ void Physics::remove(Collider& c) {
     im.world.DestroyBody(b.kin);
     b.kin = nullptr;
   }
+  im.update_dyn_layers(bi);
   if (b.mode == Mode::Simulated) im.update_mass(b);
 }
 

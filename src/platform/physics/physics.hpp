@@ -17,6 +17,13 @@
 // entity deactivated or destroyed) ends its contacts silently: neither side hears of them
 // again, and events still waiting in the same step are dropped. When it comes back, the
 // overlaps it then has are reported as entering anew.
+//
+// Swarm layers. A layer declared a swarm (set_swarm_layer) keeps its trigger circles out of the
+// shared broad phase: they sit in plain arrays and are tested at each step only against the
+// shapes of the layers their layer meets, so thousands of them that never meet each other cost
+// nothing for each other. Contacts, their order rules, the layer matrix and the ray test are as
+// for any collider. Every other collider on a swarm layer (a box, a polygon, a solid circle) is
+// placed as on any layer. A swarm circle on a simulated body adds nothing to its mass.
 #pragma once
 
 #include <cstdint>
@@ -163,6 +170,12 @@ public:
   void set_layers_collide(int a, int b, bool collide);
   bool layers_collide(int a, int b) const;
 
+  // Declares a layer a swarm (see above), or no longer one. Like the layer itself, it is read
+  // when a collider joins the world: colliders already in keep their place until they leave it
+  // (or refresh()). For layers of many small triggers that meet only a few other layers.
+  void set_swarm_layer(int layer, bool swarm);
+  bool is_swarm_layer(int layer) const;
+
   // The first collider on the masked layers met by a ray from `origin` along `direction` within
   // `distance` (triggers included). A collider that contains the origin is met at distance 0.
   // Queries see the shapes where the last step left them (and new ones where they were added).
@@ -171,6 +184,8 @@ public:
   long long steps_taken() const { return steps_; }
   std::size_t shape_count() const;  // shapes in the world
   std::size_t body_count() const;   // entities with a body in the world
+  std::size_t swarm_shape_count() const;   // of the shapes, the trigger circles kept in swarms
+  std::size_t resting_body_count() const;  // carried bodies Box2D left unsolved at the last step
 
   static int layer_index(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
 

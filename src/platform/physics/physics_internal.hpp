@@ -5,6 +5,7 @@
 //   box2d_bridge.cpp  our records of bodies and shapes, and the Box2D bodies made for them
 //   contacts.cpp      the layer filter, and contact events recorded in the step, delivered after
 //   queries.cpp       ray casts and counts
+//   swarm.cpp         swarm layers: trigger circles kept out of Box2D, tested against what they meet
 //
 // How our bodies map onto Box2D's. Box2D creates contacts only where at least one side is a
 // dynamic body, yet most of the game's triggers (bullets, shots, the ship, enemies) are moved by
@@ -17,6 +18,24 @@
 //        simulated bodies bounce off them as off an immovable obstacle.
 // Two triggers therefore always meet (at least one sits on a dynamic body), and two solid shapes
 // of entities that are not simulated never do, which is what both sides want.
+//
+// Resting bodies. Every awake dynamic or kinematic body is an island of its own in Box2D's solver,
+// with a fixed cost per step, and carried entities never need solving (they do not move in the
+// step). So the dyn body of a carried entity is put to sleep where that loses no contact. Box2D
+// updates a contact only while one of its bodies is awake and not static, and never wakes a body
+// for a sensor contact; so before each step we pick a set of resting layers of which no two meet
+// (and none meets itself), weighted by how many carried bodies each holds, and a carried entity's
+// dyn body sleeps while all of its shapes are on resting layers. Every pair that may meet then has
+// an awake side at each step. Sleeping bodies still follow their entities (the pose is set on
+// them) and stay in the broad phase and the ray test.
+//
+// Swarm layers (swarm.cpp). The trigger circles on a layer declared a swarm are not Box2D fixtures:
+// they keep a shape record (so events, generations and counts work as for any shape) and an entry
+// in plain arrays. Before each Box2D step, the circles are binned in a hashed uniform grid; each
+// Box2D shape on a layer a swarm layer meets looks up the cells under its bounds, and circles of
+// swarm layers that meet each other look up their neighbouring cells. Overlap uses Box2D's own
+// test (b2TestOverlap), as its sensor contacts do. The pairs found are compared with those of the
+// last step: new ones enter, lost ones exit (silently when a side has left the world).
 //
 // Box2D calls the contact listener from inside Step; we only record there (shape index and
 // generation of both sides) and deliver after the step, when the world may be changed again.
@@ -71,6 +90,8 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     std::uint32_t gen = 0;
     std::uint32_t layer = 0;  // the entity's layer when the shape was placed
     std::uint32_t prev = kNone, next = kNone;  // the body's shapes; `next` links free records too
+    std::uint32_t swarm = kNone;  // index in the swarm's arrays (then `fixture` is null)
+    std::uint32_t dense = kNone;  // index in `fixtures` while it has a fixture
   };
   struct BodyRec {
     Entity* entity = nullptr;
@@ -85,10 +106,53 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     float body_angle = 0.f; // Box2D's angle at that time (it winds past a half turn)
     std::uint32_t dense = kNone;      // index in `active`
     std::uint32_t next_free = kNone;
+    std::uint32_t dyn_layers = 0;     // layers of the shapes on `dyn`, one bit each
+    // The record keeps the entity's pose (pos, angle) at every step: it has or had a Box2D body
+    // or a swarm circle off the entity's origin. A record of swarm circles at the origin alone
+    // does not; the step takes their places straight from the transform.
+    bool posed = false;
   };
   struct Event {
     std::uint32_t a, gen_a, b, gen_b;
     bool enter;
+  };
+
+  // A touching pair of a swarm circle (a) and another shape (b); of two swarm circles, a is the
+  // lower shape index.
+  struct Pair {
+    std::uint32_t a, gen_a, b, gen_b;
+    bool operator<(const Pair& o) const {
+      if (a != o.a) return a < o.a;
+      if (b != o.b) return b < o.b;
+      if (gen_a != o.gen_a) return gen_a < o.gen_a;
+      return gen_b < o.gen_b;
+    }
+    bool operator==(const Pair& o) const { return a == o.a && b == o.b && gen_a == o.gen_a && gen_b == o.gen_b; }
+  };
+
+  // The trigger circles of swarm layers, one entry per circle in each array.
+  struct Swarm {
+    std::uint32_t layers = 0;          // layers declared swarms
+    std::vector<std::uint32_t> shape;  // shape record
+    std::vector<std::uint32_t> body;   // body record
+    std::vector<std::uint32_t> layer;
+    std::vector<float> radius;
+    std::vector<Vec2> offset;  // centre in the body's frame
+    std::vector<Vec2> centre;  // in the world, as the last step (or the placing) left it
+    std::vector<const Transform*> transform;  // the entity's
+    std::vector<std::uint8_t> posed;          // the body record's `posed`
+    std::vector<Pair> touching, found;
+    std::array<std::uint32_t, 32> per_layer{};  // circles on each layer
+    std::uint32_t present() const {
+      std::uint32_t m = 0;
+      for (std::size_t l = 0; l < 32; ++l)
+        if (per_layer[l] != 0) m |= 1u << l;
+      return m;
+    }
+    // The grid: circles sorted by bucket (a hash of their cell), rebuilt every step.
+    float cell = 1.f;
+    std::vector<std::int32_t> cx, cy;
+    std::vector<std::uint32_t> bucket_start, items, bucket_of;
   };
 
   explicit Impl(Physics& o) : owner(o), world(b2Vec2(0.f, -9.81f)) {
@@ -106,10 +170,18 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<BodyRec> bodies;
   std::uint32_t free_body = kNone;
   std::vector<std::uint32_t> active;  // body records in use
+  std::vector<std::uint8_t> active_posed;  // their `posed`, side by side (the step skips the others)
   std::vector<Event> events;
   std::array<std::uint32_t, 32> matrix{};
   bool in_step = false;
   std::vector<Collider*> pending;  // active colliders waiting to join, in enabling order
+  std::vector<std::uint32_t> fixtures;  // shape records with a Box2D fixture
+  Swarm swarm;
+  // Resting layers: carried bodies per layer at the last step, and the set chosen for this one.
+  std::array<std::uint32_t, 32> carried_per_layer{};
+  std::uint32_t resting = 0;
+  std::size_t resting_bodies = 0;  // at the last step
+  bool find_new_pairs = false;     // the layer matrix changed since the last step
   std::vector<Vec2> scratch;  // polygon building
   std::vector<Vec2> hull;
 
@@ -130,6 +202,11 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
 
   void release_shape(std::uint32_t i);
 
+  // Keeps `fixtures` and the body's `dyn_layers` up to date after a shape's fixture changed.
+  void add_fixture_shape(std::uint32_t si);
+  void remove_fixture_shape(std::uint32_t si);
+  void update_dyn_layers(std::uint32_t bi);
+
   void link(std::uint32_t bi, std::uint32_t si);
 
   void unlink(std::uint32_t si);
@@ -144,6 +221,9 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   // --- Box2D bodies ------------------------------------------------------------------------
 
   b2Body* make_b2(BodyRec& b, b2BodyType type);
+
+  // From now on the record keeps its entity's pose, taken now.
+  void keep_pose(std::uint32_t bi);
 
   b2Body* host_for(BodyRec& b, bool trigger);
 
@@ -173,7 +253,11 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
 
   // --- The step ----------------------------------------------------------------------------
 
-  // Gives Box2D the poses that code set since the last step, and the pending forces.
+  // Picks the resting layers for the coming step (see "Resting bodies" above).
+  void choose_resting_layers();
+
+  // Gives Box2D the poses that code set since the last step, and the pending forces; puts carried
+  // bodies to sleep or wakes them as the resting layers say.
   void sync_in();
 
   // Writes the poses of driven bodies back to their entities.
@@ -184,6 +268,19 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   void deliver_side(const Event& e, bool self_is_a);
 
   void deliver();
+
+  // --- Swarms (swarm.cpp) ------------------------------------------------------------------
+
+  void swarm_place(std::uint32_t si, std::uint32_t bi, const b2CircleShape& circle);
+  // The circle's centre as the last step (or its placing) left it.
+  Vec2 swarm_centre(std::size_t i) const;
+  void swarm_remove(std::uint32_t si);
+  // Before the Box2D step: the swarm's pairs at the poses of this step; their events recorded.
+  void swarm_step();
+  // The nearest swarm circle on the masked layers that holds `p`, or the nearest met by the ray
+  // p1 -> p2 within `*fraction` (which it lowers); kNone when there is none.
+  std::uint32_t swarm_inside(b2Vec2 p, std::uint32_t mask) const;
+  std::uint32_t swarm_ray(b2Vec2 p1, b2Vec2 p2, std::uint32_t mask, float* fraction, b2Vec2* point) const;
 
   // --- Queries -----------------------------------------------------------------------------
 

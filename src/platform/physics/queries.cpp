@@ -36,6 +36,8 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
   box.upperBound = inside.p + b2Vec2(1e-4f, 1e-4f);
   impl_->world.QueryAABB(&inside, box);
   if (inside.hit) return RayHit{impl_->shapes[inside.hit->GetUserData().pointer].collider, origin, 0.f};
+  if (const std::uint32_t si = impl_->swarm_inside(inside.p, layer_mask); si != kNone)
+    return RayHit{impl_->shapes[si].collider, origin, 0.f};
 
   const b2Vec2 p1 = to_b2(origin), p2 = to_b2(origin + dir * distance);
   if ((p2 - p1).LengthSquared() <= 0.f) return std::nullopt;
@@ -56,6 +58,10 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
   cast.impl = impl_.get();
   cast.mask = layer_mask;
   impl_->world.RayCast(&cast, p1, p2);
+  float fraction = cast.best ? cast.fraction : 1.f;
+  b2Vec2 point = cast.best ? cast.point : p1;
+  if (const std::uint32_t si = impl_->swarm_ray(p1, p2, layer_mask, &fraction, &point); si != kNone)
+    return RayHit{impl_->shapes[si].collider, from_b2(point), fraction * distance};
   if (!cast.best) return std::nullopt;
   return RayHit{impl_->shapes[cast.best->GetUserData().pointer].collider, from_b2(cast.point), cast.fraction * distance};
 }
@@ -69,5 +75,12 @@ std::size_t Physics::body_count() const {
   place_pending();
   return impl_->active.size();
 }
+
+std::size_t Physics::swarm_shape_count() const {
+  place_pending();
+  return impl_->swarm.shape.size();
+}
+
+std::size_t Physics::resting_body_count() const { return impl_->resting_bodies; }
 
 }  // namespace sd

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_backend.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,13 @@ bool save_opaque_png(SDL_Surface* s, const std::string& path) {
 WindowBackend::WindowBackend(WindowSettings settings) : settings_(std::move(settings)) {}
 
 WindowBackend::~WindowBackend() {
+  *alive_ = false;
+  if (window_) {
+    note_window_size();
+    report_placement();  // a size still settling is kept too
+  }
+  input_.close_controllers();
+  if (pads_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   drawer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -123,13 +131,28 @@ bool WindowBackend::open(World& world) {
     return false;
   }
   sdl_started_ = true;
-  window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings_.width,
-                             settings_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  // Controllers are a bonus: without the facility the game plays with the keyboard and pointer.
+  pads_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  placement_ = settings_.placement;
+  placement_.width = std::max(placement_.width, kMinWindowWidth);
+  placement_.height = std::max(placement_.height, kMinWindowHeight);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // A size stored on a larger screen would open partly off this one.
+    placement_.width = std::min(placement_.width, std::max(usable.w, kMinWindowWidth));
+    placement_.height = std::min(placement_.height, std::max(usable.h, kMinWindowHeight));
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (placement_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, placement_.width,
+                             placement_.height, flags);
   if (!window_) {
     std::fprintf(stderr, "[error] cannot open a window: %s\n", SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 180, 320);
+  placement_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  reported_ = placement_;  // what it opened with is no change of the player's
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   const Uint32 vsync = settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -152,6 +175,15 @@ bool WindowBackend::open(World& world) {
 
   Application& app = Application::of(world);
   app.url_opener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+  world.service<RunReport>().add([this, alive = std::weak_ptr<bool>(alive_)](World&, JsonObject& o) {
+    const std::shared_ptr<bool> open = alive.lock();
+    if (!open || !*open) return;
+    JsonObject w;
+    w.set("width", placement_.width);
+    w.set("height", placement_.height);
+    w.set("fullscreen", placement_.fullscreen);
+    o.set("window", w);
+  });
   update_view(world);
   last_counter_ = 0;
   return true;
@@ -202,7 +234,10 @@ bool WindowBackend::poll(World& world) {
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED: update_view(world); break;
+          case SDL_WINDOWEVENT_RESIZED:
+            update_view(world);
+            note_window_size();
+            break;
           default: break;
         }
         break;
@@ -213,9 +248,43 @@ bool WindowBackend::poll(World& world) {
   }
   input_.end_frame(in);
   const bool focused = has_focus_ && !minimised_;
-  if (!focused && app.focused()) input_.cancel_touches(in);
+  if (!focused && app.focused()) {
+    input_.cancel_touches(in);
+    input_.release_keys_and_pads(in);
+  }
   app.set_focused(focused);
+  if (settling_ > 0 && ++settling_ > kSettleFrames) report_placement();
   return open;
+}
+
+void WindowBackend::note_window_size() {
+  if (!window_) return;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w <= 0 || h <= 0 || (w == placement_.width && h == placement_.height)) return;
+  placement_.width = w;
+  placement_.height = h;
+  settling_ = 1;
+}
+
+void WindowBackend::report_placement() {
+  settling_ = 0;
+  if (placement_ == reported_) return;
+  reported_ = placement_;
+  if (settings_.on_placement_changed) settings_.on_placement_changed(placement_);
+}
+
+void WindowBackend::set_fullscreen(bool on) {
+  if (!window_) return;
+  if (on) note_window_size();  // the plain window's size, to come back to
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    std::fprintf(stderr, "[warn] cannot %s fullscreen: %s\n", on ? "go" : "leave", SDL_GetError());
+    return;
+  }
+  placement_.fullscreen = on;
+  report_placement();
 }
 
 float WindowBackend::frame_seconds() {
@@ -253,6 +322,10 @@ void WindowBackend::limit_frame_rate(World& world) {
 
 void WindowBackend::present(World& world) {
   if (!renderer_) return;
+  if (const Input* in = world.find_service<Input>(); in && in->key_down(Key::F11)) {
+    set_fullscreen(!placement_.fullscreen);
+    update_view(world);
+  }
   render(world);
   SDL_RenderPresent(renderer_);
   limit_frame_rate(world);
@@ -317,9 +390,12 @@ std::unique_ptr<Backend> make_offscreen_backend(const Options& options) {
   return std::make_unique<OffscreenBackend>(options.assets_dir);
 }
 
-std::unique_ptr<Backend> make_window_backend(const Options& options) {
+std::unique_ptr<Backend> make_window_backend(const Options& options, const WindowPlacement& placement,
+                                             std::function<void(const WindowPlacement&)> on_placement_changed) {
   WindowSettings s;
   s.assets_dir = options.assets_dir;
+  s.placement = placement;
+  s.on_placement_changed = std::move(on_placement_changed);
   return std::make_unique<WindowBackend>(std::move(s));
 }
 

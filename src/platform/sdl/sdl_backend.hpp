@@ -2,6 +2,7 @@
 // from SDL events, measured frame times and screenshots.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,15 +18,28 @@ namespace sd::sdl {
 
 struct WindowSettings {
   std::string title = "Stardrift";
-  int width = 540;   // window size in points before any resize
-  int height = 960;
+  // The size the window opens with (held to the display's usable area) and whether it opens
+  // fullscreen.
+  WindowPlacement placement;
   bool vsync = true;
   std::string assets_dir;  // where fonts/ is; empty: found from the executable's place
+  // Told when the player toggles fullscreen (at once) or resizes the window (once the size has
+  // stood for kSettleFrames frames, and when the backend closes). Sizes while fullscreen or maximised are
+  // not reported: the placement keeps the last plain window's size.
+  std::function<void(const WindowPlacement&)> on_placement_changed;
 };
+
+// How many frames a new window size must stand before it is reported (a drag at the window's
+// edge resizes it on every frame, and every report is a write of the preference file).
+inline constexpr int kSettleFrames = 30;
 
 // The longest frame the game is told about: a stall (a dragged window, a breakpoint) is not
 // passed on as one long step that would make everything jump.
 inline constexpr float kMaxFrameSeconds = 0.1f;
+
+// The smallest window: the view stays large enough to read.
+inline constexpr int kMinWindowWidth = 180;
+inline constexpr int kMinWindowHeight = 320;
 
 class WindowBackend final : public Backend {
 public:
@@ -47,9 +61,16 @@ public:
   bool vsync_active() const { return vsync_active_; }
   const char* renderer_name() const;
   SDL_Window* window() const { return window_; }
+  // The placement as it stands: the plain window's size and whether it is fullscreen now.
+  const WindowPlacement& placement() const { return placement_; }
+  // Fullscreen on the desktop's resolution (the view letterboxed inside it), or back to the
+  // window. F11 and Alt+Enter (Key::F11 in the frame's input) toggle it at the end of the frame.
+  void set_fullscreen(bool on);
 
 private:
   void update_view(World& world);
+  void note_window_size();
+  void report_placement();
   void render(World& world);
   void limit_frame_rate(World& world);
 
@@ -61,6 +82,11 @@ private:
   DrawList list_;
   SDL_Rect view_{0, 0, 0, 0};
   bool sdl_started_ = false;
+  bool pads_started_ = false;
+  WindowPlacement placement_;
+  WindowPlacement reported_;
+  int settling_ = 0;  // frames an unreported size has stood; 0: none waits
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the run report's contributor
   bool vsync_active_ = false;
   bool has_focus_ = true;
   bool minimised_ = false;
@@ -89,8 +115,10 @@ private:
 // executable, its install prefix and the source tree that holds the shipped font.
 std::string find_assets_dir(const std::string& given);
 
-// The backend a normal start uses.
-std::unique_ptr<Backend> make_window_backend(const Options& options);
+// The backend a normal start uses: the window opens with `placement` and tells
+// `on_placement_changed` what the player changes (see WindowSettings).
+std::unique_ptr<Backend> make_window_backend(const Options& options, const WindowPlacement& placement = {},
+                                             std::function<void(const WindowPlacement&)> on_placement_changed = {});
 // The backend of a headless run that saves a screenshot.
 std::unique_ptr<Backend> make_offscreen_backend(const Options& options);
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_input.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sd::sdl {
 
@@ -41,20 +42,68 @@ int mouse_button(Uint8 b) {
 }
 
 bool key_of(const SDL_Keysym& k, Key& out) {
+  // Steering keys go by their place on the keyboard, so that other layouts steer with the keys
+  // in the same place (ZQSD on AZERTY); the others go by the letter they type.
+  switch (k.scancode) {
+    case SDL_SCANCODE_W: out = Key::W; return true;
+    case SDL_SCANCODE_A: out = Key::A; return true;
+    case SDL_SCANCODE_S: out = Key::S; return true;
+    case SDL_SCANCODE_D: out = Key::D; return true;
+    default: break;
+  }
   switch (k.sym) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: out = Key::Back; return true;
+    case SDLK_UP: out = Key::Up; return true;
+    case SDLK_DOWN: out = Key::Down; return true;
+    case SDLK_LEFT: out = Key::Left; return true;
+    case SDLK_RIGHT: out = Key::Right; return true;
+    case SDLK_p: out = Key::P; return true;
+    case SDLK_e: out = Key::E; return true;
     case SDLK_b: out = Key::B; return true;
     case SDLK_q: out = Key::Q; return true;
-    case SDLK_w: out = Key::W; return true;
-    case SDLK_s: out = Key::S; return true;
     case SDLK_SPACE: out = Key::Space; return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = Key::Enter; return true;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: out = Key::Shift; return true;
+    case SDLK_F11: out = Key::F11; return true;
     case SDLK_F2: out = Key::F2; return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: out = (k.mod & KMOD_ALT) ? Key::F11 : Key::Enter; return true;
     default: return false;
   }
 }
+
+bool pad_button_of(Uint8 b, PadButton& out) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: out = PadButton::A; return true;
+    case SDL_CONTROLLER_BUTTON_B: out = PadButton::B; return true;
+    case SDL_CONTROLLER_BUTTON_X: out = PadButton::X; return true;
+    case SDL_CONTROLLER_BUTTON_Y: out = PadButton::Y; return true;
+    case SDL_CONTROLLER_BUTTON_BACK: out = PadButton::Back; return true;
+    case SDL_CONTROLLER_BUTTON_START: out = PadButton::Start; return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = PadButton::LeftShoulder; return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = PadButton::RightShoulder; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: out = PadButton::DpadUp; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = PadButton::DpadDown; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = PadButton::DpadLeft; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = PadButton::DpadRight; return true;
+    default: return false;
+  }
+}
+
+bool pad_axis_of(Uint8 a, PadAxis& out) {
+  switch (a) {
+    case SDL_CONTROLLER_AXIS_LEFTX: out = PadAxis::LeftX; return true;
+    case SDL_CONTROLLER_AXIS_LEFTY: out = PadAxis::LeftY; return true;
+    case SDL_CONTROLLER_AXIS_RIGHTX: out = PadAxis::RightX; return true;
+    case SDL_CONTROLLER_AXIS_RIGHTY: out = PadAxis::RightY; return true;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: out = PadAxis::LeftTrigger; return true;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: out = PadAxis::RightTrigger; return true;
+    default: return false;
+  }
+}
+
+float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.f, -1.f, 1.f); }
 }  // namespace
 
 void InputTranslator::handle(const SDL_Event& e, Input& in) {
@@ -89,7 +138,39 @@ void InputTranslator::handle(const SDL_Event& e, Input& in) {
     }
     case SDL_KEYDOWN: {
       Key k;
-      if (!e.key.repeat && key_of(e.key.keysym, k)) in.press_key(k);
+      if (!e.key.repeat && key_of(e.key.keysym, k)) in.hold_key(k);
+      return;
+    }
+    case SDL_KEYUP: {
+      Key k;
+      if (!key_of(e.key.keysym, k)) return;
+      if (k == Key::F11 || k == Key::Enter) {
+        // Alt may have been let go first: Enter's release ends both of its meanings.
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+          in.release_key(Key::Enter);
+          in.release_key(Key::F11);
+          return;
+        }
+      }
+      in.release_key(k);
+      return;
+    }
+    case SDL_CONTROLLERDEVICEADDED: open_pad(e.cdevice.which); return;
+    case SDL_CONTROLLERDEVICEREMOVED: close_pad(e.cdevice.which, in); return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      PadButton b;
+      if (!pad_button_of(e.cbutton.button, b)) return;
+      pad_for(e.cbutton.which).held[static_cast<std::size_t>(b)] = e.type == SDL_CONTROLLERBUTTONDOWN;
+      join_button(b, in);
+      return;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      PadAxis a;
+      if (!pad_axis_of(e.caxis.axis, a)) return;
+      pad_for(e.caxis.which).axis[static_cast<std::size_t>(a)] = axis_value(e.caxis.value);
+      join_axis(a, in);
       return;
     }
     case SDL_FINGERDOWN: {
@@ -141,6 +222,68 @@ void InputTranslator::end_frame(Input& in) {
   if (!synthetic_mouse_ || mouse_finger_ == 0) return;
   for (const Finger& f : fingers_)
     if (f.id == mouse_finger_) in.move_mouse(f.at);
+}
+
+InputTranslator::~InputTranslator() { close_controllers(); }
+
+void InputTranslator::close_controllers() {
+  for (Pad& p : pads_)
+    if (p.handle) SDL_GameControllerClose(p.handle);
+  pads_.clear();
+}
+
+InputTranslator::Pad& InputTranslator::pad_for(SDL_JoystickID id) {
+  for (Pad& p : pads_)
+    if (p.id == id) return p;
+  pads_.push_back({id, nullptr, {}, {}});
+  return pads_.back();
+}
+
+void InputTranslator::open_pad(int device_index) {
+  if (!SDL_IsGameController(device_index)) return;
+  SDL_GameController* gc = SDL_GameControllerOpen(device_index);
+  if (!gc) return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+  Pad& p = pad_for(id);
+  if (p.handle)
+    SDL_GameControllerClose(gc);  // opened before: SDL counts the openings
+  else
+    p.handle = gc;
+}
+
+void InputTranslator::close_pad(SDL_JoystickID id, Input& in) {
+  for (std::size_t i = 0; i < pads_.size(); ++i) {
+    if (pads_[i].id != id) continue;
+    if (pads_[i].handle) SDL_GameControllerClose(pads_[i].handle);
+    pads_.erase(pads_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t b = 0; b < static_cast<std::size_t>(PadButton::Count); ++b) join_button(static_cast<PadButton>(b), in);
+    for (std::size_t a = 0; a < static_cast<std::size_t>(PadAxis::Count); ++a) join_axis(static_cast<PadAxis>(a), in);
+    return;
+  }
+}
+
+void InputTranslator::join_button(PadButton b, Input& in) {
+  bool held = false;
+  for (const Pad& p : pads_) held |= p.held[static_cast<std::size_t>(b)];
+  if (held && !in.pad_held(b)) in.hold_pad(b);
+  if (!held && in.pad_held(b)) in.release_pad(b);
+}
+
+void InputTranslator::join_axis(PadAxis a, Input& in) {
+  float v = 0.f;
+  for (const Pad& p : pads_) {
+    const float x = p.axis[static_cast<std::size_t>(a)];
+    if (std::abs(x) > std::abs(v)) v = x;
+  }
+  if (v != in.pad_axis(a)) in.set_pad_axis(a, v);
+}
+
+void InputTranslator::release_keys_and_pads(Input& in) {
+  for (Pad& p : pads_) {
+    p.held.fill(false);
+    p.axis.fill(0.f);
+  }
+  in.release_keys_and_pads();
 }
 
 void InputTranslator::cancel_touches(Input& in) {

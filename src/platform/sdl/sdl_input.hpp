@@ -7,8 +7,15 @@
 // are kept, as a phone does, but the mouse is placed exactly where that finger is, so that code
 // reading both the mouse and touch 0 in one frame sees one pointer that has not moved between
 // the two, and a drag is not counted twice.
+//
+// Keys are held from their press to their release (the system's repeats are not presses);
+// Alt+Enter is the fullscreen key (F11), not Enter. Game controllers come through SDL's game
+// controller API: each one plugged in, at start or later, is opened at once, and the frame's state
+// is all of them together: a button is held while any controller holds it, an axis reads the
+// controller that leans it furthest. Unplugging a controller lets go of what it held.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include <SDL.h>
@@ -38,6 +45,19 @@ public:
   void end_frame(Input& in);
   // Every finger still down is cancelled (the window lost focus).
   void cancel_touches(Input& in);
+  // Every key and controller button held goes up and the sticks come to rest (the window lost
+  // focus: their releases would not arrive).
+  void release_keys_and_pads(Input& in);
+
+  InputTranslator() = default;
+  ~InputTranslator();
+  InputTranslator(const InputTranslator&) = delete;
+  InputTranslator& operator=(const InputTranslator&) = delete;
+
+  // Closes every controller opened (before SDL's controller facility is shut down).
+  void close_controllers();
+  // Controllers known now (opened, or seen in events).
+  std::size_t controller_count() const { return pads_.size(); }
 
   Vec2 window_to_view(float x, float y) const;
   Vec2 normalised_to_view(float x, float y) const;
@@ -52,6 +72,20 @@ private:
   };
   Finger* find(SDL_TouchID t, SDL_FingerID f);
 
+  // One controller: its handle (null for one only seen in events) and what it holds.
+  struct Pad {
+    SDL_JoystickID id;
+    SDL_GameController* handle;
+    std::array<bool, static_cast<std::size_t>(PadButton::Count)> held;
+    std::array<float, static_cast<std::size_t>(PadAxis::Count)> axis;
+  };
+  Pad& pad_for(SDL_JoystickID id);
+  void open_pad(int device_index);
+  void close_pad(SDL_JoystickID id, Input& in);
+  // Writes the controllers' joined state of one button or axis into the frame's state.
+  void join_button(PadButton b, Input& in);
+  void join_axis(PadAxis a, Input& in);
+
   ViewMapping view_;
   std::vector<Finger> fingers_;
   struct Lift {
@@ -60,6 +94,7 @@ private:
   };
   std::vector<Lift> deferred_;
   int next_id_ = 1;
+  std::vector<Pad> pads_;
   int mouse_finger_ = 0;  // the finger SDL also reports as the mouse, 0 for none
   bool synthetic_mouse_ = false;
 };

@@ -1,8 +1,11 @@
 #include "platform/storage/files.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +40,78 @@ public:
 private:
   int fd_;
 };
+
+// The fault plan of STARDRIFT_STORAGE_FAULT (see files.hpp), read once. Without the variable
+// every check below is one test of a flag.
+struct FaultPlan {
+  bool active = false;
+  long long kill_at = 0;   // SIGKILL just before this step (1-based, counted over the run)
+  int error = 0;           // errno injected into the writes numbered from..to
+  long long from = 0, to = 0;
+  std::string log;         // every completed write is appended here
+  long long steps = 0, writes = 0;
+};
+
+int errno_named(std::string_view name) {
+  if (name == "ENOSPC") return ENOSPC;
+  if (name == "EROFS") return EROFS;
+  if (name == "EACCES") return EACCES;
+  if (name == "EIO") return EIO;
+  if (name == "EDQUOT") return EDQUOT;
+  return 0;
+}
+
+FaultPlan read_fault_plan() {
+  FaultPlan plan;
+  const char* env = std::getenv("STARDRIFT_STORAGE_FAULT");
+  if (!env || !*env) return plan;
+  std::string_view rest(env);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    const std::size_t eq = item.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = item.substr(0, eq);
+    const std::string value(item.substr(eq + 1));
+    if (key == "kill") plan.kill_at = std::atoll(value.c_str());
+    else if (key == "error") plan.error = errno_named(value);
+    else if (key == "from") plan.from = std::atoll(value.c_str());
+    else if (key == "to") plan.to = std::atoll(value.c_str());
+    else if (key == "log") plan.log = value;
+  }
+  if (plan.error && plan.from <= 0) plan.from = 1;
+  plan.active = true;
+  std::fprintf(stderr, "[note] storage fault plan: %s\n", env);
+  return plan;
+}
+
+FaultPlan& fault_plan() {
+  static FaultPlan plan = read_fault_plan();
+  return plan;
+}
+
+// One step of write_atomic: the plan may end the process here.
+void step(FaultPlan& plan) {
+  if (!plan.active) return;
+  if (++plan.steps == plan.kill_at) ::kill(::getpid(), SIGKILL);
+}
+
+// The errno this write must fail with (0: none).
+int injected_error(const FaultPlan& plan) {
+  if (!plan.active || !plan.error || plan.writes < plan.from) return 0;
+  if (plan.to > 0 && plan.writes > plan.to) return 0;
+  return plan.error;
+}
+
+void log_write(const FaultPlan& plan, const std::string& path, std::string_view bytes) {
+  if (!plan.active || plan.log.empty()) return;
+  if (FILE* f = std::fopen(plan.log.c_str(), "ab")) {
+    std::fprintf(f, "%s\n%zu\n", path.c_str(), bytes.size());
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -98,35 +173,50 @@ bool remove_stale_temporary(const std::string& path) {
 }
 
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error) {
+  FaultPlan& plan = fault_plan();
+  if (plan.active) ++plan.writes;
+  const int injected = injected_error(plan);
   const std::string temp = temporary_of(path);
   auto fail = [&](std::string why) {
     ::unlink(temp.c_str());
     if (error) *error = std::move(why);
     return false;
   };
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  step(plan);
+  // A read-only folder or a refused permission stops the write before anything is created.
+  const bool refuse_create = injected == EROFS || injected == EACCES;
+  Fd fd(refuse_create ? (errno = injected, -1) : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.get() < 0) {
     const int err = errno;
     if (error) *error = describe("cannot create", temp, err);
     return false;
   }
+  step(plan);
   std::size_t done = 0;
+  // A full disk (or another injected error) takes half of the bytes, then refuses the rest.
+  const std::size_t room = injected ? bytes.size() / 2 : bytes.size();
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (done >= room) return fail(describe("cannot write", temp, injected));
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, room - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(describe("cannot write", temp, errno));
     }
     done += static_cast<std::size_t>(n);
   }
+  step(plan);
   if (::fsync(fd.get()) != 0) return fail(describe("cannot flush", temp, errno));
+  step(plan);
   if (!fd.close()) return fail(describe("cannot close", temp, errno));
   if (before_rename_hook) before_rename_hook(temp);
+  step(plan);
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail(describe("cannot replace", path, errno));
   // Make the rename itself durable. A folder that cannot be opened or flushed does not undo a
   // rename that has already happened, so this is best effort.
+  step(plan);
   Fd dir(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
+  log_write(plan, path, bytes);
   return true;
 }
 

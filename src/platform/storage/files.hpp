@@ -44,6 +44,19 @@ bool remove_stale_temporary(const std::string& path);
 // temporary file is removed and `error` says why.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error);
 
+// Fault injection for the crash and disk-full tests, from the environment variable
+// STARDRIFT_STORAGE_FAULT, read at the first write: comma-separated items
+//   kill=N             the process sends itself SIGKILL just before the N-th step of the run's
+//                      writes (each write_atomic is 6 steps: create, write, flush, close, rename,
+//                      flush the folder; the first step of the run is 1)
+//   error=E,from=A,to=B  writes number A to B of the run (1-based; no `to`: all from A on) fail
+//                      with E: ENOSPC, EDQUOT or EIO after half of the bytes are written (a disk
+//                      that fills up), EROFS or EACCES before the temporary file is made (a
+//                      folder made read-only)
+//   log=FILE           every completed write appends "path\nsize\n" and the bytes to FILE
+// Without the variable each step costs one test of a flag. The plan is announced by one
+// [note] line on standard error.
+//
 // Test seam: when set, called after the temporary file is complete and flushed, just before
 // the rename. Tests end the process there to stand for a crash at the worst moment.
 extern void (*before_rename_hook)(const std::string& temp_path);

@@ -207,11 +207,12 @@ bool Prefs::save() {
   if (path_.empty() || scratch_) return false;
   std::string error;
   if (files::write_atomic(path_, format_prefs(values_), &error)) {
+    if (warned_write_) std::fprintf(stderr, "[note] preferences are saved again in %s\n", path_.c_str());
     warned_write_ = false;
     return true;
   }
   if (!warned_write_) {
-    std::fprintf(stderr, "[warn] preferences not saved: %s; changes are kept in memory\n", error.c_str());
+    std::fprintf(stderr, "[warn] preferences not saved: %s; progress cannot be saved until writing works again, changes are kept in memory\n", error.c_str());
     warned_write_ = true;
   }
   return false;

@@ -8,6 +8,14 @@ using namespace detail;
 
 // Button
 
+void Button::on_enable() { interface_changed(world()); }
+
+void Button::on_disable() {
+  pressed_ = false;
+  hovered_ = false;
+  interface_changed(world());
+}
+
 SelectionState Button::state() const {
   if (!interactable) return SelectionState::Disabled;
   if (pressed_) return SelectionState::Pressed;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input/input.hpp"
+#include "platform/ui/navigation.hpp"
 
 #include "platform/ui/layout_internal.hpp"
 
@@ -186,6 +187,7 @@ void UiSystem::step(World& world, float) {
         }
       }
       hovered_ = nullptr;
+      hover_key_.valid = false;
     } else {
       const Vec2 at = in->mouse_position();
       constexpr int kMouse = -1;
@@ -196,7 +198,14 @@ void UiSystem::step(World& world, float) {
         if (Pointer* q = find(kMouse); q && (in->mouse_button_up(0) || !in->mouse_button(0)))
           pointer_up(world, *q, at, false);
       }
-      hovered_ = button_at(world, at);
+      // The hover test runs again only when the pointer moved, the view changed size or an element
+      // came, went or scrolled: nothing else can change what lies under a still mouse, short of code
+      // moving elements, which the next of those changes then shows.
+      const HoverKey key{at, view_size(world), revision_, true};
+      if (!(key == hover_key_)) {
+        hovered_ = button_at(world, at);
+        hover_key_ = key;
+      }
       if (in->wheel() != 0.f)
         if (Graphic* g = raycast(world, at))
           if (ScrollView* s = nearest<ScrollView>(&g->entity()); s && s->is_active_and_enabled()) s->scroll(in->wheel());
@@ -237,6 +246,9 @@ void UiSystem::step(World& world, float) {
     }
   }
 
+  // Keyboard and controller focus and shortcuts (navigation.cpp).
+  world.service<Navigator>().step(world);
+
   // Scroll views move on their own (inertia, springing back) and report changes.
   std::vector<Ref<ScrollView>> views = scroll_views_;
   scroll_views_.clear();
@@ -270,6 +282,7 @@ void emit_canvases(World& world, DrawList& out) {
       g->emit(ctx, out);
     }
   }
+  emit_focus(world, out);
 }
 
 }  // namespace sd::ui

@@ -163,17 +163,23 @@ void collect(const World& world, int vw, int vh, std::vector<Node>& out) {
   // Kept between calls: the event system collects on every frame a pointer is down.
   static thread_local std::vector<const Canvas*> roots;
   roots.clear();
-  for (const Entity* e : world.entities()) {
-    if (!e || !e->active_in_hierarchy()) continue;
-    const Canvas* c = e->get<Canvas>();
-    if (!c || !c->enabled()) continue;
+  // The canvases come from the event system's list of those active and enabled, so finding them
+  // does not depend on how many other entities the world holds.
+  const UiSystem* ui = world.find_service<UiSystem>();
+  if (!ui) return;
+  for (const Canvas* c : ui->canvases()) {
     bool nested = false;
-    for (const Entity* p = e->parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
+    for (const Entity* p = c->entity().parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
     if (!nested) roots.push_back(c);
   }
-  // Stable by sort order; an insertion sort needs no buffer, and there are only a few canvases.
+  // By sort order, then in the world's order of entities; an insertion sort needs no buffer, and
+  // there are only a few canvases.
+  const auto before = [](const Canvas* a, const Canvas* b) {
+    if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
+    return a->entity().list_index() < b->entity().list_index();
+  };
   for (std::size_t i = 1; i < roots.size(); ++i)
-    for (std::size_t j = i; j > 0 && roots[j]->sort_order < roots[j - 1]->sort_order; --j) std::swap(roots[j], roots[j - 1]);
+    for (std::size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
   for (const Canvas* c : roots) {
     const Frame f = frame_of(*c, vw, vh);
     walk(c->entity(), f.to_pixels, f.to_pixels, Rect{{0.f, 0.f}, f.size}, Color::white(), false, RectI{}, f.scale, out);
@@ -191,6 +197,29 @@ void corners(const glm::mat4& m, float x0, float y0, float x1, float y1, Vec2 ou
 }  // namespace detail
 
 void Canvas::awake() { world().service<UiSystem>().install(world()); }
+
+void Canvas::on_enable() {
+  UiSystem& ui = world().service<UiSystem>();
+  ui.canvases_.push_back(this);
+  ui.changed();
+}
+
+void Canvas::on_disable() {
+  UiSystem* ui = world().find_service<UiSystem>();
+  if (!ui) return;
+  auto& list = ui->canvases_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  ui->changed();
+}
+
+void detail::interface_changed(World& world) {
+  if (UiSystem* ui = world.find_service<UiSystem>()) ui->changed();
+}
+
+void RectMask::on_enable() { interface_changed(world()); }
+void RectMask::on_disable() { interface_changed(world()); }
+void Graphic::on_enable() { interface_changed(world()); }
+void Graphic::on_disable() { interface_changed(world()); }
 
 float Canvas::scale_factor(int vw, int vh) const {
   if (vw <= 0 || vh <= 0 || reference_resolution.x <= 0.f || reference_resolution.y <= 0.f) return 1.f;

@@ -53,6 +53,9 @@ struct Node {
   float scale;
 };
 
+// Tells the event system (if there is one) that what lies under a still pointer may have changed.
+void interface_changed(World& world);
+
 // Every element of every root canvas, canvases in sort order, each in drawing order.
 void collect(const World& world, int vw, int vh, std::vector<Node>& out);
 

@@ -237,7 +237,10 @@ void ScrollView::late_step(float dt) {
   prev_position_ = p;
   prev_view_ = now.view;
   prev_content_ = now.content;
-  if (changed) on_value_changed.invoke(normalized_position());
+  if (changed) {
+    interface_changed(world());  // what lies under a still pointer moved with the content
+    on_value_changed.invoke(normalized_position());
+  }
 }
 
 }  // namespace sd::ui

@@ -92,6 +92,8 @@ public:
   int sort_order = 0;
 
   void awake() override;
+  void on_enable() override;
+  void on_disable() override;
   // View pixels per canvas unit for a view of the given size.
   float scale_factor(int view_w, int view_h) const;
   // The canvas size in canvas units for a view of the given size.
@@ -140,6 +142,9 @@ public:
 
   struct Context;
   virtual void emit(const Context& ctx, DrawList& out) const = 0;
+
+  void on_enable() override;
+  void on_disable() override;
 };
 
 enum class ImageType : std::uint8_t { Simple, Sliced, Filled };
@@ -221,10 +226,8 @@ public:
   Color tint() const;
   float scale() const { return state() == SelectionState::Pressed ? pressed_scale : 1.f; }
 
-  void on_disable() override {
-    pressed_ = false;
-    hovered_ = false;
-  }
+  void on_enable() override;
+  void on_disable() override;
 
 private:
   friend class UiSystem;
@@ -342,7 +345,11 @@ private:
 };
 
 // Its children are drawn, and take presses, only inside its rectangle (a scroll view's viewport).
-class RectMask : public Behaviour<RectMask> {};
+class RectMask : public Behaviour<RectMask> {
+public:
+  void on_enable() override;
+  void on_disable() override;
+};
 
 // An entity shown and hidden as a whole: a dialog over the rest. Its operations "Show", "Hide"
 // and "Toggle" can be bound to buttons by name.
@@ -392,6 +399,13 @@ public:
   // no other press target on top of them there.
   void visible_buttons(World& world, std::vector<VisibleButton>& out);
 
+  // The canvases that are active and enabled, in the order they became so.
+  const std::vector<const Canvas*>& canvases() const { return canvases_; }
+  // Counts changes of the interface that can move what lies under a still pointer: canvases,
+  // graphics, buttons and masks coming or going (activation, enabling) and scroll views moving.
+  std::uint64_t revision() const { return revision_; }
+  void changed() { ++revision_; }
+
 private:
   struct Pointer {
     int id = 0;
@@ -409,7 +423,20 @@ private:
   Button* button_at(World& world, Vec2 at);
 
   friend class ScrollView;
+  friend class Canvas;
   bool installed_ = false;
+  std::vector<const Canvas*> canvases_;
+  std::uint64_t revision_ = 0;
+  // What the hover test last saw: it runs again only when one of them differs.
+  struct HoverKey {
+    Vec2 at{0.f};
+    Vec2 view{0.f};
+    std::uint64_t revision = 0;
+    bool valid = false;
+    bool operator==(const HoverKey& o) const {
+      return valid && o.valid && at == o.at && view == o.view && revision == o.revision;
+    }
+  } hover_key_;
   std::vector<Ref<ScrollView>> scroll_views_;
   std::vector<Ref<Button>> marked_;  // buttons whose look this system set
   std::vector<Pointer> pointers_;

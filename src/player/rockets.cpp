@@ -1,0 +1,51 @@
+#include "player/rockets.hpp"
+
+#include "platform/render/camera.hpp"
+#include "services/object_pool.hpp"
+
+namespace sd {
+
+// --- The launcher -------------------------------------------------------------------------------
+
+void DanRocket::on_enable() { invoke_repeating("InstanceRocket", kFirstDelay, kPeriod); }
+
+void DanRocket::on_disable() { cancel_invoke("InstanceRocket"); }
+
+void DanRocket::InstanceRocket() {
+  Entity* tpl = rocket.get();
+  if (!tpl) return;
+  ObjectPool& pool = ObjectPool::Get();
+  Tweens& tweens = world().tweens();
+  RocketCount& count = world().service<RocketCount>();
+  // The spread ends where the launcher is now: the rockets do not follow it while they spread.
+  const Vec3 from = transform().position();
+  const Quat rot = transform().rotation();
+  for (const Vec3& offset : kOffsets) {
+    Entity* r = pool.Take(tpl, from, rot);
+    if (!r) return;
+    ++count.fired;
+    tweens.kill(r->transform());
+    tweens.move(r->transform(), from + offset, kSpreadSeconds);
+  }
+}
+
+// --- Leaving the view ---------------------------------------------------------------------------
+
+void ReturnOutsideView::on_enable() {
+  if (const Camera* cam = Camera::main()) {
+    _maxY = cam->orthographic_size;
+    _maxX = _maxY * cam->aspect;
+  }
+}
+
+void ReturnOutsideView::on_disable() { world().tweens().kill(transform()); }
+
+void ReturnOutsideView::update() {
+  if (!entity().active_self()) return;
+  const Vec3 p = transform().position();
+  const bool above = p.y > _maxY + margin;
+  const bool beside = p.x > _maxX + side_margin || p.x < -_maxX - side_margin || p.y < -_maxY - side_margin;
+  if (above || beside) ObjectPool::Get().GiveBack(entity());
+}
+
+}  // namespace sd

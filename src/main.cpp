@@ -7,10 +7,13 @@
 #include "content/level_scene.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
+#include "platform/app/replay.hpp"
 #include "platform/formats/cli.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "pilot/autopilot.hpp"
+#include "pilot/balance.hpp"
 #include "play/level_script.hpp"
 #include "services/storage_commands.hpp"
 #include "services/window_prefs.hpp"
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stardrift: %s\n%s", parsed.error.c_str(), sd::usage_text());
     return 2;
   }
-  const sd::Options& opt = parsed.options;
+  sd::Options opt = parsed.options;
   if (opt.help) {
     std::fputs(sd::usage_text(), stdout);
     std::string scenes;
@@ -33,6 +36,13 @@ int main(int argc, char** argv) {
   if (opt.version) {
     std::printf("stardrift %s\n", STARDRIFT_VERSION);
     return 0;
+  }
+  if (opt.balance) return sd::pilot::run_balance(opt);
+  // A recording names the seed, level and mode it began with: the run starts the same way.
+  bool replay = false;
+  if (std::string why; !sd::fit_input_file(opt, replay, &why)) {
+    std::fprintf(stderr, "[error] %s\n", why.c_str());
+    return 2;
   }
 
   sd::World world;
@@ -61,6 +71,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!opt.input_file.empty() && !sd::install_input_file(world, opt.input_file)) return 2;
+  // Input sources in order: the backend and the script (the player's), the autopilot, then the
+  // recorder, which counts the pilot's input as the player's only while the pilot plays.
+  if (!opt.record_file.empty()) {
+    if (std::string why; !world.service<sd::InputRecorder>().open(opt.record_file, sd::ReplayHeader::of(opt), &why)) {
+      std::fprintf(stderr, "stardrift: %s\n", why.c_str());
+      return 2;
+    }
+    sd::install_recorder_snapshot(world);
+  }
+  sd::pilot::Autopilot& pilot = sd::pilot::install_autopilot(world);
+  pilot.replaying = replay;
+  if (opt.autopilot) pilot.set_role(sd::pilot::Role::Player);
+  if (!opt.record_file.empty())
+    sd::install_recorder_writer(world, [](sd::World& w) { return w.service<sd::pilot::Autopilot>().plays_as_player(); });
   std::unique_ptr<sd::Backend> backend;
   if (opt.headless && !opt.screenshot_file.empty())
     backend = sd::sdl::make_offscreen_backend(opt);
@@ -74,5 +98,7 @@ int main(int argc, char** argv) {
     backend = sd::sdl::make_window_backend(
         opt, placement, [&world](const sd::WindowPlacement& p) { sd::store_window(world.service<sd::Prefs>(), p); });
   }
-  return sd::run_loop(world, *backend, opt);
+  const int code = sd::run_loop(world, *backend, opt);
+  if (auto* recorder = world.find_service<sd::InputRecorder>()) recorder->finish(world.time().frame_count);
+  return code;
 }

@@ -62,7 +62,10 @@ int run_loop(World& world, Backend& backend, const Options& options) {
     if (auto* hooks = world.find_service<FrameHooks>())
       for (auto& h : hooks->before_frame) h(world);
     if (const RunExit* failed = world.find_service<RunExit>(); failed && failed->code != 0) break;
-    world.frame(backend.frame_seconds());
+    float seconds = backend.frame_seconds();
+    if (auto* hooks = world.find_service<FrameHooks>())
+      for (auto& h : hooks->frame_seconds) h(world, seconds);
+    world.frame(seconds);
     backend.present(world);
     ++frames;
     if (world.quit_requested()) break;

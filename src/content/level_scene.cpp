@@ -137,7 +137,9 @@ void build_level_scene(World& w) {
   // exists: this one hands the entries over to it and goes, and since the templates are the
   // same ones, the entries find their pools made.
   Entity& pool_entity = w.create("ObjectPool");
-  pool_entity.add<ObjectPool>().preload = t.preload;
+  ObjectPool& pool = pool_entity.add<ObjectPool>();
+  pool.preload = t.preload;
+  if (!t.sized) pool.sizing = [](ObjectPool& p) { size_level_pools(p.world(), p); };
 }
 
 namespace {

@@ -25,6 +25,8 @@
 namespace sd::content {
 namespace {
 
+constexpr int kBulletsAtOnce = 8, kDeathsAtOnce = 4;
+
 BulletPattern::Kind kind_of(const std::string& k) {
   if (k == "ring") return BulletPattern::Kind::Ring;
   if (k == "spiral") return BulletPattern::Kind::Spiral;
@@ -183,28 +185,18 @@ void make(World& w, LevelTemplates& t) {
   make_effects(w, t);
   make_ship_templates(w, load_tuning(w, "ship"), t);
   make_hud_templates(w, t);
-  std::vector<float> speeds;
-  const auto bullets = make_bullets(w, enemies, t.bullets, &speeds);
-  std::vector<EnemyFire> fire;
-  make_enemies(w, enemies, bullets, t, fire);
+  const auto bullets = make_bullets(w, enemies, t.bullets, &t.bullet_speeds);
+  make_enemies(w, enemies, bullets, t, t.fire);
   make_pickup_templates(w, t);
   std::vector<Ref<Entity>> boss_bullets;
   const TuningText boss = load_tuning(w, "boss");
   make_boss_template(w, boss, load_tuning(w, "paths"), make_bullets(w, boss, boss_bullets), t);
-  const PoolNeeds needs = pool_needs(all_scripts(w), fire, speeds);
 
-  // A part of each pool the scripts size is made with it, the rest in the background over the
-  // level's first frames: the first frame stays short and the pools are full before the waves
-  // are. A pool still grows on a miss.
-  auto split = [](int need, int now) {
-    const int n = std::min(std::max(need, 0), now);
-    return std::pair{n, std::max(need, 0) - n};
-  };
+  // A part of each pool the scripts size is made with it (kBulletsAtOnce, kDeathsAtOnce), the
+  // rest in the background over the level's first frames (`size_level_pools`): the first frame
+  // stays short and the pools are full before the waves are. A pool still grows on a miss.
   auto& p = t.preload;
-  for (std::size_t b = 0; b < t.bullets.size(); ++b) {
-    const auto [now, later] = split(b < needs.bullets.size() ? needs.bullets[b] : 0, 24);
-    p.push_back({t.bullets[b], now, later});
-  }
+  for (const auto& b : t.bullets) p.push_back({b, kBulletsAtOnce});
   for (int l = 0; l < 3; ++l) {
     p.push_back({t.shots[0][static_cast<std::size_t>(l)], 30});
     p.push_back({t.shots[1][static_cast<std::size_t>(l)], 12});
@@ -214,15 +206,11 @@ void make(World& w, LevelTemplates& t) {
   p.push_back({t.ExplosionDan, 24});  // a hit effect per player shot that lands, for a second
   for (const Ref<Entity>* fx : {&t.ExplosionDinhDan, &t.Triettieudan, &t.EatItem, &t.Hoimau}) p.push_back({*fx, 8});
   p.push_back({t.ExplosionLost, 1});
-  {
-    const auto [now, later] = split(needs.deaths, 4);
-    p.push_back({t.ExplosionEnemy, now, later});
-  }
+  p.push_back({t.ExplosionEnemy, kDeathsAtOnce});
   p.push_back({t.ExplosionPlayer, 2});  // a ram each, for a second
   p.push_back({t.ShieldSpark, 2, 14});   // bullets the shield dissolves in a second
   p.push_back({t.UltimateWave, 1});
-  for (std::size_t k = 0; k < t.enemies.size(); ++k)
-    p.push_back({t.enemies[k], 0, k < needs.enemies.size() ? needs.enemies[k] : 0});
+  for (const auto& e : t.enemies) p.push_back({e, 0});
   for (const auto& item : t.ItemDan) p.push_back({item, 2});
   p.push_back({t.StarDiem, 12});
   p.push_back({t.TangMau, 2});
@@ -284,6 +272,17 @@ PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<
   for (std::size_t b = 0; b < nb; ++b) out.bullets[b] = std::max(out.bullets[b], first[b] + last[b]);
   out.deaths = largest_wave + 5;
   return out;
+}
+
+void size_level_pools(World& w, ObjectPool& pool) {
+  LevelTemplates& t = level_templates(w);
+  if (t.sized) return;
+  t.sized = true;
+  const PoolNeeds needs = pool_needs(all_scripts(w), t.fire, t.bullet_speeds);
+  for (std::size_t b = 0; b < t.bullets.size() && b < needs.bullets.size(); ++b)
+    pool.Owe(t.bullets[b].get(), needs.bullets[b] - kBulletsAtOnce);
+  for (std::size_t k = 0; k < t.enemies.size() && k < needs.enemies.size(); ++k) pool.Owe(t.enemies[k].get(), needs.enemies[k]);
+  pool.Owe(t.ExplosionEnemy.get(), needs.deaths - kDeathsAtOnce);
 }
 
 LevelTemplates& level_templates(World& w) {

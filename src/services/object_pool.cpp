@@ -18,6 +18,7 @@ ObjectPool& ObjectPool::Get() {
 void ObjectPool::awake() {
   if (ObjectPool* other = Instance.get(); other && other != this) {
     other->TakeOverPreload(preload);
+    if (sizing && !other->sizing) other->sizing = std::move(sizing);
     world().destroy(entity());
     return;
   }
@@ -33,6 +34,7 @@ void ObjectPool::start() {
 void ObjectPool::MakePreloadPools() {
   if (preloaded) return;
   preloaded = true;
+  preloaded_frame_ = world().time().frame_count;
   for (std::size_t i = 0; i < preload.size(); ++i) MakePool(preload[i].prefab.get(), preload[i].size, preload[i].later);
 }
 
@@ -91,7 +93,22 @@ Entity* ObjectPool::make_idle(Pool& pool) {
   return &e;
 }
 
+void ObjectPool::Owe(Entity* prefab, int more) {
+  if (!prefab || more <= 0) return;
+  MakePool(prefab, 0);
+  if (Pool* p = find_pool(prefab->id())) {
+    p->target += static_cast<std::size_t>(more);
+    p->idle.reserve(p->target * 2);
+  }
+}
+
 void ObjectPool::update() {
+  if (world().time().frame_count == preloaded_frame_) return;  // the scene's build is enough for one frame
+  if (sizing) {
+    auto job = std::move(sizing);
+    sizing = nullptr;
+    job(*this);
+  }
   int budget = kClonesPerFrame;
   for (std::size_t k = 0; k < pools_.size() && budget > 0; ++k) {
     while (budget > 0 && pools_[k].made < pools_[k].target) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/world.hpp"
@@ -29,6 +30,10 @@ public:
   std::vector<PreloadEntry> preload;
   PreloadMoment preloadMoment = PreloadMoment::OnCreate;
   bool preloaded = false;  // the preload pools were made
+  // Run once by the instance's update before its first background clone, in a frame after the
+  // one that made the preload pools: work that sizes pools (`Owe`) need not lengthen the frame
+  // that builds a scene. A second pool hands its own over with its preload.
+  std::function<void(ObjectPool&)> sizing;
 
   // The instance; else the first pool found among active entities; else a new one at the origin.
   static ObjectPool& Get();
@@ -58,6 +63,9 @@ public:
   void MakePool(Entity* prefab, int size, int later = 0);
   // Background clones still to be made, all pools together.
   std::size_t owed_clones() const;
+  // `more` clones of the template's pool to be made in the background (its pool made, empty,
+  // when it has none).
+  void Owe(Entity* prefab, int more);
   void MakePreloadPools();
   // Adds the entries whose templates are not on the preload list yet; their pools are made at
   // once when the preload pools have been made already. A second pool component hands its own
@@ -99,6 +107,7 @@ private:
   Entity* make_idle(Pool& pool);
 
   std::vector<Pool> pools_;
+  long long preloaded_frame_ = -1;  // the frame the preload pools were made in
   std::vector<Record> handed_out_;  // indexed by the clone's object index
   std::size_t plain_takes_ = 0;
 };

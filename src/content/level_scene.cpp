@@ -46,6 +46,8 @@ TuningText load_tuning(World& w, const char* name) {
 
 namespace {
 
+constexpr int kSpareSoundSources = 24;
+
 std::vector<Vec3> points_of(const TuningEntry& e) {
   std::vector<Vec3> out;
   const auto nums = parse_floats(e.value);
@@ -105,6 +107,7 @@ void build_level_scene(World& w) {
   Entity& sound = w.create("SoundController");
   SoundController& sounds = sound.add<SoundController>();
   install_level_sounds(sounds);
+  sounds.PrepareSources(kSpareSoundSources);  // the most effects a busy level plays at once
   audio(w);  // the audio device made with the scene rather than at the level's first sound
 
   // The boss health bar the boss-class enemies share, and the controller.

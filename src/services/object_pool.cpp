@@ -23,6 +23,7 @@ void ObjectPool::awake() {
     return;
   }
   Instance = this;
+  handed_out_.reserve(16384);  // by object index: room for a busy level's clones among the world's objects
   world().dont_destroy_on_load(entity());
   if (preloadMoment == PreloadMoment::OnCreate) MakePreloadPools();
 }

@@ -165,6 +165,22 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     events.reserve(1024);
     swarm.touching.reserve(1024);
     swarm.found.reserve(1024);
+    // And for a busy level's bodies and shapes (bullets, shots and enemies together).
+    constexpr std::size_t kBodies = 2048;
+    shapes.reserve(kBodies);
+    bodies.reserve(kBodies);
+    active.reserve(kBodies);
+    active_posed.reserve(kBodies);
+    fixtures.reserve(kBodies);
+    for (auto* v : {&swarm.shape, &swarm.body, &swarm.layer}) v->reserve(kBodies);
+    swarm.radius.reserve(kBodies);
+    swarm.offset.reserve(kBodies);
+    swarm.centre.reserve(kBodies);
+    swarm.transform.reserve(kBodies);
+    swarm.posed.reserve(kBodies);
+    for (auto* v : {&swarm.bucket_start, &swarm.items, &swarm.bucket_of}) v->reserve(kBodies * 2);
+    swarm.cx.reserve(kBodies);
+    swarm.cy.reserve(kBodies);
   }
 
   Physics& owner;

@@ -133,7 +133,11 @@ std::size_t ObjectPool::owed_clones() const {
 
 void ObjectPool::record(Entity& clone, ObjectId prefab) {
   const std::size_t i = clone.id().index;
-  if (i >= handed_out_.size()) handed_out_.resize(std::max<std::size_t>(i + 1, handed_out_.size() * 2));
+  if (i >= handed_out_.size()) {
+    // Into the room reserved first; past it, doubling.
+    const std::size_t room = handed_out_.capacity();
+    handed_out_.resize(i < room ? room : std::max<std::size_t>(i + 1, handed_out_.size() * 2));
+  }
   handed_out_[i] = {clone.id().gen, prefab};
 }
 

@@ -48,6 +48,8 @@ World::World() {
   // does not allocate.
   calls_.reserve(1024);
   sequences_.reserve(512);
+  ticking_.reserve(4096);  // the updating components of a busy level's clones
+  start_queue_.reserve(512);
 }
 
 World::~World() {

@@ -172,6 +172,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     active.reserve(kBodies);
     active_posed.reserve(kBodies);
     fixtures.reserve(kBodies);
+    pending.reserve(kBodies);
     for (auto* v : {&swarm.shape, &swarm.body, &swarm.layer}) v->reserve(kBodies);
     swarm.radius.reserve(kBodies);
     swarm.offset.reserve(kBodies);

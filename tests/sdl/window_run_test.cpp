@@ -97,8 +97,11 @@ TEST(RendererChoice, TheFirstStartOnADisplayKeepsItsChoiceInTheCacheFolder) {
   sdl::VirtualDisplay display;
   ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
   test::TempDir dir;
+  // The probe loads the system's OpenGL (Mesa), whose libraries, unloaded at exit, leave
+  // allocations LeakSanitizer cannot name or suppress: no leak check for these runs.
   const std::vector<std::string> env = {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                        "XDG_CACHE_HOME=" + dir.file("cache")};
+                                        "XDG_CACHE_HOME=" + dir.file("cache"),
+                                        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1"};
   const std::vector<std::string> unset = {"SDL_RENDER_DRIVER", "STARDRIFT_RENDERER", "WAYLAND_DISPLAY"};
   const std::vector<std::string> args = {"--frames", "2", "--data-dir", dir.file("data")};
   for (int start = 0; start < 2; ++start) {

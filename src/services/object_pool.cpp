@@ -23,7 +23,7 @@ void ObjectPool::awake() {
     return;
   }
   Instance = this;
-  handed_out_.reserve(16384);  // by object index: room for a busy level's clones among the world's objects
+  handed_out_.reserve(65536);  // by object index: room for a busy level's clones among the world's objects
   world().dont_destroy_on_load(entity());
   if (preloadMoment == PreloadMoment::OnCreate) MakePreloadPools();
 }
@@ -134,9 +134,10 @@ std::size_t ObjectPool::owed_clones() const {
 void ObjectPool::record(Entity& clone, ObjectId prefab) {
   const std::size_t i = clone.id().index;
   if (i >= handed_out_.size()) {
-    // Into the room reserved first; past it, doubling.
+    // Doubling, but not past the room reserved first while the index fits in it.
     const std::size_t room = handed_out_.capacity();
-    handed_out_.resize(i < room ? room : std::max<std::size_t>(i + 1, handed_out_.size() * 2));
+    const std::size_t grown = std::max<std::size_t>(i + 1, handed_out_.size() * 2);
+    handed_out_.resize(i < room ? std::min(grown, room) : grown);
   }
   handed_out_[i] = {clone.id().gen, prefab};
 }

@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench scorecard fuzz fuzz-build fuzz-keep crashtest clean install uninstall
+.PHONY: deps run build test bench scorecard fuzz fuzz-build fuzz-keep crashtest clean install uninstall web web-serve test-web
 
 deps:
 	@tools/deps.sh
@@ -116,6 +116,32 @@ install: build
 
 uninstall: build
 	@tools/uninstall.sh build/release "$(PREFIX)" "$(DESTDIR)"
+
+# The browser build (web/CMakeLists.txt with cmake/wasm32-wasi.cmake): build/web/ holds the page,
+# its host script, the WASI shim from npm, the module and the packed assets. `make web-serve`
+# serves it on every address of this machine (a phone on the same network can play it);
+# `make test-web` plays it in headless chromium with a phone's viewport and touch.
+WEB_PORT ?= 8000
+web:
+	@tools/web_deps.sh
+	cmake -S web -B build/web-build -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake \
+	  -DBOX2D_SOURCE_DIR=$(CURDIR)/build/web-src/box2d-2.4.1 >/dev/null
+	cmake --build build/web-build -j $(JOBS)
+	@mkdir -p build/web/wasi
+	cp web/index.html web/host.js web/storage.js build/web/
+	cp web/node_modules/@bjorn3/browser_wasi_shim/dist/*.js build/web/wasi/
+	cp build/web-build/stardrift.wasm build/web/
+	tools/web_pack.py assets build/web/assets.pack
+	@echo "build/web/: module $$(stat -c %s build/web/stardrift.wasm) bytes, assets $$(stat -c %s build/web/assets.pack) bytes"
+
+web-serve: web
+	@echo "Serving build/web/ on port $(WEB_PORT): http://localhost:$(WEB_PORT)/"
+	@for a in $$(hostname -I 2>/dev/null); do echo "  on this network: http://$$a:$(WEB_PORT)/"; done
+	cd build/web && python3 -m http.server $(WEB_PORT) --bind 0.0.0.0
+
+test-web: web
+	@tools/web_deps.sh --browser
+	node web/test-web.mjs build/web build/web-test
 
 clean:
 	rm -rf build

@@ -2,7 +2,9 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#if !defined(STARDRIFT_NO_THREADS)
 #include <thread>
+#endif
 
 #include "content/art/art.hpp"
 #include "content/art/palette.hpp"
@@ -55,6 +57,10 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
   for (int i = 0; i < kMenuParts; ++i) jobs.push_back([px, i](auto& out) { make_menu(out, px, i); });
 
   std::vector<std::vector<ArtPiece>> results(jobs.size());
+#if defined(STARDRIFT_NO_THREADS)
+  // A target without threads (the browser build) draws every group on this one.
+  for (std::size_t j = 0; j < jobs.size(); ++j) jobs[j](results[j]);
+#else
   int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, static_cast<int>(jobs.size()));
   if (!px) threads = 1;  // sizes only: nothing worth spreading
@@ -66,6 +72,7 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
+#endif
 
   std::vector<ArtPiece> all;
   for (auto& group : results)

@@ -1,0 +1,45 @@
+#include "content/launch.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "content/content.hpp"
+#include "content/level_scene.hpp"
+#include "platform/app/app.hpp"
+#include "platform/app/input_script.hpp"
+#include "platform/storage/resources.hpp"
+#include "play/level_script.hpp"
+#include "services/storage_commands.hpp"
+
+namespace sd::content {
+
+std::optional<int> prepare_game(World& world, const Options& opt) {
+  world.make_current();
+  world.service<LaunchOptions>().options = opt;
+  if (const auto code = start_storage(world, opt)) return *code;
+  if (const std::string missing = missing_game_data(world, opt.assets_dir); !missing.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
+    return 1;
+  }
+  if (opt.level) {
+    const int last = last_level_script(world.service<Resources>());
+    if (*opt.level > last) {
+      std::fprintf(stderr, "stardrift: --level needs a level from 1 to %d (the level scripts in %s), not %d\n%s", last,
+                   world.service<Resources>().folder().c_str(), *opt.level, usage_text());
+      return 2;
+    }
+  }
+  if (opt.seed) world.random().seed_with(*opt.seed);
+  register_scenes(world);
+  apply_level_options(world, opt);
+  std::string first = opt.scene.empty() ? default_scene() : opt.scene;
+  if (opt.scene.empty() && (opt.level || opt.endless)) first = kLevelScene;
+  if (!world.load_scene(first)) {
+    std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
+    return 2;
+  }
+  if (!opt.input_file.empty() && !install_input_file(world, opt.input_file)) return 2;
+  return std::nullopt;
+}
+
+}  // namespace sd::content

@@ -1,0 +1,114 @@
+#include "platform/storage/folders.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sd::folders {
+
+namespace {
+bool stat_of(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+void collect(const std::string& folder, const std::string& suffix, int depth, std::vector<std::string>& out) {
+  if (depth > 64) return;  // a loop of links, not a real tree
+  std::vector<Entry> entries;
+  if (!list(folder, entries)) return;
+  for (const Entry& e : entries) {
+    const std::string path = joined(folder, e.name);
+    if (e.folder)
+      collect(path, suffix, depth + 1, out);
+    else if (e.regular_file && e.name.size() > suffix.size() &&
+             e.name.compare(e.name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      out.push_back(path);
+  }
+}
+}  // namespace
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return stat_of(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return stat_of(path, st) && S_ISREG(st.st_mode);
+}
+
+bool make_folders(const std::string& path, std::string* why) {
+  if (path.empty()) {
+    if (why) *why = "no path";
+    return false;
+  }
+  // Each prefix that ends before a slash, then the whole path.
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0755) == 0) continue;
+    const int err = errno;
+    if (err == EEXIST && is_folder(part)) continue;
+    if (why) *why = err == EEXIST ? part + " is not a folder" : std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+bool list(const std::string& folder, std::vector<Entry>& out) {
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return false;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    Entry entry;
+    entry.name = name;
+    struct stat st {};
+    if (stat_of(joined(folder, name), st)) {  // follows links, as the entry's target is what counts
+      entry.folder = S_ISDIR(st.st_mode);
+      entry.regular_file = S_ISREG(st.st_mode);
+    }
+    out.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  return true;
+}
+
+std::vector<std::string> files_under(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> out;
+  collect(folder, suffix, 0, out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string resolved(const std::string& path) {
+#if defined(__wasi__)
+  return path;  // no links to resolve in the browser's file system
+#else
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf)) return buf;
+  return path;
+#endif
+}
+
+}  // namespace sd::folders

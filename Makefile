@@ -128,7 +128,7 @@ web:
 	  -DBOX2D_SOURCE_DIR=$(CURDIR)/build/web-src/box2d-2.4.1 >/dev/null
 	cmake --build build/web-build -j $(JOBS)
 	@mkdir -p build/web/wasi
-	cp web/index.html web/host.js web/storage.js build/web/
+	cp web/index.html web/host.js web/storage.js web/art-worker.js build/web/
 	cp web/node_modules/@bjorn3/browser_wasi_shim/dist/*.js build/web/wasi/
 	cp build/web-build/stardrift.wasm build/web/
 	tools/web_pack.py assets build/web/assets.pack

@@ -10,7 +10,10 @@ const loading = document.getElementById("loading");
 const fill = loading.querySelector(".fill");
 const what = loading.querySelector(".what");
 const started = performance.now();
-const state = { scene: "", firstFrameMs: null, frames: 0, errors: [], log: [] };
+// What the page knows of the run, for its tests: the milestones of the start (ms after the
+// script began), the module's status, its output lines and any failure.
+const state = { firstFrameMs: null, timings: {}, frames: 0, errors: [], log: [] };
+const mark = (name) => { state.timings[name] = Math.round(performance.now() - started); };
 window.stardrift = state;
 
 function progress(fraction, text) {
@@ -311,16 +314,82 @@ function fail(text) {
   state.errors.push(text);
 }
 
+// Draws the art's groups in web workers, each with an instance of the module, and hands each
+// group's pieces to the game's instance. Any failure leaves the groups not handed over to be
+// drawn on this thread.
+async function drawArtInWorkers(module) {
+  const groups = mod.sd_art_groups();
+  // Three at most: each holds a copy of the module's memory (phones have little to spare).
+  const count = Math.min(Math.max((navigator.hardwareConcurrency || 1) - 1, 0), 3, groups);
+  if (count < 1 || new URLSearchParams(location.search).has("no-workers")) return;
+  // The last groups (the interface and the menu) are the largest: they go out first to the
+  // workers, while this thread draws from the front.
+  let next = groups - 1, front = 0, handed = 0;
+  const workers = [];
+  try {
+    const here = (async () => {
+      while (front <= next) {
+        mod.sd_load_group(front++);
+        handed++;
+        progress(0.6 + 0.4 * handed / groups, "Drawing the art…");
+        await new Promise((r) => setTimeout(r, 0));  // the workers' groups come in meanwhile
+      }
+    })();
+    await new Promise((resolve) => {
+      let finished = 0;
+      const done = new Set();
+      const finish = (w) => {
+        if (done.has(w)) return;
+        done.add(w);
+        w.terminate();
+        if (++finished === count) resolve();
+      };
+      for (let i = 0; i < count; i++) {
+        const w = new Worker(new URL("art-worker.js", import.meta.url), { type: "module" });
+        workers.push(w);
+        const ask = () => (next >= front ? w.postMessage({ group: next-- }) : finish(w));
+        w.onerror = w.onmessageerror = () => finish(w);
+        // A worker that goes quiet (or never starts) is given up; its group is drawn here.
+        let quiet = setTimeout(() => finish(w), 10000);
+        w.onmessage = ({ data }) => {
+          clearTimeout(quiet);
+          quiet = setTimeout(() => finish(w), 10000);
+          if (data.failed) {
+            console.warn("[warn] an art worker did not start: " + data.failed);
+            clearTimeout(quiet);
+            return finish(w);
+          }
+          if (data.bytes) {
+            const ptr = mod.sd_art_buffer(data.bytes.length);
+            if (ptr) {
+              new Uint8Array(mem(), ptr, data.bytes.length).set(data.bytes);
+              handed += mod.sd_art_put(data.group);
+            }
+            progress(0.6 + 0.4 * handed / groups, "Drawing the art…");
+          }
+          ask();
+        };
+        w.postMessage({ module });
+      }
+    });
+    await here;
+  } catch (e) {
+    console.warn("[warn] the art is drawn without workers: " + e);
+    for (const w of workers) w.terminate();
+  }
+  state.artWorkers = { workers: count, groups, handed };
+}
+
 async function main() {
   progress(0.02, "Loading…");
   const [wasmBytes, pack, saved] = await Promise.all([
-    fetchBytes("stardrift.wasm", 0.0, 0.7, "Loading the game…"),
-    fetchBytes("assets.pack", 0.7, 0.2, null),
+    fetchBytes("stardrift.wasm", 0.0, 0.45, "Loading the game…"),
+    fetchBytes("assets.pack", 0.45, 0.15, null),
     SavedFolder.open("data"),
   ]);
   state.saved = saved;
-  progress(0.9, "Drawing the art…");
-  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));  // let the bar show
+  mark("fetched");
+  progress(0.6, "Starting…");
   const out = (sink) => ConsoleStdout.lineBuffered((line) => { state.log.push(line); sink(line); });
   const fds = [
     new OpenFile(new File([])),
@@ -341,11 +410,28 @@ async function main() {
       return window.open(url, "_blank", "noopener") ? 1 : 0;
     },
   };
-  const { instance } = await WebAssembly.instantiate(wasmBytes, { env, wasi_snapshot_preview1: wasi.wasiImport });
+  const module = await WebAssembly.compile(wasmBytes);
+  const instance = await WebAssembly.instantiate(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
   mod = instance.exports;
   wasi.initialize(instance);
+  mark("compiled");
   fitCanvas();
   const code = mod.sd_start(canvas.width, canvas.height);
+  mark("started");
+  await drawArtInWorkers(module);
+  // What is left of the art (all of it without workers) is drawn here a group at a time, the
+  // bar moving between groups.
+  const nextPaint = () => new Promise((r) => requestAnimationFrame(() => r()));
+  let drawn = 0, since = performance.now();
+  while (drawn < 1000) {
+    drawn = mod.sd_load_step();
+    if (performance.now() - since > 50) {
+      progress(0.6 + 0.4 * drawn / 1000, "Drawing the art…");
+      await nextPaint();
+      since = performance.now();
+    }
+  }
+  mark("art_drawn");
   if (code !== 0) return fail("The game could not start (exit code " + code + "): " + state.log.slice(-3).join(" "));
   installInput();
   window.addEventListener("resize", fitCanvas);
@@ -363,6 +449,7 @@ async function main() {
     state.frames++;
     if (state.firstFrameMs === null) {
       state.firstFrameMs = performance.now() - started;
+      mark("first_frame");
       loading.style.display = "none";
     }
     if (running) requestAnimationFrame(frame);

@@ -50,8 +50,11 @@ const status = () => page.evaluate(() => window.stardrift.status());
 async function loaded() {
   await page.waitForFunction(() => window.stardrift && (window.stardrift.firstFrameMs !== null || window.stardrift.errors.length),
                              null, { timeout: 60000 });
-  const s = await page.evaluate(() => ({ first: window.stardrift.firstFrameMs, errors: window.stardrift.errors }));
+  const s = await page.evaluate(() => ({ first: window.stardrift.firstFrameMs, errors: window.stardrift.errors,
+                                         timings: window.stardrift.timings, art: window.stardrift.artWorkers }));
+  console.log("  start-up milestones (ms): " + JSON.stringify(s.timings) + "; art: " + JSON.stringify(s.art));
   check(s.errors.length === 0, "the page starts the game" + (s.errors.length ? ": " + s.errors.join("; ") : ""));
+  if (s.art) check(s.art.handed === s.art.groups, "every group of the art drawn in workers or here reached the game");
   return s.first;
 }
 async function until(pred, what, ms = 15000) {
@@ -148,11 +151,17 @@ let x = cx, dir = 1, stepsTaken = 0, steps = 40;
 const stepPx = (right - left) / steps;
 const sweepEnd = Date.now() + 120000;
 let shotMid = false;
+const rest = await toPage(360, 560);  // open space above the ship: no button there
+let fingers = () => [[x, lane]];
 while (Date.now() < sweepEnd) {
   x += dir * stepPx;
   if (x >= right) { x = right; dir = -1; }
   if (x <= left) { x = left; dir = 1; }
-  await touch("touchMove", [[x, lane]]);
+  if (stepsTaken === 60) {
+    fingers = () => [[x, lane], rest];
+    await touch("touchStart", fingers());  // the second finger goes down and stays
+  }
+  await touch("touchMove", fingers());
   await page.waitForTimeout(60);
   if (++stepsTaken % 20 === 0) {
     s = await status();

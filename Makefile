@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench scorecard fuzz fuzz-build fuzz-keep crashtest clean install uninstall web web-serve test-web
+.PHONY: deps run build test bench balance scorecard fuzz fuzz-build fuzz-keep crashtest clean install uninstall web web-serve test-web
 
 deps:
 	@tools/deps.sh
@@ -27,6 +27,14 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target stardrift_bench
 	./build/release/bench/stardrift_bench
+
+# The campaign balance report: the autopilot plays the 60 levels from a fresh save (in scratch
+# folders), once for each of 5 seeds; the JSON, its chart and the printed table. Not part of
+# `make test`. BALANCE_ARGS="--levels 1-10 --runs 3" plays less.
+BALANCE_ARGS ?= --runs 5
+balance: build
+	@mkdir -p build/balance
+	./build/release/stardrift --balance $(BALANCE_ARGS) --report build/balance/balance.json
 
 # Only the benchmarks the scorecard reads (a few minutes), then the scorecard.
 SCORECARD_BENCHES = BM_LevelHeaviest|BM_BulletStress|BM_SoaBulletKernel|BM_WindowFrame/2000

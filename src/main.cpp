@@ -6,9 +6,11 @@
 #include "content/content.hpp"
 #include "content/launch.hpp"
 #include "platform/app/app.hpp"
+#include "platform/app/replay.hpp"
 #include "platform/formats/cli.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "pilot/balance.hpp"
 #include "services/window_prefs.hpp"
 
 int main(int argc, char** argv) {
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stardrift: %s\n%s", parsed.error.c_str(), sd::usage_text());
     return 2;
   }
-  const sd::Options& opt = parsed.options;
+  sd::Options opt = parsed.options;
   if (opt.help) {
     std::fputs(sd::usage_text(), stdout);
     std::string scenes;
@@ -30,9 +32,16 @@ int main(int argc, char** argv) {
     std::printf("stardrift %s\n", STARDRIFT_VERSION);
     return 0;
   }
+  if (opt.balance) return sd::pilot::run_balance(opt);
+  // A recording names the seed, level and mode it began with: the run starts the same way.
+  bool replay = false;
+  if (std::string why; !sd::fit_input_file(opt, replay, &why)) {
+    std::fprintf(stderr, "[error] %s\n", why.c_str());
+    return 2;
+  }
 
   sd::World world;
-  if (const auto code = sd::content::prepare_game(world, opt)) return *code;
+  if (const auto code = sd::content::prepare_game(world, opt, replay)) return *code;
   std::unique_ptr<sd::Backend> backend;
   if (opt.headless && !opt.screenshot_file.empty())
     backend = sd::sdl::make_offscreen_backend(opt);
@@ -46,5 +55,7 @@ int main(int argc, char** argv) {
     backend = sd::sdl::make_window_backend(
         opt, placement, [&world](const sd::WindowPlacement& p) { sd::store_window(world.service<sd::Prefs>(), p); });
   }
-  return sd::run_loop(world, *backend, opt);
+  const int code = sd::run_loop(world, *backend, opt);
+  if (auto* recorder = world.find_service<sd::InputRecorder>()) recorder->finish(world.time().frame_count);
+  return code;
 }

@@ -19,7 +19,7 @@ tools/deps.sh "${extra[@]}"
 src=build/web-src
 if [ ! -f "$src/box2d-2.4.1/include/box2d/box2d.h" ]; then
   apt_dir="$PWD/$src/apt"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
   # The machine's own Debian mirror, as a deb-src line for bookworm.
   mirror=$( (grep -hE '^(URIs:|deb )' /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
                /etc/apt/sources.list.d/*.list 2>/dev/null || true) | grep -oE 'https?://[^ ]*/debian/?( |$)' \
@@ -27,7 +27,7 @@ if [ ! -f "$src/box2d-2.4.1/include/box2d/box2d.h" ]; then
   [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
   echo "deb-src $mirror bookworm main" > "$apt_dir/sources.list"
   opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
-        -o Dir::State::Lists="$apt_dir/lists" -o APT::Sandbox::User=root)
+        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root)
   apt-get "${opts[@]}" update
   (cd "$src" && apt-get "${opts[@]}" source --download-only box2d=2.4.1-3)
   rm -rf "$src/box2d-2.4.1"

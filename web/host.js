@@ -174,6 +174,7 @@ const audio = AudioCtx ? new AudioCtx() : null;
 const master = audio ? audio.createGain() : null;
 if (master) master.connect(audio.destination);
 const clips = new Map(), voices = new Map();
+state.audio = { clips: 0, played: 0 };
 let listenerVolume = 1, listenerHeld = false;
 function clipUpload(id, ptr, count, rate, channels) {
   if (!audio || !count || channels <= 0) return;
@@ -185,6 +186,7 @@ function clipUpload(id, ptr, count, rate, channels) {
     for (let i = 0; i < frames; i++) out[i] = pcm[i * channels + ch] / 32768;
   }
   clips.set(id, buf);
+  state.audio.clips = clips.size;
 }
 function voiceStop(voice) {
   const v = voices.get(voice);
@@ -206,6 +208,7 @@ function voicePlay(voice, clip, volume, loop) {
   src.onended = () => { if (voices.get(voice)?.src === src) voices.delete(voice); };
   src.start();
   voices.set(voice, { src, gain });
+  state.audio.played++;
 }
 // Holding the listener silences it and lets every voice run on, so sounds end when the game
 // thinks they end.
@@ -397,6 +400,7 @@ async function main() {
     out((l) => (l.startsWith("[warn]") || l.startsWith("[error]") ? console.warn(l) : console.log(l))),
     new PreopenDirectory("/assets", unpack(pack)),
     new PreopenDirectory("/data", saved.dir.contents),
+    new PreopenDirectory("/tmp", new Map()),  // scratch folders (the attract mode's), never kept
   ];
   const args = ["stardrift", "--assets", "/assets", "--data-dir", "/data",
                 ...new URLSearchParams(location.search).getAll("arg")];

@@ -174,6 +174,8 @@ s = await until((s) => s.result === "won" && s.popup, "level 1 is won by sweepin
 await page.waitForTimeout(1200);
 await shot("won");
 check((await colours()) > 300, "the win popup is drawn");
+const sound = await page.evaluate(() => window.stardrift.audio);
+check(sound.clips > 0 && sound.played > 10, "the game's sounds went to WebAudio: " + JSON.stringify(sound));
 
 // --- Progress in IndexedDB and after a reload -------------------------------------------------
 await page.waitForTimeout(2500);  // the win's money is written 1.5 s after its level

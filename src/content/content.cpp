@@ -7,6 +7,7 @@
 #include "content/map_scene.hpp"
 #include "content/menu_scene.hpp"
 #include "content/ui_demo.hpp"
+#include "frontend/attract.hpp"
 #include "frontend/level_map.hpp"
 #include "platform/app/app.hpp"
 #include "platform/storage/prefs.hpp"
@@ -25,6 +26,7 @@ void register_scenes(World& world) {
   world.register_scene(kCoreDemoScene, build_core_demo);
   add_core_demo_report(world);
   world.register_scene(kUiDemoScene, build_ui_demo);
+  install_attract(world);
   world.service<RunReport>().add([](World& w, JsonObject& o) {
     const ObjectPool* pool = ObjectPool::Instance.get();
     o.set("entities_pooled", pool ? pool->pooled_count() : std::size_t{0});

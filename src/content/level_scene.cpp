@@ -6,6 +6,8 @@
 #include "content/level_hud.hpp"
 #include "content/level_templates.hpp"
 #include "content/map_scene.hpp"
+#include "content/menu_scene.hpp"
+#include "frontend/attract.hpp"
 #include "content/looks.hpp"
 #include "content/ship.hpp"
 #include "enemies/enemy_bullet.hpp"
@@ -186,6 +188,8 @@ void register_level_support(World& w) {
   w.register_scene(kLevelScene, [](World& wd) {
     build_level_scene(wd);
     wd.create("LevelStats").add<LevelStats>();
+    if (const AttractSession* attract = wd.find_service<AttractSession>(); attract && attract->active())
+      build_attract_overlay(wd);
   });
 
   w.service<RunReport>().add([](World& wd, JsonObject& o) {

@@ -5,6 +5,7 @@
 
 #include "content/looks.hpp"
 #include "content/ui_kit.hpp"
+#include "frontend/attract.hpp"
 #include "frontend/home_button.hpp"
 #include "frontend/quit_prompt.hpp"
 #include "frontend/settings_panel.hpp"
@@ -195,31 +196,9 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   return prompt;
 }
 
-}  // namespace
-
-void build_menu_scene(World& w) {
-  Entity& cam = w.create("Main Camera");
-  cam.transform().set_position({0.f, 0.f, -10.f});
-  cam.add<Camera>();
-  build_scenery(w);
-  hero_ship(w);
-
-  // The click of the menu's buttons.
-  Entity& sounds = w.create("ManagerSound");
-  ManagerSound& manager = sounds.add<ManagerSound>();
-  Entity& click = w.create("SoundBtn", &sounds.transform());
-  click.add<AudioSource>().clip = sound_clip(w, "button");
-  manager.SoundBtn = &click;
-
-  Entity& canvas = w.create("Canvas");
-  canvas.add<ui::Canvas>().sort_order = 10;
-  canvas.add<ui::RectTransform>();
-  Entity& home_e = w.create("HomeButton");
-  HomeButton& home = home_e.add<HomeButton>();
-  ArtLibrary& lib = w.service<ArtLibrary>();
-  home.soundOn = lib.sprite("icon_sound_on");
-  home.soundOff = lib.sprite("icon_sound_off");
-
+// The title, Play and Endless, the round buttons and the record and purse, on `canvas`; the
+// buttons call `home`. Returns the quit button.
+ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
   // The title.
   Entity& logo = native_picture(w, "Title", canvas, {0.5f, 1.f}, {0.f, -232.f}, "title_logo");
   w.tweens().scale(logo.transform(), {1.025f, 1.025f, 1.f}, 1.6f).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
@@ -255,11 +234,67 @@ void build_menu_scene(World& w) {
   picture(w, element(w, "CoinIcon", canvas, {0.5f, 0.f}, {120.f, 52.f}, {44.f, 44.f}), "icon_coin");
   text_at(w, "Coins", canvas, {0.5f, 0.f}, {230.f, 52.f}, {180.f, 40.f}, std::to_string(keys::read(prefs, keys::Money)), 26.f,
           kGold, TextAnchor::MiddleLeft, true);
+  return quit;
+}
 
+}  // namespace
+
+void build_menu_scene(World& w) {
+  // Back from the attract mode's demo: the player's storage and sound return before anything
+  // here reads them.
+  if (AttractSession* attract = w.find_service<AttractSession>()) attract->settle(w);
+
+  Entity& cam = w.create("Main Camera");
+  cam.transform().set_position({0.f, 0.f, -10.f});
+  cam.add<Camera>();
+  build_scenery(w);
+  hero_ship(w);
+
+  // The click of the menu's buttons.
+  Entity& sounds = w.create("ManagerSound");
+  ManagerSound& manager = sounds.add<ManagerSound>();
+  Entity& click = w.create("SoundBtn", &sounds.transform());
+  click.add<AudioSource>().clip = sound_clip(w, "button");
+  manager.SoundBtn = &click;
+
+  Entity& canvas = w.create("Canvas");
+  canvas.add<ui::Canvas>().sort_order = 10;
+  canvas.add<ui::RectTransform>();
+  Entity& home_e = w.create("HomeButton");
+  HomeButton& home = home_e.add<HomeButton>();
+  ArtLibrary& lib = w.service<ArtLibrary>();
+  home.soundOn = lib.sprite("icon_sound_on");
+  home.soundOff = lib.sprite("icon_sound_off");
+
+  ui::Button& quit = menu_face(w, canvas, home);
   home.Amthanh = &build_settings(w, canvas, home);
   Entity& prompt = build_quit_prompt(w, canvas);
   // The quit button shows the prompt as well as playing the click.
   quit.on_click.add_call(*prompt.get<ui::Popup>(), "Show");
+
+  // Untouched for a while, the menu plays a demo behind its buttons.
+  w.create("AttractMode").add<AttractMode>();
+}
+
+void build_attract_overlay(World& w) {
+  Entity& canvas = w.create("AttractCanvas");
+  canvas.add<ui::Canvas>().sort_order = 30;  // over the level's HUD and popups
+  canvas.add<ui::RectTransform>();
+  // The menu's face, its buttons bound to a menu component that never runs: the sheet on top
+  // takes every press, and the first one ends the demo.
+  Entity& face = w.create("AttractFace");
+  HomeButton& home = face.add<HomeButton>();
+  home.set_enabled(false);
+  Entity& dim = ui::create_element(w, "AttractSheet", canvas);
+  dim.get<ui::RectTransform>()->stretch();
+  dim.add<ui::Image>().color = Color{0.f, 0.f, 0.f, 0.25f};
+  menu_face(w, canvas, home);
+  Entity& sheet = ui::create_element(w, "AttractTouch", canvas);
+  sheet.get<ui::RectTransform>()->stretch();
+  sheet.add<ui::Image>().color = Color{0.f, 0.f, 0.f, 0.f};
+  sheet.add<AttractOverlay>();
+  text_at(w, "AttractHint", canvas, {0.5f, 1.f}, {0.f, -486.f}, {520.f, 36.f}, "DEMO  -  TOUCH TO PLAY", 24.f, kGold,
+          TextAnchor::MiddleCenter, true);
 }
 
 }  // namespace sd::content

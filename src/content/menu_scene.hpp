@@ -9,5 +9,8 @@ namespace sd::content {
 inline constexpr const char* kMenuScene = "Main Menu";
 
 void build_menu_scene(World& world);
+// The attract mode's overlay in the level scene: the menu's face over the demo, and a sheet on
+// top that takes every press (the first one ends the demo).
+void build_attract_overlay(World& world);
 
 }  // namespace sd::content

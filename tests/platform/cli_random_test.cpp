@@ -45,6 +45,7 @@ TEST(CommandLineTest, HelpListsEveryOptionAndTheParserTakesEachOneListed) {
     const std::size_t at = help.find("  " + name + " ");
     const std::string rest = help.substr(at + 2 + name.size() + 1, 4);
     if (rest.rfind("N", 0) == 0) args.push_back("3");
+    else if (rest.rfind("A-B", 0) == 0) args.push_back("2-3");
     else if (rest.rfind("FILE", 0) == 0 || rest.rfind("DIR", 0) == 0 || rest.rfind("NAME", 0) == 0) args.push_back("x");
     const ParseResult r = parse_command_line(args);
     EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << name << ": " << r.error;
@@ -71,6 +72,43 @@ TEST(CommandLineTest, RejectsBadInputWithAReason) {
   EXPECT_EQ(parse_command_line({"--screenshot", "s.png", "--frames", "1"}).error, "");
   EXPECT_EQ(parse_command_line({"--screenshot", "s.png", "--frames", "0"}).error,
             "--screenshot needs a frame to save: --frames 0 runs none");
+}
+
+TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
+  const ParseResult play = parse_command_line({"--autopilot", "--record", "rec.txt", "--level", "3"});
+  ASSERT_TRUE(play.error.empty()) << play.error;
+  EXPECT_TRUE(play.options.autopilot);
+  EXPECT_EQ(play.options.record_file, "rec.txt");
+
+  const ParseResult b = parse_command_line({"--balance", "--levels", "4-9", "--runs", "5", "--jobs", "2", "--seed", "7",
+                                            "--report", "b.json"});
+  ASSERT_TRUE(b.error.empty()) << b.error;
+  EXPECT_TRUE(b.options.balance && b.options.levels_given);
+  EXPECT_EQ(b.options.levels_from, 4);
+  EXPECT_EQ(b.options.levels_to, 9);
+  EXPECT_EQ(b.options.runs, 5);
+  EXPECT_EQ(b.options.jobs, 2);
+  const ParseResult one = parse_command_line({"--balance", "--levels", "12", "--report", "b.json"});
+  ASSERT_TRUE(one.error.empty()) << one.error;
+  EXPECT_EQ(one.options.levels_from, 12);
+  EXPECT_EQ(one.options.levels_to, 12);
+
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"--balance", "--levels", "9-4", "--report", "b.json"}, "--levels needs A-B"},
+      {{"--balance", "--levels", "0-4", "--report", "b.json"}, "--levels needs A-B"},
+      {{"--balance", "--levels", "1-x", "--report", "b.json"}, "--levels needs A-B"},
+      {{"--balance", "--runs", "0", "--report", "b.json"}, "--runs needs a whole number"},
+      {{"--balance"}, "--balance needs --report FILE"},
+      {{"--balance", "--report", "b.json", "--data-dir", "d"}, "--balance does not go with --data-dir"},
+      {{"--balance", "--report", "b.json", "--record", "r"}, "--balance does not go with --record"},
+      {{"--balance", "--report", "b.json", "--level", "2"}, "--balance does not go with --level"},
+      {{"--runs", "3"}, "belong to --balance"},
+      {{"--record"}, "needs a value"},
+  };
+  for (const auto& [args, says] : bad) {
+    const ParseResult r = parse_command_line(args);
+    EXPECT_NE(r.error.find(says), std::string::npos) << args.front() << " " << args.back() << ": " << r.error;
+  }
 }
 
 TEST(RandomTest, WholeNumbersReachBothBoundsAndNothingOutside) {

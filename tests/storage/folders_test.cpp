@@ -70,6 +70,39 @@ TEST(Folders, FilesUnderSearchesSubfoldersSortedAndMatchesTheWholeSuffix) {
   EXPECT_TRUE(files_under(dir.path() + "/missing", ".txt").empty());
 }
 
+TEST(Folders, ScratchFoldersAreNewAndRemoveTreeTakesEverythingButWhatLinksPointAt) {
+  TempDir outside;
+  touch(outside.path() + "/kept");
+  const std::string a = make_scratch_folder("stardrift-test-scratch-");
+  const std::string b = make_scratch_folder("stardrift-test-scratch-");
+  ASSERT_FALSE(a.empty());
+  ASSERT_NE(a, b);
+  EXPECT_TRUE(is_folder(a) && is_folder(b));
+  make_folders(a + "/x/y");
+  touch(a + "/x/y/file");
+  touch(a + "/top");
+  ASSERT_EQ(::symlink(outside.path().c_str(), (a + "/link").c_str()), 0);
+  EXPECT_TRUE(remove_tree(a));
+  EXPECT_FALSE(is_folder(a));
+  EXPECT_TRUE(is_regular_file(outside.path() + "/kept"));  // a link is removed, not followed
+  EXPECT_TRUE(remove_tree(a));                             // nothing there: nothing to do
+  EXPECT_TRUE(remove_tree(b));
+}
+
+TEST(Folders, CopyFileCopiesTheBytesAndRefusesWhatIsNotAFile) {
+  TempDir dir;
+  std::string bytes(40000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  test::spit(dir.file("from"), bytes);
+  test::spit(dir.file("to"), "old and longer than nothing");
+  EXPECT_TRUE(copy_file(dir.file("from"), dir.file("to")));
+  EXPECT_EQ(test::slurp(dir.file("to")), bytes);
+  EXPECT_FALSE(copy_file(dir.file("missing"), dir.file("other")));
+  EXPECT_FALSE(is_regular_file(dir.file("other")));
+  EXPECT_FALSE(copy_file(dir.path(), dir.file("other")));  // a folder
+  EXPECT_FALSE(copy_file(dir.file("from"), dir.path() + "/no/such/place"));
+}
+
 TEST(Folders, ParentAndNameOfAPath) {
   struct Case {
     std::string path, parent, name;

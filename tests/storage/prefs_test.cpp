@@ -156,6 +156,36 @@ TEST_F(PrefsInAWorld, WhatIsPendingIsWrittenWhenTheRunEnds) {
   EXPECT_EQ(on_disk(), (PrefsMap{{"levelgame", 7}}));
 }
 
+// The attract mode's demo plays on a scratch session: its changes stay in memory, nothing is
+// written (at frame ends, on a flush or when the run ends during it), and the values of before
+// come back. What was pending when it began is written first.
+TEST_F(PrefsInAWorld, AScratchSessionWritesNothingAndGivesTheValuesBack) {
+  Prefs& prefs = world->service<Prefs>();
+  prefs.open(path(), true);
+  prefs.set_int("Money", 500);
+  prefs.begin_scratch();
+  EXPECT_EQ(on_disk(), (PrefsMap{{"Money", 500}})) << "the change pending at the start is written first";
+  prefs.set_int("Money", 1240);
+  prefs.set_int("MaxLevel", 2);
+  EXPECT_EQ(prefs.get_int("Money"), 1240) << "the session reads its own changes";
+  EXPECT_FALSE(prefs.pending());
+  world->frame(1.f / 60.f);
+  EXPECT_TRUE(prefs.flush());
+  EXPECT_FALSE(prefs.save()) << "an explicit save is refused too";
+  EXPECT_EQ(writes().size(), 1u);
+  prefs.end_scratch();
+  EXPECT_EQ(prefs.values(), (PrefsMap{{"Money", 500}}));
+  prefs.set_int("Money", 600);
+  world->frame(1.f / 60.f);
+  EXPECT_EQ(on_disk(), (PrefsMap{{"Money", 600}})) << "the store persists again";
+
+  prefs.begin_scratch();
+  prefs.set_int("Money", 9999);
+  world.reset();  // the run ends during the session
+  EXPECT_EQ(on_disk(), (PrefsMap{{"Money", 600}}));
+  EXPECT_EQ(writes().size(), 2u);
+}
+
 // A kill before the frame ends, or in the middle of its write, leaves none of the frame's
 // changes: the file holds the previous frame's values, whole.
 TEST_F(PrefsInAWorld, AKillLeavesAllOfAFramesChangesOrNone) {

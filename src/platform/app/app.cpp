@@ -71,7 +71,10 @@ bool SteppedRun::step() {
   if (auto* hooks = world_.find_service<FrameHooks>())
     for (auto& h : hooks->before_frame) h(world_);
   if (const RunExit* failed = world_.find_service<RunExit>(); failed && failed->code != 0) return !(over_ = true);
-  world_.frame(backend_.frame_seconds());
+  float seconds = backend_.frame_seconds();
+  if (auto* hooks = world_.find_service<FrameHooks>())
+    for (auto& h : hooks->frame_seconds) h(world_, seconds);
+  world_.frame(seconds);
   backend_.present(world_);
   ++frames_;
   if (world_.quit_requested() || (limit >= 0 && frames_ >= limit)) over_ = true;

@@ -32,10 +32,12 @@ public:
 };
 
 // Per-frame hooks that run before World::frame (after the backend's poll): scripted input
-// (platform/app/input_script.hpp).
+// (platform/app/input_script.hpp), the autopilot, the input recorder. Then `frame_seconds`
+// hooks, in order, see the frame's length and may replace it (a replay of measured frames).
 class FrameHooks : public Service {
 public:
   std::vector<std::function<void(World&)>> before_frame;
+  std::vector<std::function<void(World&, float& seconds)>> frame_seconds;
 };
 
 // A failure that ends the run early with its own exit code (a scripted tap that finds no

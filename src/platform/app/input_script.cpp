@@ -65,7 +65,8 @@ constexpr std::pair<const char*, Key> kKeyNames[] = {
     {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},   {"right", Key::Right}, {"w", Key::W},
     {"a", Key::A},         {"s", Key::S},         {"d", Key::D},         {"p", Key::P},         {"e", Key::E},
     {"b", Key::B},         {"q", Key::Q},         {"space", Key::Space}, {"enter", Key::Enter}, {"back", Key::Back},
-    {"escape", Key::Back}, {"shift", Key::Shift}, {"f11", Key::F11}};
+    {"escape", Key::Back}, {"shift", Key::Shift}, {"f11", Key::F11},
+    {"f2", Key::F2}};
 constexpr std::pair<const char*, PadButton> kPadNames[] = {
     {"a", PadButton::A},
     {"b", PadButton::B},
@@ -188,6 +189,10 @@ std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
     e.kind = InputEvent::Kind::Tap;
     if (n < 1) return "tap needs the name or label of a button";
     for (std::size_t i = 1; i <= n; ++i) e.name += (i > 1 ? " " : "") + std::string(t[i]);
+  } else if (cmd == "time") {
+    e.kind = InputEvent::Kind::FrameTime;
+    if (n != 1 || !number(t[1], e.amount) || !(e.amount > 0.f && e.amount <= 1.f))
+      return "time needs the frame's length in seconds, more than 0 and at most 1";
   } else if (cmd == "scroll") {
     e.kind = InputEvent::Kind::Scroll;
     if (n != 1 || !number(t[1], e.amount)) return "scroll needs an amount";
@@ -269,7 +274,9 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
 
 void InputScript::apply_motion(Input& input, Motion& m) {
   ++m.step;
-  const Vec2 p = m.from + (m.to - m.from) * (static_cast<float>(m.step) / static_cast<float>(m.steps));
+  // The last step lands exactly on the end point (from + (to - from) may round beside it).
+  const Vec2 p = m.step >= m.steps ? m.to
+                                   : m.from + (m.to - m.from) * (static_cast<float>(m.step) / static_cast<float>(m.steps));
   if (m.mouse)
     input.move_mouse(p);
   else
@@ -296,6 +303,7 @@ void InputScript::start_motion(Input& input, const InputEvent& e, Vec2 to) {
 }
 
 void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFinder& find, const FocusSink& focus) {
+  frame_seconds_.reset();
   if (!error_.empty()) return;
   if (tap_release_) {
     input.move_mouse(*tap_release_);
@@ -348,6 +356,7 @@ void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFi
         if (focus) focus(e.focused);
         break;
       case InputEvent::Kind::Scroll: input.scroll(e.amount); break;
+      case InputEvent::Kind::FrameTime: frame_seconds_ = e.amount; break;
       case InputEvent::Kind::Tap: {
         const std::optional<Vec2> centre = find ? find(e.name) : std::nullopt;
         if (!centre) {
@@ -368,6 +377,19 @@ void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFi
     }
   }
 }
+
+namespace {
+template <class T, std::size_t N>
+std::string_view name_of(const std::pair<const char*, T> (&names)[N], T v) {
+  for (auto& [name, value] : names)
+    if (value == v) return name;
+  return {};
+}
+}  // namespace
+
+std::string_view key_script_name(Key k) { return name_of(kKeyNames, k); }
+std::string_view pad_script_name(PadButton b) { return name_of(kPadNames, b); }
+std::string_view axis_script_name(PadAxis a) { return name_of(kAxisNames, a); }
 
 std::optional<Vec2> find_button(World& world, std::string_view name) {
   std::vector<ui::UiSystem::VisibleButton> buttons;
@@ -392,6 +414,13 @@ void install_input_script(World& world, InputScript script) {
       w.service<RunExit>().code = 2;
     }
   });
+  // A script that gives frame lengths gives every frame's: 1/60 s where it names none.
+  const bool timed = std::any_of(shared->events().begin(), shared->events().end(),
+                                 [](const InputEvent& e) { return e.kind == InputEvent::Kind::FrameTime; });
+  if (timed)
+    world.service<FrameHooks>().frame_seconds.push_back([shared](World&, float& seconds) {
+      seconds = shared->frame_seconds().value_or(1.f / 60.f);
+    });
   world.service<RunReport>().add([shared](World&, JsonObject& o) { o.set("input_events", shared->played()); });
 }
 

@@ -14,7 +14,7 @@
 namespace sd {
 
 struct InputEvent {
-  enum class Kind : std::uint8_t { Press, Release, Drag, Touch, Key, Pad, Axis, Focus, Scroll, Tap };
+  enum class Kind : std::uint8_t { Press, Release, Drag, Touch, Key, Pad, Axis, Focus, Scroll, Tap, FrameTime };
   // What a key or pad event does: a tap (down and up within the frame), or down and held, or up.
   enum class Hold : std::uint8_t { Tap, Down, Up };
   long long frame = 1;  // the frame it belongs to; the run's first frame is 1
@@ -29,7 +29,7 @@ struct InputEvent {
   PadAxis axis = PadAxis::LeftX;
   Hold hold = Hold::Tap;
   bool focused = true;  // focus: gained (true) or lost
-  float amount = 0.f;   // scroll, or an axis's value
+  float amount = 0.f;   // scroll, an axis's value, or seconds of a frame time
   std::string name;     // tap: a button's entity name or label
   std::size_t line = 0; // where it is in the script's text
 };
@@ -65,6 +65,9 @@ public:
   bool finished() const { return next_ == events_.size() && motions_.empty() && !tap_release_; }
   // Why the script stopped ("line N: ..."); empty while it plays.
   const std::string& error() const { return error_; }
+  // The length of the frame last played, when the script gives one (`time`: a recording of a
+  // run whose frames were measured, in a window).
+  std::optional<float> frame_seconds() const { return frame_seconds_; }
 
 private:
   struct Motion {
@@ -80,13 +83,22 @@ private:
   std::size_t next_ = 0;
   std::vector<Motion> motions_;
   std::optional<Vec2> tap_release_;  // where the last tap's press is lifted, in the next frame
+  std::optional<float> frame_seconds_;
   std::string error_;
 };
 
+// The names a script gives a key ("b", "back", "f2", ...), a controller button and an axis.
+std::string_view key_script_name(Key k);
+std::string_view pad_script_name(PadButton b);
+std::string_view axis_script_name(PadAxis a);
+// The centre, in view pixels, of the first visible button (UiSystem::visible_buttons) whose
+// entity name or label is `name`, ignoring case: what `tap NAME` presses.
+std::optional<Vec2> find_button(World& world, std::string_view name);
+
 // Plays `script` into the world's Input before every frame (a FrameHooks hook), its positions
 // mapped from the reference canvas onto the view (the Screen service) and its taps aimed at the
-// interface's visible buttons, its focus events told to the application facility, and adds
-// "input_events" (events played so far) to the run report.
+// interface's visible buttons, its focus events told to the application facility, gives frames
+// the lengths it records, and adds "input_events" (events played so far) to the run report.
 // A tap that finds no button says so on standard error and ends the run with exit code 2
 // (RunExit).
 void install_input_script(World& world, InputScript script);

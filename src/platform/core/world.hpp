@@ -29,7 +29,8 @@ struct Time {
 // One seedable random source. Both bounds are inclusive.
 class Random {
 public:
-  explicit Random(std::uint64_t seed = 1) { seed_with(seed); }
+  static constexpr std::uint64_t kDefaultSeed = 1;  // the seed of a run that names none
+  explicit Random(std::uint64_t seed = kDefaultSeed) { seed_with(seed); }
   void seed_with(std::uint64_t seed) { gen_.seed(seed); }
   float range(float a, float b);    // may return a or b
   int range(int a, int b);          // a, b or any whole number between (either order)

@@ -38,6 +38,13 @@ constexpr OptionInfo kOptions[] = {
     {"--report", "FILE", "write a JSON run report on exit"},
     {"--screenshot", "FILE", "save the last frame as PNG (headless: drawn off screen; needs a\n"
                              "frame, so not with --frames 0)"},
+    {"--autopilot", nullptr, "the autopilot plays (F2 in the window switches it on and off)"},
+    {"--record", "FILE", "write the run's input as a replay for --input"},
+    {"--balance", nullptr, "play the campaign with the autopilot and write a balance report\n"
+                           "(JSON to --report FILE, a chart beside it, a table on stdout)"},
+    {"--levels", "A-B", "--balance: the levels to play (1-60, or one level A)"},
+    {"--runs", "N", "--balance: campaigns to play, one per seed from --seed on (1 to 1000; 1)"},
+    {"--jobs", "N", "--balance: campaigns played at once (1 to 1000; at most 4 unless told)"},
     {"--check-levels", nullptr, "check every level script and exit"},
     {"--show-progress", nullptr, "print the saved progress as JSON and exit"},
     {"--version", nullptr, "print the game's version"},
@@ -101,6 +108,29 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     else if (a == "--show-progress") o.show_progress = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
+    else if (a == "--autopilot") o.autopilot = true;
+    else if (a == "--balance") o.balance = true;
+    else if (a == "--record") { if (!value(o.record_file)) return r; }
+    else if (a == "--levels") {
+      if (!value(v)) return r;
+      const std::size_t dash = v.find('-');
+      int from = 0, to = 0;
+      if (dash == std::string::npos) {
+        if (!parse_number(v, from)) from = 0;
+        to = from;
+      } else if (!parse_number(v.substr(0, dash), from) || !parse_number(v.substr(dash + 1), to)) {
+        from = 0;
+      }
+      if (from < 1 || to < from) { r.error = "--levels needs A-B with 1 <= A <= B (or one level A), not '" + v + "'"; return r; }
+      o.levels_from = from;
+      o.levels_to = to;
+      o.levels_given = true;
+    } else if (a == "--runs" || a == "--jobs") {
+      int n = 0;
+      if (!value(v)) return r;
+      if (!parse_number(v, n) || n < 1 || n > 1000) { r.error = a + " needs a whole number from 1 to 1000, not '" + v + "'"; return r; }
+      (a == "--runs" ? o.runs : o.jobs) = n;
+    }
     else if (a == "--test-keys") o.test_keys = true;
     else if (a == "--fullscreen" || a == "--windowed") {
       const bool full = a == "--fullscreen";
@@ -137,6 +167,18 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   }
   if (!o.screenshot_file.empty() && o.frames == 0)
     r.error = "--screenshot needs a frame to save: --frames 0 runs none";
+  const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0;
+  if (o.balance) {
+    // The balance tool plays in scratch folders of its own, headless, with its own pilot.
+    const char* clash = !o.data_dir.empty() ? "--data-dir" : !o.input_file.empty() ? "--input"
+                        : !o.record_file.empty() ? "--record" : o.autopilot ? "--autopilot"
+                        : o.level ? "--level" : o.endless ? "--endless" : !o.scene.empty() ? "--scene"
+                        : !o.screenshot_file.empty() ? "--screenshot" : o.frames ? "--frames" : nullptr;
+    if (clash) r.error = std::string("--balance does not go with ") + clash;
+    else if (o.report_file.empty()) r.error = "--balance needs --report FILE for its JSON report";
+  } else if (balance_only) {
+    r.error = "--levels, --runs and --jobs belong to --balance";
+  }
   return r;
 }
 

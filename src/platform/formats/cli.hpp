@@ -22,6 +22,15 @@ struct Options {
   std::string screenshot_file;      // PNG of the window after the last frame
   bool check_levels = false;
   bool show_progress = false;
+  bool autopilot = false;           // the autopilot plays from the start (F2 switches it)
+  std::string record_file;          // the run's input written as a replay script
+  // The campaign balance report: --balance [--levels A-B] [--runs K] [--jobs J] [--seed N]
+  // --report FILE.
+  bool balance = false;
+  int levels_from = 1, levels_to = 60;
+  bool levels_given = false;
+  int runs = 1;
+  int jobs = 0;                     // campaigns at once; 0: the tool chooses
   bool help = false;
   bool version = false;
   std::optional<bool> fullscreen;   // --fullscreen or --windowed: this run only; unset: as stored

@@ -20,8 +20,8 @@ struct Touch {
 };
 
 // The keyboard keys the game knows. Back is Escape (and a phone's back key); Shift is either
-// shift key; F11 is the fullscreen key, which Alt+Enter also gives.
-enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, E, B, Q, Space, Enter, Back, Shift, F11, Count };
+// shift key; F11 is the fullscreen key, which Alt+Enter also gives; F2 switches the autopilot.
+enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, E, B, Q, Space, Enter, Back, Shift, F11, F2, Count };
 
 // A game controller's buttons, named by their place on the pad (A is the lower face button).
 enum class PadButton : std::uint8_t {

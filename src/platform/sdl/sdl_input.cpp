@@ -66,6 +66,7 @@ bool key_of(const SDL_Keysym& k, Key& out) {
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: out = Key::Shift; return true;
     case SDLK_F11: out = Key::F11; return true;
+    case SDLK_F2: out = Key::F2; return true;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: out = (k.mod & KMOD_ALT) ? Key::F11 : Key::Enter; return true;
     default: return false;

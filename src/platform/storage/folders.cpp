@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +88,59 @@ std::vector<std::string> files_under(const std::string& folder, const std::strin
   collect(folder, suffix, 0, out);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::string make_scratch_folder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+#if defined(__wasi__)
+  // No mkdtemp there: names are tried until one is new (mkdir fails on one that exists).
+  if (!is_folder(base) && !make_folders(base)) return {};
+  static unsigned counter = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string path = joined(base, prefix + std::to_string(++counter));
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+#else
+  std::string pattern = joined(base, prefix + "XXXXXX");
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+#endif
+}
+
+bool remove_tree(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0;
+  std::vector<Entry> entries;
+  list(path, entries);
+  bool ok = true;
+  for (const Entry& e : entries) ok = remove_tree(joined(path, e.name)) && ok;
+  return ::rmdir(path.c_str()) == 0 && ok;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  if (!is_regular_file(from)) return false;
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  char buf[16384];
+  bool ok = true;
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+    if (std::fwrite(buf, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  return std::fclose(out) == 0 && ok;
 }
 
 std::string parent_of(const std::string& path) {

@@ -29,6 +29,17 @@ bool list(const std::string& folder, std::vector<Entry>& out);
 // subfolders (folders that cannot be opened are skipped), sorted.
 std::vector<std::string> files_under(const std::string& folder, const std::string& suffix);
 
+// A new, empty folder of our own under the system's folder for temporary files ($TMPDIR, else
+// /tmp) whose name starts with `prefix`; empty when none can be made.
+std::string make_scratch_folder(const std::string& prefix);
+
+// Removes a file, or a folder with everything in it (links are removed, not followed). True when
+// nothing is left at `path` (a path that does not exist included).
+bool remove_tree(const std::string& path);
+
+// Copies a regular file's bytes to a new or truncated file. False when either side fails.
+bool copy_file(const std::string& from, const std::string& to);
+
 // The folder part of a path ("." without one, "/" for a file at the root) and the last part.
 std::string parent_of(const std::string& path);
 std::string name_of(const std::string& path);

@@ -185,8 +185,26 @@ void Prefs::end_frame(World&) {
   if (pending_ && retry_) flush();
 }
 
+void Prefs::begin_scratch() {
+  if (scratch_) return;
+  flush();
+  saved_ = Saved{values_, persist_, pending_};
+  scratch_ = true;
+  persist_ = false;
+  pending_ = false;
+}
+
+void Prefs::end_scratch() {
+  if (!scratch_) return;
+  scratch_ = false;
+  values_ = std::move(saved_.values);
+  persist_ = saved_.persist;
+  pending_ = saved_.pending;
+  saved_ = Saved{};
+}
+
 bool Prefs::save() {
-  if (path_.empty()) return false;
+  if (path_.empty() || scratch_) return false;
   std::string error;
   if (files::write_atomic(path_, format_prefs(values_), &error)) {
     if (warned_write_) std::fprintf(stderr, "[note] preferences are saved again in %s\n", path_.c_str());

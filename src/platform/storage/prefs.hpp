@@ -70,9 +70,26 @@ public:
   // for the next change (or a flush), so a full disk is not retried every frame.
   void end_frame(World&) override;
   // Writes the whole store now; false (with a message on standard error, once) on failure.
+  // Refused (false) in a scratch session.
   bool save();
 
+  // A scratch session (the attract mode's game): from begin_scratch() on, changes stay in memory
+  // and nothing reaches the file, not even at the end of the run; end_scratch() brings back the
+  // values of before and the store persists again as it did. Changes pending when it begins are
+  // written first (and kept pending across the session if that write fails).
+  void begin_scratch();
+  void end_scratch();
+  bool in_scratch() const { return scratch_; }
+
 private:
+  struct Saved {
+    PrefsMap values;
+    bool persist = false;
+    bool pending = false;
+  };
+  bool scratch_ = false;
+  Saved saved_;
+
   PrefsMap values_;
   std::string path_;
   bool persist_ = false;

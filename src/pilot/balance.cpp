@@ -1,0 +1,426 @@
+#include "pilot/balance.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "content/content.hpp"
+#include "content/level_scene.hpp"
+#include "content/menu_scene.hpp"
+#include "pilot/autopilot.hpp"
+#include "platform/app/app.hpp"
+#include "platform/formats/json.hpp"
+#include "platform/sdl/png_file.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "play/gameplay_controller.hpp"
+#include "play/level_script.hpp"
+#include "player/player.hpp"
+#include "services/pref_keys.hpp"
+#include "services/storage_commands.hpp"
+
+namespace sd::pilot {
+namespace {
+
+constexpr const char* kBuyingRule =
+    "after every won level, on the map: while the coins pay for one, buy shields and ultimates up "
+    "to the pilot's shop_reserve (the one owned fewer of, shields on a tie), then power up to its "
+    "limit, then shields and ultimates up to the pilot's shop_cap";
+
+// Measures the campaign from outside, frame by frame: it reads the game's state (this is the
+// measuring tool, not the player) and ends the run when the campaign is over.
+class CampaignLog {
+public:
+  CampaignLog(int to, long long budget) : to_(to), budget_(budget) {}
+
+  void frame(World& w) {
+    Autopilot& pilot = w.service<Autopilot>();
+    if (++frames_ > budget_) {
+      finish(w, "the frame budget ran out");
+      return;
+    }
+    if (pilot.gave_up_level() != 0 || pilot.campaign_done()) {
+      finish(w, "");
+      return;
+    }
+    if (pilot.role() == Role::Off) {
+      finish(w, "the autopilot stopped");
+      return;
+    }
+    if (w.scene_name() != content::kLevelScene) return;
+    GamePlayController* gc = GamePlayController::Instance.get();
+    if (!gc) return;
+    const Prefs& prefs = w.service<Prefs>();
+    const int shields = keys::read(prefs, keys::Itemprotect), ultimates = keys::read(prefs, keys::Itemulti);
+    if (!(gc->id() == attempt_)) {
+      // A new attempt: of the level in play, or the first of the next one.
+      end_attempt(w);
+      attempt_ = gc->id();
+      if (levels_.empty() || levels_.back().level != gc->levelgame || levels_.back().won) {
+        levels_.push_back(LevelRecord{});
+        levels_.back().level = gc->levelgame;
+      }
+      ++levels_.back().attempts;
+      started_ = w.time().time;
+      last_kill_ = -1.0;
+      won_ = false;
+      ended_ = false;
+      shields_ = shields;
+      ultimates_ = ultimates;
+    }
+    LevelRecord& r = levels_.back();
+    r.shields += std::max(0, shields_ - shields);
+    r.ultimates += std::max(0, ultimates_ - ultimates);
+    shields_ = shields;
+    ultimates_ = ultimates;
+    int bullets = 0;
+    if (Transform* root = gc->Trans.get())
+      for (Transform* t : root->children())
+        if (t->entity().active_self() && t->entity().tag == "DanEnemy") ++bullets;
+    r.bullets_peak = std::max(r.bullets_peak, bullets);
+    if (last_kill_ < 0.0 && gc->is_invoking("popUpWin")) {
+      last_kill_ = w.time().time;
+      r.health_left = gc->cur_Health;
+    }
+    if (gc->isShowGameOver) end_attempt(w);
+    if (!won_ && gc->isShowWin) {
+      ended_ = true;
+      won_ = true;
+      r.won = true;
+      r.time_s = (last_kill_ >= 0.0 ? last_kill_ : w.time().time) - started_;
+      r.score = PlayerCs::Ins ? PlayerCs::Ins->ScorePlayer : 0;
+      r.stars = GamePlayController::stars_for_score(r.score);
+      if (r.level >= to_) finish(w, "");
+    }
+  }
+
+  // A lost (or abandoned) attempt adds its seconds to the level's.
+  void end_attempt(World& w) {
+    if (ended_ || levels_.empty()) return;
+    ended_ = true;
+    if (!won_) levels_.back().time_s += w.time().time - started_;
+  }
+
+  void finish(World& w, std::string why) {
+    if (done_) return;
+    done_ = true;
+    end_attempt(w);
+    error_ = std::move(why);
+    w.request_quit();
+  }
+
+  std::vector<LevelRecord> levels_;
+  std::string error_;
+  bool done_ = false;
+
+private:
+  int to_;
+  long long budget_;
+  long long frames_ = 0;
+  ObjectId attempt_{};
+  double started_ = 0.0, last_kill_ = -1.0;
+  bool won_ = false;
+  bool ended_ = true;
+  int shields_ = 0, ultimates_ = 0;
+};
+
+std::string fixed(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+// The line format a campaign process hands its parent: one level a line.
+std::string to_lines(const CampaignRecord& c) {
+  std::string s = "seed " + std::to_string(c.seed) + "\n";
+  if (!c.error.empty()) s += "error " + c.error + "\n";
+  for (const LevelRecord& r : c.levels)
+    s += "level " + std::to_string(r.level) + " " + std::to_string(r.attempts) + " " + (r.won ? "1" : "0") + " " +
+         fixed(r.time_s, 3) + " " + std::to_string(r.score) + " " + std::to_string(r.stars) + " " + fixed(r.health_left, 3) +
+         " " + std::to_string(r.shields) + " " + std::to_string(r.ultimates) + " " + std::to_string(r.bullets_peak) + "\n";
+  return s;
+}
+
+bool from_lines(const std::string& text, CampaignRecord& c) {
+  std::istringstream in(text);
+  std::string word;
+  bool seeded = false;
+  while (in >> word) {
+    if (word == "seed") {
+      if (!(in >> c.seed)) return false;
+      seeded = true;
+    } else if (word == "error") {
+      std::getline(in, c.error);
+      if (!c.error.empty() && c.error.front() == ' ') c.error.erase(0, 1);
+    } else if (word == "level") {
+      LevelRecord r;
+      int won = 0;
+      if (!(in >> r.level >> r.attempts >> won >> r.time_s >> r.score >> r.stars >> r.health_left >> r.shields >> r.ultimates >>
+            r.bullets_peak))
+        return false;
+      r.won = won != 0;
+      c.levels.push_back(r);
+    } else {
+      return false;
+    }
+  }
+  return seeded;
+}
+
+std::string temp_folder(const char* stem) {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / (std::string(stem) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+}  // namespace
+
+CampaignRecord play_campaign(const Options& given, std::uint64_t seed, const std::string& data_dir, int from, int to) {
+  CampaignRecord out;
+  out.seed = seed;
+  World world;
+  world.make_current();
+  Options o;
+  o.headless = true;
+  o.assets_dir = given.assets_dir;
+  o.data_dir = data_dir;
+  o.seed = seed;
+  world.service<LaunchOptions>().options = o;
+  if (const auto code = start_storage(world, o)) {
+    out.error = "the scratch data folder could not be set up";
+    return out;
+  }
+  if (const std::string missing = content::missing_game_data(world, o.assets_dir); !missing.empty()) {
+    out.error = missing;
+    return out;
+  }
+  // A fresh save; a later first level is unlocked, with nothing else.
+  if (from > 1) world.service<Prefs>().set_int(keys::MaxLevel.name, from);
+  world.random().seed_with(seed);
+  content::register_scenes(world);
+  world.load_scene(content::default_scene());
+  Autopilot& pilot = install_autopilot(world);
+  pilot.policy.next_level = false;  // through the map, for the shop
+  pilot.policy.shop = true;
+  pilot.set_role(Role::Player);
+  // Enough frames for every level's attempts at their longest, and the menus between.
+  const long long per_level = static_cast<long long>(pilot.tuning.attempts) * static_cast<long long>((pilot.tuning.give_up_after + 30.f) * 60.f);
+  auto log = std::make_shared<CampaignLog>(to, per_level * (to - from + 1) + 3600);
+  world.service<FrameHooks>().before_frame.push_back([log](World& w) { log->frame(w); });
+  HeadlessBackend backend;
+  Options loop;
+  loop.headless = true;
+  run_loop(world, backend, loop);
+  out.levels = log->levels_;
+  out.error = log->error_;
+  return out;
+}
+
+std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to) {
+  std::vector<std::string> items;
+  for (const CampaignRecord& c : runs) {
+    JsonObject run;
+    run.set("seed", static_cast<long long>(c.seed));
+    std::vector<std::string> levels;
+    for (const LevelRecord& r : c.levels) {
+      JsonObject l;
+      l.set("level", r.level);
+      l.set("attempts", r.attempts);
+      l.set("won", r.won);
+      l.set("time_s", std::round(r.time_s * 100.0) / 100.0);
+      l.set("score", r.score);
+      l.set("stars", r.stars);
+      l.set("health_left", std::round(r.health_left * 10.0) / 10.0);
+      l.set("shields", r.shields);
+      l.set("ultimates", r.ultimates);
+      l.set("bullets_peak", r.bullets_peak);
+      levels.push_back(l.str());
+    }
+    run.set_raw("levels", json_array(levels));
+    if (!c.error.empty()) run.set("error", c.error);
+    items.push_back(run.str());
+  }
+  JsonObject o;
+  o.set("version", STARDRIFT_VERSION);
+  o.set("levels", std::to_string(from) + "-" + std::to_string(to));
+  o.set("buying_rule", kBuyingRule);
+  o.set_raw("runs", json_array(items));
+  return o.str() + "\n";
+}
+
+std::string balance_table(const std::vector<CampaignRecord>& runs, int from, int to) {
+  char line[256];
+  std::string s;
+  std::snprintf(line, sizeof line, "%5s %5s %8s %8s %7s %6s %7s %6s %6s %6s\n", "level", "won", "attempts", "time_s",
+                "score", "stars", "health", "shield", "ulti", "bullet");
+  s += line;
+  for (int level = from; level <= to; ++level) {
+    int played = 0, won = 0, attempts_max = 0, stars_min = 3, stars_max = 0, shields = 0, ultimates = 0, peak = 0;
+    double attempts = 0, time = 0, score = 0, health = 0;
+    for (const CampaignRecord& c : runs)
+      for (const LevelRecord& r : c.levels) {
+        if (r.level != level) continue;
+        ++played;
+        attempts += r.attempts;
+        attempts_max = std::max(attempts_max, r.attempts);
+        shields += r.shields;
+        ultimates += r.ultimates;
+        peak = std::max(peak, r.bullets_peak);
+        if (!r.won) continue;
+        ++won;
+        time += r.time_s;
+        score += r.score;
+        health += r.health_left;
+        stars_min = std::min(stars_min, r.stars);
+        stars_max = std::max(stars_max, r.stars);
+      }
+    if (played == 0) continue;
+    const double n = won > 0 ? won : 1;
+    char stars[16] = "-";
+    if (won > 0 && stars_min == stars_max) std::snprintf(stars, sizeof stars, "%d", stars_min);
+    else if (won > 0) std::snprintf(stars, sizeof stars, "%d-%d", stars_min, stars_max);
+    std::snprintf(line, sizeof line, "%5d %2d/%-2d %4.1f (%d) %8.1f %7.0f %6s %7.0f %6d %6d %6d\n", level, won, played,
+                  attempts / played, attempts_max, time / n, score / n, stars, health / n, shields, ultimates, peak);
+    s += line;
+  }
+  return s;
+}
+
+std::string chart_path(const std::string& report) {
+  std::filesystem::path p(report);
+  p.replace_extension(".png");
+  return p.string();
+}
+
+int run_balance(const Options& opt) {
+  int from = opt.levels_from, to = opt.levels_to;
+  {
+    // The asset folder and its levels, before any campaign starts.
+    World check;
+    check.make_current();
+    check.service<Resources>().choose(opt.assets_dir);  // no data folder: the player's is never read
+    if (const std::string missing = content::missing_game_data(check, opt.assets_dir); !missing.empty()) {
+      std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
+      return 1;
+    }
+    const int last = last_level_script(check.service<Resources>());
+    if (!opt.levels_given) to = last;
+    if (to > last) {
+      std::fprintf(stderr, "stardrift: --levels reaches level %d, but the level scripts end at %d\n", to, last);
+      return 2;
+    }
+  }
+  {
+    // The report's place is checked before the campaigns, not after them.
+    std::ofstream probe(opt.report_file, std::ios::binary | std::ios::trunc);
+    if (!probe) {
+      std::fprintf(stderr, "stardrift: cannot write the balance report to %s\n", opt.report_file.c_str());
+      return 2;
+    }
+  }
+  const std::uint64_t first_seed = opt.seed.value_or(1);
+  const int runs = opt.runs;
+  const int jobs = std::max(1, std::min(runs, opt.jobs > 0 ? opt.jobs : 4));
+  std::printf("balance: levels %d-%d, %d run%s from seed %llu, %d at once\n", from, to, runs, runs == 1 ? "" : "s",
+              static_cast<unsigned long long>(first_seed), jobs);
+  std::fflush(stdout);
+  std::fflush(stderr);
+
+  struct Job {
+    pid_t pid = -1;
+    std::string folder;
+    std::uint64_t seed = 0;
+  };
+  std::vector<CampaignRecord> results(static_cast<std::size_t>(runs));
+  std::vector<Job> running;
+  int next = 0, failed = 0;
+  auto collect = [&](const Job& j, int status) {
+    CampaignRecord& c = results[static_cast<std::size_t>(j.seed - first_seed)];
+    c.seed = j.seed;
+    std::ifstream f(j.folder + "/result.txt");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || !from_lines(ss.str(), c)) {
+      c.error = "the campaign process failed";
+      ++failed;
+    } else if (!c.error.empty()) {
+      ++failed;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(j.folder, ec);
+  };
+  while (next < runs || !running.empty()) {
+    while (next < runs && static_cast<int>(running.size()) < jobs) {
+      Job j;
+      j.seed = first_seed + static_cast<std::uint64_t>(next++);
+      j.folder = temp_folder("stardrift-balance");
+      if (j.folder.empty()) {
+        std::fprintf(stderr, "stardrift: cannot make a scratch folder for a campaign: %s\n", std::strerror(errno));
+        return 1;
+      }
+      j.pid = ::fork();
+      if (j.pid == 0) {
+        // The campaign process: it plays and writes its lines, then ends.
+        const CampaignRecord c = play_campaign(opt, j.seed, j.folder + "/data", from, to);
+        std::ofstream f(j.folder + "/result.txt", std::ios::binary | std::ios::trunc);
+        f << to_lines(c);
+        f.close();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::exit(f ? 0 : 1);
+      }
+      if (j.pid < 0) {
+        std::fprintf(stderr, "stardrift: cannot start a campaign process: %s\n", std::strerror(errno));
+        return 1;
+      }
+      running.push_back(j);
+    }
+    int status = 0;
+    const pid_t done = ::waitpid(-1, &status, 0);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (auto it = running.begin(); it != running.end(); ++it)
+      if (it->pid == done) {
+        collect(*it, status);
+        running.erase(it);
+        break;
+      }
+  }
+
+  const std::string json = balance_json(results, from, to);
+  std::ofstream f(opt.report_file, std::ios::binary | std::ios::trunc);
+  f << json;
+  f.close();
+  if (!f) {
+    std::fprintf(stderr, "stardrift: cannot write the balance report to %s\n", opt.report_file.c_str());
+    return 1;
+  }
+  const std::string png = chart_path(opt.report_file);
+  std::string why;
+  if (!sdl::save_png(balance_chart(results, from, to), png, &why)) {
+    std::fprintf(stderr, "stardrift: cannot write the balance chart %s: %s\n", png.c_str(), why.c_str());
+    return 1;
+  }
+  std::fputs(balance_table(results, from, to).c_str(), stdout);
+  for (const CampaignRecord& c : results)
+    if (!c.error.empty()) std::printf("seed %llu: %s\n", static_cast<unsigned long long>(c.seed), c.error.c_str());
+  std::printf("report: %s\nchart: %s\n", opt.report_file.c_str(), png.c_str());
+  return failed > 0 ? 1 : 0;
+}
+
+}  // namespace sd::pilot

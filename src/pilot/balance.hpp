@@ -1,0 +1,61 @@
+// The campaign balance report (`stardrift --balance`): the autopilot plays the campaign as a
+// player would, from a fresh save in a scratch data folder (never the player's), through the
+// main menu, the level map and the shop, once per seed N, N+1, ..., each campaign in a process
+// of its own (several at once). Every level played is measured, and the tool writes the JSON
+// report, a PNG chart beside it and a short table on standard output.
+//
+// The buying rule: after every won level, on the map, while the coins pay for one, the pilot
+// buys shields and ultimates up to the tuning's shop_reserve (2; the one it owns fewer of,
+// shields on a tie), then power up to the shop's limit, then shields and ultimates up to the
+// tuning's shop_cap (10). It gives a level up after the tuning's `attempts` tries, and the campaign
+// ends there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/formats/cli.hpp"
+#include "platform/formats/image.hpp"
+
+namespace sd::pilot {
+
+// One level of one campaign.
+struct LevelRecord {
+  int level = 0;
+  int attempts = 0;
+  bool won = false;
+  // The winning attempt's seconds from its start to the last kill; a level not won: the
+  // seconds of all its attempts.
+  double time_s = 0.0;
+  int score = 0;  // the winning attempt's
+  int stars = 0;
+  double health_left = 0.0;  // at the last kill of the winning attempt
+  int shields = 0;           // spent over all attempts
+  int ultimates = 0;
+  int bullets_peak = 0;      // enemy bullets alive at once, the most over all attempts
+};
+
+struct CampaignRecord {
+  std::uint64_t seed = 0;
+  std::vector<LevelRecord> levels;
+  std::string error;  // the campaign could not be played
+};
+
+// The report as JSON: {"version", "levels", "buying_rule", "runs": [{"seed", "levels": [...]}]}.
+std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to);
+// The table printed at the end, one row per level.
+std::string balance_table(const std::vector<CampaignRecord>& runs, int from, int to);
+// The chart: time to win and attempts by level, stars by level.
+Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to);
+// Where the chart goes: the report's path with .png for its extension.
+std::string chart_path(const std::string& report);
+
+// One campaign, in this process: a fresh save in `data_dir` (levels before `from` unlocked),
+// played until level `to` is won, a level is given up or the frame budget runs out.
+CampaignRecord play_campaign(const Options& options, std::uint64_t seed, const std::string& data_dir, int from, int to);
+
+// The whole tool; returns the process exit code.
+int run_balance(const Options& options);
+
+}  // namespace sd::pilot

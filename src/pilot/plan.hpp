@@ -1,0 +1,55 @@
+// Where the autopilot steers: every candidate point of the area under the formation is scored by
+// flying the ship there (it eases towards the drag target) against the bullets and enemies moved
+// ahead along their motion, plus the line of fire, the height it likes, pickups on the way and
+// how far the target jumps. The lowest score wins.
+#pragma once
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "pilot/sight.hpp"
+#include "pilot/tuning.hpp"
+
+namespace sd::pilot {
+
+struct Plan {
+  Vec2 target{0.f};
+  float score = 0.f;
+  // Seconds until the chosen way meets a bullet or an enemy (infinity: it does not, as foreseen).
+  float first_hit = std::numeric_limits<float>::infinity();
+  int crowd = 0;  // enemy bullets within the tuning's crowd radius of the ship
+};
+
+class Planner {
+public:
+  // `previous` is the last target; `aim_x` the line of fire wanted (none without a target);
+  // `careless` lets it ignore bullets (the ship cannot be hit for a while).
+  Plan choose(const Sight& sight, const PilotTuning& tuning, Vec2 previous, std::optional<float> aim_x, bool careless);
+
+  // The enemy to aim at: the one nearest the last aim (while it lives), else the one that is
+  // nearest in line and lowest; its x led by the shots' flight time. None without enemies in
+  // view above the ship.
+  std::optional<float> aim(const Sight& sight, const PilotTuning& tuning, float view_top);
+
+  // The score of flying to `target` (exposed for tests). `first_hit` as in Plan.
+  float score(const Sight& sight, const PilotTuning& tuning, Vec2 target, Vec2 previous, std::optional<float> aim_x,
+              bool careless, float best, float& first_hit);
+
+private:
+  void prepare(const Sight& sight, const PilotTuning& tuning);
+
+  struct Mover {
+    const Body* body;
+    Vec2 lo, hi;       // where it goes over the horizon, grown by its reach
+    float reach;       // its radius and the ship's
+    float weight;      // enemies count w_ram times a bullet; bosses kill
+  };
+  std::vector<Mover> movers_;
+  std::vector<Vec2> candidates_;
+  std::vector<float> decay_;  // the part of the gap left after each foreseen step
+  std::vector<float> times_;
+  std::optional<Vec2> last_aim_;
+};
+
+}  // namespace sd::pilot

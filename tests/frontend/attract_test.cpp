@@ -1,0 +1,115 @@
+// The attract mode in a world of its own: the real menu and level scenes, the pilot's hook run
+// before every frame as the run loop runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "common/temp_dir.hpp"
+#include "content/content.hpp"
+#include "frontend/attract.hpp"
+#include "pilot/autopilot.hpp"
+#include "platform/app/app.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/input/input.hpp"
+#include "platform/storage/data_folder.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "services/pref_keys.hpp"
+
+namespace sd::test {
+namespace {
+
+class AttractTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    w.make_current();
+    w.service<DataFolder>().choose(dir.path());
+    ASSERT_TRUE(w.service<DataFolder>().prepare());
+    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
+    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    content::register_scenes(w);
+    pilot::install_autopilot(w);
+    ASSERT_TRUE(w.load_scene("Main Menu"));
+  }
+  // One frame as the run loop plays it; `player` is what the player does in it.
+  void frame(const std::function<void(Input&)>& player = {}) {
+    Input& in = w.service<Input>();
+    in.begin_frame();
+    if (player) player(in);
+    for (auto& hook : w.service<FrameHooks>().before_frame) hook(w);
+    w.frame(1.f / 60.f);
+  }
+  // A press, and its release in the next frame.
+  void touch() {
+    frame([](Input& in) {
+      in.move_mouse({200.f, 300.f});
+      in.press_mouse(0);
+    });
+    frame([](Input& in) { in.release_mouse(0); });
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+
+  TempDir dir;
+  World w;
+};
+
+TEST_F(AttractTest, TheDemoIsMutedOnScratchStorageAndTheFirstTouchBringsEverythingBack) {
+  Prefs& prefs = w.service<Prefs>();
+  prefs.set_int(keys::Money.name, 321);
+  AudioDevice& sound = audio(w);
+  sound.set_listener_volume(0.5f);
+  const std::string folder = w.service<DataFolder>().path();
+  AttractSession& session = w.service<AttractSession>();
+
+  frames(static_cast<int>(AttractSession::kIdleSeconds * 60.f) - 5);
+  EXPECT_FALSE(session.active());
+  touch();  // a touch starts the count again
+  frames(static_cast<int>(AttractSession::kIdleSeconds * 60.f) - 5);
+  EXPECT_FALSE(session.active()) << "the menu was touched less than 20 s ago";
+  frames(10);
+  ASSERT_TRUE(session.active());
+  frames(2);
+  ASSERT_EQ(w.scene_name(), "Lever1");
+  EXPECT_EQ(w.service<pilot::Autopilot>().role(), pilot::Role::Attract);
+  EXPECT_EQ(sound.listener_volume(), 0.f);
+  EXPECT_TRUE(sound.listener_paused());
+  EXPECT_TRUE(prefs.in_scratch());
+  const std::string scratch = w.service<DataFolder>().path();
+  EXPECT_NE(scratch, folder);
+  EXPECT_TRUE(std::filesystem::is_directory(scratch));
+  prefs.set_int(keys::Money.name, 99999);  // as a win in the demo would
+
+  frames(120);
+  EXPECT_EQ(w.scene_name(), "Lever1") << "the demo plays on by itself";
+  touch();
+  frames(1);
+  EXPECT_EQ(w.scene_name(), "Main Menu");
+  EXPECT_FALSE(session.active());
+  EXPECT_EQ(w.service<pilot::Autopilot>().role(), pilot::Role::Off);
+  EXPECT_EQ(sound.listener_volume(), 0.5f);
+  EXPECT_FALSE(sound.listener_paused());
+  EXPECT_FALSE(prefs.in_scratch());
+  EXPECT_EQ(keys::read(prefs, keys::Money), 321);
+  EXPECT_EQ(w.service<DataFolder>().path(), folder);
+  EXPECT_FALSE(std::filesystem::exists(scratch)) << "the scratch folder goes";
+}
+
+// The player's pilot playing, or a second demo asked for during one, starts nothing.
+TEST_F(AttractTest, NoDemoWhileThePilotPlays) {
+  frame();
+  w.service<pilot::Autopilot>().set_role(pilot::Role::Player);
+  AttractSession& session = w.service<AttractSession>();
+  EXPECT_FALSE(session.begin(w));
+  w.service<pilot::Autopilot>().set_role(pilot::Role::Off);
+  ASSERT_TRUE(session.begin(w));
+  EXPECT_FALSE(session.begin(w));
+  session.end(w);
+  frames(2);
+  EXPECT_FALSE(session.active());
+}
+
+}  // namespace
+}  // namespace sd::test

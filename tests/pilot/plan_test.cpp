@@ -1,0 +1,203 @@
+// The autopilot's sight and planner on small, hand-made scenes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/level_scene.hpp"
+#include "pilot/plan.hpp"
+#include "pilot/sight.hpp"
+#include "pilot/tuning.hpp"
+#include "platform/physics/physics.hpp"
+
+namespace sd::pilot {
+namespace {
+
+Sight scene_with(Vec2 ship) {
+  Sight s;
+  s.ship_seen = true;
+  s.ship = ship;
+  s.ship_radius = 0.2f;
+  return s;
+}
+
+Body bullet(Vec2 at, Vec2 vel, float radius = 0.08f) {
+  Body b;
+  b.pos = at;
+  b.vel = vel;
+  b.radius = radius;
+  return b;
+}
+
+// The ship does not stay where a bullet is about to pass, and the way it takes to get clear
+// meets no bullet.
+TEST(PlannerTest, StepsAsideFromABulletComingStraightAtTheShip) {
+  const PilotTuning t;
+  Sight s = scene_with({0.f, -3.2f});
+  s.bullets.push_back(bullet({0.f, -2.2f}, {0.f, -2.5f}));
+  Planner p;
+  const Plan plan = p.choose(s, t, s.ship, std::nullopt, false);
+  EXPECT_TRUE(std::isinf(plan.first_hit)) << "the chosen way is clear";
+  EXPECT_GT(std::fabs(plan.target.x), 0.28f + t.margin * 0.5f) << "the target is out of the bullet's lane: " << plan.target.x;
+  float hit = 0.f;
+  p.score(s, t, s.ship, s.ship, std::nullopt, false, 1e9f, hit);
+  EXPECT_NEAR(hit, 0.3f, 0.05f) << "staying put meets the bullet in about 0.3 s";
+}
+
+// The ship covers 40 % of the gap in a frame: a move across the path of a bullet can pass it
+// between two foreseen moments. The way is checked in between too.
+TEST(PlannerTest, AFastMoveThatCrossesABulletBetweenTwoMomentsIsAHit) {
+  const PilotTuning t;
+  const Sight s = [] {
+    Sight s = scene_with({-1.12f, -3.26f});
+    s.bullets.push_back(bullet({-1.60f, -3.21f}, {-0.44f, -2.56f}));
+    return s;
+  }();
+  Planner p;
+  p.choose(s, t, s.ship, std::nullopt, false);  // prepares the foreseen moments
+  float hit = 0.f;
+  p.score(s, t, {-2.17f, -2.60f}, s.ship, std::nullopt, false, 1e9f, hit);
+  EXPECT_LT(hit, 0.1f) << "the move to the left runs into the bullet at once";
+  p.score(s, t, {-0.4f, -3.26f}, s.ship, std::nullopt, false, 1e9f, hit);
+  EXPECT_TRUE(std::isinf(hit)) << "the move away from it is clear";
+}
+
+TEST(PlannerTest, AWallOfBulletsGivesAHitSoonerThanTheShieldWaits) {
+  PilotTuning t;
+  Sight s = scene_with({0.f, -3.2f});
+  for (float x = -2.8f; x <= 2.8f; x += 0.2f)
+    for (float y : {-2.9f, -3.2f, -3.5f}) s.bullets.push_back(bullet({x, y + 0.35f}, {0.f, -2.f}, 0.1f));
+  Planner p;
+  const Plan plan = p.choose(s, t, s.ship, std::nullopt, false);
+  EXPECT_LE(plan.first_hit, t.shield_when) << "nowhere to go: a hit is foreseen at once";
+  EXPECT_GE(plan.crowd, 20);
+  const Plan careless = p.choose(s, t, s.ship, std::nullopt, true);
+  EXPECT_TRUE(std::isinf(careless.first_hit)) << "while the ship cannot be hit, bullets do not count";
+}
+
+// The line of fire: with nothing to dodge the pilot goes under the enemy it aims at, leading
+// one that moves, and keeps aiming at it while it lives, even when another comes nearer.
+TEST(PlannerTest, AimsUnderTheEnemyItChoseAndLeadsItsMovement) {
+  const PilotTuning t;
+  Sight s = scene_with({0.f, -3.2f});
+  Body a;
+  a.pos = {1.5f, 2.f};
+  a.vel = {1.f, 0.f};
+  a.radius = 0.3f;
+  Body b = a;
+  b.pos = {-2.f, 3.f};
+  b.vel = {0.f, 0.f};
+  s.enemies = {a, b};
+  Planner p;
+  const auto aim = p.aim(s, t, 5.f);
+  ASSERT_TRUE(aim);
+  EXPECT_NEAR(*aim, 1.5f + 1.f * (5.2f / t.shot_speed), 1e-4f) << "ahead of the enemy by the shots' flight";
+  const Plan plan = p.choose(s, t, s.ship, aim, false);
+  EXPECT_NEAR(plan.target.x, *aim, 0.25f);
+  s.enemies[0].pos = {1.55f, 2.f};
+  s.enemies[1].pos = {0.1f, 1.f};  // nearer the ship now
+  const auto again = p.aim(s, t, 5.f);
+  ASSERT_TRUE(again);
+  EXPECT_GT(*again, 1.f) << "the first choice stays the target";
+  s.enemies.erase(s.enemies.begin());
+  EXPECT_NEAR(*p.aim(s, t, 5.f), 0.1f, 1e-4f) << "then the next one";
+  s.enemies[0].pos.y = -4.f;
+  EXPECT_FALSE(p.aim(s, t, 5.f)) << "nothing above the ship: nothing to aim at";
+}
+
+TEST(PlannerTest, TakesAPickupThatIsOnTheWay) {
+  const PilotTuning t;
+  Sight s = scene_with({0.f, -3.2f});
+  Body star;
+  star.pos = {1.2f, -3.2f};
+  star.radius = 0.2f;
+  star.kind = PickupKind::Star;
+  s.pickups.push_back(star);
+  Planner p;
+  const Plan plan = p.choose(s, t, s.ship, 0.f, false);
+  EXPECT_GT(plan.target.x, 0.8f) << "the star is worth the detour from the line of fire";
+}
+
+// Sight reads bullets, enemies and pickups by layer and tag from the world, and their motion
+// from one look to the next; a pooled bullet sent again elsewhere starts afresh.
+TEST(SightTest, SeesBodiesByLayerAndTellsTheirMotion) {
+  World w;
+  w.make_current();
+  Entity& ship = w.create("Player");
+  ship.tag = "Player";
+  ship.layer = content::layers::Ship;
+  ship.add<CircleCollider>().radius = 0.25f;
+  ship.transform().set_position({0.f, -3.f, 0.f});
+  Entity& shot = w.create("dan");
+  shot.layer = content::layers::EnemyBullet;
+  shot.add<CircleCollider>().radius = 0.1f;
+  shot.transform().set_position({1.f, 2.f, 0.f});
+  Entity& enemy = w.create("Enemy0");
+  enemy.layer = content::layers::Enemy;
+  enemy.tag = "enemyShip";
+  enemy.add<CircleCollider>().radius = 0.3f;
+  Entity& star = w.create("StarDiem");
+  star.layer = content::layers::Pickup;
+  star.tag = "StarDiem";
+  star.add<CircleCollider>().radius = 0.2f;
+  w.create("Scenery").transform().set_position({3.f, 3.f, 0.f});  // layer 0: not looked at
+  w.frame(1.f / 60.f);
+
+  Eyes eyes;
+  Sight s;
+  eyes.look(w, s);
+  ASSERT_TRUE(s.ship_seen);
+  EXPECT_EQ(s.ship, Vec2(0.f, -3.f));
+  EXPECT_FLOAT_EQ(s.ship_radius, 0.25f);
+  ASSERT_EQ(s.bullets.size(), 1u);
+  EXPECT_NEAR(s.bullets[0].vel.y, -2.5f, 1e-5f) << "first seen: along its own down axis at the usual speed";
+  ASSERT_EQ(s.enemies.size(), 1u);
+  ASSERT_EQ(s.pickups.size(), 1u);
+  EXPECT_EQ(s.pickups[0].kind, PickupKind::Star);
+
+  shot.transform().set_position({1.05f, 1.9f, 0.f});
+  w.frame(0.05f);
+  eyes.look(w, s);
+  EXPECT_NEAR(s.bullets[0].vel.x, 1.f, 1e-3f);
+  EXPECT_NEAR(s.bullets[0].vel.y, -2.f, 1e-3f);
+  shot.transform().set_position({-2.f, 4.f, 0.f});  // given back and sent again
+  w.frame(0.05f);
+  eyes.look(w, s);
+  EXPECT_NEAR(s.bullets[0].vel.y, -2.5f, 1e-5f);
+  shot.set_active(false);
+  w.frame(0.05f);
+  eyes.look(w, s);
+  EXPECT_TRUE(s.bullets.empty()) << "what is not drawn is not seen";
+}
+
+TEST(PilotTuningTest, TheShippedFileReadsWithoutWarningsAndBadValuesKeepTheDefaults) {
+  const PilotTuning defaults;
+  std::vector<std::string> warnings;
+  const std::string shipped = [] {
+    std::FILE* f = std::fopen(STARDRIFT_SOURCE_ASSETS "/tuning/pilot.txt", "rb");
+    std::string s;
+    if (!f) return s;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+  }();
+  ASSERT_FALSE(shipped.empty());
+  const PilotTuning t = read_pilot_tuning(parse_tuning(shipped), &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_EQ(t.attempts, 3);
+
+  warnings.clear();
+  const PilotTuning bad = read_pilot_tuning(
+      parse_tuning("[steer]\nhorizon = soon\narea = 1 1 0 0\n[flow]\nattempts = 2.5\nshop_cap = 4\n"), &warnings);
+  EXPECT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(bad.horizon, defaults.horizon);
+  EXPECT_EQ(bad.area_min, defaults.area_min);
+  EXPECT_EQ(bad.attempts, defaults.attempts);
+  EXPECT_EQ(bad.shop_cap, 4) << "good values are read beside bad ones";
+}
+
+}  // namespace
+}  // namespace sd::pilot

@@ -1,7 +1,8 @@
 // The browser build played in headless chromium with a phone's viewport and touch: the menu,
 // the browser's back gesture on the map, level 1 won by sweeping the ship with a finger, the
-// progress kept in IndexedDB (whole files only) and still there after a reload. Screenshots of
-// each step go to the output folder. Usage: node web/test-web.mjs BUILD_WEB_DIR OUT_DIR
+// progress kept in IndexedDB (whole files only) and still there after a reload; then in a
+// landscape desktop window with a mouse and keys: the letterboxed view, the map and back, the
+// attract mode. Screenshots of each step go to the output folder. Usage: node web/test-web.mjs BUILD_WEB_DIR OUT_DIR
 import { chromium } from "playwright-core";
 import fs from "node:fs";
 import http from "node:http";
@@ -40,7 +41,7 @@ const browser = await chromium.launch({
 // A phone held upright: 390 x 844 points at 2 pixels a point, touch only.
 const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                            isMobile: true, hasTouch: true });
-const page = await context.newPage();
+let page = await context.newPage();
 const pageErrors = [];
 page.on("pageerror", (e) => pageErrors.push(String(e)));
 page.on("console", (m) => { if (m.type() === "warning" || m.type() === "error") console.log("  page: " + m.text()); });
@@ -196,6 +197,46 @@ s = await until((s) => s.scene === "MapLevel", "the map opens after the reload")
 await page.waitForTimeout(700);
 await shot("map-after-reload");
 check((s.buttons || []).some((b) => b.name === "2" && b.label === "2"), "level 2 is open on the map after the reload");
+
+// --- A desktop window: mouse, keys, the view letterboxed, the attract mode ---------------------
+// A landscape window at one pixel a point with a mouse and no touch, in a fresh profile.
+const desk = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
+const deskPage = await desk.newPage();
+deskPage.on("pageerror", (e) => pageErrors.push(String(e)));
+const phone = page;
+page = deskPage;
+await page.goto(url);
+await loaded();
+await until((s) => s.scene === "Main Menu", "the menu opens in a desktop window");
+await page.waitForTimeout(700);
+await shot("desktop-menu");
+const bars = await page.evaluate(() => {
+  const c = document.getElementById("game");
+  const g = document.createElement("canvas");
+  g.width = c.width;
+  g.height = c.height;
+  const x = g.getContext("2d");
+  x.drawImage(c, 0, 0);
+  const at = (px, py) => Array.from(x.getImageData(px, py, 1, 1).data.slice(0, 3));
+  return { left: at(5, c.height / 2), right: at(c.width - 5, c.height / 2), width: c.width, height: c.height };
+});
+check(bars.left.every((v) => v === 0) && bars.right.every((v) => v === 0),
+      "the portrait view is letterboxed in a landscape window: " + JSON.stringify(bars));
+let b = (await status()).buttons.find((b) => b.label === "PLAY");
+let [px, py] = await toPage(b.x, b.y);
+await page.mouse.click(px, py);
+await until((s) => s.scene === "MapLevel", "a mouse click on PLAY opens the map");
+await page.waitForTimeout(300);
+await page.keyboard.press("Escape");
+await until((s) => s.scene === "Main Menu", "Escape goes back to the menu");
+// Left alone for 20 s the menu plays a demo level (in a scratch folder under /tmp); a click ends it.
+s = await until((s) => s.scene === "Lever1", "the attract mode starts on an idle menu", 40000);
+await page.waitForTimeout(1500);
+await shot("desktop-attract");
+await page.mouse.click(px, py);
+s = await until((s) => s.scene === "Main Menu", "a click ends the demo", 15000);
+check(s.max_level === 1 && s.money === 0, `the demo leaves the player's progress alone (max_level ${s.max_level}, money ${s.money})`);
+page = phone;
 
 check(pageErrors.length === 0, "no script errors on the page" + (pageErrors.length ? ": " + pageErrors.join("; ") : ""));
 await browser.close();

@@ -148,6 +148,7 @@ const [left] = await toPage(50, 1075);
 const [right, lane] = await toPage(670, 1075);
 const [cx] = await toPage(360, 1075);
 await touch("touchStart", [[cx, lane]]);
+const sweepFrom = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
 let x = cx, dir = 1, stepsTaken = 0, steps = 40;
 const stepPx = (right - left) / steps;
 const sweepEnd = Date.now() + 120000;
@@ -171,6 +172,9 @@ while (Date.now() < sweepEnd) {
   }
 }
 await touch("touchEnd", []);
+const sweepTo = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
+const fps = (sweepTo[0] - sweepFrom[0]) / ((sweepTo[1] - sweepFrom[1]) / 1000);
+console.log(`  the level ran at ${fps.toFixed(1)} frames a second (headless, software WebGL)`);
 s = await until((s) => s.result === "won" && s.popup, "level 1 is won by sweeping the ship with a finger", 20000);
 await page.waitForTimeout(1200);
 await shot("won");

@@ -212,6 +212,26 @@ page = deskPage;
 await page.goto(url);
 await loaded();
 await until((s) => s.scene === "Main Menu", "the menu opens in a desktop window");
+// A write cut off before its rename (the page closed between the sync of prefs.txt.tmp and the
+// rename) leaves the old file and the temporary one in the record: the game must start from the
+// old file and drop the temporary one.
+await page.evaluate(() => new Promise((resolve, reject) => {
+  const req = indexedDB.open("stardrift", 1);
+  req.onsuccess = () => {
+    const tx = req.result.transaction("folders", "readwrite");
+    const enc = (t) => new TextEncoder().encode(t);
+    tx.objectStore("folders").put({ "prefs.txt": enc("MaxLevel = 3\nMoney = 77\n"), "prefs.txt.tmp": enc("MaxLevel = 9\nMo") }, "data");
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error);
+  };
+}));
+await page.reload();
+await loaded();
+s = await until((s) => s.scene === "Main Menu", "the menu opens over a cut-off write");
+check(s.max_level === 3 && s.money === 77, `the old prefs.txt is read, not the cut-off one (max_level ${s.max_level}, money ${s.money})`);
+await page.evaluate(() => window.stardrift.saved.pending);
+const afterCut = await savedFiles();
+check(afterCut["prefs.txt"] > 0 && !("prefs.txt.tmp" in afterCut), "the cut-off prefs.txt.tmp is gone from the record: " + JSON.stringify(afterCut));
 await page.waitForTimeout(700);
 await shot("desktop-menu");
 const bars = await page.evaluate(() => {
@@ -239,7 +259,7 @@ await page.waitForTimeout(1500);
 await shot("desktop-attract");
 await page.mouse.click(px, py);
 s = await until((s) => s.scene === "Main Menu", "a click ends the demo", 15000);
-check(s.max_level === 1 && s.money === 0, `the demo leaves the player's progress alone (max_level ${s.max_level}, money ${s.money})`);
+check(s.max_level === 3 && s.money === 77, `the demo leaves the player's progress alone (max_level ${s.max_level}, money ${s.money})`);
 page = phone;
 
 check(pageErrors.length === 0, "no script errors on the page" + (pageErrors.length ? ": " + pageErrors.join("; ") : ""));

@@ -144,7 +144,7 @@ web:
 
 web-serve: web
 	@echo "Serving build/web/ on port $(WEB_PORT): http://localhost:$(WEB_PORT)/"
-	@for a in $$(hostname -I 2>/dev/null); do echo "  on this network: http://$$a:$(WEB_PORT)/"; done
+	@for a in $$(hostname -I 2>/dev/null); do case $$a in *:*) ;; *) echo "  on this network: http://$$a:$(WEB_PORT)/";; esac; done
 	cd build/web && python3 -m http.server $(WEB_PORT) --bind 0.0.0.0
 
 test-web: web

@@ -65,7 +65,10 @@ function unpack(bytes) {
 
 const gl = canvas.getContext("webgl2", { alpha: false, antialias: false, premultipliedAlpha: false,
                                         preserveDrawingBuffer: true });
-if (!gl) throw new Error("this browser has no WebGL2");
+if (!gl) {
+  fail("This browser cannot show the game: it has no WebGL2.");
+  throw new Error("no WebGL2");
+}
 function shader(type, src) {
   const s = gl.createShader(type);
   gl.shaderSource(s, src);

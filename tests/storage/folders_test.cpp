@@ -64,8 +64,12 @@ TEST(Folders, FilesUnderSearchesSubfoldersSortedAndMatchesTheWholeSuffix) {
   for (const char* f : {"/b.txt", "/levels/a.txt", "/levels/deeper/c.txt", "/notes.text", "/levels/.txt", "/x.txt.bak"})
     touch(dir.path() + f);
   make_folders(dir.path() + "/folder.txt");  // a folder is not a file
+  TempDir elsewhere;
+  touch(elsewhere.path() + "/linked.txt");
+  ::symlink(elsewhere.path().c_str(), (dir.path() + "/levels/link").c_str());  // not searched
+  ::symlink((dir.path() + "/b.txt").c_str(), (dir.path() + "/levels/z.txt").c_str());  // a file: found
   const std::vector<std::string> want = {dir.path() + "/b.txt", dir.path() + "/levels/a.txt",
-                                         dir.path() + "/levels/deeper/c.txt"};
+                                         dir.path() + "/levels/deeper/c.txt", dir.path() + "/levels/z.txt"};
   EXPECT_EQ(files_under(dir.path(), ".txt"), want);
   EXPECT_TRUE(files_under(dir.path() + "/missing", ".txt").empty());
 }

@@ -22,12 +22,12 @@ std::string joined(const std::string& folder, const std::string& name) {
 }
 
 void collect(const std::string& folder, const std::string& suffix, int depth, std::vector<std::string>& out) {
-  if (depth > 64) return;  // a loop of links, not a real tree
+  if (depth > 256) return;  // deeper than any real tree
   std::vector<Entry> entries;
   if (!list(folder, entries)) return;
   for (const Entry& e : entries) {
     const std::string path = joined(folder, e.name);
-    if (e.folder)
+    if (e.folder && !e.link)
       collect(path, suffix, depth + 1, out);
     else if (e.regular_file && e.name.size() > suffix.size() &&
              e.name.compare(e.name.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -72,8 +72,10 @@ bool list(const std::string& folder, std::vector<Entry>& out) {
     if (name == "." || name == "..") continue;
     Entry entry;
     entry.name = name;
+    const std::string path = joined(folder, name);
     struct stat st {};
-    if (stat_of(joined(folder, name), st)) {  // follows links, as the entry's target is what counts
+    entry.link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (stat_of(path, st)) {  // follows links: the target is what the entry is
       entry.folder = S_ISDIR(st.st_mode);
       entry.regular_file = S_ISREG(st.st_mode);
     }

@@ -18,15 +18,16 @@ bool make_folders(const std::string& path, std::string* why = nullptr);
 
 struct Entry {
   std::string name;  // within its folder
-  bool folder = false;
+  bool folder = false;        // what the entry is, a link's target for a link
   bool regular_file = false;
+  bool link = false;          // a symbolic link
 };
 // The entries of a folder other than "." and "..", in the order the system gives. False when
 // the folder cannot be opened.
 bool list(const std::string& folder, std::vector<Entry>& out);
 
 // Every regular file under `folder` whose name ends with `suffix`, as full paths, searching
-// subfolders (folders that cannot be opened are skipped), sorted.
+// subfolders but not links to folders (folders that cannot be opened are skipped), sorted.
 std::vector<std::string> files_under(const std::string& folder, const std::string& suffix);
 
 // A new, empty folder of our own under the system's folder for temporary files ($TMPDIR, else

@@ -68,7 +68,8 @@ FUZZ_FLAGS = -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize
 FUZZ_TARGETS = list_file prefs level_script tuning_text input_script
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
 FUZZ_SRC_prefs = src/platform/storage/prefs.cpp src/platform/storage/files.cpp
-FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp
+FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp \
+	src/platform/storage/folders.cpp
 FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp
 FUZZ_LIB = build/fuzz/lib/libstardrift_lib.a
 FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)

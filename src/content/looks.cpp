@@ -46,6 +46,13 @@ void ArtLibrary::ensure(World& world) {
   if (cached) art::save_art_cache(folder, pieces_);
 }
 
+void ArtLibrary::adopt(std::vector<art::ArtPiece> pieces) {
+  if (built_) return;
+  built_ = true;
+  pixels_ = true;
+  pieces_ = std::move(pieces);
+}
+
 bool ArtLibrary::has_pixels() {
   ensure(sd::world());
   return pixels_;

@@ -204,7 +204,10 @@ void make(World& w, LevelTemplates& t) {
   }
   p.push_back({t.Rocket, 24});  // four salvos in flight at once
   p.push_back({t.ExplosionDan, 24});  // a hit effect per player shot that lands, for a second
-  for (const Ref<Entity>* fx : {&t.ExplosionDinhDan, &t.Triettieudan, &t.EatItem, &t.Hoimau}) p.push_back({*fx, 8});
+  for (const Ref<Entity>* fx : {&t.ExplosionDinhDan, &t.EatItem, &t.Hoimau}) p.push_back({*fx, 8});
+  // A cancelled bullet's flash lasts 0.3 s: the spinning blades cut through whole volleys and the
+  // ultimate cancels every bullet on screen at once.
+  p.push_back({t.Triettieudan, 8, 88});
   p.push_back({t.ExplosionLost, 1});
   p.push_back({t.ExplosionEnemy, kDeathsAtOnce});
   p.push_back({t.ExplosionPlayer, 2});  // a ram each, for a second

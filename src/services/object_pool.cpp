@@ -109,6 +109,12 @@ void ObjectPool::update() {
     auto job = std::move(sizing);
     sizing = nullptr;
     job(*this);
+    // Every clone is a child of the controller's entity while it is out, and a child that leaves
+    // leaves a hole until the list is next read: room for all of them twice over.
+    std::size_t clones = 0;
+    for (const Pool& p : pools_) clones += std::max(p.target, p.made);
+    if (GamePlayController* gc = GamePlayController::Instance.get())
+      if (Transform* parent = gc->Trans.get()) parent->reserve_children(parent->child_count() + 2 * clones);
   }
   int budget = kClonesPerFrame;
   for (std::size_t k = 0; k < pools_.size() && budget > 0; ++k) {

@@ -83,6 +83,9 @@ public:
   void set_parent(Transform* parent, bool keep_world = true);
   Transform* root();
   std::size_t sibling_index() const;
+  // Makes room for this many children, so that a parent known to gather many (the pool's clones)
+  // does not grow its list while they arrive.
+  void reserve_children(std::size_t n) { children_.reserve(n); }
 
 private:
   friend class Entity;

@@ -12,8 +12,14 @@ namespace {
 constexpr std::size_t kStep = 64;
 constexpr std::size_t kClasses = 64;
 
+// A size class that runs out makes this many frames at once, so that a new peak of sequences
+// running together costs its allocations in one frame and leaves room for the next peaks: a
+// steady game reaches its peaks early, and its later frames take frames from the lists.
+constexpr std::size_t kBatch = 32;
+
 struct FramePool {
   std::array<std::vector<void*>, kClasses> free;
+  std::array<std::size_t, kClasses> made{};  // frames of each class made so far
   FramePool() {
     for (auto& list : free) list.reserve(256);  // giving a frame back allocates nothing
   }
@@ -40,13 +46,17 @@ void Sequence::promise_type::operator delete(void* p, std::size_t) { ::operator 
 void* Sequence::promise_type::operator new(std::size_t size) {
   const std::size_t c = size_class(size);
   if (c < kClasses) {
-    auto& list = pool().free[c];
-    if (!list.empty()) {
-      void* p = list.back();
-      list.pop_back();
-      return p;
+    FramePool& fp = pool();
+    auto& list = fp.free[c];
+    if (list.empty()) {
+      // Room for every frame of the class to come back without the list growing then.
+      fp.made[c] += kBatch;
+      if (list.capacity() < fp.made[c]) list.reserve(fp.made[c]);
+      for (std::size_t k = 0; k < kBatch; ++k) list.push_back(::operator new(c * kStep));
     }
-    return ::operator new(c * kStep);
+    void* p = list.back();
+    list.pop_back();
+    return p;
   }
   return ::operator new(size);
 }

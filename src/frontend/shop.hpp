@@ -19,7 +19,7 @@ public:
     Type3 = 2,  // power upgrade: +1 "ScoreDan" (damage per hit of every shot and rocket, on enemies
                 // and on the boss; the laser beam is not a shot), up to kMaxPower
   };
-  static constexpr int kMaxPower = 5;
+  static constexpr int kMaxPower = 40;
   static constexpr const char* kMoneyLabel = "money";
 
   TypeItem _typeItem = TypeItem::Type1;

@@ -300,19 +300,29 @@ void Autopilot::map(World& w, Input& in) {
       if (!tap(w, in, "Shop")) shopped_ = true;
       return;
     }
-    // The buying rule: while the coins pay for one, the item owned less (the shield on a tie),
-    // each up to the cap.
+    // The buying rule: while the coins pay for one, first shields and ultimates up to the
+    // reserve (the one owned less, the shield on a tie), then power up to its limit, then
+    // shields and ultimates again up to the cap.
     const int coins = shown_number(w, "Coins", "money");
     const int shields = shown_number(w, "OfferShield", "Owned");
     const int ultimates = shown_number(w, "OfferUltimate", "Owned");
     const auto* shield = button("BuyShield");
     const auto* ultimate = button("BuyUltimate");
+    const auto* power = button("BuyPower");
     const int price = shield ? leading_number(shield->label) : -1;
-    const bool room_shield = shields >= 0 && shields < tuning.shop_cap && shield && shield->interactable;
-    const bool room_ultimate = ultimates >= 0 && ultimates < tuning.shop_cap && ultimate && ultimate->interactable;
-    if (price > 0 && coins >= price && (room_shield || room_ultimate)) {
-      const bool take_shield = room_shield && (!room_ultimate || shields <= ultimates);
-      tap(w, in, take_shield ? "BuyShield" : "BuyUltimate");
+    auto room = [](int owned, int most, const auto* buy) { return owned >= 0 && owned < most && buy && buy->interactable; };
+    const char* pick = nullptr;
+    for (const int most : {tuning.shop_reserve, -1, tuning.shop_cap}) {
+      if (most < 0) {
+        if (power && power->interactable) pick = "BuyPower";
+      } else {
+        const bool s = room(shields, most, shield), u = room(ultimates, most, ultimate);
+        if (s || u) pick = s && (!u || shields <= ultimates) ? "BuyShield" : "BuyUltimate";
+      }
+      if (pick) break;
+    }
+    if (price > 0 && coins >= price && pick) {
+      tap(w, in, pick);
       return;
     }
     shopped_ = true;

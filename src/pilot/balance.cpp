@@ -33,8 +33,9 @@ namespace sd::pilot {
 namespace {
 
 constexpr const char* kBuyingRule =
-    "after every won level, on the map: while the coins pay for one, buy the item owned fewer of "
-    "(shields on a tie), each up to the pilot's shop_cap; never power";
+    "after every won level, on the map: while the coins pay for one, buy shields and ultimates up "
+    "to the pilot's shop_reserve (the one owned fewer of, shields on a tie), then power up to its "
+    "limit, then shields and ultimates up to the pilot's shop_cap";
 
 // Measures the campaign from outside, frame by frame: it reads the game's state (this is the
 // measuring tool, not the player) and ends the run when the campaign is over.

@@ -5,8 +5,9 @@
 // report, a PNG chart beside it and a short table on standard output.
 //
 // The buying rule: after every won level, on the map, while the coins pay for one, the pilot
-// buys the item it owns fewer of, shields on a tie, each up to the tuning's shop_cap (10); it
-// never buys power. It gives a level up after the tuning's `attempts` tries, and the campaign
+// buys shields and ultimates up to the tuning's shop_reserve (2; the one it owns fewer of,
+// shields on a tie), then power up to the shop's limit, then shields and ultimates up to the
+// tuning's shop_cap (10). It gives a level up after the tuning's `attempts` tries, and the campaign
 // ends there.
 #pragma once
 

@@ -51,7 +51,8 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
   const Whole wholes[] = {{"steer", "step_frames", &t.step_frames, 1, 30},
                           {"items", "crowd", &t.crowd, 1, 100000},
                           {"flow", "attempts", &t.attempts, 1, 1000},
-                          {"flow", "shop_cap", &t.shop_cap, 0, 100000}};
+                          {"flow", "shop_cap", &t.shop_cap, 0, 100000},
+                          {"flow", "shop_reserve", &t.shop_reserve, 0, 100000}};
   for (const Whole& n : wholes) {
     const TuningSection* s = text.find(n.section);
     const TuningEntry* e = s ? s->find(n.key) : nullptr;

@@ -38,6 +38,7 @@ struct PilotTuning {
   int attempts = 3;           // tries of one level before the pilot gives it up
   float give_up_after = 480.f;  // seconds of one attempt before it restarts the level
   int shop_cap = 10;          // the balance buying rule keeps at most this many of each item
+  int shop_reserve = 2;       // shields and ultimates it keeps in stock before it buys power
   float popup_wait = 0.5f;    // seconds a popup is shown before the pilot presses its button
 };
 

@@ -55,7 +55,7 @@ TEST_F(Shop, OpeningShowsPricesCountsAndTheBalance) {
   }
   EXPECT_EQ(owned("Ultimate"), "1");
   EXPECT_EQ(owned("Shield"), "3");
-  EXPECT_EQ(owned("Power"), "2/5");
+  EXPECT_EQ(owned("Power"), "2/" + std::to_string(ItemBonus::kMaxPower));
   EXPECT_TRUE(offer("Power").BtnBuy->interactable);
 }
 
@@ -119,22 +119,24 @@ INSTANTIATE_TEST_SUITE_P(Items, Purchase,
                          [](const auto& info) { return std::string(info.param.offer); });
 
 TEST_F(Shop, ThePowerUpgradeRaisesShotDamageUpToItsLimit) {
+  const int most = ItemBonus::kMaxPower;
+  const std::string limit = "/" + std::to_string(most);
   pref("Money", 10000);
-  pref("ScoreDan", 3);
+  pref("ScoreDan", most - 2);
   open();
   ItemBonus& power = offer("Power");
   power.ItemPowerClick();
-  EXPECT_EQ(stored("ScoreDan"), 4);
+  EXPECT_EQ(stored("ScoreDan"), most - 1);
   EXPECT_EQ(money(), 9000);
-  EXPECT_EQ(owned("Power"), "4/5");
+  EXPECT_EQ(owned("Power"), std::to_string(most - 1) + limit);
   EXPECT_EQ(price("Power"), "1000");
   power.ItemPowerClick();
-  EXPECT_EQ(stored("ScoreDan"), 5);
-  EXPECT_EQ(owned("Power"), "5/5");
+  EXPECT_EQ(stored("ScoreDan"), most);
+  EXPECT_EQ(owned("Power"), std::to_string(most) + limit);
   EXPECT_EQ(price("Power"), "MAX");
   EXPECT_FALSE(power.BtnBuy->interactable);
   power.ItemPowerClick();  // called anyway: nothing more to buy
-  EXPECT_EQ(stored("ScoreDan"), 5);
+  EXPECT_EQ(stored("ScoreDan"), most);
   EXPECT_EQ(money(), 8000);
   EXPECT_EQ(balance(), "8000");
   // The shield and ultimate offers are not touched by it.
@@ -143,7 +145,7 @@ TEST_F(Shop, ThePowerUpgradeRaisesShotDamageUpToItsLimit) {
 }
 
 TEST_F(Shop, AFullPowerUpgradeShowsAsSuchWhenTheShopOpens) {
-  for (int level : {5, 9}) {
+  for (int level : {ItemBonus::kMaxPower, ItemBonus::kMaxPower + 4}) {
     pref("Money", 5000);
     pref("ScoreDan", level);
     open();
@@ -190,7 +192,7 @@ TEST_F(Shop, TheMapsShopPanelSellsAShieldForTheCoinsWon) {
   // The bar under the map shows what is owned now.
   frame();
   EXPECT_EQ(w.find("Owned0")->find_child("Count")->get<ui::Text>()->text, "2");
-  EXPECT_EQ(w.find("Owned2")->find_child("Count")->get<ui::Text>()->text, "0/5");
+  EXPECT_EQ(w.find("Owned2")->find_child("Count")->get<ui::Text>()->text, "0/" + std::to_string(ItemBonus::kMaxPower));
   EXPECT_EQ(w.scene_name(), content::kMapScene);
 }
 

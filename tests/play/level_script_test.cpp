@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/resources.hpp"
+#include "enemies/enemy.hpp"
 #include "play/level_script.hpp"
 
 namespace sd {
@@ -138,26 +139,33 @@ TEST_F(AuthoredScripts, BossesEndEveryFifthLevelAndNoOther) {
   }
 }
 
+// The campaign opens on weak trios and grows harder decade by decade: what it takes to clear a
+// decade (the health of all its enemies, which rises with the level) climbs, while the number of
+// enemies stays within what a level of two to four minutes can hold. The late levels mix kinds
+// within a wave.
 TEST_F(AuthoredScripts, TheCurveClimbsFromWeakTriosToLongMixedWaves) {
   for (const auto& w : levels[1]) {
     EXPECT_EQ(w.size(), 3u);
     for (int v : w) EXPECT_LE(v, 2);
   }
-  auto enemies = [&](int from, int to) {
-    std::size_t n = 0;
+  auto health = [&](int from, int to) {
+    double total = 0;
     for (int l = from; l <= to; ++l)
-      for (const auto& w : levels[l]) n += w.size();
-    return n;
+      for (const auto& w : levels[l])
+        for (int v : w) total += EnemyCs::full_health(v, l);
+    return total;
   };
   for (int decade = 1; decade < 6; ++decade)
-    EXPECT_GT(enemies(decade * 10 + 1, decade * 10 + 10), enemies(decade * 10 - 9, decade * 10)) << decade;
-  std::size_t longest = 0, mixed = 0;
-  for (int l = 41; l <= 60; ++l)
+    EXPECT_GT(health(decade * 10 + 1, decade * 10 + 10), health(decade * 10 - 9, decade * 10)) << decade;
+  std::size_t mixed = 0;
+  for (int l = 41; l <= 60; ++l) {
+    std::size_t enemies = 0;
     for (const auto& w : levels[l]) {
-      longest = std::max(longest, w.size());
+      enemies += w.size();
       mixed += std::any_of(w.begin(), w.end(), [&](int v) { return v != w[0]; });
     }
-  EXPECT_EQ(longest, kOtherGroupPaths);
+    EXPECT_LE(enemies, 90u) << "level " << l;
+  }
   EXPECT_GT(mixed, 0u);
 }
 

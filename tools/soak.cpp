@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,10 +144,10 @@ public:
     p.frames = 1;
     p.active = w.active_entity_count();
     p.total = w.entity_count();
-    if (const sd::ObjectPool* pool = sd::ObjectPool::Instance.get()) {
+    const sd::ObjectPool* pool = sd::ObjectPool::Instance.get();
+    if (pool) {
       p.pooled = pool->pooled_count();
       p.pool_storage = pool->storage_slots();
-      pool->for_each_pool([&](const sd::Entity& prefab, std::size_t n) { p.by_template[prefab.name] = std::max(p.by_template[prefab.name], n); });
     }
     std::string key = scene;
     if (gc) {
@@ -155,7 +156,14 @@ public:
       key = name;
     }
     if (segment_of) key = segment_of(w);
-    peaks_[key].take(p);
+    Peaks& peaks = peaks_[key];
+    peaks.take(p);
+    if (pool)
+      pool->for_each_pool([&peaks](const sd::Entity& prefab, std::size_t n) {
+        std::size_t& most = peaks.by_template[prefab.name];
+        most = std::max(most, n);
+      });
+    if (gc) ++play_frames_;
     if (key != key_) {
       // Progress, as each level attempt or stretch ends.
       if (const auto it = peaks_.find(key_); it != peaks_.end() && (key_.rfind("level", 0) == 0 || key_.rfind("stretch", 0) == 0)) {
@@ -187,6 +195,7 @@ public:
   std::vector<Frame> times_, loads_;
   std::map<std::string, Peaks> peaks_;
   std::vector<Peaks> map_visits_;
+  long long play_frames_ = 0;  // frames in the level scene
 
 private:
   Clock::time_point last_;
@@ -251,6 +260,10 @@ bool play_endless(const Args& a, const std::string& data_dir, Watch& watch, long
     return false;
   }
   sd::pilot::Autopilot& pilot = sd::pilot::install_autopilot(world);
+  // Endless mode is played for as long as the soak lasts: every lost run is tried again, and a
+  // long run is not restarted.
+  pilot.tuning.attempts = std::numeric_limits<int>::max();
+  pilot.tuning.give_up_after = std::numeric_limits<float>::infinity();
   pilot.set_role(sd::pilot::Role::Player);
   watch.install(world);
   const long long segment = a.segment;
@@ -368,6 +381,11 @@ int main(int argc, char** argv) {
     if (!play_endless(a, folder + "/data", watch, played, error)) failures.push_back("endless: " + error);
     std::printf("endless: %lld frames (%.1f minutes of game time)\n", played, static_cast<double>(played) / 3600.0);
     report.set("frames", played);
+    // The pilot kept playing: the frames of play are nearly all of them (the rest are the
+    // popups between a lost run and the next).
+    std::printf("endless: %lld frames of play\n", watch.play_frames_);
+    report.set("frames_of_play", watch.play_frames_);
+    if (watch.play_frames_ < played * 9 / 10) failures.push_back("endless: fewer than nine frames in ten were frames of play");
     // The last stretch against the first half.
     std::vector<const Peaks*> segs;
     for (const auto& [name, p] : watch.peaks_) segs.push_back(&p);

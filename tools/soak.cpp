@@ -17,8 +17,9 @@
 // ends, the peak memory (ru_maxrss), the median and the worst frame, and writes them as JSON to
 // FILE. It fails (exit code 1) when
 //  - the campaign did not reach level B won, or the endless run ended early;
-//  - a figure grows without bound: on the level map between levels (campaign), or in the last
-//    stretch against the first half of the run (endless), by more than a quarter and 64;
+//  - a figure keeps growing: on the level map, its last visit against the visit halfway
+//    through the campaign, or the last stretch against the first half of the run (endless),
+//    by more than a quarter and 64;
 //  - a frame of play (the level scene) takes more than --frame-limit (10) times the median
 //    frame of play, in the thread's processor time (other processes on a shared machine do
 //    not count). A frame's time is the game's: from the world's update through presenting and
@@ -30,6 +31,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +103,70 @@ struct Peaks {
 // A figure of `late` has outgrown `early` (by more than a quarter and 64).
 bool outgrown(std::size_t late, std::size_t early) { return late > early + early / 4 + 64; }
 
+// Frame times in constant memory (a two-hour run has 432,000 frames, and the soak must not
+// grow by its own records while it measures the game's memory): a histogram of 1 % wide bins
+// from a microsecond up, which gives the median and the count above a limit to within a bin,
+// the slowest few frames in full, and the wall times' histogram beside.
+class Times {
+public:
+  struct Frame {
+    double ms = 0;       // processor time
+    double wall_ms = 0;  // wall time
+    long long frame = 0;
+    std::string where;     // the peaks' key: the level, or the stretch
+    long long since = 0;   // frames since the scene (or the attempt) began
+  };
+
+  void add(double ms, double wall_ms, long long frame, const std::string& where, long long since) {
+    ++bins_[bin(ms)];
+    ++wall_bins_[bin(wall_ms)];
+    ++count_;
+    worst_wall_ = std::max(worst_wall_, wall_ms);
+    if (slowest_.size() < kKept || ms > slowest_.back().ms) {
+      slowest_.push_back({ms, wall_ms, frame, where, since});
+      std::sort(slowest_.begin(), slowest_.end(), [](const Frame& x, const Frame& y) { return x.ms > y.ms; });
+      if (slowest_.size() > kKept) slowest_.pop_back();
+    }
+  }
+
+  std::size_t count() const { return count_; }
+  double median() const { return quantile(bins_, count_); }
+  double wall_median() const { return quantile(wall_bins_, count_); }
+  double worst() const { return slowest_.empty() ? 0.0 : slowest_.front().ms; }
+  double worst_wall() const { return worst_wall_; }
+  const std::vector<Frame>& slowest() const { return slowest_; }
+  // Frames slower than `limit`: those of the bins wholly above it.
+  std::size_t over(double limit) const {
+    std::size_t n = 0;
+    for (std::size_t b = 0; b < kBins; ++b)
+      if (lower(b) > limit) n += bins_[b];
+    return n;
+  }
+
+private:
+  static constexpr std::size_t kBins = 2048;  // 1 us to beyond a minute
+  static constexpr std::size_t kKept = 8;
+  static constexpr double kStep = 1.01;
+  static std::size_t bin(double ms) {
+    if (!(ms > 0.001)) return 0;
+    const double b = std::log(ms / 0.001) / std::log(kStep) + 1.0;
+    return std::min(kBins - 1, static_cast<std::size_t>(b));
+  }
+  static double lower(std::size_t b) { return b == 0 ? 0.0 : 0.001 * std::pow(kStep, static_cast<double>(b - 1)); }
+  static double quantile(const std::array<std::uint32_t, kBins>& bins, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t b = 0; b < kBins; ++b) {
+      seen += bins[b];
+      if (seen * 2 > count) return lower(b) * std::sqrt(kStep);  // the middle of its bin
+    }
+    return 0.0;
+  }
+  std::array<std::uint32_t, kBins> bins_{}, wall_bins_{};
+  std::size_t count_ = 0;
+  double worst_wall_ = 0;
+  std::vector<Frame> slowest_;
+};
+
 // What the soak watches, frame by frame.
 class Watch {
 public:
@@ -130,11 +197,17 @@ public:
       // The frame that just ended: one that loaded a scene, or the first of a scene (which
       // starts its objects), is a scene start.
       const double wall = std::chrono::duration<double, std::milli>(now - last_).count();
-      const Frame f{cpu - last_cpu_, wall, frame_, scene_};
-      if (changed || first_of_scene_) loads_.push_back(f);
-      else times_.push_back(f);
+      const double ms = cpu - last_cpu_;
+      const long long since = frame_ - scene_began_;
+      if (changed || first_of_scene_) {
+        loads_.add(ms, wall, frame_, scene_, since);
+      } else {
+        by_scene_[scene_].add(ms, wall, frame_, key_, since);
+        if (scene_ == sd::content::kLevelScene) play_.add(ms, wall, frame_, key_, since);
+      }
     }
     first_of_scene_ = changed;
+    if (changed) scene_began_ = frame_ + 1;
     started_ = true;
     ++frame_;
     scene_ = scene;
@@ -179,6 +252,10 @@ public:
       // The map between levels: what is alive there must not creep from visit to visit.
       if (map_visits_.empty() || !on_map_) map_visits_.push_back(p);
       else map_visits_.back().take(p);
+    } else if (on_map_ && !map_visits_.empty()) {
+      const Peaks& v = map_visits_.back();
+      std::fprintf(stderr, "soak: map visit %zu: active %zu, total %zu, pooled %zu, pool storage %zu\n", map_visits_.size(), v.active,
+                   v.total, v.pooled, v.pool_storage);
     }
     on_map_ = scene == sd::content::kMapScene;
   }
@@ -186,13 +263,8 @@ public:
   // Where the peaks of a frame go, when not by scene and level (endless: by ten minutes).
   std::function<std::string(sd::World&)> segment_of;
 
-  struct Frame {
-    double ms = 0;       // processor time
-    double wall_ms = 0;  // wall time
-    long long frame = 0;
-    std::string scene;
-  };
-  std::vector<Frame> times_, loads_;
+  Times play_, loads_;                  // frames of play; frames that load or begin a scene
+  std::map<std::string, Times> by_scene_;  // the other frames by scene, play among them
   std::map<std::string, Peaks> peaks_;
   std::vector<Peaks> map_visits_;
   long long play_frames_ = 0;  // frames in the level scene
@@ -201,7 +273,7 @@ private:
   Clock::time_point last_;
   double last_cpu_ = 0;
   bool started_ = false, first_of_scene_ = true, on_map_ = false;
-  long long frame_ = 0;
+  long long frame_ = 0, scene_began_ = 0;
   std::string scene_, key_;
   sd::ObjectId attempt_{};
 };
@@ -363,17 +435,22 @@ int main(int argc, char** argv) {
     if (!c.error.empty()) failures.push_back("the campaign: " + c.error);
     else if (!last_won) failures.push_back("the campaign did not win level " + std::to_string(a.to));
     // The map between levels: its figures on the last visit against the first.
-    // The first visit comes before any level made the pools (they stay from then on): the
-    // second is the measure.
+    // The map grows with the campaign, within bounds: a won level shows its stars, a new gun
+    // level or enemy kind makes its template once, and the pools keep the clones the busiest
+    // level so far needed. What must not happen is growth that goes on: the last visit is
+    // measured against the visit halfway through.
+    std::vector<std::string> visits;
+    for (const Peaks& v : watch.map_visits_) visits.push_back(v.json());
+    report.set_raw("map_visits", sd::json_array(visits));
     if (watch.map_visits_.size() >= 3) {
-      const Peaks& first = watch.map_visits_[1];
+      const Peaks& first = watch.map_visits_[watch.map_visits_.size() / 2];
       const Peaks& last = watch.map_visits_.back();
-      std::printf("map: %zu visits; entities %zu/%zu on the second, %zu/%zu on the last; pool storage %zu then %zu\n",
+      std::printf("map: %zu visits; entities (active/all) %zu/%zu halfway, %zu/%zu on the last; pool storage %zu then %zu\n",
                   watch.map_visits_.size(), first.active, first.total, last.active, last.total, first.pool_storage,
                   last.pool_storage);
       if (outgrown(last.total, first.total) || outgrown(last.active, first.active) || outgrown(last.pool_storage, first.pool_storage) ||
           outgrown(last.pooled, first.pooled))
-        failures.push_back("the entities or pools on the level map grew from visit to visit");
+        failures.push_back("the entities or pools on the level map kept growing over the second half of the campaign");
     }
   } else {
     long long played = 0;
@@ -425,69 +502,51 @@ int main(int argc, char** argv) {
   report.set_raw("peaks", sd::json_array(rows));
   report.set_raw("peaks_overall", all.json());
 
-  // Frame times.
-  auto by_ms = [](const Watch::Frame& x, const Watch::Frame& y) { return x.ms < y.ms; };
-  if (!watch.times_.empty()) {
-    // The frames judged: those of play (the level scene). The menus and the map spend their
-    // frames waiting for a press, and a press there lays the screen out again: they are
-    // reported by scene below, not judged against the frames of play.
-    std::vector<Watch::Frame> sorted;
-    for (const Watch::Frame& f : watch.times_)
-      if (f.scene == sd::content::kLevelScene) sorted.push_back(f);
-    if (sorted.empty()) sorted = watch.times_;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end(), by_ms);
-    const double median = sorted[sorted.size() / 2].ms;
-    const Watch::Frame worst = *std::max_element(sorted.begin(), sorted.end(), by_ms);
-    std::size_t slow = 0;
+  // Frame times. The frames judged are those of play (the level scene). The menus and the map
+  // spend their frames waiting for a press, and a press there lays the screen out again: they
+  // are reported by scene, not judged against the frames of play.
+  if (watch.play_.count() > 0) {
+    const Times& t = watch.play_;
+    const double median = t.median();
     const double limit = (a.frame_limit > 0 ? a.frame_limit : 10.0) * median;
-    for (const Watch::Frame& f : sorted) slow += f.ms > limit;
+    const std::size_t slow = t.over(limit);
     // Wall time too, for the record: on a shared machine it also holds other processes' turns.
-    std::vector<double> walls;
-    for (const Watch::Frame& f : sorted) walls.push_back(f.wall_ms);
-    std::sort(walls.begin(), walls.end());
-    std::printf("wall time per frame of play: median %.3f ms, worst %.3f ms\n", walls[walls.size() / 2], walls.back());
-    report.set("frame_wall_median_ms", walls[walls.size() / 2]);
-    report.set("frame_wall_worst_ms", walls.back());
+    std::printf("wall time per frame of play: median %.3f ms, worst %.3f ms\n", t.wall_median(), t.worst_wall());
+    report.set("frame_wall_median_ms", t.wall_median());
+    report.set("frame_wall_worst_ms", t.worst_wall());
     std::printf("frames of play (processor time): %zu timed, median %.3f ms, worst %.3f ms (frame %lld), %zu slower than 10x the median\n",
-                sorted.size(), median, worst.ms, worst.frame, slow);
-    report.set("frames_timed", sorted.size());
+                t.count(), median, t.worst(), t.slowest().front().frame, slow);
+    report.set("frames_timed", t.count());
     report.set("frame_median_ms", median);
-    report.set("frame_worst_ms", worst.ms);
-    report.set("frame_worst_at", worst.frame);
+    report.set("frame_worst_ms", t.worst());
+    report.set("frame_worst_at", t.slowest().front().frame);
     report.set("frames_over_10x_median", slow);
-    // By scene: how many frames, their median, the worst and how many passed ten times the
-    // median of play.
-    std::map<std::string, std::vector<double>> by_scene;
-    for (const Watch::Frame& f : watch.times_) by_scene[f.scene].push_back(f.ms);
     std::vector<std::string> scene_rows;
-    for (auto& [scene, ms] : by_scene) {
-      std::sort(ms.begin(), ms.end());
-      const std::size_t over = static_cast<std::size_t>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 10.0 * median));
-      std::printf("  %-12s %8zu frames, median %.3f ms, worst %.3f ms, %zu over 10x the median of play\n", scene.c_str(), ms.size(),
-                  ms[ms.size() / 2], ms.back(), over);
+    for (const auto& [scene, st] : watch.by_scene_) {
+      const std::size_t over = st.over(10.0 * median);
+      std::printf("  %-12s %8zu frames, median %.3f ms, worst %.3f ms, %zu over 10x the median of play\n", scene.c_str(), st.count(),
+                  st.median(), st.worst(), over);
       sd::JsonObject row;
       row.set("scene", scene);
-      row.set("frames", ms.size());
-      row.set("median_ms", ms[ms.size() / 2]);
-      row.set("worst_ms", ms.back());
+      row.set("frames", st.count());
+      row.set("median_ms", st.median());
+      row.set("worst_ms", st.worst());
       row.set("over_10x_play_median", over);
       scene_rows.push_back(row.str());
     }
     report.set_raw("frames_by_scene", sd::json_array(scene_rows));
     // The slowest frames of play, to find what made them slow.
-    std::vector<Watch::Frame> worst_ones = sorted;
-    std::sort(worst_ones.begin(), worst_ones.end(), [](const Watch::Frame& x, const Watch::Frame& y) { return x.ms > y.ms; });
-    for (std::size_t i = 0; i < worst_ones.size() && i < 8; ++i)
-      std::printf("  slow frame of play %lld (%s): %.3f ms\n", worst_ones[i].frame, worst_ones[i].scene.c_str(), worst_ones[i].ms);
+    for (const Times::Frame& f : t.slowest())
+      std::printf("  slow frame of play %lld (%s, frame %lld of the attempt): %.3f ms\n", f.frame, f.where.c_str(), f.since, f.ms);
     if (slow > 0 && a.frame_limit > 0)
       failures.push_back(std::to_string(slow) + " frames of play were slower than " + std::to_string(a.frame_limit) + " times the median");
-    if (!watch.loads_.empty()) {
-      const Watch::Frame load = *std::max_element(watch.loads_.begin(), watch.loads_.end(), by_ms);
-      std::printf("scene starts: %zu, the slowest %.3f ms (frame %lld, %s)\n", watch.loads_.size(), load.ms, load.frame,
-                  load.scene.c_str());
-      report.set("scene_starts", watch.loads_.size());
-      report.set("scene_start_worst_ms", load.ms);
-    }
+  }
+  if (watch.loads_.count() > 0) {
+    const Times::Frame& load = watch.loads_.slowest().front();
+    std::printf("scene starts: %zu, the slowest %.3f ms (frame %lld, %s)\n", watch.loads_.count(), load.ms, load.frame,
+                load.where.c_str());
+    report.set("scene_starts", watch.loads_.count());
+    report.set("scene_start_worst_ms", load.ms);
   }
   const long rss = peak_rss_kb();
   const double wall = std::chrono::duration<double>(Clock::now() - began).count();

@@ -115,15 +115,16 @@ public:
     long long frame = 0;
     std::string where;     // the peaks' key: the level, or the stretch
     long long since = 0;   // frames since the scene (or the attempt) began
+    long long made = 0;    // entities the frame added to the world (new clones: a pool ran dry)
   };
 
-  void add(double ms, double wall_ms, long long frame, const std::string& where, long long since) {
+  void add(double ms, double wall_ms, long long frame, const std::string& where, long long since, long long made = 0) {
     ++bins_[bin(ms)];
     ++wall_bins_[bin(wall_ms)];
     ++count_;
     worst_wall_ = std::max(worst_wall_, wall_ms);
     if (slowest_.size() < kKept || ms > slowest_.back().ms) {
-      slowest_.push_back({ms, wall_ms, frame, where, since});
+      slowest_.push_back({ms, wall_ms, frame, where, since, made});
       std::sort(slowest_.begin(), slowest_.end(), [](const Frame& x, const Frame& y) { return x.ms > y.ms; });
       if (slowest_.size() > kKept) slowest_.pop_back();
     }
@@ -202,11 +203,13 @@ public:
       if (changed || first_of_scene_) {
         loads_.add(ms, wall, frame_, scene_, since);
       } else {
-        by_scene_[scene_].add(ms, wall, frame_, key_, since);
-        if (scene_ == sd::content::kLevelScene) play_.add(ms, wall, frame_, key_, since);
+        const long long made = static_cast<long long>(w.entity_count()) - static_cast<long long>(entities_);
+        by_scene_[scene_].add(ms, wall, frame_, key_, since, made);
+        if (scene_ == sd::content::kLevelScene) play_.add(ms, wall, frame_, key_, since, made);
       }
     }
     first_of_scene_ = changed;
+    entities_ = w.entity_count();
     if (changed) scene_began_ = frame_ + 1;
     started_ = true;
     ++frame_;
@@ -274,6 +277,7 @@ private:
   double last_cpu_ = 0;
   bool started_ = false, first_of_scene_ = true, on_map_ = false;
   long long frame_ = 0, scene_began_ = 0;
+  std::size_t entities_ = 0;  // the world's entities as the previous frame began
   std::string scene_, key_;
   sd::ObjectId attempt_{};
 };
@@ -537,7 +541,8 @@ int main(int argc, char** argv) {
     report.set_raw("frames_by_scene", sd::json_array(scene_rows));
     // The slowest frames of play, to find what made them slow.
     for (const Times::Frame& f : t.slowest())
-      std::printf("  slow frame of play %lld (%s, frame %lld of the attempt): %.3f ms\n", f.frame, f.where.c_str(), f.since, f.ms);
+      std::printf("  slow frame of play %lld (%s, frame %lld of the attempt, %lld entities more): %.3f ms\n", f.frame, f.where.c_str(),
+                  f.since, f.made, f.ms);
     if (slow > 0 && a.frame_limit > 0)
       failures.push_back(std::to_string(slow) + " frames of play were slower than " + std::to_string(a.frame_limit) + " times the median");
   }

@@ -59,7 +59,7 @@ crashtest: deps
 # Each prints its entity and pool peaks (per level, per ten minutes of endless), the peak
 # memory and the median and worst frame, and fails on a sanitizer report, a leak, a figure that
 # keeps growing, or a frame slower than ten times the median. Reports in build/soak/. Not part
-# of `make test` (it takes an hour or more).
+# of `make test` (about half an hour: the endless part is the longer).
 SOAK_LEVELS ?= 1-60
 SOAK_FRAMES ?= 432000
 SOAK_SEED ?= 1

@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall
+.PHONY: deps run build test bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web
 
 deps:
 	@tools/deps.sh
@@ -104,7 +104,8 @@ FUZZ_FLAGS = -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize
 FUZZ_TARGETS = list_file prefs level_script tuning_text input_script replay_file
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
 FUZZ_SRC_prefs = src/platform/storage/prefs.cpp src/platform/storage/files.cpp
-FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp
+FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp \
+	src/platform/storage/folders.cpp
 FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp
 FUZZ_LIB = build/fuzz/lib/libstardrift_lib.a
 FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)
@@ -147,6 +148,32 @@ install: build
 
 uninstall: build
 	@tools/uninstall.sh build/release "$(PREFIX)" "$(DESTDIR)"
+
+# The browser build (web/CMakeLists.txt with cmake/wasm32-wasi.cmake): build/web/ holds the page,
+# its host script, the WASI shim from npm, the module and the packed assets. `make web-serve`
+# serves it on every address of this machine (a phone on the same network can play it);
+# `make test-web` plays it in headless chromium with a phone's viewport and touch.
+WEB_PORT ?= 8000
+web:
+	@tools/web_deps.sh
+	cmake -S web -B build/web-build -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake \
+	  -DBOX2D_SOURCE_DIR=$(CURDIR)/build/web-src/box2d-2.4.1 >/dev/null
+	cmake --build build/web-build -j $(JOBS)
+	@mkdir -p build/web/wasi
+	cp web/index.html web/host.js web/storage.js web/art-worker.js build/web/
+	cp web/node_modules/@bjorn3/browser_wasi_shim/dist/*.js build/web/wasi/
+	cp build/web-build/stardrift.wasm build/web/
+	tools/web_pack.py assets build/web/assets.pack
+	@echo "build/web/: module $$(stat -c %s build/web/stardrift.wasm) bytes, assets $$(stat -c %s build/web/assets.pack) bytes"
+
+web-serve: web
+	@echo "Serving build/web/ on port $(WEB_PORT): http://localhost:$(WEB_PORT)/"
+	@for a in $$(hostname -I 2>/dev/null); do case $$a in *:*) ;; *) echo "  on this network: http://$$a:$(WEB_PORT)/";; esac; done
+	cd build/web && python3 -m http.server $(WEB_PORT) --bind 0.0.0.0
+
+test-web: web
+	@tools/web_deps.sh --browser
+	node web/test-web.mjs build/web build/web-test
 
 clean:
 	rm -rf build

@@ -1,6 +1,5 @@
 #include "content/content.hpp"
 
-#include <filesystem>
 
 #include "content/core_demo.hpp"
 #include "content/level_hud.hpp"
@@ -12,6 +11,7 @@
 #include "frontend/level_map.hpp"
 #include "platform/app/app.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/storage/folders.hpp"
 #include "platform/storage/resources.hpp"
 #include "services/object_pool.hpp"
 #include "services/pref_keys.hpp"
@@ -65,9 +65,8 @@ std::string missing_game_data(World& world, const std::string& given) {
   auto lacks = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
   for (const char* name : {"level1", "paths", "enemies", "ship"})
     if (!resources.has(name)) lacks(std::string(name) == "level1" ? "levels/level1.txt" : "tuning/" + std::string(name) + ".txt");
-  std::error_code ec;
   for (const char* font : {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"})
-    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / font, ec)) lacks(font);
+    if (!folders::is_regular_file(folder + "/" + font)) lacks(font);
   if (missing.empty()) return {};
   return "the asset folder " + folder + " does not hold the game's data: " + missing +
          " missing (--assets DIR names the folder that does)";

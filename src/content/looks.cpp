@@ -32,6 +32,13 @@ void ArtLibrary::ensure(World& world) {
   pieces_ = art::build_art({pixels_, 0});
 }
 
+void ArtLibrary::adopt(std::vector<art::ArtPiece> pieces) {
+  if (built_) return;
+  built_ = true;
+  pixels_ = true;
+  pieces_ = std::move(pieces);
+}
+
 bool ArtLibrary::has_pixels() {
   ensure(sd::world());
   return pixels_;

@@ -28,6 +28,9 @@ public:
   // offset across the line changes nothing and one along it scrolls the pattern.
   std::shared_ptr<Texture> line_texture(std::string_view name);
   bool has_pixels();
+  // Takes pieces drawn beforehand (art::ArtBuilder) instead of drawing them at first use; only
+  // before that first use, and only when the run draws pictures.
+  void adopt(std::vector<art::ArtPiece> pieces);
 
 private:
   void ensure(World& world);

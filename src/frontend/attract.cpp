@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
+#include "platform/storage/folders.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"
@@ -22,14 +22,7 @@ constexpr const char* kMenuScene = "Main Menu";
 constexpr const char* kListFile = "score.sk";
 constexpr int kDemoLevels = 10;
 
-std::string make_scratch() {
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "stardrift-attract-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return {};
-  return pattern;
-}
+std::string make_scratch() { return folders::make_scratch_folder("stardrift-attract-"); }
 
 bool anything_pressed(const Input& in) {
   for (int b = 0; b < 3; ++b)
@@ -43,8 +36,7 @@ bool anything_pressed(const Input& in) {
 
 AttractSession::~AttractSession() {
   if (scratch_.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(scratch_, ec);
+  folders::remove_tree(scratch_);
 }
 
 int AttractSession::next_level(World& w) const {
@@ -66,11 +58,9 @@ bool AttractSession::begin(World& w) {
   // folder with a copy of the list file, which a win may rewrite there.
   DataFolder& folder = w.service<DataFolder>();
   folder_ = folder;
-  std::error_code ec;
   if (!folder.path().empty()) {
-    const std::filesystem::path list = std::filesystem::path(folder.path()) / kListFile;
-    if (std::filesystem::is_regular_file(list, ec))
-      std::filesystem::copy_file(list, std::filesystem::path(scratch) / kListFile, ec);
+    const std::string list = folder.path() + "/" + kListFile;
+    if (folders::is_regular_file(list)) folders::copy_file(list, scratch + "/" + kListFile);
   }
   scratch_ = scratch;
   Prefs& prefs = w.service<Prefs>();
@@ -114,8 +104,7 @@ void AttractSession::settle(World& w) {
   ending_ = false;
   w.service<Prefs>().end_scratch();
   w.service<DataFolder>() = folder_;
-  std::error_code ec;
-  std::filesystem::remove_all(scratch_, ec);
+  folders::remove_tree(scratch_);
   scratch_.clear();
   AudioDevice& sound = audio(w);
   sound.set_listener_volume(volume_);

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +12,7 @@
 
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
+#include "platform/storage/folders.hpp"
 
 namespace sd {
 
@@ -106,17 +106,15 @@ std::optional<unsigned long long> damaged_number(std::string_view name, std::str
 }
 
 std::vector<std::pair<unsigned long long, std::string>> damaged_copies(const std::string& path) {
-  namespace fs = std::filesystem;
   std::vector<std::pair<unsigned long long, std::string>> out;
-  const fs::path p(path);
-  const std::string base = p.filename().string();
-  std::error_code ec;
-  fs::directory_iterator it(p.has_parent_path() ? p.parent_path() : fs::path("."), ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const auto n = damaged_number(name, base);
-    std::error_code kind;
-    if (n && it->is_regular_file(kind)) out.emplace_back(*n, it->path().string());
+  const std::string base = folders::name_of(path);
+  const bool bare = path.find('/') == std::string::npos;
+  const std::string folder = folders::parent_of(path);
+  std::vector<folders::Entry> entries;
+  folders::list(folder, entries);
+  for (const folders::Entry& e : entries) {
+    const auto n = damaged_number(e.name, base);
+    if (n && e.regular_file) out.emplace_back(*n, bare ? e.name : (folder == "/" ? "/" : folder + "/") + e.name);
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -180,6 +180,90 @@ TEST_F(Catalogue, AnyNumberOfThreadsDrawsTheSamePixels) {
   }
 }
 
+TEST_F(Catalogue, DrawingOneGroupAStepGivesTheSamePieces) {
+  ArtBuilder steps(true);
+  ASSERT_GT(steps.groups(), 1u);
+  std::size_t calls = 0;
+  for (bool more = true; more;) {
+    more = steps.step();  // false with the last group
+    ++calls;
+    EXPECT_EQ(steps.drawn(), calls);
+  }
+  EXPECT_EQ(calls, steps.groups());
+  EXPECT_EQ(steps.drawn(), steps.groups());
+  EXPECT_FALSE(steps.step());  // nothing left to draw
+  const auto pieces = steps.take();
+  const auto& one = *full_;
+  ASSERT_EQ(one.size(), pieces.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(one[i].name, pieces[i].name);
+    EXPECT_EQ(one[i].pixels_per_unit, pieces[i].pixels_per_unit) << one[i].name;
+    EXPECT_TRUE(one[i].image.rgba == pieces[i].image.rgba) << one[i].name;
+  }
+  // Taking before the last step draws what is left.
+  ArtBuilder early(false);
+  early.step();
+  const auto sizes = early.take();
+  ASSERT_EQ(sizes.size(), headless_->size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(sizes[i].name, (*headless_)[i].name);
+}
+
+TEST_F(Catalogue, GroupsHandedOverAsBytesComeBackWhole) {
+  // Every group of a full build through the bytes and back into a second builder, in an order of
+  // its own (workers finish in any order), gives build_art's pieces.
+  ArtBuilder drawn(true), joined(false);
+  ASSERT_EQ(drawn.groups(), joined.groups());
+  for (std::size_t g = drawn.groups(); g-- > 0;) {
+    ASSERT_TRUE(drawn.draw(g));
+    std::vector<ArtPiece> back;
+    ASSERT_TRUE(pieces_from_bytes(pieces_to_bytes(drawn.pieces_of(g)), back)) << "group " << g;
+    EXPECT_TRUE(joined.put(g, std::move(back)));
+  }
+  EXPECT_FALSE(joined.put(0, {}));               // drawn already
+  EXPECT_FALSE(joined.put(joined.groups(), {})); // no such group
+  EXPECT_FALSE(joined.step());                    // nothing left to draw
+  const auto pieces = joined.take();
+  const auto& one = *full_;
+  ASSERT_EQ(one.size(), pieces.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(one[i].name, pieces[i].name);
+    EXPECT_EQ(one[i].image.width, pieces[i].image.width) << one[i].name;
+    EXPECT_EQ(one[i].pivot, pieces[i].pivot) << one[i].name;
+    EXPECT_EQ(one[i].kind, pieces[i].kind) << one[i].name;
+    EXPECT_TRUE(one[i].image.rgba == pieces[i].image.rgba) << one[i].name;
+  }
+}
+
+TEST(ArtBytes, TheReaderRefusesBytesTheWriterDidNotWrite) {
+  ArtPiece a;
+  a.name = "dot";
+  a.image.width = 2;
+  a.image.height = 1;
+  a.image.rgba = {1, 2, 3, 4, 5, 6, 7, 8};
+  a.pivot = {0.25f, 0.75f};
+  a.kind = ArtKind::Interface;
+  ArtPiece sizes_only = a;
+  sizes_only.image.rgba.clear();
+  const std::string good = pieces_to_bytes({a, sizes_only});
+  std::vector<ArtPiece> out;
+  ASSERT_TRUE(pieces_from_bytes(good, out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].image.rgba, a.image.rgba);
+  EXPECT_FALSE(out[1].image.has_pixels());
+  EXPECT_EQ(out[1].image.width, 2);
+
+  std::string wrong_pixels = pieces_to_bytes({a});
+  wrong_pixels[4 + 4 + 3 + 4] = 3;  // the width no longer fits the 8 bytes of pixels
+  std::string huge_count = good;
+  huge_count[3] = 0x7f;
+  const std::string cases[] = {good.substr(0, good.size() - 1), good + "x", "", wrong_pixels, huge_count};
+  for (const std::string& bad : cases) {
+    std::vector<ArtPiece> kept(1);
+    EXPECT_FALSE(pieces_from_bytes(bad, kept)) << bad.size() << " bytes";
+    EXPECT_EQ(kept.size(), 1u);  // a refused read leaves the output as it was
+  }
+}
+
 // ---- Sizes in the world: a view is 10 units high and 5.625 wide ----
 
 struct SizeCase {

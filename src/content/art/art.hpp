@@ -2,6 +2,7 @@
 // gradients and glow. Pieces are found by name (see ARCHITECTURE.md for the names).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,39 @@ struct ArtOptions {
 
 // Every piece, in a fixed order. Without pixels the sizes are exactly those of a full build.
 std::vector<ArtPiece> build_art(const ArtOptions& options = {});
+
+// The same pieces drawn one group at a time on the calling thread, for a start that shows its
+// progress between steps (the browser build's loading bar) or that has the groups drawn
+// elsewhere (the browser's workers, each with its own instance of the module): take() gives
+// what build_art gives.
+class ArtBuilder {
+public:
+  explicit ArtBuilder(bool pixels = true);
+  // Draws the next group not drawn yet; false once every group is drawn (then it draws nothing).
+  bool step();
+  // Draws group i (when not drawn yet); false for a group that does not exist.
+  bool draw(std::size_t group);
+  // Group i's pieces as drawn elsewhere; false (and nothing changes) for a group that does not
+  // exist or is drawn already.
+  bool put(std::size_t group, std::vector<ArtPiece> pieces);
+  const std::vector<ArtPiece>& pieces_of(std::size_t group) const;
+  std::size_t groups() const { return results_.size(); }
+  std::size_t drawn() const { return drawn_count_; }
+  // Every piece, in build_art's order (drawing what is left first).
+  std::vector<ArtPiece> take();
+
+private:
+  std::vector<std::function<void(std::vector<ArtPiece>&)>> jobs_;
+  std::vector<std::vector<ArtPiece>> results_;
+  std::vector<bool> drawn_;
+  std::size_t drawn_count_ = 0;
+};
+
+// Pieces as bytes and back, to hand drawn groups between instances of the module. The reader
+// takes only what the writer writes and fails (false) on anything else: short, long, or sizes
+// that do not add up.
+std::string pieces_to_bytes(const std::vector<ArtPiece>& pieces);
+bool pieces_from_bytes(std::string_view bytes, std::vector<ArtPiece>& out);
 const ArtPiece* find_piece(const std::vector<ArtPiece>& pieces, std::string_view name);
 
 // Names of the numbered families.

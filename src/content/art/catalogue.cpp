@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#if !defined(STARDRIFT_NO_THREADS)
 #include <thread>
+#endif
 
 #include "content/art/art.hpp"
 #include "content/art/palette.hpp"
@@ -35,9 +39,9 @@ ArtPiece world_piece(std::string name, Pen& pen, float bloom_sigma, float bloom)
   return piece;
 }
 
-std::vector<ArtPiece> build_art(const ArtOptions& options) {
-  const bool px = options.pixels;
-  // Independent groups, drawn in parallel and joined in this order.
+namespace {
+// Independent groups, drawn in parallel (or one by one) and joined in this order.
+std::vector<std::function<void(std::vector<ArtPiece>&)>> art_groups(bool px) {
   std::vector<std::function<void(std::vector<ArtPiece>&)>> jobs = {
       [px](auto& out) { make_ship(out, px); },
   };
@@ -53,8 +57,25 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
   jobs.push_back([px](auto& out) { make_scenery(out, px); });
   for (int i = 0; i < kInterfaceParts; ++i) jobs.push_back([px, i](auto& out) { make_interface(out, px, i); });
   for (int i = 0; i < kMenuParts; ++i) jobs.push_back([px, i](auto& out) { make_menu(out, px, i); });
+  return jobs;
+}
 
+std::vector<ArtPiece> joined(std::vector<std::vector<ArtPiece>>& results) {
+  std::vector<ArtPiece> all;
+  for (auto& group : results)
+    for (auto& piece : group) all.push_back(std::move(piece));
+  return all;
+}
+}  // namespace
+
+std::vector<ArtPiece> build_art(const ArtOptions& options) {
+  const bool px = options.pixels;
+  const auto jobs = art_groups(px);
   std::vector<std::vector<ArtPiece>> results(jobs.size());
+#if defined(STARDRIFT_NO_THREADS)
+  // A target without threads (the browser build) draws every group on this one.
+  for (std::size_t j = 0; j < jobs.size(); ++j) jobs[j](results[j]);
+#else
   int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, static_cast<int>(jobs.size()));
   if (!px) threads = 1;  // sizes only: nothing worth spreading
@@ -66,11 +87,130 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
+#endif
 
-  std::vector<ArtPiece> all;
-  for (auto& group : results)
-    for (auto& piece : group) all.push_back(std::move(piece));
-  return all;
+  return joined(results);
+}
+
+ArtBuilder::ArtBuilder(bool pixels)
+    : jobs_(art_groups(pixels)), results_(jobs_.size()), drawn_(jobs_.size(), false) {}
+
+bool ArtBuilder::draw(std::size_t group) {
+  if (group >= jobs_.size()) return false;
+  if (drawn_[group]) return true;
+  jobs_[group](results_[group]);
+  drawn_[group] = true;
+  ++drawn_count_;
+  return true;
+}
+
+bool ArtBuilder::step() {
+  for (std::size_t g = 0; g < drawn_.size(); ++g)
+    if (!drawn_[g]) {
+      draw(g);
+      return drawn_count_ < drawn_.size();
+    }
+  return false;
+}
+
+bool ArtBuilder::put(std::size_t group, std::vector<ArtPiece> pieces) {
+  if (group >= drawn_.size() || drawn_[group]) return false;
+  results_[group] = std::move(pieces);
+  drawn_[group] = true;
+  ++drawn_count_;
+  return true;
+}
+
+const std::vector<ArtPiece>& ArtBuilder::pieces_of(std::size_t group) const {
+  static const std::vector<ArtPiece> kNone;
+  return group < results_.size() ? results_[group] : kNone;
+}
+
+std::vector<ArtPiece> ArtBuilder::take() {
+  while (step()) {
+  }
+  return joined(results_);
+}
+
+namespace {
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int s = 0; s < 32; s += 8) out += static_cast<char>((v >> s) & 0xff);
+}
+void put_f32(std::string& out, float f) {
+  std::uint32_t v;
+  std::memcpy(&v, &f, 4);
+  put_u32(out, v);
+}
+class ByteReader {
+public:
+  explicit ByteReader(std::string_view b) : b_(b) {}
+  bool u32(std::uint32_t& v) {
+    if (b_.size() - at_ < 4) return false;
+    v = 0;
+    for (int s = 0; s < 4; ++s) v |= std::uint32_t(static_cast<unsigned char>(b_[at_ + s])) << (8 * s);
+    at_ += 4;
+    return true;
+  }
+  bool f32(float& f) {
+    std::uint32_t v;
+    if (!u32(v)) return false;
+    std::memcpy(&f, &v, 4);
+    return true;
+  }
+  bool bytes(std::size_t n, std::string_view& out) {
+    if (b_.size() - at_ < n) return false;
+    out = b_.substr(at_, n);
+    at_ += n;
+    return true;
+  }
+  bool at_end() const { return at_ == b_.size(); }
+
+private:
+  std::string_view b_;
+  std::size_t at_ = 0;
+};
+}  // namespace
+
+std::string pieces_to_bytes(const std::vector<ArtPiece>& pieces) {
+  std::string out;
+  put_u32(out, static_cast<std::uint32_t>(pieces.size()));
+  for (const ArtPiece& p : pieces) {
+    put_u32(out, static_cast<std::uint32_t>(p.name.size()));
+    out += p.name;
+    put_u32(out, static_cast<std::uint32_t>(p.image.width));
+    put_u32(out, static_cast<std::uint32_t>(p.image.height));
+    put_f32(out, p.pixels_per_unit);
+    put_f32(out, p.pivot.x);
+    put_f32(out, p.pivot.y);
+    put_u32(out, static_cast<std::uint32_t>(p.kind));
+    put_u32(out, static_cast<std::uint32_t>(p.image.rgba.size()));
+    out.append(reinterpret_cast<const char*>(p.image.rgba.data()), p.image.rgba.size());
+  }
+  return out;
+}
+
+bool pieces_from_bytes(std::string_view bytes, std::vector<ArtPiece>& out) {
+  ByteReader in(bytes);
+  std::uint32_t count = 0;
+  if (!in.u32(count) || count > bytes.size() / 36) return false;  // each piece takes 36 bytes at least
+  std::vector<ArtPiece> pieces(count);
+  for (ArtPiece& p : pieces) {
+    std::uint32_t len = 0, w = 0, h = 0, kind = 0, px = 0;
+    std::string_view name, rgba;
+    if (!in.u32(len) || !in.bytes(len, name) || !in.u32(w) || !in.u32(h) || !in.f32(p.pixels_per_unit) ||
+        !in.f32(p.pivot.x) || !in.f32(p.pivot.y) || !in.u32(kind) || !in.u32(px) || !in.bytes(px, rgba))
+      return false;
+    if (w > 1u << 14 || h > 1u << 14 || kind > static_cast<std::uint32_t>(ArtKind::Interface)) return false;
+    if (px != 0 && px != std::uint64_t{w} * h * 4) return false;  // pixels, or sizes only
+    p.name = std::string(name);
+    p.image.width = static_cast<int>(w);
+    p.image.height = static_cast<int>(h);
+    p.image.rgba.assign(rgba.begin(), rgba.end());
+    p.kind = static_cast<ArtKind>(kind);
+  }
+  if (!in.at_end()) return false;
+  out = std::move(pieces);
+  return true;
 }
 
 const ArtPiece* find_piece(const std::vector<ArtPiece>& pieces, std::string_view name) {

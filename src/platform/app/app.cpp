@@ -52,34 +52,58 @@ bool RunReport::write(World& w, const std::string& path) const {
   return static_cast<bool>(f);
 }
 
-int run_loop(World& world, Backend& backend, const Options& options) {
-  world.make_current();
-  if (!backend.open(world)) return 1;
-  long long frames = 0;
-  const long long limit = options.frames.value_or(-1);
-  while (limit < 0 || frames < limit) {
-    if (!backend.poll(world)) break;
-    if (auto* hooks = world.find_service<FrameHooks>())
-      for (auto& h : hooks->before_frame) h(world);
-    if (const RunExit* failed = world.find_service<RunExit>(); failed && failed->code != 0) break;
-    float seconds = backend.frame_seconds();
-    if (auto* hooks = world.find_service<FrameHooks>())
-      for (auto& h : hooks->frame_seconds) h(world, seconds);
-    world.frame(seconds);
-    backend.present(world);
-    ++frames;
-    if (world.quit_requested()) break;
+bool SteppedRun::open() {
+  world_.make_current();
+  opened_ = backend_.open(world_);
+  if (!opened_) {
+    over_ = true;
+    code_ = 1;
   }
-  const RunExit* failed = world.find_service<RunExit>();
+  return opened_;
+}
+
+bool SteppedRun::step() {
+  if (over_) return false;
+  const long long limit = options_.frames.value_or(-1);
+  if (limit >= 0 && frames_ >= limit) return !(over_ = true);
+  world_.make_current();
+  if (!backend_.poll(world_)) return !(over_ = true);
+  if (auto* hooks = world_.find_service<FrameHooks>())
+    for (auto& h : hooks->before_frame) h(world_);
+  if (const RunExit* failed = world_.find_service<RunExit>(); failed && failed->code != 0) return !(over_ = true);
+  float seconds = backend_.frame_seconds();
+  if (auto* hooks = world_.find_service<FrameHooks>())
+    for (auto& h : hooks->frame_seconds) h(world_, seconds);
+  world_.frame(seconds);
+  backend_.present(world_);
+  ++frames_;
+  if (world_.quit_requested() || (limit >= 0 && frames_ >= limit)) over_ = true;
+  return !over_;
+}
+
+int SteppedRun::finish() {
+  if (finished_) return code_;
+  finished_ = true;
+  over_ = true;
+  if (!opened_) return code_;
+  const RunExit* failed = world_.find_service<RunExit>();
   int code = failed ? failed->code : 0;
-  if (!options.screenshot_file.empty() && !backend.save_screenshot(world, options.screenshot_file)) {
-    std::fprintf(stderr, "[error] could not save a screenshot with the %s backend\n", backend.name());
+  if (!options_.screenshot_file.empty() && !backend_.save_screenshot(world_, options_.screenshot_file)) {
+    std::fprintf(stderr, "[error] could not save a screenshot with the %s backend\n", backend_.name());
     if (code == 0) code = 1;
   }
-  if (!options.report_file.empty()) {
-    if (!world.service<RunReport>().write(world, options.report_file) && code == 0) code = 1;
+  if (!options_.report_file.empty()) {
+    if (!world_.service<RunReport>().write(world_, options_.report_file) && code == 0) code = 1;
   }
-  return code;
+  return code_ = code;
+}
+
+int run_loop(World& world, Backend& backend, const Options& options) {
+  SteppedRun run(world, backend, options);
+  if (!run.open()) return run.finish();
+  while (run.step()) {
+  }
+  return run.finish();
 }
 
 }  // namespace sd

@@ -51,4 +51,29 @@ public:
 // Returns the process exit code.
 int run_loop(World& world, Backend& backend, const Options& options);
 
+// The same run one frame per call, for a host that owns the loop (a browser page asks for a
+// frame at each display refresh): run_loop is open(), step() until it returns false, finish().
+class SteppedRun {
+public:
+  SteppedRun(World& world, Backend& backend, const Options& options)
+      : world_(world), backend_(backend), options_(options) {}
+  // Opens the backend; false when it cannot open (the run's exit code is then 1).
+  bool open();
+  // One frame; false once the run is over (this frame's or an earlier end), and from then on.
+  bool step();
+  bool over() const { return over_; }
+  // Ends the run once: the screenshot and the report when asked for. Returns the exit code.
+  int finish();
+
+private:
+  World& world_;
+  Backend& backend_;
+  const Options& options_;
+  long long frames_ = 0;
+  bool opened_ = false;
+  bool over_ = false;
+  bool finished_ = false;
+  int code_ = 0;
+};
+
 }  // namespace sd

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -12,8 +11,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/formats/numbers.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
+#include "platform/storage/folders.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -37,7 +38,7 @@ template <class T>
 bool number(std::string_view s, T& out) {
   const char* b = s.data();
   const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
+  auto [p, ec] = sd::from_chars(b, e, out);
   if (ec != std::errc{} || p != e) return false;
   if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
   return true;
@@ -250,8 +251,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  if (folders::is_folder(path)) {
     if (error) *error = "the input file " + path + " is a folder";
     return std::nullopt;
   }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -10,7 +9,9 @@
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
 #include "platform/app/input_script.hpp"
+#include "platform/formats/numbers.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/storage/folders.hpp"
 
 namespace sd {
 namespace {
@@ -19,7 +20,7 @@ template <class T>
 bool whole(std::string_view s, T& out) {
   const char* b = s.data();
   const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
+  auto [p, ec] = sd::from_chars(b, e, out);
   return ec == std::errc{} && p == e && !s.empty();
 }
 
@@ -152,8 +153,7 @@ bool fit_input_file(Options& o, bool& is_replay, std::string* error) {
   is_replay = false;
   if (o.input_file.empty()) return true;
   // A file that cannot be read is not judged here: loading the script names the reason.
-  std::error_code ec;
-  if (std::filesystem::is_directory(o.input_file, ec)) return true;
+  if (folders::is_folder(o.input_file)) return true;
   std::ifstream f(o.input_file, std::ios::binary);
   if (!f) return true;
   std::stringstream ss;
@@ -180,8 +180,7 @@ InputRecorder::~InputRecorder() {
 }
 
 bool InputRecorder::open(const std::string& path, const ReplayHeader& header, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  if (folders::is_folder(path)) {
     if (error) *error = "the record file " + path + " is a folder";
     return false;
   }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+
+#include "platform/formats/numbers.hpp"
+
 #include <cstring>
 
 namespace sd {
@@ -68,7 +71,7 @@ template <class T>
 bool parse_number(const std::string& s, T& out) {
   const char* b = s.data();
   const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
+  auto [p, ec] = sd::from_chars(b, e, out);
   return ec == std::errc{} && p == e && !s.empty();
 }
 

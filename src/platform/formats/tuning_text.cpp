@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/formats/numbers.hpp"
+
+
 namespace sd {
 namespace {
 
@@ -17,7 +20,7 @@ bool to_float(std::string_view w, float& out) {
   const char* b = w.data();
   const char* e = b + w.size();
   if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
+  auto [p, ec] = sd::from_chars(b, e, out);
   return ec == std::errc{} && p == e;
 }
 

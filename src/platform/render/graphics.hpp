@@ -49,6 +49,11 @@ struct RectI {
   friend bool operator==(const RectI& a, const RectI& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 };
 
+// Copies an image for upload, giving fully transparent pixels the colour of their visible
+// neighbours, so that linear filtering of straight alpha does not darken the edges of shapes
+// (what every backend's drawer uploads).
+Image bleed_edges(const Image& src);
+
 // The largest rectangle of the given aspect (width / height) centred in an output of
 // out_w x out_h pixels: the letterboxed view.
 RectI letterbox(int out_w, int out_h, float aspect);

@@ -9,43 +9,6 @@ namespace sd::sdl {
 static_assert(sizeof(Color8) == sizeof(SDL_Color), "vertex colours are handed to SDL as they are");
 static_assert(offsetof(SDL_Color, r) == 0 && offsetof(SDL_Color, a) == 3);
 
-Image bleed_edges(const Image& src) {
-  Image out = src;
-  if (!src.has_pixels() || src.width <= 0 || src.height <= 0) return out;
-  const int w = src.width, h = src.height;
-  const auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x; };
-  std::vector<std::uint8_t> known(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) known[index(x, y)] = out.at(x, y)[3] != 0;
-  // Two passes reach the pixels a bilinear sample can touch beside the edge of a shape.
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::vector<std::uint8_t> before = known;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        if (before[index(x, y)]) continue;
-        int r = 0, g = 0, b = 0, n = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h || !before[index(nx, ny)]) continue;
-            const std::uint8_t* q = out.at(nx, ny);
-            r += q[0];
-            g += q[1];
-            b += q[2];
-            ++n;
-          }
-        if (n == 0) continue;
-        std::uint8_t* p = out.at(x, y);
-        p[0] = static_cast<std::uint8_t>(r / n);
-        p[1] = static_cast<std::uint8_t>(g / n);
-        p[2] = static_cast<std::uint8_t>(b / n);
-        known[index(x, y)] = 1;
-      }
-    }
-  }
-  return out;
-}
-
 Drawer::~Drawer() {
   for (auto& [uid, c] : cache_)
     if (c.texture) SDL_DestroyTexture(c.texture);

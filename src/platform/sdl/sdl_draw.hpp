@@ -40,8 +40,7 @@ private:
   int frames_since_sweep_ = 0;
 };
 
-// Copies an image for upload, giving fully transparent pixels the colour of their visible
-// neighbours, so that linear filtering of straight alpha does not darken the edges of shapes.
-Image bleed_edges(const Image& src);
+// The upload copy of an image (platform/render/graphics.hpp), as the drawer makes it.
+using sd::bleed_edges;
 
 }  // namespace sd::sdl

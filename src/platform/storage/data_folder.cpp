@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/storage/folders.hpp"
 
 namespace sd {
 
@@ -35,11 +35,10 @@ bool DataFolder::prepare() {
     usable_ = false;
     return false;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(path_, ec);
-  if (ec || !std::filesystem::is_directory(path_, ec)) {
+  std::string why;
+  if (!folders::make_folders(path_, &why)) {
     std::fprintf(stderr, "[warn] cannot create the data folder %s: %s; progress is kept in memory only\n",
-                 path_.c_str(), ec ? ec.message().c_str() : "not a folder");
+                 path_.c_str(), why.c_str());
     usable_ = false;
     return false;
   }

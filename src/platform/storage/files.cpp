@@ -1,7 +1,9 @@
 #include "platform/storage/files.hpp"
 
 #include <cerrno>
+#if !defined(__wasi__)
 #include <csignal>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +96,11 @@ FaultPlan& fault_plan() {
 // One step of write_atomic: the plan may end the process here.
 void step(FaultPlan& plan) {
   if (!plan.active) return;
+#if defined(__wasi__)
+  if (++plan.steps == plan.kill_at) std::_Exit(137);  // no signals there: the nearest to a kill
+#else
   if (++plan.steps == plan.kill_at) ::kill(::getpid(), SIGKILL);
+#endif
 }
 
 // The errno this write must fail with (0: none).

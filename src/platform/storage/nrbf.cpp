@@ -33,22 +33,22 @@ constexpr std::int32_t kRootId = 1, kLibraryId = 2, kArrayId = 3, kFirstElementI
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-struct Failure {
-  std::string why;
-};
-
+// Reads the bytes in order. The first failure is kept and stops the cursor: from then on every
+// read gives zero or an empty string, and the reader returns at its next check of failed().
 class Cursor {
 public:
   explicit Cursor(std::span<const std::uint8_t> b) : b_(b) {}
   std::size_t offset() const { return at_; }
   bool at_end() const { return at_ == b_.size(); }
+  bool failed() const { return failed_; }
+  const std::string& failure() const { return why_; }
 
   std::uint8_t u8(const char* what) {
-    need(1, what);
+    if (!need(1, what)) return 0;
     return b_[at_++];
   }
   std::int32_t i32(const char* what) {
-    need(4, what);
+    if (!need(4, what)) return 0;
     const std::uint32_t v = std::uint32_t(b_[at_]) | std::uint32_t(b_[at_ + 1]) << 8 |
                             std::uint32_t(b_[at_ + 2]) << 16 | std::uint32_t(b_[at_ + 3]) << 24;
     at_ += 4;
@@ -59,79 +59,115 @@ public:
   std::string_view string(const char* what) {
     std::uint32_t len = 0;
     for (int shift = 0;; shift += 7) {
-      if (shift > 28) fail(std::string("over-long length prefix of ") + what);
+      if (shift > 28) {
+        fail(std::string("over-long length prefix of ") + what);
+        return {};
+      }
       const std::uint8_t byte = u8(what);
+      if (failed_) return {};
       len |= std::uint32_t(byte & 0x7f) << shift;
       if (!(byte & 0x80)) break;
     }
-    if (len > kMaxStringBytes) fail(std::string(what) + " is longer than " + std::to_string(kMaxStringBytes) + " bytes");
-    need(len, what);
+    if (len > kMaxStringBytes) {
+      fail(std::string(what) + " is longer than " + std::to_string(kMaxStringBytes) + " bytes");
+      return {};
+    }
+    if (!need(len, what)) return {};
     std::string_view s(reinterpret_cast<const char*>(b_.data() + at_), len);
     at_ += len;
     return s;
   }
 
-  [[noreturn]] void fail(std::string why) const {
-    throw Failure{std::move(why) + " (at byte " + std::to_string(at_) + ")"};
+  void fail(std::string why) {
+    if (failed_) return;
+    failed_ = true;
+    why_ = std::move(why) + " (at byte " + std::to_string(at_) + ")";
+    at_ = b_.size();
   }
 
 private:
-  void need(std::size_t n, const char* what) const {
-    if (b_.size() - at_ < n) throw Failure{std::string("truncated file: ") + what + " is cut off at byte " + std::to_string(b_.size())};
+  bool need(std::size_t n, const char* what) {
+    if (failed_) return false;
+    if (b_.size() - at_ >= n) return true;
+    failed_ = true;
+    why_ = std::string("truncated file: ") + what + " is cut off at byte " + std::to_string(b_.size());
+    at_ = b_.size();
+    return false;
   }
   std::span<const std::uint8_t> b_;
   std::size_t at_ = 0;
+  bool failed_ = false;
+  std::string why_;
 };
 
 class Reader {
 public:
   Reader(std::span<const std::uint8_t> bytes, const ListSchema& schema) : in_(bytes), schema_(schema) {}
 
+  // The first failure ends the reading: every step below returns once the cursor has failed,
+  // and the result is then that failure.
   ReadResult run() {
+    ReadResult r = body();
+    if (in_.failed()) {
+      r = ReadResult{};
+      r.kind = ReadResult::Kind::Error;
+      r.error = in_.failure();
+    }
+    return r;
+  }
+
+private:
+  ReadResult body() {
     ReadResult r;
     header();
+    if (in_.failed()) return r;
     // Libraries may come first; then the list itself, or a null.
     std::uint8_t rec = in_.u8("record type");
-    while (rec == kBinaryLibrary) {
+    while (rec == kBinaryLibrary && !in_.failed()) {
       library();
       rec = in_.u8("record type");
     }
+    if (in_.failed()) return r;
     if (rec == kObjectNull) {
-      if (in_.u8("record type") != kMessageEnd) in_.fail("a null object must be followed by the end record");
-      if (!in_.at_end()) in_.fail("bytes after the end record");
+      if (in_.u8("record type") != kMessageEnd) return fail(r, "a null object must be followed by the end record");
+      if (!in_.at_end()) return fail(r, "bytes after the end record");
       r.kind = ReadResult::Kind::Null;
       return r;
     }
-    if (rec != kSystemClassWithMembersAndTypes) in_.fail(unexpected(rec, "the list's class record"));
+    if (rec != kSystemClassWithMembersAndTypes) return fail(r, unexpected(rec, "the list's class record"));
     list_record();
+    if (in_.failed()) return r;
 
     rec = next_record();
-    if (rec != kBinaryArray) in_.fail(unexpected(rec, "the element array"));
+    if (in_.failed()) return r;
+    if (rec != kBinaryArray) return fail(r, unexpected(rec, "the element array"));
     array_record();
 
-    for (;;) {
+    while (!in_.failed()) {
       rec = next_record();
+      if (in_.failed()) return r;
       if (rec == kMessageEnd) break;
       if (rec == kClassWithMembersAndTypes) element_with_types();
       else if (rec == kClassWithId) element_with_id();
-      else in_.fail(unexpected(rec, "an element record or the end record"));
+      else return fail(r, unexpected(rec, "an element record or the end record"));
     }
-    if (!in_.at_end()) in_.fail("bytes after the end record");
+    if (in_.failed()) return r;
+    if (!in_.at_end()) return fail(r, "bytes after the end record");
 
     // Every slot of the list must name an element that the file defines.
     std::sort(defined_.begin(), defined_.end());
     for (std::size_t i = 1; i < defined_.size(); ++i)
-      if (defined_[i].id == defined_[i - 1].id) in_.fail("element id " + std::to_string(defined_[i].id) + " is defined twice");
+      if (defined_[i].id == defined_[i - 1].id) return fail(r, "element id " + std::to_string(defined_[i].id) + " is defined twice");
     std::vector<std::int32_t> referenced = slots_;
     std::sort(referenced.begin(), referenced.end());
     for (const Element& e : defined_)
       if (!std::binary_search(referenced.begin(), referenced.end(), e.id))
-        in_.fail("element " + std::to_string(e.id) + " is not in the list");
+        return fail(r, "element " + std::to_string(e.id) + " is not in the list");
     const std::size_t m = schema_.members.size();
     r.values.reserve(slots_.size() * m);
     for (std::int32_t id : slots_) {
       const auto it = std::lower_bound(defined_.begin(), defined_.end(), Element{id, 0});
-      if (it == defined_.end() || it->id != id) in_.fail("the list refers to object " + std::to_string(id) + ", which the file does not hold");
+      if (it == defined_.end() || it->id != id) return fail(r, "the list refers to object " + std::to_string(id) + ", which the file does not hold");
       r.values.insert(r.values.end(), values_.begin() + it->first_value, values_.begin() + it->first_value + m);
     }
     r.records = slots_.size();
@@ -140,7 +176,11 @@ public:
     return r;
   }
 
-private:
+  ReadResult& fail(ReadResult& r, std::string why) {
+    in_.fail(std::move(why));
+    return r;
+  }
+
   struct Element {
     std::int32_t id;
     std::size_t first_value;
@@ -161,25 +201,25 @@ private:
   }
 
   void header() {
-    if (in_.u8("serialisation header") != kHeader) in_.fail("not a binary-formatter file: no serialisation header");
+    if (in_.u8("serialisation header") != kHeader) return in_.fail("not a binary-formatter file: no serialisation header");
     in_.i32("root id");
     in_.i32("header id");
     const std::int32_t major = in_.i32("format version");
     const std::int32_t minor = in_.i32("format version");
-    if (major != 1 || minor != 0) in_.fail("format version " + std::to_string(major) + "." + std::to_string(minor) + ", not 1.0");
+    if (major != 1 || minor != 0) return in_.fail("format version " + std::to_string(major) + "." + std::to_string(minor) + ", not 1.0");
   }
 
   void claim_id(std::int32_t id, const char* what) {
-    if (id <= 0) in_.fail(std::string(what) + " has the id " + std::to_string(id) + ", not a positive one");
+    if (id <= 0) return in_.fail(std::string(what) + " has the id " + std::to_string(id) + ", not a positive one");
     // Ids seen so far are few outside the elements, which are checked against the slots.
-    if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) in_.fail("id " + std::to_string(id) + " is used twice");
+    if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return in_.fail("id " + std::to_string(id) + " is used twice");
     ids_.push_back(id);
   }
 
   void library() {
     const std::int32_t id = in_.i32("library id");
     claim_id(id, "a library");
-    if (libraries_.size() >= 16) in_.fail("too many library records");
+    if (libraries_.size() >= 16) return in_.fail("too many library records");
     libraries_.push_back({id, std::string(in_.string("library name"))});
   }
 
@@ -190,7 +230,7 @@ private:
   }
 
   void expect_name(std::string_view got, std::string_view want, const char* what) {
-    if (got != want) in_.fail(std::string(what) + " is '" + std::string(got) + "', not '" + std::string(want) + "'");
+    if (got != want) return in_.fail(std::string(what) + " is '" + std::string(got) + "', not '" + std::string(want) + "'");
   }
 
   void list_record() {
@@ -200,55 +240,55 @@ private:
     // System.Collections.Generic.List`1[[<element>, <library>]]
     if (type.size() < kListPrefix.size() + kListSuffix.size() || type.substr(0, kListPrefix.size()) != kListPrefix ||
         type.substr(type.size() - kListSuffix.size()) != kListSuffix)
-      in_.fail("the root object is a '" + std::string(type) + "', not a generic list");
+      return in_.fail("the root object is a '" + std::string(type) + "', not a generic list");
     const std::string_view arg = type.substr(kListPrefix.size(), type.size() - kListPrefix.size() - kListSuffix.size());
     const std::size_t comma = arg.find(',');
     const std::string_view elem = arg.substr(0, comma);
     if (elem != schema_.element_class || comma == std::string_view::npos)
-      in_.fail("a list of '" + std::string(arg) + "', not of " + schema_.element_class);
+      return in_.fail("a list of '" + std::string(arg) + "', not of " + schema_.element_class);
     std::string_view lib = arg.substr(comma + 1);
     while (!lib.empty() && lib.front() == ' ') lib.remove_prefix(1);
     list_library_ = std::string(lib);
 
-    if (in_.i32("member count") != 3) in_.fail("the list record does not have 3 members");
+    if (in_.i32("member count") != 3) return in_.fail("the list record does not have 3 members");
     expect_name(in_.string("member name"), "_items", "the list's first member");
     expect_name(in_.string("member name"), "_size", "the list's second member");
     expect_name(in_.string("member name"), "_version", "the list's third member");
     if (in_.u8("member type") != kClass || in_.u8("member type") != kPrimitive || in_.u8("member type") != kPrimitive)
-      in_.fail("the list's members are not of the types class, int, int");
+      return in_.fail("the list's members are not of the types class, int, int");
     expect_name(in_.string("array type name"), schema_.element_class + "[]", "the type of _items");
     element_library_id_ = in_.i32("library id");
     const std::string* lname = library_name(element_library_id_);
-    if (!lname) in_.fail("_items names library " + std::to_string(element_library_id_) + ", which the file has not declared");
-    if (*lname != list_library_) in_.fail("the element library '" + *lname + "' differs from the list's '" + list_library_ + "'");
+    if (!lname) return in_.fail("_items names library " + std::to_string(element_library_id_) + ", which the file has not declared");
+    if (*lname != list_library_) return in_.fail("the element library '" + *lname + "' differs from the list's '" + list_library_ + "'");
     element_library_ = *lname;
     if (in_.u8("primitive type") != kInt32 || in_.u8("primitive type") != kInt32)
-      in_.fail("_size and _version are not 32-bit integers");
+      return in_.fail("_size and _version are not 32-bit integers");
 
-    if (in_.u8("record type") != kMemberReference) in_.fail("_items is not a reference to an array");
+    if (in_.u8("record type") != kMemberReference) return in_.fail("_items is not a reference to an array");
     items_id_ = in_.i32("array reference");
-    if (items_id_ <= 0) in_.fail("_items refers to id " + std::to_string(items_id_));
+    if (items_id_ <= 0) return in_.fail("_items refers to id " + std::to_string(items_id_));
     const std::int32_t size = in_.i32("_size");
     in_.i32("_version");
     if (size < 0 || static_cast<std::size_t>(size) > kMaxRecords)
-      in_.fail("_size " + std::to_string(size) + " is out of range (0 to " + std::to_string(kMaxRecords) + ")");
+      return in_.fail("_size " + std::to_string(size) + " is out of range (0 to " + std::to_string(kMaxRecords) + ")");
     size_ = static_cast<std::size_t>(size);
   }
 
   void array_record() {
     const std::int32_t id = in_.i32("array id");
-    if (id != items_id_) in_.fail("the array has id " + std::to_string(id) + ", but _items refers to " + std::to_string(items_id_));
+    if (id != items_id_) return in_.fail("the array has id " + std::to_string(id) + ", but _items refers to " + std::to_string(items_id_));
     claim_id(id, "the array");
-    if (in_.u8("array kind") != kSingle) in_.fail("the element array is not a single-dimension array");
-    if (in_.i32("array rank") != 1) in_.fail("the element array's rank is not 1");
+    if (in_.u8("array kind") != kSingle) return in_.fail("the element array is not a single-dimension array");
+    if (in_.i32("array rank") != 1) return in_.fail("the element array's rank is not 1");
     const std::int32_t length = in_.i32("array length");
     if (length < 0 || static_cast<std::size_t>(length) > kMaxArrayLength)
-      in_.fail("array length " + std::to_string(length) + " is out of range (0 to " + std::to_string(kMaxArrayLength) + ")");
+      return in_.fail("array length " + std::to_string(length) + " is out of range (0 to " + std::to_string(kMaxArrayLength) + ")");
     if (static_cast<std::size_t>(length) < size_)
-      in_.fail("array length " + std::to_string(length) + " is below the list's size " + std::to_string(size_));
-    if (in_.u8("array element type") != kClass) in_.fail("the array's elements are not class records");
+      return in_.fail("array length " + std::to_string(length) + " is below the list's size " + std::to_string(size_));
+    if (in_.u8("array element type") != kClass) return in_.fail("the array's elements are not class records");
     expect_name(in_.string("array element type name"), schema_.element_class, "the array's element type");
-    if (in_.i32("library id") != element_library_id_) in_.fail("the array's element library differs from the list's");
+    if (in_.i32("library id") != element_library_id_) return in_.fail("the array's element library differs from the list's");
 
     const std::size_t len = static_cast<std::size_t>(length);
     std::size_t filled = 0;
@@ -257,8 +297,8 @@ private:
       std::size_t nulls = 0;
       if (rec == kMemberReference) {
         const std::int32_t ref = in_.i32("element reference");
-        if (filled >= size_) in_.fail("array slot " + std::to_string(filled) + " beyond the list's size holds an element");
-        if (ref <= 0) in_.fail("array slot " + std::to_string(filled) + " refers to id " + std::to_string(ref));
+        if (filled >= size_) return in_.fail("array slot " + std::to_string(filled) + " beyond the list's size holds an element");
+        if (ref <= 0) return in_.fail("array slot " + std::to_string(filled) + " refers to id " + std::to_string(ref));
         slots_.push_back(ref);
         ++filled;
         continue;
@@ -267,14 +307,14 @@ private:
       else if (rec == kObjectNullMultiple256) nulls = in_.u8("null count");
       else if (rec == kObjectNullMultiple) {
         const std::int32_t n = in_.i32("null count");
-        if (n < 0) in_.fail("negative null count");
+        if (n < 0) return in_.fail("negative null count");
         nulls = static_cast<std::size_t>(n);
       } else {
-        in_.fail(unexpected(rec, "an array entry"));
+        return in_.fail(unexpected(rec, "an array entry"));
       }
-      if (nulls == 0) in_.fail("a run of zero nulls");
-      if (nulls > len - filled) in_.fail("the nulls run past the end of the array");
-      if (filled < size_) in_.fail("element " + std::to_string(filled) + " of the list is null");
+      if (nulls == 0) return in_.fail("a run of zero nulls");
+      if (nulls > len - filled) return in_.fail("the nulls run past the end of the array");
+      if (filled < size_) return in_.fail("element " + std::to_string(filled) + " of the list is null");
       filled += nulls;
     }
   }
@@ -285,9 +325,9 @@ private:
   }
 
   void claim_element(std::int32_t id) {
-    if (id <= 0) in_.fail("an element has the id " + std::to_string(id));
-    if (defined_.size() >= slots_.size()) in_.fail("more element records than the list holds");
-    if (id == root_id_ || id == items_id_ || library_name(id)) in_.fail("id " + std::to_string(id) + " is used twice");
+    if (id <= 0) return in_.fail("an element has the id " + std::to_string(id));
+    if (defined_.size() >= slots_.size()) return in_.fail("more element records than the list holds");
+    if (id == root_id_ || id == items_id_ || library_name(id)) return in_.fail("id " + std::to_string(id) + " is used twice");
     defined_.push_back({id, values_.size()});
   }
 
@@ -296,15 +336,15 @@ private:
     expect_name(in_.string("element class name"), schema_.element_class, "an element's class");
     const std::int32_t count = in_.i32("member count");
     if (count < 0 || static_cast<std::size_t>(count) != schema_.members.size())
-      in_.fail("the element class has " + std::to_string(count) + " members, not " + std::to_string(schema_.members.size()));
+      return in_.fail("the element class has " + std::to_string(count) + " members, not " + std::to_string(schema_.members.size()));
     for (const std::string& want : schema_.members) expect_name(in_.string("member name"), want, "an element member");
     for (std::size_t i = 0; i < schema_.members.size(); ++i)
-      if (in_.u8("member type") != kPrimitive) in_.fail("an element member is not a primitive");
+      if (in_.u8("member type") != kPrimitive) return in_.fail("an element member is not a primitive");
     for (std::size_t i = 0; i < schema_.members.size(); ++i)
-      if (in_.u8("primitive type") != kInt32) in_.fail("an element member is not a 32-bit integer");
-    if (in_.i32("library id") != element_library_id_) in_.fail("an element's library differs from the list's");
+      if (in_.u8("primitive type") != kInt32) return in_.fail("an element member is not a 32-bit integer");
+    if (in_.i32("library id") != element_library_id_) return in_.fail("an element's library differs from the list's");
     element_values(id);
-    if (classes_.size() >= 16) in_.fail("too many element class records");
+    if (classes_.size() >= 16) return in_.fail("too many element class records");
     classes_.push_back(id);
   }
 
@@ -312,7 +352,7 @@ private:
     const std::int32_t id = in_.i32("element id");
     const std::int32_t meta = in_.i32("class id");
     if (std::find(classes_.begin(), classes_.end(), meta) == classes_.end())
-      in_.fail("an element refers to class record " + std::to_string(meta) + ", which is not a " + schema_.element_class);
+      return in_.fail("an element refers to class record " + std::to_string(meta) + ", which is not a " + schema_.element_class);
     element_values(id);
   }
 
@@ -360,19 +400,18 @@ std::size_t grown_capacity(std::size_t count) {
 }
 
 ReadResult read_list(std::span<const std::uint8_t> bytes, const ListSchema& schema) {
+#if defined(__cpp_exceptions)
   try {
     return Reader(bytes, schema).run();
-  } catch (const Failure& f) {
-    ReadResult r;
-    r.kind = ReadResult::Kind::Error;
-    r.error = f.why;
-    return r;
   } catch (const std::bad_alloc&) {
     ReadResult r;
     r.kind = ReadResult::Kind::Error;
     r.error = "out of memory";
     return r;
   }
+#else
+  return Reader(bytes, schema).run();  // without exceptions, running out of memory ends the program
+#endif
 }
 
 std::string write_list(const ListSchema& schema, std::span<const std::int32_t> values) {

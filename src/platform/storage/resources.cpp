@@ -2,30 +2,28 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/storage/files.hpp"
+#include "platform/storage/folders.hpp"
+
+#include <unistd.h>
 
 namespace sd {
 
-namespace fs = std::filesystem;
-
 std::string Resources::executable_folder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path().string();
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return {};
+  return folders::parent_of(std::string(buf, static_cast<std::size_t>(n)));
 }
 
 const std::string& Resources::choose(const std::string& dir) {
   folder_.clear();
   paths_.clear();
   indexed_ = false;
-  std::error_code ec;
   if (!dir.empty()) {
-    if (fs::is_directory(dir, ec)) folder_ = dir;
+    if (folders::is_folder(dir)) folder_ = dir;
     else std::fprintf(stderr, "[warn] asset folder %s does not exist\n", dir.c_str());
     return folder_;
   }
@@ -39,9 +37,8 @@ const std::string& Resources::choose(const std::string& dir) {
   candidates[2] = STARDRIFT_SOURCE_ASSETS;
 #endif
   for (const std::string& c : candidates) {
-    if (!c.empty() && fs::is_directory(c, ec)) {
-      folder_ = fs::weakly_canonical(c, ec).string();
-      if (ec) folder_ = c;
+    if (!c.empty() && folders::is_folder(c)) {
+      folder_ = folders::resolved(c);
       break;
     }
   }
@@ -54,17 +51,13 @@ void Resources::index() {
   if (folder_.empty()) return;
   // Directory order is arbitrary; sorting makes the choice between two files of one name the
   // same on every machine.
-  std::vector<fs::path> found;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder_, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    if (it->path().extension() == ".txt" && it->is_regular_file(ec)) found.push_back(it->path());
-  std::sort(found.begin(), found.end());
-  for (const fs::path& p : found) {
-    const auto [pos, fresh] = paths_.emplace(p.stem().string(), p.string());
+  for (const std::string& p : folders::files_under(folder_, ".txt")) {
+    std::string stem = folders::name_of(p);
+    stem.resize(stem.size() - 4);
+    const auto [pos, fresh] = paths_.emplace(std::move(stem), p);
     if (!fresh)
       std::fprintf(stderr, "[warn] two text resources named %s: %s is used, %s is not\n",
-                   pos->first.c_str(), pos->second.c_str(), p.string().c_str());
+                   pos->first.c_str(), pos->second.c_str(), p.c_str());
   }
 }
 

@@ -1,0 +1,61 @@
+#include "content/launch.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "content/content.hpp"
+#include "content/level_scene.hpp"
+#include "platform/app/app.hpp"
+#include "platform/app/input_script.hpp"
+#include "platform/app/replay.hpp"
+#include "pilot/autopilot.hpp"
+#include "platform/storage/resources.hpp"
+#include "play/level_script.hpp"
+#include "services/storage_commands.hpp"
+
+namespace sd::content {
+
+std::optional<int> prepare_game(World& world, const Options& opt, bool replaying) {
+  world.make_current();
+  world.service<LaunchOptions>().options = opt;
+  if (const auto code = start_storage(world, opt)) return *code;
+  if (const std::string missing = missing_game_data(world, opt.assets_dir); !missing.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
+    return 1;
+  }
+  if (opt.level) {
+    const int last = last_level_script(world.service<Resources>());
+    if (*opt.level > last) {
+      std::fprintf(stderr, "stardrift: --level needs a level from 1 to %d (the level scripts in %s), not %d\n%s", last,
+                   world.service<Resources>().folder().c_str(), *opt.level, usage_text());
+      return 2;
+    }
+  }
+  if (opt.seed) world.random().seed_with(*opt.seed);
+  register_scenes(world);
+  apply_level_options(world, opt);
+  std::string first = opt.scene.empty() ? default_scene() : opt.scene;
+  if (opt.scene.empty() && (opt.level || opt.endless)) first = kLevelScene;
+  if (!world.load_scene(first)) {
+    std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
+    return 2;
+  }
+  if (!opt.input_file.empty() && !install_input_file(world, opt.input_file)) return 2;
+  // Input sources in order: the backend and the script (the player's), the autopilot, then the
+  // recorder, which counts the pilot's input as the player's only while the pilot plays.
+  if (!opt.record_file.empty()) {
+    if (std::string why; !world.service<InputRecorder>().open(opt.record_file, ReplayHeader::of(opt), &why)) {
+      std::fprintf(stderr, "stardrift: %s\n", why.c_str());
+      return 2;
+    }
+    install_recorder_snapshot(world);
+  }
+  pilot::Autopilot& pilot = pilot::install_autopilot(world);
+  pilot.replaying = replaying;
+  if (opt.autopilot) pilot.set_role(pilot::Role::Player);
+  if (!opt.record_file.empty())
+    install_recorder_writer(world, [](World& w) { return w.service<pilot::Autopilot>().plays_as_player(); });
+  return std::nullopt;
+}
+
+}  // namespace sd::content

@@ -1,0 +1,18 @@
+// What every start of the game does before its first frame, whichever backend shows it (the
+// desktop's main.cpp, the browser module's entry).
+#pragma once
+
+#include <optional>
+
+#include "platform/core/world.hpp"
+#include "platform/formats/cli.hpp"
+
+namespace sd::content {
+
+// Sets up a run in `world` from its options: the launch options service, storage (and the
+// storage-only modes), the check of the asset folder and of --level, the seed, the scenes and
+// the first scene, scripted input, the recorder and the autopilot (`replaying`: the input file is
+// a recording). Returns the exit code when the run ends here, nothing when frames follow.
+std::optional<int> prepare_game(World& world, const Options& opt, bool replaying = false);
+
+}  // namespace sd::content

@@ -1,0 +1,274 @@
+// The browser build played in headless chromium with a phone's viewport and touch: the menu,
+// the browser's back gesture on the map, level 1 won by sweeping the ship with a finger, the
+// progress kept in IndexedDB (whole files only) and still there after a reload; then in a
+// landscape desktop window with a mouse and keys: the letterboxed view, the map and back, the
+// attract mode. Screenshots of each step go to the output folder. Usage: node web/test-web.mjs BUILD_WEB_DIR OUT_DIR
+import { chromium } from "playwright-core";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+
+const [root, outDir] = process.argv.slice(2);
+if (!root || !outDir) throw new Error("usage: node web/test-web.mjs BUILD_WEB_DIR OUT_DIR");
+fs.mkdirSync(outDir, { recursive: true });
+const began = Date.now();
+const failures = [];
+const check = (ok, what) => {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) failures.push(what);
+};
+
+// The page over HTTP, as `make web-serve` gives it.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const server = http.createServer((req, res) => {
+  const rel = decodeURIComponent(new URL(req.url, "http://localhost").pathname).replace(/\/$/, "/index.html");
+  const file = path.join(path.resolve(root), path.normalize(rel));
+  if (!file.startsWith(path.resolve(root))) { res.writeHead(403); return res.end(); }
+  fs.readFile(file, (err, data) => {
+    if (err) { res.writeHead(404); return res.end(); }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                         "Content-Length": data.length });
+    res.end(data);
+  });
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+  args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
+});
+// A phone held upright: 390 x 844 points at 2 pixels a point, touch only.
+const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
+                                           isMobile: true, hasTouch: true });
+let page = await context.newPage();
+const pageErrors = [];
+page.on("pageerror", (e) => pageErrors.push(String(e)));
+page.on("console", (m) => { if (m.type() === "warning" || m.type() === "error") console.log("  page: " + m.text()); });
+const cdp = await context.newCDPSession(page);
+
+const status = () => page.evaluate(() => window.stardrift.status());
+async function loaded() {
+  await page.waitForFunction(() => window.stardrift && (window.stardrift.firstFrameMs !== null || window.stardrift.errors.length),
+                             null, { timeout: 60000 });
+  const s = await page.evaluate(() => ({ first: window.stardrift.firstFrameMs, errors: window.stardrift.errors,
+                                         timings: window.stardrift.timings, art: window.stardrift.artWorkers }));
+  console.log("  start-up milestones (ms): " + JSON.stringify(s.timings) + "; art: " + JSON.stringify(s.art));
+  check(s.errors.length === 0, "the page starts the game" + (s.errors.length ? ": " + s.errors.join("; ") : ""));
+  if (s.art) check(s.art.handed === s.art.groups, "every group of the art drawn in workers or here reached the game");
+  return s.first;
+}
+async function until(pred, what, ms = 15000) {
+  const end = Date.now() + ms;
+  let s;
+  while (Date.now() < end) {
+    s = await status();
+    if (pred(s)) return s;
+    await page.waitForTimeout(100);
+  }
+  check(false, what + " (last status: scene " + (s && s.scene) + ", result " + (s && s.result) + ")");
+  return s;
+}
+// Reference-canvas pixels (720 x 1280, as the run report gives button centres) to page points,
+// through the letterboxed view the backend draws in.
+const toPage = (x, y) => page.evaluate(([x, y]) => {
+  const c = document.getElementById("game");
+  const W = c.width, H = c.height;
+  let vw = W, vh = Math.floor(W * 16 / 9);
+  if (vh > H) { vh = H; vw = Math.floor(H * 9 / 16); }
+  const vx = Math.floor((W - vw) / 2), vy = Math.floor((H - vh) / 2);
+  const r = c.getBoundingClientRect();
+  return [r.left + (vx + x / 720 * vw) * r.width / W, r.top + (vy + y / 1280 * vh) * r.height / H];
+}, [x, y]);
+async function tap(name) {
+  const s = await status();
+  const b = (s.buttons || []).find((b) => b.name === name || b.label === name);
+  check(!!b, `a button "${name}" is on the screen in ${s.scene}`);
+  if (!b) return;
+  const [x, y] = await toPage(b.x, b.y);
+  await page.touchscreen.tap(x, y);
+}
+const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
+  type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i, radiusX: 4, radiusY: 4, force: 1 })) });
+// What the canvas shows: the number of distinct colours of its pixels.
+const colours = () => page.evaluate(() => {
+  const c = document.getElementById("game");
+  const copy = document.createElement("canvas");
+  copy.width = c.width;
+  copy.height = c.height;
+  const g = copy.getContext("2d");
+  g.drawImage(c, 0, 0);
+  const px = g.getImageData(0, 0, copy.width, copy.height).data;
+  const seen = new Set();
+  for (let i = 0; i < px.length; i += 16) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+  return seen.size;
+});
+const shot = (name) => page.screenshot({ path: path.join(outDir, name + ".png") });
+const savedFiles = () => page.evaluate(() => new Promise((resolve) => {
+  const req = indexedDB.open("stardrift", 1);
+  req.onsuccess = () => {
+    const get = req.result.transaction("folders", "readonly").objectStore("folders").get("data");
+    get.onsuccess = () => resolve(Object.fromEntries(Object.entries(get.result || {}).map(([k, v]) => [k, v ? v.length : null])));
+    get.onerror = () => resolve({});
+  };
+  req.onerror = () => resolve({});
+}));
+
+// --- The menu -------------------------------------------------------------------------------
+await page.goto(url);
+const firstFrame = await loaded();
+console.log(`  first frame after ${Math.round(firstFrame)} ms`);
+let s = await until((s) => s.scene === "Main Menu", "the main menu opens");
+await page.waitForTimeout(700);  // its entrance animation
+check((await colours()) > 500, "the menu is drawn (many colours on the canvas)");
+await shot("menu");
+const startLevel = s.max_level;
+
+// --- The map and the back gesture -------------------------------------------------------------
+await tap("PLAY");
+await until((s) => s.scene === "MapLevel", "PLAY opens the level map");
+await page.waitForTimeout(700);
+check((await colours()) > 500, "the map is drawn");
+await shot("map");
+await page.evaluate(() => history.back());
+await until((s) => s.scene === "Main Menu", "the browser's back gesture goes back to the menu");
+await page.waitForTimeout(300);
+await tap("PLAY");
+await until((s) => s.scene === "MapLevel", "PLAY opens the map again");
+await page.waitForTimeout(500);
+
+// --- Level 1, won with a finger ---------------------------------------------------------------
+await tap("1");
+s = await until((s) => s.scene === "Lever1", "level 1 opens from the map");
+await page.waitForTimeout(1500);
+check((await colours()) > 300, "the level is drawn");
+await shot("level");
+// A second finger resting on the screen while the first steers must not stop the steering.
+const [left] = await toPage(50, 1075);
+const [right, lane] = await toPage(670, 1075);
+const [cx] = await toPage(360, 1075);
+await touch("touchStart", [[cx, lane]]);
+const sweepFrom = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
+let x = cx, dir = 1, stepsTaken = 0, steps = 40;
+const stepPx = (right - left) / steps;
+const sweepEnd = Date.now() + 120000;
+let shotMid = false;
+const rest = await toPage(360, 560);  // open space above the ship: no button there
+let fingers = () => [[x, lane]];
+while (Date.now() < sweepEnd) {
+  x += dir * stepPx;
+  if (x >= right) { x = right; dir = -1; }
+  if (x <= left) { x = left; dir = 1; }
+  if (stepsTaken === 60) {
+    fingers = () => [[x, lane], rest];
+    await touch("touchStart", fingers());  // the second finger goes down and stays
+  }
+  await touch("touchMove", fingers());
+  await page.waitForTimeout(60);
+  if (++stepsTaken % 20 === 0) {
+    s = await status();
+    if (s.result !== "running") break;
+    if (!shotMid && stepsTaken >= 200) { await shot("level-play"); shotMid = true; }
+  }
+}
+await touch("touchEnd", []);
+const sweepTo = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
+const fps = (sweepTo[0] - sweepFrom[0]) / ((sweepTo[1] - sweepFrom[1]) / 1000);
+console.log(`  the level ran at ${fps.toFixed(1)} frames a second (headless, software WebGL)`);
+s = await until((s) => s.result === "won" && s.popup, "level 1 is won by sweeping the ship with a finger", 20000);
+await page.waitForTimeout(1200);
+await shot("won");
+check((await colours()) > 300, "the win popup is drawn");
+const sound = await page.evaluate(() => window.stardrift.audio);
+check(sound.clips > 0 && sound.played > 10, "the game's sounds went to WebAudio: " + JSON.stringify(sound));
+
+// --- Progress in IndexedDB and after a reload -------------------------------------------------
+await page.waitForTimeout(2500);  // the win's money is written 1.5 s after its level
+s = await status();
+check(s.max_level > startLevel, `the win opens the next level (max_level ${startLevel} -> ${s.max_level})`);
+const money = s.money;
+await page.evaluate(() => window.stardrift.saved.pending);
+const files = await savedFiles();
+check(files["prefs.txt"] > 0 && files["score.sk"] > 0, "IndexedDB holds prefs.txt and score.sk: " + JSON.stringify(files));
+check(!Object.keys(files).some((f) => f.endsWith(".tmp")), "no half-written .tmp file is what was kept");
+await page.reload();
+await loaded();
+s = await until((s) => s.scene === "Main Menu", "the menu opens after a reload");
+check(s.max_level === startLevel + 1 && s.money === money,
+      `the progress survives a reload (max_level ${s.max_level}, money ${s.money}; before ${startLevel + 1}, ${money})`);
+await tap("PLAY");
+s = await until((s) => s.scene === "MapLevel", "the map opens after the reload");
+await page.waitForTimeout(700);
+await shot("map-after-reload");
+check((s.buttons || []).some((b) => b.name === "2" && b.label === "2"), "level 2 is open on the map after the reload");
+
+// --- A desktop window: mouse, keys, the view letterboxed, the attract mode ---------------------
+// A landscape window at one pixel a point with a mouse and no touch, in a fresh profile.
+const desk = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
+const deskPage = await desk.newPage();
+deskPage.on("pageerror", (e) => pageErrors.push(String(e)));
+const phone = page;
+page = deskPage;
+await page.goto(url);
+await loaded();
+await until((s) => s.scene === "Main Menu", "the menu opens in a desktop window");
+// A write cut off before its rename (the page closed between the sync of prefs.txt.tmp and the
+// rename) leaves the old file and the temporary one in the record: the game must start from the
+// old file and drop the temporary one.
+await page.evaluate(() => new Promise((resolve, reject) => {
+  const req = indexedDB.open("stardrift", 1);
+  req.onsuccess = () => {
+    const tx = req.result.transaction("folders", "readwrite");
+    const enc = (t) => new TextEncoder().encode(t);
+    tx.objectStore("folders").put({ "prefs.txt": enc("MaxLevel = 3\nMoney = 77\n"), "prefs.txt.tmp": enc("MaxLevel = 9\nMo") }, "data");
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error);
+  };
+}));
+await page.reload();
+await loaded();
+s = await until((s) => s.scene === "Main Menu", "the menu opens over a cut-off write");
+check(s.max_level === 3 && s.money === 77, `the old prefs.txt is read, not the cut-off one (max_level ${s.max_level}, money ${s.money})`);
+await page.evaluate(() => window.stardrift.saved.pending);
+const afterCut = await savedFiles();
+check(afterCut["prefs.txt"] > 0 && !("prefs.txt.tmp" in afterCut), "the cut-off prefs.txt.tmp is gone from the record: " + JSON.stringify(afterCut));
+await page.waitForTimeout(700);
+await shot("desktop-menu");
+const bars = await page.evaluate(() => {
+  const c = document.getElementById("game");
+  const g = document.createElement("canvas");
+  g.width = c.width;
+  g.height = c.height;
+  const x = g.getContext("2d");
+  x.drawImage(c, 0, 0);
+  const at = (px, py) => Array.from(x.getImageData(px, py, 1, 1).data.slice(0, 3));
+  return { left: at(5, c.height / 2), right: at(c.width - 5, c.height / 2), width: c.width, height: c.height };
+});
+check(bars.left.every((v) => v === 0) && bars.right.every((v) => v === 0),
+      "the portrait view is letterboxed in a landscape window: " + JSON.stringify(bars));
+let b = (await status()).buttons.find((b) => b.label === "PLAY");
+let [px, py] = await toPage(b.x, b.y);
+await page.mouse.click(px, py);
+await until((s) => s.scene === "MapLevel", "a mouse click on PLAY opens the map");
+await page.waitForTimeout(300);
+await page.keyboard.press("Escape");
+await until((s) => s.scene === "Main Menu", "Escape goes back to the menu");
+// Left alone for 20 s the menu plays a demo level (in a scratch folder under /tmp); a click ends it.
+s = await until((s) => s.scene === "Lever1", "the attract mode starts on an idle menu", 40000);
+await page.waitForTimeout(1500);
+await shot("desktop-attract");
+await page.mouse.click(px, py);
+s = await until((s) => s.scene === "Main Menu", "a click ends the demo", 15000);
+check(s.max_level === 3 && s.money === 77, `the demo leaves the player's progress alone (max_level ${s.max_level}, money ${s.money})`);
+page = phone;
+
+check(pageErrors.length === 0, "no script errors on the page" + (pageErrors.length ? ": " + pageErrors.join("; ") : ""));
+await browser.close();
+server.close();
+const wasm = fs.statSync(path.join(root, "stardrift.wasm")).size;
+console.log(`module ${wasm} bytes; first frame ${Math.round(firstFrame)} ms; test took ${((Date.now() - began) / 1000).toFixed(1)} s`);
+if (failures.length) {
+  console.log(`${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log("all checks passed; screenshots in " + outDir);

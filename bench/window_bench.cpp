@@ -53,11 +53,14 @@ Image glow_disc(int size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 // A scene of `count` moving sprites of three looks, with a canvas holding a label and a bar.
-void build_scene(World& world, int count) {
+void build_scene(World& world, int count, bool turned = false) {
   world.create("Camera").add<Camera>();
   const std::shared_ptr<Sprite> looks[] = {Sprite::from_image(glow_disc(32, 255, 80, 120), 128.f),
                                            Sprite::from_image(glow_disc(24, 90, 220, 255), 128.f),
                                            Sprite::from_image(glow_disc(40, 255, 200, 60), 128.f)};
+  // Glowing discs, as most of the game's bullets are: round looks, drawn upright whatever their
+  // turn (`turned` draws the same sprites as looks that are not round, turned as they spin).
+  for (const auto& look : looks) look->round = !turned;
   for (int i = 0; i < count; ++i) {
     Entity& e = world.create("s");
     e.transform().set_position({world.random().range(-2.8f, 2.8f), world.random().range(-5.f, 5.f), 0.f});
@@ -107,7 +110,8 @@ void BM_WindowFrame(benchmark::State& state) {
     return;
   }
   world.time().target_frame_rate = 0;  // as fast as it goes
-  build_scene(world, static_cast<int>(state.range(0)));
+  const bool turned = state.range(1) != 0;
+  build_scene(world, static_cast<int>(state.range(0)), turned);
   world.frame(1.f / 60.f);  // builds nothing more; the first frame uploads the textures
   backend.present(world);
 
@@ -123,12 +127,20 @@ void BM_WindowFrame(benchmark::State& state) {
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / seconds;
-  if (state.range(0) == 2000) bench::record(bench::keys::kWindowFps2000, frames / seconds);
+  if (state.range(0) == 2000 && !turned) bench::record(bench::keys::kWindowFps2000, frames / seconds);
   state.counters["frame_ms"] = seconds * 1000.0 / frames;
   state.counters["draw_calls"] = static_cast<double>(calls) / frames;
   state.counters["quads"] = static_cast<double>(backend.last_quads());
 }
-BENCHMARK(BM_WindowFrame)->Arg(2000)->Arg(5000)->Iterations(240)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Round looks (drawn upright) at 2,000 and 5,000, and 2,000 looks that are not round, turned.
+BENCHMARK(BM_WindowFrame)
+    ->ArgNames({"sprites", "turned"})
+    ->Args({2000, 0})
+    ->Args({5000, 0})
+    ->Args({2000, 1})
+    ->Iterations(240)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same scene's draw list, built without a window.
 void BM_BuildDrawList(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include "play/spawn_enemy_path.hpp"
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
+#include "services/object_pool.hpp"
 #include "services/pref_keys.hpp"
 #include "services/sound.hpp"
 
@@ -23,7 +24,7 @@ void BossFlight::start() {
   if (PlayerCs* player = PlayerCs::Ins.get())
     if (Entity* armament = player->bullet.get()) armament->set_active(true);
   if (sweep.empty()) return;
-  Ref<BossFlight> self = this;
+  const IdRef<BossFlight> self(this);
   world().tweens().move(transform(), sweep.front(), entry_seconds).on_complete([self] {
     if (BossFlight* f = self.get()) f->enter_loop();
   });
@@ -58,7 +59,7 @@ void BossFlight::show_death() {
   if (BossCs* boss = entity().get<BossCs>())
     if (Transform* bar = boss->mauboss.get()) bar->entity().add<BarFade>().seconds = bar_fade;
   const Vec3 at = transform().position();
-  if (const Entity* boom = Explosion.get()) {
+  if (Entity* boom = Explosion.get()) {
     // One great blast and four smaller ones about the hull.
     struct Burst {
       Vec3 offset;
@@ -70,8 +71,8 @@ void BossFlight::show_death() {
                                        {{-0.4f, -0.45f, 0.f}, 1.2f},
                                        {{0.5f, -0.4f, 0.f}, 1.2f}};
     for (const Burst& b : bursts) {
-      Entity& e = world().instantiate(*boom, nullptr, at + b.offset, Quat{1.f, 0.f, 0.f, 0.f});
-      e.transform().set_local_scale({b.scale, b.scale, 1.f});
+      Entity* e = ObjectPool::Get().Take(boom, at + b.offset, Quat{1.f, 0.f, 0.f, 0.f});
+      if (e) e->transform().set_local_scale({b.scale, b.scale, 1.f});
     }
   }
   if (CameraShake* shake = CameraShake::Ins.get()) shake->shake = std::max(shake->shake, death_shake);
@@ -83,7 +84,7 @@ void BossFlight::leave() {
   if (BossCs* boss = entity().get<BossCs>()) boss->cancel_invoke();  // no more volleys
   world().tweens().kill(transform());
   const Vec3 at = transform().position();
-  Ref<BossFlight> self = this;
+  const IdRef<BossFlight> self(this);
   world().tweens().move(transform(), {at.x, leave_height, at.z}, leave_seconds).ease(Ease::InQuad).on_complete([self] {
     if (BossFlight* f = self.get()) f->world().destroy(f->entity());
   });

@@ -17,7 +17,7 @@ public:
   float sweep_seconds = 14.f;  // one round of the loop
   float leave_seconds = 2.f;   // off the top of the view after a win
   float leave_height = 7.5f;   // where it goes then
-  Ref<Entity> Explosion;       // shown large where it dies (a plain clone that ends itself)
+  Ref<Entity> Explosion;       // shown large where it dies (pooled clones, scaled)
   float death_shake = 0.35f;   // seconds of camera shake at the death
   float bar_fade = 0.8f;       // the empty bar fades out over this many seconds after the death
 

@@ -81,10 +81,10 @@ void keys_for(Entity& e, Key key, PadButton pad) {
 }  // namespace
 
 void make_hud_templates(World& w, LevelTemplates& out) {
-  out.ExplosionPlayer = &effect(w, "ExplosionPlayer", "explosion", false, 0.6f, 1.2f);
+  out.ExplosionPlayer = &effect(w, "ExplosionPlayer", "explosion", true, 0.6f, 1.2f);
   out.ExplosionLost = &effect(w, "ExplosionLost", "explosion", true, 0.9f, 2.6f);
-  out.ShieldSpark = &effect(w, "ShieldSpark", "cancel", false, 0.3f, 1.f);
-  out.UltimateWave = &effect(w, "UltimateWave", "cancel", false, 0.7f, 1.f);
+  out.ShieldSpark = &effect(w, "ShieldSpark", "cancel", true, 0.3f, 1.f);
+  out.UltimateWave = &effect(w, "UltimateWave", "cancel", true, 0.7f, 1.f);
 }
 
 healthBar& build_ship_health(World& w, Entity& ship, const LevelTemplates& templates) {

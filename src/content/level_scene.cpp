@@ -46,6 +46,8 @@ TuningText load_tuning(World& w, const char* name) {
 
 namespace {
 
+constexpr int kSpareSoundSources = 24;
+
 std::vector<Vec3> points_of(const TuningEntry& e) {
   std::vector<Vec3> out;
   const auto nums = parse_floats(e.value);
@@ -103,7 +105,10 @@ void build_level_scene(World& w) {
   healthBar& panel = build_ship_health(w, ship, t);
 
   Entity& sound = w.create("SoundController");
-  install_level_sounds(sound.add<SoundController>());
+  SoundController& sounds = sound.add<SoundController>();
+  install_level_sounds(sounds);
+  sounds.PrepareSources(kSpareSoundSources);  // the most effects a busy level plays at once
+  audio(w);  // the audio device made with the scene rather than at the level's first sound
 
   // The boss health bar the boss-class enemies share, and the controller.
   Entity& boss_bar = build_boss_bar(w);
@@ -135,7 +140,9 @@ void build_level_scene(World& w) {
   // exists: this one hands the entries over to it and goes, and since the templates are the
   // same ones, the entries find their pools made.
   Entity& pool_entity = w.create("ObjectPool");
-  pool_entity.add<ObjectPool>().preload = t.preload;
+  ObjectPool& pool = pool_entity.add<ObjectPool>();
+  pool.preload = t.preload;
+  if (!t.sized) pool.sizing = [](ObjectPool& p) { size_level_pools(p.world(), p); };
 }
 
 namespace {

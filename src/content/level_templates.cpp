@@ -1,5 +1,7 @@
 #include "content/level_templates.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -14,10 +16,16 @@
 #include "platform/emitter/bullet_emitter.hpp"
 #include "platform/formats/tuning_text.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/resources.hpp"
+#include "play/level_script.hpp"
 #include "scenery/effects.hpp"
+#include "services/pref_keys.hpp"
 
 namespace sd::content {
 namespace {
+
+constexpr int kBulletsAtOnce = 8, kDeathsAtOnce = 4;
 
 BulletPattern::Kind kind_of(const std::string& k) {
   if (k == "ring") return BulletPattern::Kind::Ring;
@@ -70,7 +78,7 @@ Entity& effect_template(World& w, const char* name, const char* look, bool poole
 
 void make_effects(World& w, LevelTemplates& t) {
   t.ExplosionDan = &effect_template(w, "ExplosionDan", "hit", true, 0.25f);
-  t.ExplosionEnemy = &effect_template(w, "ExplosionEnemy", "explosion", false, 0.6f);
+  t.ExplosionEnemy = &effect_template(w, "ExplosionEnemy", "explosion", true, 0.6f);
   t.ExplosionDinhDan = &effect_template(w, "ExplosionDinhDan", "cancel", true, 0.3f);
   t.Triettieudan = &effect_template(w, "Triettieudan", "cancel", true, 0.3f);
   t.EatItem = &effect_template(w, "EatItem", "pickup_flash", true, 0.3f);
@@ -79,7 +87,8 @@ void make_effects(World& w, LevelTemplates& t) {
 
 // Enemy bullets by name, as the enemy templates and their patterns name them; each is also
 // appended to `all`.
-std::map<std::string, Ref<Entity>> make_bullets(World& w, const TuningText& enemies, std::vector<Ref<Entity>>& all) {
+std::map<std::string, Ref<Entity>> make_bullets(World& w, const TuningText& enemies, std::vector<Ref<Entity>>& all,
+                                                std::vector<float>* speeds = nullptr) {
   std::map<std::string, Ref<Entity>> by_name;
   for (const TuningSection& s : enemies.sections) {
     if (s.name.rfind("bullet ", 0) != 0) continue;
@@ -89,6 +98,7 @@ std::map<std::string, Ref<Entity>> make_bullets(World& w, const TuningText& enem
     b.layer = layers::EnemyBullet;
     give_look(b, s.get("look", "bullet_red_small"), 30);
     b.add<EnemyBullet>().speed = s.get_float("speed", 2.f);
+    if (speeds) speeds->push_back(b.get<EnemyBullet>()->speed);
     auto& c = b.add<CircleCollider>();
     c.radius = s.get_float("radius", 0.07f);
     c.is_trigger = true;
@@ -98,8 +108,15 @@ std::map<std::string, Ref<Entity>> make_bullets(World& w, const TuningText& enem
   return by_name;
 }
 
+// The index of a bullet template in `all`; -1 when it is not there.
+int bullet_index(const std::vector<Ref<Entity>>& all, const Ref<Entity>& b) {
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i] == b) return static_cast<int>(i);
+  return -1;
+}
+
 void make_enemies(World& w, const TuningText& enemies, const std::map<std::string, Ref<Entity>>& bullets,
-                  LevelTemplates& t) {
+                  LevelTemplates& t, std::vector<EnemyFire>& fire) {
   for (int i = 0; i < 22; ++i) {
     const TuningSection* s = enemies.find("enemy " + std::to_string(i));
     Entity& tpl = w.create_template("Enemy" + std::to_string(i));
@@ -107,6 +124,8 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
     tpl.layer = layers::Enemy;
     give_look(tpl, s ? s->get("look", "enemy_00") : "enemy_00", 10);
     EnemyCs& e = tpl.add<EnemyCs>();
+    EnemyFire& f = fire.emplace_back();
+    f.boss_class = EnemyCs::is_boss_class(i);
     e.ScoreValue = s ? s->get_int("score", 100) : 100;
     e.ExplosionEnemy = t.ExplosionEnemy;
     if (EnemyCs::is_boss_class(i)) {
@@ -118,7 +137,10 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
       poly.set_enabled(false);  // the boss loop enables it
       if (s)
         for (const std::string& name : split_words(s->get("dan")))
-          if (auto it = bullets.find(name); it != bullets.end()) e.DanEnemy.push_back(it->second);
+          if (auto it = bullets.find(name); it != bullets.end()) {
+            e.DanEnemy.push_back(it->second);
+            f.volley_bullets.push_back(bullet_index(t.bullets, it->second));
+          }
     } else {
       auto& circle = tpl.add<CircleCollider>();
       circle.radius = s ? s->get_float("radius", 0.32f) : 0.32f;
@@ -130,12 +152,32 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
         Entity& group = w.create("BulletGroup" + std::to_string(k++), &tpl.transform());
         group.transform().set_local_position({0.f, -0.25f, 0.f});
         group.set_active(false);
-        group.add<BulletEmitter>().patterns = patterns_of(g->value, bullets);
+        auto& emitter = group.add<BulletEmitter>();
+        emitter.patterns = patterns_of(g->value, bullets);
         e.LstGroupBull.emplace_back(&group);
+        std::vector<int>& per_bullet = f.groups.emplace_back(t.bullets.size(), 0);
+        for (const BulletPattern& p : emitter.patterns)
+          if (const int b = bullet_index(t.bullets, p.bullet); b >= 0)
+            per_bullet[static_cast<std::size_t>(b)] += std::max(p.count, 0) * std::max(p.repeats, 1);
       }
     }
     t.enemies.emplace_back(&tpl);
   }
+}
+
+// Every level script the assets hold (endless mode draws from the same ones), and the one of
+// the level about to be played should it lie beyond them.
+std::vector<LevelScript> all_scripts(World& w) {
+  Resources& resources = w.service<Resources>();
+  std::vector<LevelScript> out;
+  const int last = last_level_script(resources);
+  const int current = keys::read(w.service<Prefs>(), keys::levelgame);
+  for (int n = 1; n <= std::max(last, current); ++n) {
+    if (n > last && n != current) continue;
+    LevelScript script;
+    if (load_level_script(resources, n, script)) out.push_back(std::move(script));
+  }
+  return out;
 }
 
 void make(World& w, LevelTemplates& t) {
@@ -143,16 +185,18 @@ void make(World& w, LevelTemplates& t) {
   make_effects(w, t);
   make_ship_templates(w, load_tuning(w, "ship"), t);
   make_hud_templates(w, t);
-  const auto bullets = make_bullets(w, enemies, t.bullets);
-  make_enemies(w, enemies, bullets, t);
+  const auto bullets = make_bullets(w, enemies, t.bullets, &t.bullet_speeds);
+  make_enemies(w, enemies, bullets, t, t.fire);
   make_pickup_templates(w, t);
   std::vector<Ref<Entity>> boss_bullets;
   const TuningText boss = load_tuning(w, "boss");
   make_boss_template(w, boss, load_tuning(w, "paths"), make_bullets(w, boss, boss_bullets), t);
 
-  // Bullets and effects are made ahead; enemies get pools that fill as they are used.
+  // A part of each pool the scripts size is made with it (kBulletsAtOnce, kDeathsAtOnce), the
+  // rest in the background over the level's first frames (`size_level_pools`): the first frame
+  // stays short and the pools are full before the waves are. A pool still grows on a miss.
   auto& p = t.preload;
-  for (const auto& b : t.bullets) p.push_back({b, 80});
+  for (const auto& b : t.bullets) p.push_back({b, kBulletsAtOnce});
   for (int l = 0; l < 3; ++l) {
     p.push_back({t.shots[0][static_cast<std::size_t>(l)], 30});
     p.push_back({t.shots[1][static_cast<std::size_t>(l)], 12});
@@ -162,6 +206,10 @@ void make(World& w, LevelTemplates& t) {
   p.push_back({t.ExplosionDan, 24});  // a hit effect per player shot that lands, for a second
   for (const Ref<Entity>* fx : {&t.ExplosionDinhDan, &t.Triettieudan, &t.EatItem, &t.Hoimau}) p.push_back({*fx, 8});
   p.push_back({t.ExplosionLost, 1});
+  p.push_back({t.ExplosionEnemy, kDeathsAtOnce});
+  p.push_back({t.ExplosionPlayer, 2});  // a ram each, for a second
+  p.push_back({t.ShieldSpark, 2, 14});   // bullets the shield dissolves in a second
+  p.push_back({t.UltimateWave, 1});
   for (const auto& e : t.enemies) p.push_back({e, 0});
   for (const auto& item : t.ItemDan) p.push_back({item, 2});
   p.push_back({t.StarDiem, 12});
@@ -170,6 +218,72 @@ void make(World& w, LevelTemplates& t) {
 }
 
 }  // namespace
+
+PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<EnemyFire>& fire,
+                     const std::vector<float>& bullet_speeds) {
+  // The shortest gaps between two bursts of one enemy: the ordinary enemies' fire period at the
+  // late levels (endless mode may run at any level), the boss-class volley's least period; and
+  // the largest boss-class volley (two rings of 36).
+  constexpr float kOrdinaryPeriod = 2.5f, kBossPeriod = 1.f;
+  constexpr int kBossVolley = 72;
+  constexpr float kBulletTravel = 10.f;  // the view's height: a bullet is out of it before that
+  const std::size_t nb = bullet_speeds.size();
+  PoolNeeds out;
+  out.enemies.assign(fire.size(), 0);
+  out.bullets.assign(nb, 0);
+  // Bursts of one enemy while a bullet of template b crosses the view.
+  auto bursts = [&](std::size_t b, float period) {
+    const float life = kBulletTravel / std::max(bullet_speeds[b], 0.1f);
+    return static_cast<int>(std::ceil(life / period));
+  };
+  // The bullets of template b one enemy of type `type` has in flight at most.
+  auto in_flight = [&](int type, std::size_t b) {
+    if (type < 0 || static_cast<std::size_t>(type) >= fire.size()) return 0;
+    const EnemyFire& f = fire[static_cast<std::size_t>(type)];
+    if (f.boss_class) {
+      const bool uses = std::find(f.volley_bullets.begin(), f.volley_bullets.end(), static_cast<int>(b)) != f.volley_bullets.end();
+      return uses ? kBossVolley * bursts(b, kBossPeriod) : 0;
+    }
+    int burst = 0;  // one group fires per burst: the largest
+    for (const auto& g : f.groups) burst = std::max(burst, b < g.size() ? g[b] : 0);
+    return burst * bursts(b, kOrdinaryPeriod);
+  };
+  std::vector<int> first(nb, 0), last(nb, 0);  // the largest first and last waves: endless mode joins scripts
+  int largest_wave = 0;
+  for (const LevelScript& script : scripts) {
+    std::vector<int> before(nb, 0);
+    for (std::size_t w = 0; w < script.size(); ++w) {
+      const auto& wave = script[w];
+      largest_wave = std::max(largest_wave, static_cast<int>(wave.size()));
+      std::vector<int> count(fire.size(), 0);
+      for (int type : wave)
+        if (type >= 0 && static_cast<std::size_t>(type) < fire.size()) ++count[static_cast<std::size_t>(type)];
+      for (std::size_t k = 0; k < fire.size(); ++k) out.enemies[k] = std::max(out.enemies[k], count[k]);
+      for (std::size_t b = 0; b < nb; ++b) {
+        int need = 0;
+        for (std::size_t k = 0; k < fire.size(); ++k) need += count[k] * in_flight(static_cast<int>(k), b);
+        out.bullets[b] = std::max(out.bullets[b], need + before[b]);  // the wave before still in flight
+        if (w == 0) first[b] = std::max(first[b], need);
+        if (w + 1 == script.size()) last[b] = std::max(last[b], need);
+        before[b] = need;
+      }
+    }
+  }
+  for (std::size_t b = 0; b < nb; ++b) out.bullets[b] = std::max(out.bullets[b], first[b] + last[b]);
+  out.deaths = largest_wave + 5;
+  return out;
+}
+
+void size_level_pools(World& w, ObjectPool& pool) {
+  LevelTemplates& t = level_templates(w);
+  if (t.sized) return;
+  t.sized = true;
+  const PoolNeeds needs = pool_needs(all_scripts(w), t.fire, t.bullet_speeds);
+  for (std::size_t b = 0; b < t.bullets.size() && b < needs.bullets.size(); ++b)
+    pool.Owe(t.bullets[b].get(), needs.bullets[b] - kBulletsAtOnce);
+  for (std::size_t k = 0; k < t.enemies.size() && k < needs.enemies.size(); ++k) pool.Owe(t.enemies[k].get(), needs.enemies[k]);
+  pool.Owe(t.ExplosionEnemy.get(), needs.deaths - kDeathsAtOnce);
+}
 
 LevelTemplates& level_templates(World& w) {
   LevelTemplates& t = w.service<LevelTemplates>();

@@ -12,11 +12,28 @@
 
 namespace sd::content {
 
+// What the level scripts ask of the pool at most, worked out from the waves alone.
+struct PoolNeeds {
+  std::vector<int> enemies;  // per enemy template: the most of it in one wave of any script
+  std::vector<int> bullets;  // per enemy bullet (as `LevelTemplates::bullets`): bullets in flight at most
+  int deaths = 0;            // death explosions shown at once: a wave dying within a second, and a boss's five
+};
+// One enemy template's fire, as the estimate reads it.
+struct EnemyFire {
+  bool boss_class = false;
+  std::vector<std::vector<int>> groups;  // ordinary: per bullet group, bullets of each bullet template per run
+  std::vector<int> volley_bullets;       // boss-class: its volley bullet templates (indexes into bullets)
+};
+// Bullets in flight per template, estimated for each wave: every enemy of the wave and of the one
+// before firing its largest burst of that template as often as it can while those bullets cross
+// the view (`kBulletTravel` units at their speed).
+PoolNeeds pool_needs(const std::vector<std::vector<std::vector<int>>>& scripts, const std::vector<EnemyFire>& fire,
+                     const std::vector<float>& bullet_speeds);
+
 struct LevelTemplates : Service {
   bool made = false;
 
-  // Effects: pooled ones (ExplosionDan, ExplosionDinhDan, Triettieudan, EatItem, Hoimau,
-  // ExplosionLost) and plain clones that end themselves (the rest).
+  // Effects, every one pooled: each goes back to the pool a second after it is shown.
   Ref<Entity> ExplosionDan, ExplosionEnemy, ExplosionDinhDan, Triettieudan, EatItem, Hoimau;
   Ref<Entity> ExplosionPlayer, ExplosionLost, ShieldSpark, UltimateWave;
 
@@ -45,13 +62,22 @@ struct LevelTemplates : Service {
   std::vector<Ref<Entity>> ItemDan;
   Ref<Entity> StarDiem, TangMau;
 
-  // What the pool makes ahead, in order; every template the level takes from is listed (the
-  // enemies with size 0: their pools fill as they are used).
+  // What the pool makes ahead, in order; every template the level takes from is listed. The
+  // enemies', enemy bullets' and death explosion's full sizes come from the level scripts
+  // (`pool_needs`, read by `size_level_pools` in a frame after the first): part is made with the
+  // pool, the rest in the background over the first frames.
   std::vector<ObjectPool::PreloadEntry> preload;
+  std::vector<EnemyFire> fire;      // per enemy template, for the sizes
+  std::vector<float> bullet_speeds;  // per enemy bullet
+  bool sized = false;                // the pools were sized from the scripts
 };
 
 // The run's level templates, made from the tuning "enemies", "ship", "boss" and "paths" on the
 // first call.
 LevelTemplates& level_templates(World& world);
+
+// Sizes the level's pools from every level script once per run: the clones the scripts ask for
+// beyond those made with the pools are owed to the pool, made in the background.
+void size_level_pools(World& world, ObjectPool& pool);
 
 }  // namespace sd::content

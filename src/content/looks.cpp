@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "content/art/art_cache.hpp"
 #include "content/sfx/sfx.hpp"
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/render.hpp"
+#include "platform/storage/data_folder.hpp"
+#include "platform/synth/synth.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
@@ -29,7 +33,17 @@ void ArtLibrary::ensure(World& world) {
   // a picture.
   const LaunchOptions* launch = world.find_service<LaunchOptions>();
   pixels_ = launch && launch->options.draws_pictures();
+  // A window run reads the art drawn by an earlier start from the user's cache folder (checked
+  // whole first), and draws and keeps it when there is none; off-screen runs always draw.
+  const bool cached = pixels_ && !launch->options.headless;
+  const std::string folder = cached ? DataFolder::cache_default("stardrift") : std::string();
+  if (cached)
+    if (auto kept = art::load_art_cache(folder)) {
+      pieces_ = std::move(*kept);
+      return;
+    }
   pieces_ = art::build_art({pixels_, 0});
+  if (cached) art::save_art_cache(folder, pieces_);
 }
 
 void ArtLibrary::adopt(std::vector<art::ArtPiece> pieces) {
@@ -47,15 +61,32 @@ bool ArtLibrary::has_pixels() {
 std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
   ensure(sd::world());
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  art::ArtPiece* piece = const_cast<art::ArtPiece*>(art::find_piece(pieces_, name));
   std::shared_ptr<const Sprite> s;
   if (piece) {
-    s = Sprite::from_image(piece->image, piece->pixels_per_unit, piece->pivot);
+    // The sprite's texture takes the piece's pixels rather than a copy of them: the piece keeps
+    // its size, and its pixels are found through the sprite from then on (`pixels_of`).
+    Image pixels = std::move(piece->image);
+    piece->image.width = pixels.width;
+    piece->image.height = pixels.height;
+    piece->image.rgba.clear();
+    auto made = Sprite::from_image(std::move(pixels), piece->pixels_per_unit, piece->pivot);
+    made->round = piece->round;
+    s = std::move(made);
   } else {
     std::fprintf(stderr, "[warn] no art piece named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
   }
   sprites_.emplace(std::string(name), s);
   return s;
+}
+
+const Image* ArtLibrary::pixels_of(std::string_view name) {
+  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  if (!piece) return nullptr;
+  if (piece->image.has_pixels() || !pixels_) return &piece->image;
+  // The pixels went to the piece's sprite.
+  if (auto it = sprites_.find(name); it != sprites_.end() && it->second && it->second->texture) return &it->second->texture->image();
+  return &piece->image;
 }
 
 std::vector<std::shared_ptr<const Sprite>> ArtLibrary::frames(std::string_view family) {
@@ -72,8 +103,8 @@ std::vector<std::shared_ptr<const Sprite>> ArtLibrary::frames(std::string_view f
 std::shared_ptr<Texture> ArtLibrary::repeating_texture(std::string_view name) {
   ensure(sd::world());
   if (auto it = repeating_.find(name); it != repeating_.end()) return it->second;
-  const art::ArtPiece* piece = art::find_piece(pieces_, name);
-  std::shared_ptr<Texture> t = piece ? Texture::make(piece->image, true) : nullptr;
+  const Image* pixels = pixels_of(name);
+  std::shared_ptr<Texture> t = pixels ? Texture::make(*pixels, true) : nullptr;
   repeating_.emplace(std::string(name), t);
   return t;
 }
@@ -81,10 +112,10 @@ std::shared_ptr<Texture> ArtLibrary::repeating_texture(std::string_view name) {
 std::shared_ptr<Texture> ArtLibrary::line_texture(std::string_view name) {
   ensure(sd::world());
   if (auto it = lines_.find(name); it != lines_.end()) return it->second;
-  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  const Image* pixels = pixels_of(name);
   std::shared_ptr<Texture> t;
-  if (piece) {
-    const Image& src = piece->image;
+  if (pixels) {
+    const Image& src = *pixels;
     constexpr int kAcross = 4;
     Image img;
     img.width = src.height;
@@ -256,13 +287,17 @@ ClipRef sound_clip(World& w, std::string_view name) {
   SoundBank& bank = w.service<SoundBank>();
   if (auto it = bank.clips.find(name); it != bank.clips.end()) return it->second;
   ClipRef made = [&]() -> ClipRef {
+  const LaunchOptions* launch = w.find_service<LaunchOptions>();
+  const bool heard = launch && !launch->options.headless;
+  // A run that plays no sound needs only each clip's length: the voices are not rendered.
+  std::optional<synth::Track::LengthsOnly> lengths_only;
+  if (!heard) lengths_only.emplace();
   Pcm pcm = synthesise_sound(name);
   if (pcm.samples.empty()) return nullptr;
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::string(name);
   clip->length = pcm.seconds();
-  const LaunchOptions* launch = w.find_service<LaunchOptions>();
-  if (launch && !launch->options.headless) {
+  if (heard) {
     clip->sample_rate = pcm.rate;
     clip->channels = 1;
     clip->samples = std::move(pcm.samples);

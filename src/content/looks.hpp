@@ -34,6 +34,8 @@ public:
 
 private:
   void ensure(World& world);
+  // The piece's pixels (its sprite's once a sprite has taken them); null for no such piece.
+  const Image* pixels_of(std::string_view name);
   bool built_ = false;
   bool pixels_ = false;
   std::vector<art::ArtPiece> pieces_;

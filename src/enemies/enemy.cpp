@@ -110,7 +110,7 @@ void EnemyCs::ordinary_entry(int group, int pathindex) {
   if (!gc) return;
   const GamePlayController::PathPoints* path = gc->Path2(group, pathindex);
   if (!path) return;  // stays at the spawn point, still firing
-  Ref<EnemyCs> self = this;
+  const IdRef<EnemyCs> self(this);
   world().tweens().path(transform(), *path, world().random().range(1.6f, 4.0f)).on_complete([self] {
     EnemyCs* e = self.get();
     if (!e) return;
@@ -128,7 +128,7 @@ void EnemyCs::FlyRandom() {
   if (!gc || !gc->FlyAuto) return;
   gc->FlyAuto = false;
   if (gc->LstPathsAuto.size() < 2) return;  // the slot stays taken
-  Ref<EnemyCs> self = this;
+  const IdRef<EnemyCs> self(this);
   world().tweens().path(transform(), gc->LstPathsAuto[1], dura).on_complete([self] {
     EnemyCs* e = self.get();
     if (!e) return;
@@ -153,7 +153,7 @@ void EnemyCs::boss_entry() {
   const int pick = world().random().range(0, static_cast<int>(gc->LstPathsBoss.size()) - 1);
   const auto& approach = gc->LstPathsBoss[static_cast<std::size_t>(pick)];
   if (approach.empty()) return;
-  Ref<EnemyCs> self = this;
+  const IdRef<EnemyCs> self(this);
   world().tweens().move(transform(), approach.front(), 2.f).on_complete([self] {
     if (EnemyCs* e = self.get()) e->boss_loop();
   });
@@ -187,7 +187,7 @@ void EnemyCs::MoveVerticle() {
 
 void EnemyCs::MoveHorizontal() {
   world().tweens().kill(transform());
-  Ref<EnemyCs> self = this;
+  const IdRef<EnemyCs> self(this);
   world().tweens().move(transform(), transform().position() + Vec3{0.f, -8.f, 0.f}, 5.f).on_complete([self] {
     if (EnemyCs* e = self.get()) e->EnemyDie();
   });
@@ -435,11 +435,13 @@ void EnemyCs::giveDamage(float dmg) {
   death_by_damage();
 }
 
-// A plain clone of the explosion (not pooled), then the death.
+// The death explosion from the pool (at the template's scale: a boss's blasts are scaled
+// clones of it), then the death.
 bool EnemyCs::death_by_damage() {
   Entity* boom = ExplosionEnemy.get();
   if (!boom) return false;
-  world().instantiate(*boom, nullptr, transform().position(), transform().rotation());
+  if (Entity* e = ObjectPool::Get().Take(boom, transform().position(), transform().rotation()))
+    e->transform().set_local_scale(boom->transform().local_scale());
   healthEnemy = 0.f;
   EnemyDie();
   return true;

@@ -160,10 +160,10 @@ void healthBar::PlayerChamEnemy(Collider& other) {
   EnemyCs* enemy = other.entity().get<EnemyCs>();
   if (!enemy) return;
   TruMauEnem(0);
-  const Entity* effect = ExplosionPlayer.get();
+  Entity* effect = ExplosionPlayer.get();
   if (!effect) return;
   const Transform& t = transform();
-  world().instantiate(*effect, nullptr, t.position(), t.rotation());
+  ObjectPool::Get().Take(effect, t.position(), t.rotation());
   // The enemy's death scores, drops and counts down the wave like any other.
   enemy->EnemyDie();
 }
@@ -198,9 +198,9 @@ void healthBar::PlayerChamBoss(Collider& other) {
   if (!ObjectPool::Get().Take(ExplosionLost.get(), Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f})) return;
   if (Entity* popup = popUpLost.get()) popup->set_active(true);
   if (Entity* ship = player.get()) world().destroy(*ship);
-  if (const Entity* effect = ExplosionPlayer.get()) {
+  if (Entity* effect = ExplosionPlayer.get()) {
     const Transform& t = transform();
-    world().instantiate(*effect, nullptr, t.position(), t.rotation());
+    ObjectPool::Get().Take(effect, t.position(), t.rotation());
   }
   world().time().time_scale = 1.f;
 }
@@ -260,9 +260,9 @@ void healthBar::ActivePlayer() {
 
 void Protect::on_trigger_enter(Collider& other) {
   if (other.entity().tag != "DanEnemy") return;
-  const Entity* effect = explosion_Dan.get();
+  Entity* effect = explosion_Dan.get();
   if (!effect) return;
-  world().instantiate(*effect, nullptr, transform().position(), Quat{1.f, 0.f, 0.f, 0.f});
+  ObjectPool::Get().Take(effect, transform().position(), Quat{1.f, 0.f, 0.f, 0.f});
   ObjectPool::Get().GiveBack(other.entity());
 }
 

@@ -32,7 +32,7 @@ public:
   float calhealth = 1.f;        // the fraction last written to the bar
   Ref<Entity> ExplosionEnemy;   // not used by the logic
   Ref<Entity> popUpLost;        // the loss popup
-  Ref<Entity> ExplosionPlayer;  // at the ship when an enemy or the boss rams it (plain clone)
+  Ref<Entity> ExplosionPlayer;  // at the ship when an enemy or the boss rams it (pooled)
   Ref<Entity> ExplosionStar;    // not used by the logic
   Ref<Entity> ExplosionItem;    // not used by the logic
   Ref<Entity> ExplosionDinhDan;  // at the ship when an enemy bullet hits it; also a bullet dissolving at a win
@@ -98,7 +98,7 @@ private:
 // On the shield bubble: an enemy bullet that touches it dissolves.
 class Protect : public Behaviour<Protect> {
 public:
-  Ref<Entity> explosion_Dan;  // shown where the shield stops a bullet (plain clone)
+  Ref<Entity> explosion_Dan;  // shown where the shield stops a bullet (pooled)
 
   void on_trigger_enter(Collider& other) override;
 };

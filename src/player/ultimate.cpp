@@ -20,9 +20,11 @@ void UltimateBlast::Fire() {
 
   if (SoundController* s = SoundController::Instance.get()) s->PlaySoundEffect(Sounds::ulti);
   const Vec3 at = hb->transform().position();
-  if (const Entity* fx = effect.get()) {
-    Entity& wave = world().instantiate(*fx, nullptr, at, Quat{1.f, 0.f, 0.f, 0.f});
-    world().tweens().scale(wave.transform(), Vec3{wave_scale, wave_scale, 1.f}, wave_seconds);
+  if (Entity* fx = effect.get()) {
+    if (Entity* wave = ObjectPool::Get().Take(fx, at, Quat{1.f, 0.f, 0.f, 0.f})) {
+      wave->transform().set_local_scale(fx->transform().local_scale());  // a pooled wave has grown before
+      world().tweens().scale(wave->transform(), Vec3{wave_scale, wave_scale, 1.f}, wave_seconds);
+    }
   }
   if (CameraShake* cam = CameraShake::Ins.get()) cam->shake = shake;
 

@@ -8,7 +8,7 @@ namespace sd {
 
 class UltimateBlast : public Behaviour<UltimateBlast> {
 public:
-  Ref<Entity> effect;      // the blast wave, a plain clone at the ship that grows over the view
+  Ref<Entity> effect;      // the blast wave, taken from the pool at the ship; grows over the view
   int damage = 1500;       // more than any ordinary enemy's health; a dent in a boss
   float shake = 0.15f;     // seconds of camera shake
   float wave_scale = 28.f;  // the wave's scale at the end of its growth: past the view's edges

@@ -18,10 +18,12 @@ ObjectPool& ObjectPool::Get() {
 void ObjectPool::awake() {
   if (ObjectPool* other = Instance.get(); other && other != this) {
     other->TakeOverPreload(preload);
+    if (sizing && !other->sizing) other->sizing = std::move(sizing);
     world().destroy(entity());
     return;
   }
   Instance = this;
+  handed_out_.reserve(65536);  // by object index: room for a busy level's clones among the world's objects
   world().dont_destroy_on_load(entity());
   if (preloadMoment == PreloadMoment::OnCreate) MakePreloadPools();
 }
@@ -33,7 +35,8 @@ void ObjectPool::start() {
 void ObjectPool::MakePreloadPools() {
   if (preloaded) return;
   preloaded = true;
-  for (std::size_t i = 0; i < preload.size(); ++i) MakePool(preload[i].prefab.get(), preload[i].size);
+  preloaded_frame_ = world().time().frame_count;
+  for (std::size_t i = 0; i < preload.size(); ++i) MakePool(preload[i].prefab.get(), preload[i].size, preload[i].later);
 }
 
 void ObjectPool::TakeOverPreload(const std::vector<PreloadEntry>& entries) {
@@ -43,7 +46,7 @@ void ObjectPool::TakeOverPreload(const std::vector<PreloadEntry>& entries) {
     auto same = [&](const PreloadEntry& e) { return e.prefab.get() == prefab; };
     if (std::any_of(preload.begin(), preload.end(), same)) continue;
     preload.push_back(entry);
-    if (preloaded) MakePool(prefab, entry.size);
+    if (preloaded) MakePool(prefab, entry.size, entry.later);
   }
 }
 
@@ -59,26 +62,83 @@ const ObjectPool::Pool* ObjectPool::find_pool(ObjectId prefab) const {
   return nullptr;
 }
 
-void ObjectPool::MakePool(Entity* prefab, int size) {
+void ObjectPool::MakePool(Entity* prefab, int size, int later) {
   if (!prefab || find_pool(prefab->id())) return;
-  pools_.push_back({prefab->id(), {}, 0});
-  if (size <= 0) return;
+  const std::size_t now = static_cast<std::size_t>(std::max(size, 0));
+  const std::size_t target = now + static_cast<std::size_t>(std::max(later, 0));
+  pools_.push_back({prefab->id(), {}, 0, 0, target});
+  if (target == 0) return;
+  pools_.back().idle.reserve(target * 2);
+  if (now == 0) return;
   const bool was_active = prefab->active_self();
   prefab->set_active(false);
   std::vector<Ref<Entity>> made;
-  made.reserve(static_cast<std::size_t>(size));
-  for (int i = 0; i < size; ++i) made.emplace_back(&world().instantiate(*prefab, &transform()));
+  made.reserve(now);
+  for (std::size_t i = 0; i < now; ++i) made.emplace_back(&world().instantiate(*prefab, &transform()));
   prefab->set_active(was_active);
   // Look the pool up again: nothing above may add pools, but stay safe against reallocation.
   if (Pool* p = find_pool(prefab->id())) {
-    p->idle.reserve(static_cast<std::size_t>(size) * 2);
+    p->made += made.size();
     for (auto& r : made) p->idle.push_back(r);
   }
 }
 
+Entity* ObjectPool::make_idle(Pool& pool) {
+  Entity* prefab = static_cast<Entity*>(registry::find(pool.prefab));
+  if (!prefab) return nullptr;
+  const bool was_active = prefab->active_self();
+  prefab->set_active(false);
+  Entity& e = world().instantiate(*prefab, &transform());
+  prefab->set_active(was_active);
+  ++pool.made;
+  return &e;
+}
+
+void ObjectPool::Owe(Entity* prefab, int more) {
+  if (!prefab || more <= 0) return;
+  MakePool(prefab, 0);
+  if (Pool* p = find_pool(prefab->id())) {
+    p->target += static_cast<std::size_t>(more);
+    p->idle.reserve(p->target * 2);
+  }
+}
+
+void ObjectPool::update() {
+  if (world().time().frame_count == preloaded_frame_) return;  // the scene's build is enough for one frame
+  if (sizing) {
+    auto job = std::move(sizing);
+    sizing = nullptr;
+    job(*this);
+  }
+  int budget = kClonesPerFrame;
+  for (std::size_t k = 0; k < pools_.size() && budget > 0; ++k) {
+    while (budget > 0 && pools_[k].made < pools_[k].target) {
+      Pool& pool = pools_[k];
+      Entity* e = make_idle(pool);
+      if (!e) {
+        pool.target = pool.made;  // the template is gone: nothing more to make
+        break;
+      }
+      pool.idle.emplace_back(e);
+      --budget;
+    }
+  }
+}
+
+std::size_t ObjectPool::owed_clones() const {
+  std::size_t n = 0;
+  for (const Pool& p : pools_) n += p.target > p.made ? p.target - p.made : 0;
+  return n;
+}
+
 void ObjectPool::record(Entity& clone, ObjectId prefab) {
   const std::size_t i = clone.id().index;
-  if (i >= handed_out_.size()) handed_out_.resize(std::max<std::size_t>(i + 1, handed_out_.size() * 2));
+  if (i >= handed_out_.size()) {
+    // Doubling, but not past the room reserved first while the index fits in it.
+    const std::size_t room = handed_out_.capacity();
+    const std::size_t grown = std::max<std::size_t>(i + 1, handed_out_.size() * 2);
+    handed_out_.resize(i < room ? std::min(grown, room) : grown);
+  }
   handed_out_[i] = {clone.id().gen, prefab};
 }
 
@@ -110,6 +170,7 @@ Entity* ObjectPool::Take(Entity* prefab, Vec3 position, const Quat& rotation) {
       return e;
     }
     Entity& e = world().instantiate(*prefab, parent, position, rotation);
+    if (Pool* p = find_pool(prefab->id())) ++p->made;  // looked up again: the clone's hooks ran
     record(e, prefab->id());
     return &e;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/world.hpp"
@@ -16,8 +17,12 @@ public:
   enum class PreloadMoment : std::uint8_t { OnCreate, OnStart, OnRequest };
   struct PreloadEntry {
     Ref<Entity> prefab;
-    int size = 0;
+    int size = 0;   // clones made with the pool
+    int later = 0;  // more clones, made a few per frame afterwards (kClonesPerFrame)
   };
+  // Background clones made per frame, all pools together: a level's pools reach their full
+  // size within its first seconds without a long first frame.
+  static constexpr int kClonesPerFrame = 48;
 
   static Ref<ObjectPool> Instance;
 
@@ -25,12 +30,17 @@ public:
   std::vector<PreloadEntry> preload;
   PreloadMoment preloadMoment = PreloadMoment::OnCreate;
   bool preloaded = false;  // the preload pools were made
+  // Run once by the instance's update before its first background clone, in a frame after the
+  // one that made the preload pools: work that sizes pools (`Owe`) need not lengthen the frame
+  // that builds a scene. A second pool hands its own over with its preload.
+  std::function<void(ObjectPool&)> sizing;
 
   // The instance; else the first pool found among active entities; else a new one at the origin.
   static ObjectPool& Get();
 
   void awake() override;
   void start() override;
+  void update() override;  // makes the background clones still owed
 
   // Null when there is no gameplay controller (the calling operation ends there) or no template.
   Entity* Take(Entity* prefab, Vec3 position, const Quat& rotation);
@@ -47,7 +57,15 @@ public:
   void GiveBack(Entity& e);
   void GiveBack(Component& c) { GiveBack(c.entity()); }
 
-  void MakePool(Entity* prefab, int size);
+  // `size` clones at once and `later` more in the background, a few per frame. A pool counts
+  // every clone it made (idle or handed out, including those a take made on a miss) towards
+  // size + later, so a miss while it fills does not leave it larger than asked.
+  void MakePool(Entity* prefab, int size, int later = 0);
+  // Background clones still to be made, all pools together.
+  std::size_t owed_clones() const;
+  // `more` clones of the template's pool to be made in the background (its pool made, empty,
+  // when it has none).
+  void Owe(Entity* prefab, int more);
   void MakePreloadPools();
   // Adds the entries whose templates are not on the preload list yet; their pools are made at
   // once when the preload pools have been made already. A second pool component hands its own
@@ -78,6 +96,8 @@ private:
     ObjectId prefab;
     std::vector<Ref<Entity>> idle;  // taken from the front (head), given back at the end
     std::size_t head = 0;
+    std::size_t made = 0;    // clones this pool made
+    std::size_t target = 0;  // the clones it makes in the end, in the background if need be
   };
   struct Record {
     std::uint32_t clone_gen = 0;  // 0: no record
@@ -87,8 +107,11 @@ private:
   Pool* find_pool(ObjectId prefab);
   const Pool* find_pool(ObjectId prefab) const;
   void record(Entity& clone, ObjectId prefab);
+  // An idle clone of the pool's template under the pool's entity, made without its hooks running.
+  Entity* make_idle(Pool& pool);
 
   std::vector<Pool> pools_;
+  long long preloaded_frame_ = -1;  // the frame the preload pools were made in
   std::vector<Record> handed_out_;  // indexed by the clone's object index
   std::size_t plain_takes_ = 0;
 };

@@ -46,11 +46,21 @@ void SoundController::Play(const ClipRef& clip) {
       return;
     }
   }
-  AudioSource& added = entity().add<AudioSource>();
-  added.clip = clip;
-  added.volume = volume;
-  added.play();
-  Sources.emplace_back(&added);
+  AudioSource* added = nullptr;
+  while (!added && !spare_.empty()) {
+    added = spare_.back().get();
+    spare_.pop_back();
+  }
+  if (!added) added = &entity().add<AudioSource>();
+  added->clip = clip;
+  added->volume = volume;
+  added->play();
+  Sources.emplace_back(added);
+}
+
+void SoundController::PrepareSources(int count) {
+  Sources.reserve(Sources.size() + spare_.size() + static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) spare_.emplace_back(&entity().add<AudioSource>());
 }
 
 void ManagerSound::PlaySoundButton() {

@@ -46,9 +46,16 @@ public:
   // entity when all of them are (or there are none), at the effects volume. Sources are never
   // removed.
   void Play(const ClipRef& clip);
+  // Makes `count` sources ahead on this entity, kept aside: when Play needs a new source it
+  // takes one of these (appended to Sources as a new one would be), so a busy moment in play
+  // adds none.
+  void PrepareSources(int count);
 
   // The clip field of `sound`, or null for a value without one.
   const ClipRef* clip_of(Sounds sound) const;
+
+private:
+  std::vector<Ref<AudioSource>> spare_;
 };
 
 class ManagerSound final : public Behaviour<ManagerSound> {

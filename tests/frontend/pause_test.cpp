@@ -43,6 +43,22 @@ protected:
   }
   void TearDown() override { Application::set_android(false); }
 
+  // Every live entity apart from the pool's clones (idle or handed out, with their children):
+  // the pool makes part of its clones in the background over a level's first frames, so its
+  // share grows by itself.
+  std::size_t entities_but_clones() const {
+    const ObjectPool& pool = *ObjectPool::Instance;
+    std::size_t clones = subtree_size(pool.entity()) - 1;
+    for (const Transform* t : GamePlayController::Instance->Trans->children())
+      if (pool.is_handed_out(t->entity())) clones += subtree_size(t->entity());
+    return w.entity_count() - clones;
+  }
+  static std::size_t subtree_size(const Entity& e) {
+    std::size_t n = 1;
+    for (std::size_t i = 0; i < e.child_count(); ++i) n += subtree_size(*e.child(i));
+    return n;
+  }
+
   void play(int level) {
     prefs().set_int(keys::levelgame.name, level);
     prefs().set_int(keys::EL.name, 0);
@@ -357,7 +373,7 @@ TEST_F(PauseTest, OnAndroidAWinDuringTheAdvertOpensNoPauseAndTheWinGoesOn) {
 // the next scene runs at time scale 1.
 TEST_F(PauseTest, RestartAndMapFromThePopupLeaveTheSceneCleanly) {
   play(2);
-  const std::size_t first_frame_entities = w.entity_count();
+  const std::size_t first_frame_entities = entities_but_clones();
   seconds(1.5f);
   back_key();
   ASSERT_TRUE(paused());
@@ -365,7 +381,7 @@ TEST_F(PauseTest, RestartAndMapFromThePopupLeaveTheSceneCleanly) {
   frame();  // the reload
   ASSERT_EQ(w.scene_name(), content::kLevelScene);
   EXPECT_EQ(gc().levelgame, 2);
-  EXPECT_EQ(w.entity_count(), first_frame_entities) << "the same level's first frame: nothing left behind";
+  EXPECT_EQ(entities_but_clones(), first_frame_entities) << "the same level's first frame: nothing left behind";
   EXPECT_EQ(w.time().time_scale, 1.f);
   EXPECT_FALSE(paused());
   EXPECT_FALSE(pause().checktrue);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/world.hpp"
@@ -155,6 +156,27 @@ TEST_F(LifecycleTest, DestructionIsDeferredThenRefsReadAbsent) {
   Entity& again = world.create("New");
   EXPECT_FALSE(pref);
   EXPECT_NE(Ref<Entity>(&again), pref);
+}
+
+// The id-only handle callbacks capture: plain data (a std::function keeps it in place), and it
+// reads absent once its target is destroyed, also after the slot is used again.
+static_assert(std::is_trivially_copyable_v<IdRef<Probe>>);
+TEST_F(LifecycleTest, AnIdRefReadsAbsentOnceItsTargetIsDestroyed) {
+  Entity& e = world.create("E");
+  Probe& p = e.add<Probe>();
+  const IdRef<Probe> held(&p);
+  const IdRef<Probe> none(nullptr);
+  EXPECT_EQ(held.get(), &p);
+  EXPECT_EQ(none.get(), nullptr);
+  frame();
+  world.destroy(e);
+  EXPECT_EQ(held.get(), &p) << "still there until the end of the frame";
+  frame();
+  EXPECT_EQ(held.get(), nullptr);
+  Entity& again = world.create("Again");
+  Probe& q = again.add<Probe>();
+  EXPECT_EQ(held.get(), nullptr) << "a new object in the freed slot is not the old one";
+  EXPECT_EQ(IdRef<Probe>(&q).get(), &q);
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesItsEntity) {

@@ -80,6 +80,47 @@ INSTANTIATE_TEST_SUITE_P(Angles, TiltTest,
                                            TiltCase{{0, 90, 0}, 0.f},  // edge-on
                                            TiltCase{{0, 0, 90}, 1.f}));
 
+// A round look turned in the picture's plane is drawn upright at the same place and size (a turn
+// changes nothing visible); a look that is not round, a round one turned out of the plane, or
+// one whose pivot is off its centre keeps its turn.
+struct RoundCase {
+  std::string name;
+  bool round;
+  Vec2 pivot;
+  Vec3 euler;
+  bool upright;
+};
+class RoundTest : public RenderTest, public ::testing::WithParamInterface<RoundCase> {};
+
+TEST_P(RoundTest, RoundLooksTurnedInThePlaneAreDrawnUpright) {
+  const RoundCase& c = GetParam();
+  auto look = make_sprite(100, 100);
+  look->round = c.round;
+  look->pivot = c.pivot;
+  SpriteRenderer& r = add("s", look, {1.f, -1.f, 0.f});
+  r.transform().set_rotation(euler(c.euler));
+  r.transform().set_local_scale({1.5f, 1.5f, 1.f});
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  const Vec2 tl = list.vertices[0].position, tr = list.vertices[1].position;
+  const bool upright = std::abs(tl.y - tr.y) < 1e-3f && tr.x > tl.x;
+  EXPECT_EQ(upright, c.upright);
+  if (c.upright) {
+    EXPECT_NEAR(centre(0).x, 360.f + 128.f, 1e-3f) << "the same place";
+    EXPECT_NEAR(centre(0).y, 640.f + 128.f, 1e-3f);
+    EXPECT_NEAR(quad_width(0), 128.f * 1.5f, 1e-3f) << "the same size";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, RoundTest,
+    ::testing::Values(RoundCase{"RoundTurned", true, {0.5f, 0.5f}, {0, 0, 37}, true},
+                      RoundCase{"RoundUpright", true, {0.5f, 0.5f}, {0, 0, 0}, true},
+                      RoundCase{"NotRound", false, {0.5f, 0.5f}, {0, 0, 37}, false},
+                      RoundCase{"RoundTiltedOutOfThePlane", true, {0.5f, 0.5f}, {0, 50, 37}, false},
+                      RoundCase{"RoundOffCentre", true, {0.5f, 0.f}, {0, 0, 37}, false}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(RenderTest, ALookRotationAlongTheScreenShowsTheSpriteEdgeOn) {
   // Forward along world x, up on the side of world up: the sprite's plane contains the view
   // direction, so it projects to a line.

@@ -10,6 +10,7 @@
 
 #include "common/temp_dir.hpp"
 #include "game_process.hpp"
+#include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/virtual_display.hpp"
 
 namespace sd {
@@ -72,6 +73,45 @@ TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless
       EXPECT_EQ(scene_of(dir.file("r.json")), c.scene) << r.out;
     }
   }
+}
+
+// The renderer's choice reads OpenGL's renderer string: Mesa's software rasterisers are not a GPU.
+TEST(RendererChoice, MesasSoftwareRasterisersAreSoftwareAndGpusAreNot) {
+  const std::pair<const char*, bool> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa DRI swrast", true},
+      {"Software Rasterizer", true},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"", false},
+  };
+  for (const auto& [name, software] : cases) EXPECT_EQ(sdl::is_software_gl(name), software) << name;
+}
+
+// A start that leaves the choice to the game on this virtual display (whose only OpenGL, if any,
+// is Mesa's software one) keeps "software" for its display in the cache folder, and the next
+// start on it runs with that choice.
+TEST(RendererChoice, TheFirstStartOnADisplayKeepsItsChoiceInTheCacheFolder) {
+  sdl::VirtualDisplay display;
+  ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
+  test::TempDir dir;
+  // The probe loads the system's OpenGL (Mesa), whose libraries, unloaded at exit, leave
+  // allocations LeakSanitizer cannot name or suppress: no leak check for these runs.
+  const std::vector<std::string> env = {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                        "XDG_CACHE_HOME=" + dir.file("cache"),
+                                        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1"};
+  const std::vector<std::string> unset = {"SDL_RENDER_DRIVER", "STARDRIFT_RENDERER", "WAYLAND_DISPLAY"};
+  const std::vector<std::string> args = {"--frames", "2", "--data-dir", dir.file("data")};
+  for (int start = 0; start < 2; ++start) {
+    const test::GameProcess r = test::run_game_process(args, env, unset);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+  }
+  std::ifstream f(dir.file("cache") + "/stardrift/renderer.txt");
+  const std::string kept((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (kept.empty()) GTEST_SKIP() << "no accelerated renderer could be made here: nothing to choose between";
+  EXPECT_EQ(kept, "x11 DISPLAY=" + display.display() + " WAYLAND_DISPLAY=\tsoftware\n") << "one line, kept once";
 }
 
 }  // namespace

@@ -67,6 +67,37 @@ TEST_F(PoolTest, PreloadMakesInactiveClonesThenAFourthTakeMakesANewOne) {
   EXPECT_EQ(pool().entity().child_count(), 0u);
 }
 
+// Clones owed to a pool are made a few per frame, idle and without their hooks; the clones a
+// take made on a miss count towards the size, so the pool ends at the size asked, not above.
+TEST_F(PoolTest, BackgroundClonesComeAFewPerFrameUpToTheSizeAskedMissesIncluded) {
+  Entity& shard = world.create_template("Shard");
+  Hooks& hooks = shard.add<Hooks>();
+  const int later = 2 * ObjectPool::kClonesPerFrame + 5;
+  pool().MakePool(&shard, 2, later);
+  EXPECT_EQ(pool().pooled_count(shard), 2u) << "the first part at once";
+  EXPECT_EQ(pool().owed_clones(), static_cast<std::size_t>(later));
+  Entity* missed[3] = {};
+  for (Entity*& e : missed) e = pool().Take(&shard, {0.f, 0.f, 0.f}, euler_z(0.f));
+  EXPECT_EQ(pool().pooled_count(shard), 0u);
+  EXPECT_EQ(pool().owed_clones(), static_cast<std::size_t>(later - 1)) << "the third take was a miss: a clone made";
+  frame();
+  EXPECT_EQ(pool().pooled_count(shard), static_cast<std::size_t>(ObjectPool::kClonesPerFrame));
+  for (Entity* e : missed) pool().GiveBack(*e);
+  frame();
+  frame();
+  frame();
+  EXPECT_EQ(pool().owed_clones(), 0u);
+  EXPECT_EQ(pool().pooled_count(shard), static_cast<std::size_t>(2 + later)) << "every clone made, none more";
+  EXPECT_EQ(hooks.enables, 0) << "the template runs no hooks";
+  int started = 0;
+  for (std::size_t i = 0; i < pool().entity().child_count(); ++i) {
+    const Entity* idle = pool().entity().child(i);
+    EXPECT_FALSE(idle->active_self());
+    if (const Hooks* h = idle->get<Hooks>(); h && idle->name == "Shard") started += h->starts;
+  }
+  EXPECT_EQ(started, 3) << "only the three handed out ever started";
+}
+
 TEST_F(PoolTest, ActivationOnEveryTakeStartOnlyOnce) {
   Entity* e = pool().Take(bullet);
   frame();

@@ -225,5 +225,16 @@ TEST(ManagerSound, WithoutItsEntityOrSourceNothingHappens) {
   EXPECT_EQ(bare.components().size(), 0u);
 }
 
+// Sources made ahead are used before any new one is added, and join Sources as a new one would.
+TEST_F(SoundTest, PreparedSourcesServeBeforeAnyIsAdded) {
+  controller->PrepareSources(2);
+  EXPECT_EQ(sources_on_entity(), 3u) << "the authored one and two aside";
+  EXPECT_EQ(controller->Sources.size(), 1u) << "the ones aside are not in Sources yet";
+  for (int k = 0; k < 4; ++k) controller->PlaySoundEffect(Sounds::enemydie);
+  EXPECT_EQ(controller->Sources.size(), 4u);
+  EXPECT_EQ(sources_on_entity(), 4u) << "two taken from aside, one added";
+  for (const Ref<AudioSource>& r : controller->Sources) EXPECT_TRUE(r->is_playing());
+}
+
 }  // namespace
 }  // namespace sd

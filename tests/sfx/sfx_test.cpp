@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "content/sfx/sfx.hpp"
+#include "platform/synth/synth.hpp"
 
 namespace sd::content {
 namespace {
@@ -111,6 +112,29 @@ TEST(Sounds, ExplosionsAreNoisyAndTheStarIsATone) {
 TEST(Sounds, DistinctEffectsDoNotShareSamples) {
   for (std::size_t a = 0; a < sounds().size(); ++a)
     for (std::size_t b = a + 1; b < sounds().size(); ++b) EXPECT_NE(sounds()[a].pcm.samples, sounds()[b].pcm.samples);
+}
+
+}  // namespace
+}  // namespace sd::content
+
+namespace sd::content {
+namespace {
+
+// A run that never plays sound asks only for lengths: every effect keeps its exact length and
+// is silent, and the guard leaves later synthesis on the thread untouched.
+TEST(Sounds, LengthsOnlyKeepsEachLengthAndRendersNothing) {
+  for (std::string_view name : kSoundNames) {
+    const Pcm heard = synthesise_sound(name);
+    Pcm quiet;
+    {
+      synth::Track::LengthsOnly guard;
+      quiet = synthesise_sound(name);
+    }
+    EXPECT_EQ(quiet.samples.size(), heard.samples.size()) << name;
+    EXPECT_EQ(quiet.rate, heard.rate) << name;
+    EXPECT_TRUE(std::all_of(quiet.samples.begin(), quiet.samples.end(), [](std::int16_t s) { return s == 0; })) << name;
+    EXPECT_EQ(synthesise_sound(name).samples, heard.samples) << name << ": rendered again after the guard";
+  }
 }
 
 }  // namespace

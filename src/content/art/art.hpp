@@ -28,6 +28,7 @@ struct ArtPiece {
   float pixels_per_unit = kWorldPixelsPerUnit;  // image pixels per world or canvas unit
   glm::vec2 pivot{0.5f, 0.5f};  // in the image, normalised: (0, 0) bottom-left, (1, 1) top-right
   ArtKind kind = ArtKind::World;
+  bool round = false;  // a turn about its centre leaves it as it is (drawn upright: see Sprite::round)
 
   // Size in world units (world and background pieces) or canvas units (interface pieces).
   glm::vec2 size() const {

@@ -131,12 +131,14 @@ void make_enemy_bullets(std::vector<ArtPiece>& out, bool pixels) {
       Pen p = Pen::sized({0.15f, 0.15f}, kWorldPixelsPerUnit, 8.f, pixels);
       orb(p, 0.07f, t.col);
       out.push_back(framed(std::string("bullet_") + t.name + "_small", p, 3.f));
+      out.back().round = true;
     }
     {
       Pen p = Pen::sized({0.27f, 0.27f}, kWorldPixelsPerUnit, 10.f, pixels);
       orb(p, 0.125f, t.col);
       p.stroke(p.circle({0.f, 0.f}, 0.09f), 1.f, kWhite, Blend::Add, 0.35f);
       out.push_back(framed(std::string("bullet_") + t.name + "_large", p, 4.f));
+      out.back().round = true;
     }
     {
       Pen p = Pen::sized({0.09f, 0.3f}, kWorldPixelsPerUnit, 8.f, pixels);

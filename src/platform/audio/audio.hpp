@@ -86,7 +86,7 @@ private:
 // Keeps time exactly as the contract says and makes no sound.
 class SilentAudio final : public AudioDevice {
 public:
-  explicit SilentAudio(World& world) : world_(&world) {}
+  explicit SilentAudio(World& world) : world_(&world) { voices_.reserve(64); }
   const char* name() const override { return "silent"; }
   void play(AudioSource& source) override;
   void stop(AudioSource& source) override;

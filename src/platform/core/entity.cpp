@@ -113,6 +113,9 @@ std::size_t Transform::sibling_index() const {
 }
 
 void Transform::add_child(Transform* c) {
+  // A full list with holes closes them rather than grow: a parent whose children come and go
+  // without being read (the pool's idle clones) keeps its storage.
+  if (holes_ != 0 && children_.size() == children_.capacity()) close_holes();
   c->slot_ = children_.size();
   children_.push_back(c);
 }

@@ -51,6 +51,20 @@ void forget_ref(ObjectId* slot);
 }  // namespace detail
 
 // Weak handle to an engine object. Reads as null once the target is destroyed.
+// A reference by id alone, for captures in callbacks: like a Ref it reads as null once its
+// target is gone, but it is plain data, so a std::function holds it without allocating, and
+// clones never point it elsewhere. Anything kept in a component stays a Ref.
+template <class T>
+class IdRef {
+public:
+  IdRef() = default;
+  explicit IdRef(const T* p) : id_(p ? static_cast<const Object*>(p)->id() : ObjectId{}) {}
+  T* get() const { return static_cast<T*>(registry::find(id_)); }
+
+private:
+  ObjectId id_;
+};
+
 template <class T>
 class Ref {
 public:

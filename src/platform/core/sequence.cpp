@@ -14,6 +14,9 @@ constexpr std::size_t kClasses = 64;
 
 struct FramePool {
   std::array<std::vector<void*>, kClasses> free;
+  FramePool() {
+    for (auto& list : free) list.reserve(256);  // giving a frame back allocates nothing
+  }
   ~FramePool() {
     for (auto& list : free)
       for (void* p : list) ::operator delete(p);

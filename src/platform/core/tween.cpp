@@ -132,6 +132,8 @@ Tween Tweens::start(Transform& t, Kind kind, Vec3 to, float duration) {
   } else {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
+    // Any slot may carry a path later: room for a usual one now, while the tweens grow anyway.
+    slots_.back().curve.reserve(kPathPoints);
   }
   Slot& s = slots_[index];
   ++s.gen;

@@ -19,6 +19,11 @@ float apply_ease(Ease e, float t);
 class CatmullRomPath {
 public:
   void build(std::span<const Vec3> points);  // reuses its storage
+  // Room for a path of `points` points, so that building one no longer allocates.
+  void reserve(std::size_t points) {
+    pts_.reserve(points);
+    cum_.reserve(points * kSamples + 1);
+  }
   float length() const { return total_; }
   Vec3 at_distance(float d) const;
   Vec3 at_fraction(float f) const { return at_distance(f * total_); }
@@ -55,6 +60,13 @@ private:
 
 class Tweens {
 public:
+  // Room for a busy scene's tweens from the start, so a new peak in play does not allocate.
+  Tweens() {
+    slots_.reserve(kReserved);
+    free_.reserve(kReserved);
+  }
+  static constexpr std::size_t kReserved = 512;
+  static constexpr std::size_t kPathPoints = 16;
   // World position from the current one to `to` (local position when `local`).
   Tween move(Transform& t, Vec3 to, float duration, bool local = false);
   Tween scale(Transform& t, Vec3 to, float duration);

@@ -44,6 +44,12 @@ int Random::range(int a, int b) {
 
 World::World() {
   if (!current_) current_ = this;
+  // Room for a busy scene's timed calls and sequences from the start: a new peak in play then
+  // does not allocate.
+  calls_.reserve(1024);
+  sequences_.reserve(512);
+  ticking_.reserve(4096);  // the updating components of a busy level's clones
+  start_queue_.reserve(512);
 }
 
 World::~World() {
@@ -549,7 +555,10 @@ void World::schedule(Component& c, std::string_view op, float delay, float perio
 }
 
 void World::cancel(const Component& c, std::string_view op) {
-  const std::uint32_t name = intern(op);
+  // A name never scheduled has nothing to cancel: it is not added to the names.
+  const auto known = std::find(names_.begin(), names_.end(), op);
+  if (known == names_.end()) return;
+  const auto name = static_cast<std::uint32_t>(known - names_.begin());
   for (auto& call : calls_)
     if (call.target.id() == c.id() && call.name == name) call.dead = true;
 }

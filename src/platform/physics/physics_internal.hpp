@@ -160,6 +160,28 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     world.SetContactFilter(this);
     world.SetAllowSleeping(false);  // a sleeping pair stops reporting; our bodies never rest long
     matrix.fill(kAllLayers);
+    // Room for a busy step's contacts from the start: a new peak of them in play then does not
+    // allocate.
+    events.reserve(1024);
+    swarm.touching.reserve(1024);
+    swarm.found.reserve(1024);
+    // And for a busy level's bodies and shapes (bullets, shots and enemies together).
+    constexpr std::size_t kBodies = 2048;
+    shapes.reserve(kBodies);
+    bodies.reserve(kBodies);
+    active.reserve(kBodies);
+    active_posed.reserve(kBodies);
+    fixtures.reserve(kBodies);
+    pending.reserve(kBodies);
+    for (auto* v : {&swarm.shape, &swarm.body, &swarm.layer}) v->reserve(kBodies);
+    swarm.radius.reserve(kBodies);
+    swarm.offset.reserve(kBodies);
+    swarm.centre.reserve(kBodies);
+    swarm.transform.reserve(kBodies);
+    swarm.posed.reserve(kBodies);
+    for (auto* v : {&swarm.bucket_start, &swarm.items, &swarm.bucket_of}) v->reserve(kBodies * 2);
+    swarm.cx.reserve(kBodies);
+    swarm.cy.reserve(kBodies);
   }
 
   Physics& owner;

@@ -93,6 +93,10 @@ struct Sprite {
   float pixels_per_unit = 100.f;
   // Nine-slice borders in pixels: left, bottom, right, top (user-interface images).
   glm::vec4 border{0.f};
+  // A look that a turn about its centre leaves as it is (a disc, a ring): a sprite renderer
+  // draws it, when its pivot is the centre and it turns only in the picture's plane, as an
+  // upright quad, which software renderers fill much faster than a turned one.
+  bool round = false;
 
   Vec2 pixel_size() const { return {static_cast<float>(rect.w), static_cast<float>(rect.h)}; }
   // Size in world units.

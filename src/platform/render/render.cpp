@@ -77,7 +77,13 @@ void SpriteRenderer::emit(const Projection& proj, DrawList& out) const {
   if (!sprite || color.a <= 0.f) return;
   const Vec2 sz = sprite->size();
   if (sz.x <= 0.f || sz.y <= 0.f) return;
-  const glm::mat4 m = world_matrix(transform());
+  glm::mat4 m = world_matrix(transform());
+  if (sprite->round && sprite->pivot == Vec2{0.5f, 0.5f} && std::abs(m[0].z) < 1e-6f && std::abs(m[1].z) < 1e-6f) {
+    // Turned only in the plane: the same picture upright, at the same place and size.
+    const float sx = glm::length(glm::vec2(m[0])), sy = glm::length(glm::vec2(m[1]));
+    m[0] = {sx, 0.f, 0.f, 0.f};
+    m[1] = {0.f, sy, 0.f, 0.f};
+  }
   const float x0 = -sprite->pivot.x * sz.x, y0 = -sprite->pivot.y * sz.y;
   Vec2 pos[4];
   project_rect(proj, m, x0, y0, x0 + sz.x, y0 + sz.y, pos);

@@ -14,10 +14,17 @@
 #include "platform/render/render.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_text.hpp"
+#include "platform/storage/data_folder.hpp"
 
 namespace sd::sdl {
 
 namespace fs = std::filesystem;
+
+bool is_software_gl(const std::string& gl_renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (gl_renderer.find(name) != std::string::npos) return true;
+  return false;
+}
 
 std::string find_assets_dir(const std::string& given) {
   if (!given.empty()) return given;
@@ -43,6 +50,97 @@ namespace {
 bool set_in_environment(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
+}
+
+// --- The renderer's choice ----------------------------------------------------------------------
+// SDL's accelerated renderer is the better one on a real GPU. Where the only OpenGL is Mesa's
+// software rasteriser (llvmpipe, softpipe: a virtual display, a machine without a GPU driver) it
+// is slower than SDL's own software renderer and loading it costs a quarter of a second and some
+// 60 MB. The first start on a display tries the accelerated renderer and asks OpenGL for its
+// renderer string; the choice is kept in the cache folder for that video driver and display,
+// so later starts go straight to it. STARDRIFT_RENDERER=software|accelerated decides instead,
+// and so does SDL_RENDER_DRIVER (SDL's own choice of driver).
+
+// $XDG_CACHE_HOME/stardrift, else ~/.cache/stardrift; empty when neither is known.
+fs::path cache_dir() { return DataFolder::cache_default("stardrift"); }
+
+// What the choice is kept under: the video driver and the display it shows on.
+std::string renderer_key() {
+  std::string key = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(var);
+    key += std::string(" ") + var + "=" + (v ? v : "");
+  }
+  return key;
+}
+
+// The kept choice for `key`: "software", "accelerated" or empty (none kept, or a file that does
+// not read as ours).
+std::string kept_renderer(const std::string& key) {
+  const fs::path dir = cache_dir();
+  if (dir.empty()) return {};
+  std::FILE* f = std::fopen((dir / "renderer.txt").string().c_str(), "rb");
+  if (!f) return {};
+  std::string found;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    const std::size_t tab = s.rfind('\t');
+    if (tab == std::string::npos || s.compare(0, tab, key) != 0 || tab != key.size()) continue;
+    const std::string choice = s.substr(tab + 1);
+    if (choice == "software" || choice == "accelerated") found = choice;
+  }
+  std::fclose(f);
+  return found;
+}
+
+// Keeps the choice for `key`, with the other keys' lines; a failed write only costs the next
+// start another try.
+void keep_renderer(const std::string& key, const std::string& choice) {
+  const fs::path dir = cache_dir();
+  if (dir.empty()) return;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::string keep;
+  if (std::FILE* f = std::fopen((dir / "renderer.txt").string().c_str(), "rb")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+      const std::string s(line);
+      if (s.size() > key.size() && s.compare(0, key.size(), key) == 0 && s[key.size()] == '\t') continue;
+      if (!s.empty() && s.back() == '\n') keep += s;
+    }
+    std::fclose(f);
+  }
+  keep += key + "\t" + choice + "\n";
+  const fs::path tmp = dir / "renderer.txt.tmp";
+  std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
+  if (!f) return;
+  const bool written = std::fwrite(keep.data(), 1, keep.size(), f) == keep.size();
+  if (std::fclose(f) != 0 || !written) {
+    fs::remove(tmp, ec);
+    return;
+  }
+  fs::rename(tmp, dir / "renderer.txt", ec);
+}
+
+// True when the renderer is SDL's software one, or draws through an OpenGL whose renderer
+// string names one of Mesa's software rasterisers.
+bool renders_in_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  const std::string name = info.name ? info.name : "";
+  if (name.rfind("opengl", 0) != 0) return false;  // Direct3D, Metal, ...: a GPU's
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* text = get_string(kGlRenderer);
+  if (!text) return false;
+  const std::string gl(reinterpret_cast<const char*>(text));
+  return is_software_gl(gl);
 }
 
 // The video drivers SDL was built with that can show a window here, best first, as a list for
@@ -144,17 +242,44 @@ bool WindowBackend::open(World& world) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (placement_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, placement_.width,
-                             placement_.height, flags);
-  if (!window_) {
-    std::fprintf(stderr, "[error] cannot open a window: %s\n", SDL_GetError());
-    return false;
-  }
+  const auto make_window = [&] {
+    window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, placement_.width,
+                               placement_.height, flags);
+    if (!window_) {
+      std::fprintf(stderr, "[error] cannot open a window: %s\n", SDL_GetError());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    return true;
+  };
+  if (!make_window()) return false;
   placement_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
   reported_ = placement_;  // what it opened with is no change of the player's
-  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   const Uint32 vsync = settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  // The software renderer draws into the window's own surface, never through OpenGL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  std::string choice;
+  if (const char* forced = std::getenv("STARDRIFT_RENDERER"); forced && (std::string(forced) == "software" || std::string(forced) == "accelerated"))
+    choice = forced;
+  const bool sdl_chooses = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  const std::string key = renderer_key();
+  if (choice.empty() && !sdl_chooses) choice = kept_renderer(key);
+  if (choice != "software") {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (renderer_ && choice.empty() && !sdl_chooses) {
+      const bool software = renders_in_software(renderer_);
+      keep_renderer(key, software ? "software" : "accelerated");
+      if (software) {
+        // A window that has had an OpenGL context keeps its OpenGL visual: a fresh one for the
+        // software renderer.
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (!make_window()) return false;
+      }
+    }
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     std::fprintf(stderr, "[error] cannot make a renderer: %s\n", SDL_GetError());

@@ -41,6 +41,9 @@ inline constexpr float kMaxFrameSeconds = 0.1f;
 inline constexpr int kMinWindowWidth = 180;
 inline constexpr int kMinWindowHeight = 320;
 
+// True when an OpenGL renderer string (GL_RENDERER) names one of Mesa's software rasterisers.
+bool is_software_gl(const std::string& gl_renderer);
+
 class WindowBackend final : public Backend {
 public:
   explicit WindowBackend(WindowSettings settings = {});

@@ -21,6 +21,14 @@ std::string DataFolder::platform_default(std::string_view app) {
   return {};
 }
 
+std::string DataFolder::cache_default(std::string_view app) {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + std::string(app);
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return std::string(home) + "/.cache/" + std::string(app);
+  return {};
+}
+
 void DataFolder::choose(const std::string& dir, std::string_view app) {
   path_ = dir.empty() ? platform_default(app) : dir;
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();

@@ -27,6 +27,9 @@ public:
   // The folder a plain start uses (no --data-dir); empty when neither XDG_DATA_HOME nor HOME
   // is set.
   static std::string platform_default(std::string_view app);
+  // The per-user cache folder for `app`, for what can be made again: $XDG_CACHE_HOME/app, else
+  // ~/.cache/app; empty when neither XDG_CACHE_HOME nor HOME is set.
+  static std::string cache_default(std::string_view app);
 
 private:
   std::string path_;

@@ -57,11 +57,20 @@ float Envelope::at(float t, float length) const {
   return level;
 }
 
+namespace {
+thread_local bool tl_lengths_only = false;
+}  // namespace
+
+Track::LengthsOnly::LengthsOnly() : before_(tl_lengths_only) { tl_lengths_only = true; }
+Track::LengthsOnly::~LengthsOnly() { tl_lengths_only = before_; }
+
 Track::Track(float seconds, int rate)
     : rate_(std::max(rate, 1)),
+      silent_(tl_lengths_only),
       samples_(static_cast<std::size_t>(std::max(0.f, seconds) * static_cast<float>(std::max(rate, 1)) + 0.5f), 0.f) {}
 
 void Track::add(const Voice& v) {
+  if (silent_) return;
   const auto first = static_cast<long long>(std::llround(v.start * static_cast<float>(rate_)));
   const auto count = static_cast<long long>(std::llround(v.length * static_cast<float>(rate_)));
   const float dt = 1.f / static_cast<float>(rate_);
@@ -111,6 +120,7 @@ void Track::add(const Voice& v) {
 }
 
 void Track::lowpass(float cutoff_hz) {
+  if (silent_) return;
   const float k = one_pole(cutoff_hz, rate_);
   float a = 0.f, b = 0.f;
   for (float& s : samples_) {
@@ -121,6 +131,7 @@ void Track::lowpass(float cutoff_hz) {
 }
 
 void Track::highpass(float cutoff_hz) {
+  if (silent_) return;
   const float k = one_pole(cutoff_hz, rate_);
   float a = 0.f, b = 0.f;
   for (float& s : samples_) {
@@ -132,6 +143,7 @@ void Track::highpass(float cutoff_hz) {
 }
 
 void Track::echo(float delay, float feedback) {
+  if (silent_) return;
   const auto d = static_cast<std::size_t>(std::max(1.f, delay * static_cast<float>(rate_)));
   for (std::size_t i = d; i < samples_.size(); ++i) samples_[i] += samples_[i - d] * feedback;
 }
@@ -140,6 +152,7 @@ Pcm Track::to_pcm(float peak) const {
   Pcm out;
   out.rate = rate_;
   out.samples.resize(samples_.size());
+  if (silent_) return out;
   float loudest = 0.f;
   for (float s : samples_) loudest = std::max(loudest, std::abs(s));
   const float scale = loudest > 0.f ? std::clamp(peak, 0.f, 1.f) * 32767.f / loudest : 0.f;

@@ -51,6 +51,20 @@ struct Voice {
 
 class Track {
 public:
+  // While one of these lives on a thread, the tracks made on that thread keep only their
+  // length: voices, filters and echoes do nothing and `to_pcm` gives silence of the track's
+  // length. For runs that need a sound's duration but never play it.
+  class LengthsOnly {
+  public:
+    LengthsOnly();
+    ~LengthsOnly();
+    LengthsOnly(const LengthsOnly&) = delete;
+    LengthsOnly& operator=(const LengthsOnly&) = delete;
+
+  private:
+    bool before_;
+  };
+
   explicit Track(float seconds, int rate = 44100);
 
   int rate() const { return rate_; }
@@ -70,6 +84,7 @@ public:
 
 private:
   int rate_;
+  bool silent_;  // made under LengthsOnly
   std::vector<float> samples_;
 };
 

@@ -1,0 +1,184 @@
+#include "content/art/art_cache.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef STARDRIFT_ART_HASH
+#define STARDRIFT_ART_HASH "unversioned"
+#endif
+
+namespace sd::art {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMagic = "STARDRIFT-ART 2\n";
+constexpr std::size_t kMaxFile = std::size_t{1} << 30;  // far above the art's size: anything larger is not ours
+
+// A 64-bit checksum of every byte, eight at a time.
+std::uint64_t checksum(std::string_view b) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ b.size();
+  std::size_t i = 0;
+  for (; i + 8 <= b.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, b.data() + i, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  for (; i < b.size(); ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 0x100000001B3ull;
+  return h ^ (h >> 32);
+}
+
+void put_u32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void put_f32(std::string& out, float v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+
+struct Reader {
+  std::string_view b;
+  std::size_t at = 0;
+  bool ok = true;
+  std::string_view take(std::size_t n) {
+    if (!ok || n > b.size() - at) {
+      ok = false;
+      return {};
+    }
+    const std::string_view s = b.substr(at, n);
+    at += n;
+    return s;
+  }
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    if (const std::string_view s = take(4); ok) std::memcpy(&v, s.data(), 4);
+    return v;
+  }
+  float f32() {
+    float v = 0.f;
+    if (const std::string_view s = take(4); ok) std::memcpy(&v, s.data(), 4);
+    return v;
+  }
+};
+
+std::string file_name() { return "art-" + std::string(art_code_key()) + ".bin"; }
+
+}  // namespace
+
+std::string_view art_code_key() { return STARDRIFT_ART_HASH; }
+
+std::string encode_art_cache(std::string_view key, const std::vector<ArtPiece>& pieces) {
+  std::string out(kMagic);
+  put_u32(out, static_cast<std::uint32_t>(key.size()));
+  out.append(key);
+  put_u32(out, static_cast<std::uint32_t>(pieces.size()));
+  for (const ArtPiece& p : pieces) {
+    put_u32(out, static_cast<std::uint32_t>(p.name.size()));
+    out.append(p.name);
+    put_u32(out, static_cast<std::uint32_t>(p.image.width));
+    put_u32(out, static_cast<std::uint32_t>(p.image.height));
+    put_u32(out, static_cast<std::uint32_t>(p.image.rgba.size()));
+    out.append(reinterpret_cast<const char*>(p.image.rgba.data()), p.image.rgba.size());
+    put_f32(out, p.pixels_per_unit);
+    put_f32(out, p.pivot.x);
+    put_f32(out, p.pivot.y);
+    put_u32(out, static_cast<std::uint32_t>(p.kind));
+    put_u32(out, p.round ? 1u : 0u);
+  }
+  const std::uint64_t sum = checksum(out);
+  const std::uint64_t size = out.size() + 16;
+  out.append(reinterpret_cast<const char*>(&sum), 8);
+  out.append(reinterpret_cast<const char*>(&size), 8);
+  return out;
+}
+
+std::optional<std::vector<ArtPiece>> decode_art_cache(std::string_view key, std::string_view bytes) {
+  if (bytes.size() < kMagic.size() + 16 || bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
+  std::uint64_t sum = 0, size = 0;
+  std::memcpy(&sum, bytes.data() + bytes.size() - 16, 8);
+  std::memcpy(&size, bytes.data() + bytes.size() - 8, 8);
+  const std::string_view body = bytes.substr(0, bytes.size() - 16);
+  if (size != bytes.size() || checksum(body) != sum) return std::nullopt;
+  Reader r{body, kMagic.size()};
+  const std::uint32_t key_size = r.u32();
+  if (r.take(key_size) != key || !r.ok) return std::nullopt;
+  const std::uint32_t count = r.u32();
+  if (!r.ok || count > body.size()) return std::nullopt;
+  std::vector<ArtPiece> pieces;
+  pieces.reserve(count);
+  for (std::uint32_t i = 0; i < count && r.ok; ++i) {
+    ArtPiece p;
+    const std::uint32_t name_size = r.u32();
+    p.name = std::string(r.take(name_size));
+    const std::uint32_t w = r.u32(), h = r.u32(), n = r.u32();
+    if (!r.ok || w > 1u << 15 || h > 1u << 15 || (n != 0 && n != std::uint64_t{w} * h * 4)) return std::nullopt;
+    const std::string_view px = r.take(n);
+    if (!r.ok) return std::nullopt;
+    p.image.width = static_cast<int>(w);
+    p.image.height = static_cast<int>(h);
+    p.image.rgba.assign(reinterpret_cast<const std::uint8_t*>(px.data()), reinterpret_cast<const std::uint8_t*>(px.data()) + n);
+    p.pixels_per_unit = r.f32();
+    p.pivot.x = r.f32();
+    p.pivot.y = r.f32();
+    const std::uint32_t kind = r.u32();
+    if (kind > static_cast<std::uint32_t>(ArtKind::Interface)) return std::nullopt;
+    p.kind = static_cast<ArtKind>(kind);
+    const std::uint32_t round = r.u32();
+    if (round > 1) return std::nullopt;
+    p.round = round == 1;
+    pieces.push_back(std::move(p));
+  }
+  if (!r.ok || r.at != body.size()) return std::nullopt;
+  return pieces;
+}
+
+std::optional<std::vector<ArtPiece>> load_art_cache(const std::string& folder) {
+  if (folder.empty()) return std::nullopt;
+  const fs::path path = fs::path(folder) / file_name();
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxFile) return std::nullopt;
+  // Mapped rather than read: the pixels are copied once, into the pieces.
+  const int fd = ::open(path.string().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  if (size == 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (at == MAP_FAILED) return std::nullopt;
+  auto pieces = decode_art_cache(art_code_key(), std::string_view(static_cast<const char*>(at), static_cast<std::size_t>(size)));
+  ::munmap(at, static_cast<std::size_t>(size));
+  return pieces;
+}
+
+bool save_art_cache(const std::string& folder, const std::vector<ArtPiece>& pieces) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // Files of other versions of the art code are of no more use.
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("art-", 0) == 0 && name != file_name()) fs::remove(entry.path(), ec);
+  }
+  const std::string bytes = encode_art_cache(art_code_key(), pieces);
+  const fs::path path = fs::path(folder) / file_name();
+  const fs::path tmp = fs::path(folder) / (file_name() + ".tmp");
+  std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  fs::rename(tmp, path, ec);  // a reader sees the old file or the whole new one
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace sd::art

@@ -1,0 +1,71 @@
+// The pool sizes the level scripts ask for: enemies per wave, bullets in flight per template
+// (the wave and the one before it, every enemy firing its largest burst as often as it can
+// while those bullets cross the view), death explosions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/level_templates.hpp"
+
+namespace sd::content {
+namespace {
+
+using Script = std::vector<std::vector<int>>;
+
+// Two bullet templates: 0 at 2 units a second (5 s across the view), 1 at 5 (2 s).
+const std::vector<float> kSpeeds{2.f, 5.f};
+
+// Type 0: an ordinary enemy with a group of 4 of bullet 0 and another of 6 of bullet 0 and 2 of
+// bullet 1; type 1: a boss-class enemy whose volleys use bullet 1; type 2 fires nothing.
+std::vector<EnemyFire> fire() {
+  EnemyFire ordinary;
+  ordinary.groups = {{4, 0}, {6, 2}};
+  EnemyFire boss;
+  boss.boss_class = true;
+  boss.volley_bullets = {1};
+  return {ordinary, boss, EnemyFire{}};
+}
+
+struct NeedsCase {
+  std::string name;
+  std::vector<Script> scripts;
+  std::vector<int> enemies, bullets;
+  int deaths;
+};
+
+// Ordinary bursts every 2.5 s: bullet 0 lives 5 s (2 bursts), bullet 1 lives 2 s (1 burst).
+// A boss-class volley of 72 every second: bullet 1, 2 volleys.
+class PoolNeedsTable : public ::testing::TestWithParam<NeedsCase> {};
+
+TEST_P(PoolNeedsTable, EnemiesBulletsAndDeathsFollowTheWaves) {
+  const NeedsCase& c = GetParam();
+  const PoolNeeds n = pool_needs(c.scripts, fire(), kSpeeds);
+  EXPECT_EQ(n.enemies, c.enemies);
+  EXPECT_EQ(n.bullets, c.bullets);
+  EXPECT_EQ(n.deaths, c.deaths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PoolNeedsTable,
+    ::testing::Values(
+        NeedsCase{"NoScripts", {}, {0, 0, 0}, {0, 0}, 5},
+        // One enemy: the larger group's 6 of bullet 0 twice over, 2 of bullet 1 once; a script of
+        // one wave is its first and its last, which endless mode may play twice running.
+        NeedsCase{"OneOrdinary", {{{0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 6},
+        // Three in one wave: three times that; the most of a type is per wave, not per script.
+        NeedsCase{"AWaveOfThree", {{{0, 0, 0}, {0}}}, {3, 0, 0}, {36 + 12, 6 + 2}, 8},
+        // The wave before still flies: 1 then 2 ordinary enemies count 3 enemies' fire.
+        NeedsCase{"TheWaveBeforeCounts", {{{0}, {0, 0}, {2}}}, {2, 0, 1}, {36, 6}, 7},
+        // A boss-class enemy: 72 a volley, two volleys of bullet 1 in flight, none of bullet 0
+        // (twice over, as above).
+        NeedsCase{"BossClass", {{{1}}}, {0, 1, 0}, {0, 2 * 144}, 6},
+        // Endless mode joins scripts: the largest last wave and the largest first wave add up.
+        NeedsCase{"ScriptsJoinInEndlessMode", {{{2}, {0}}, {{1}, {2}}}, {1, 1, 1}, {12, 2 + 144}, 6},
+        // Values outside the templates count for nothing.
+        NeedsCase{"UnknownTypes", {{{7, -1, 0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 8}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace sd::content

@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench balance scorecard fuzz fuzz-build fuzz-keep crashtest clean install uninstall web web-serve test-web
+.PHONY: deps run build test bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web
 
 deps:
 	@tools/deps.sh
@@ -53,19 +53,55 @@ crashtest: deps
 	./build/release/stardrift_crashtest --game build/release/stardrift --work build/crashtest \
 	  --kills $(CRASH_KILLS) --jobs $(JOBS)
 
+# The soak (tools/soak.cpp), under AddressSanitizer and UBSan: the autopilot plays the campaign
+# (SOAK_LEVELS, through the map and the shop) and, at the same time in a second process,
+# SOAK_FRAMES frames of endless mode (432000: two hours of game time), headless at full speed.
+# Each prints its entity and pool peaks (per level, per ten minutes of endless), the peak
+# memory and the median and worst frame, and fails on a sanitizer report, a leak, a figure that
+# keeps growing, or a frame slower than ten times the median. Reports in build/soak/. Not part
+# of `make test` (about half an hour: the endless part is the longer).
+SOAK_LEVELS ?= 1-60
+SOAK_FRAMES ?= 432000
+SOAK_SEED ?= 1
+SOAK_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
+soak: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target stardrift_soak
+	@mkdir -p build/soak
+	@$(SOAK_ENV) build/asan/stardrift_soak campaign --levels $(SOAK_LEVELS) --seed $(SOAK_SEED) \
+	  --report build/soak/campaign.json >build/soak/campaign.log 2>&1 & c=$$!; \
+	$(SOAK_ENV) build/asan/stardrift_soak endless --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) \
+	  --report build/soak/endless.json >build/soak/endless.log 2>&1; e=$$?; \
+	wait $$c; c=$$?; cat build/soak/campaign.log build/soak/endless.log; \
+	echo "soak: campaign exit $$c, endless exit $$e"; test $$c -eq 0 -a $$e -eq 0
+
 # libFuzzer targets for the readers of outside input, under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Each runs for FUZZ_SECONDS from its seeds, its kept corpus
-# (fuzz/corpus/<target>/) and its regressions; what it finds goes to build/fuzz/corpus/<target>/.
-# A crash stops `make fuzz` and leaves its input in build/fuzz/ (copy it to
-# fuzz/regressions/<target>/, where the tests replay it). `make fuzz-keep` merges what the runs
-# found into fuzz/corpus/ (minimised: only inputs that add coverage are kept).
-# Targets that need more of the engine (the input script) link the library built by clang with
-# the fuzzer's instrumentation in build/fuzz/lib.
-FUZZ_SECONDS ?= 60
+# UndefinedBehaviorSanitizer (tools/fuzz.sh runs one). Each runs from its seeds, its kept corpus
+# (fuzz/corpus/<target>/) and its regressions, for FUZZ_SECONDS, or for FUZZ_RUNS executions
+# when that is given (then with no time limit unless FUZZ_SECONDS is given too); FUZZ_JOBS
+# targets run at once, one process each. What a run finds goes to build/fuzz/corpus/<target>/,
+# its output to build/fuzz/<target>.log, and one summary line a target (executions, cov, ft,
+# exec/s) is printed. A crash, leak, sanitizer report, slow input (FUZZ_TIMEOUT s) or single
+# allocation above FUZZ_MALLOC_MB (far more than any input of a few kilobytes asks for) fails
+# `make fuzz` and leaves its input in build/fuzz/ (copy it to fuzz/regressions/<target>/, where
+# the tests replay it). `make fuzz-keep` merges what the runs found into fuzz/corpus/
+# (minimised: only inputs that add coverage are kept).
+# Targets that need more of the engine (input scripts, replay files) link the library built by
+# clang with the fuzzer's instrumentation in build/fuzz/lib.
+# A nightly-sized run: make fuzz FUZZ_RUNS=10000000 FUZZ_JOBS=6
+FUZZ_RUNS ?=
+FUZZ_SECONDS ?= $(if $(FUZZ_RUNS),0,60)
+FUZZ_JOBS ?= 1
+FUZZ_MALLOC_MB ?= 32
+FUZZ_RSS_MB ?= 2048
+FUZZ_TIMEOUT ?= 10
 FUZZ_CXX ?= clang++
 FUZZ_FLAGS = -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	-Isrc -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL
-FUZZ_TARGETS = list_file prefs level_script tuning_text input_script
+	-Isrc -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL \
+	-DSTARDRIFT_VERSION=\"$$(sed -n 's/^project(stardrift VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"
+FUZZ_TARGETS = list_file prefs level_script tuning_text input_script replay_file
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
 FUZZ_SRC_prefs = src/platform/storage/prefs.cpp src/platform/storage/files.cpp
 FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp \
@@ -73,11 +109,7 @@ FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources
 FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp
 FUZZ_LIB = build/fuzz/lib/libstardrift_lib.a
 FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)
-FUZZ_SEEDS_list_file = tests/storage/nrbf
-FUZZ_SEEDS_prefs = fuzz/seeds/prefs
-FUZZ_SEEDS_level_script = assets/levels
-FUZZ_SEEDS_tuning_text = assets/tuning
-FUZZ_SEEDS_input_script = fuzz/seeds/input_script
+FUZZ_SRC_replay_file = $(FUZZ_SRC_input_script)
 
 fuzz-build:
 	@tools/deps.sh clang libclang-rt-14-dev
@@ -92,25 +124,16 @@ fuzz-build:
 	    level_script) src="$(FUZZ_SRC_level_script)";; \
 	    tuning_text) src="$(FUZZ_SRC_tuning_text)";; \
 	    input_script) src="$(FUZZ_SRC_input_script)";; \
+	    replay_file) src="$(FUZZ_SRC_replay_file)";; \
 	  esac; \
 	  echo "== building $$t"; \
 	  $(FUZZ_CXX) $(FUZZ_FLAGS) fuzz/$${t}_fuzz.cpp $$src -o build/fuzz/$${t}_fuzz; \
 	done
 
 fuzz: fuzz-build
-	@set -e; for t in $(FUZZ_TARGETS); do \
-	  case $$t in \
-	    list_file) seeds="$(FUZZ_SEEDS_list_file)";; \
-	    prefs) seeds="$(FUZZ_SEEDS_prefs)";; \
-	    level_script) seeds="$(FUZZ_SEEDS_level_script)";; \
-	    tuning_text) seeds="$(FUZZ_SEEDS_tuning_text)";; \
-	    input_script) seeds="$(FUZZ_SEEDS_input_script)";; \
-	  esac; \
-	  mkdir -p build/fuzz/corpus/$$t fuzz/corpus/$$t fuzz/regressions/$$t; \
-	  echo "== fuzzing $$t for $(FUZZ_SECONDS) s"; \
-	  build/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -rss_limit_mb=2048 \
-	    -artifact_prefix=build/fuzz/$$t- build/fuzz/corpus/$$t $$seeds fuzz/corpus/$$t fuzz/regressions/$$t; \
-	done
+	@printf '%s\n' $(FUZZ_TARGETS) | FUZZ_RUNS="$(FUZZ_RUNS)" FUZZ_SECONDS="$(FUZZ_SECONDS)" \
+	  FUZZ_MALLOC_MB="$(FUZZ_MALLOC_MB)" FUZZ_RSS_MB="$(FUZZ_RSS_MB)" FUZZ_TIMEOUT="$(FUZZ_TIMEOUT)" \
+	  xargs -P $(FUZZ_JOBS) -n 1 tools/fuzz.sh
 
 fuzz-keep: fuzz-build
 	@set -e; for t in $(FUZZ_TARGETS); do \

@@ -188,7 +188,8 @@ std::string temp_folder(const char* stem) {
 
 }  // namespace
 
-CampaignRecord play_campaign(const Options& given, std::uint64_t seed, const std::string& data_dir, int from, int to) {
+CampaignRecord play_campaign(const Options& given, std::uint64_t seed, const std::string& data_dir, int from, int to,
+                             const std::function<void(World&)>& prepare) {
   CampaignRecord out;
   out.seed = seed;
   World world;
@@ -220,6 +221,7 @@ CampaignRecord play_campaign(const Options& given, std::uint64_t seed, const std
   const long long per_level = static_cast<long long>(pilot.tuning.attempts) * static_cast<long long>((pilot.tuning.give_up_after + 30.f) * 60.f);
   auto log = std::make_shared<CampaignLog>(to, per_level * (to - from + 1) + 3600);
   world.service<FrameHooks>().before_frame.push_back([log](World& w) { log->frame(w); });
+  if (prepare) prepare(world);
   HeadlessBackend backend;
   Options loop;
   loop.headless = true;

@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
 #include "platform/formats/image.hpp"
 
@@ -52,8 +54,11 @@ Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to);
 std::string chart_path(const std::string& report);
 
 // One campaign, in this process: a fresh save in `data_dir` (levels before `from` unlocked),
-// played until level `to` is won, a level is given up or the frame budget runs out.
-CampaignRecord play_campaign(const Options& options, std::uint64_t seed, const std::string& data_dir, int from, int to);
+// played until level `to` is won, a level is given up or the frame budget runs out. `prepare`,
+// when given, is called once before the first frame, with the pilot installed (the soak adds
+// its measuring hooks there).
+CampaignRecord play_campaign(const Options& options, std::uint64_t seed, const std::string& data_dir, int from, int to,
+                             const std::function<void(World&)>& prepare = {});
 
 // The whole tool; returns the process exit code.
 int run_balance(const Options& options);

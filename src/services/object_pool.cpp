@@ -227,6 +227,12 @@ std::size_t ObjectPool::pooled_count() const {
   return n;
 }
 
+std::size_t ObjectPool::storage_slots() const {
+  std::size_t n = handed_out_.capacity();
+  for (auto& p : pools_) n += p.idle.capacity();
+  return n;
+}
+
 std::size_t ObjectPool::pooled_count(const Entity& prefab) const {
   const Pool* p = find_pool(prefab.id());
   return p ? idle_count(*p) : 0;

@@ -80,6 +80,10 @@ public:
   bool is_handed_out(const Entity& e) const;
   // Takes of templates without a pool so far (each a plain clone that a give-back destroys).
   std::size_t plain_takes() const { return plain_takes_; }
+  // The slots the pool keeps for its lists (idle lists' storage and the hand-out records): a
+  // pool that creeps along its storage grows this without bound.
+  std::size_t storage_slots() const;
+
   // Calls fn(template, idle clones) for every pool whose template still exists.
   template <class F>
   void for_each_pool(F&& fn) const {

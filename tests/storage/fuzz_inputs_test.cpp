@@ -10,6 +10,7 @@
 
 #include "common/temp_dir.hpp"
 #include "platform/app/input_script.hpp"
+#include "platform/app/replay.hpp"
 #include "platform/formats/tuning_text.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
@@ -107,6 +108,51 @@ TEST(FuzzInputs, InputScriptReader) {
       EXPECT_LE(e.line, lines_of(text)) << path;
       EXPECT_GE(e.frames, 1) << path;
       EXPECT_TRUE(std::isfinite(e.position.x) && std::isfinite(e.position.y) && std::isfinite(e.amount)) << path;
+    }
+  }
+}
+
+// Replay files: the header as the game reads it, fitted to a command line that gives nothing,
+// then the whole file as an input script (the header lines are comments to it).
+TEST(FuzzInputs, ReplayFileReader) {
+  const auto files = inputs("replay_file");
+  EXPECT_FALSE(files.empty());
+  for (const std::string& path : files) {
+    const std::string text = test::slurp(path);
+    std::string error;
+    const std::optional<ReplayHeader> h = read_replay_header(text, &error);
+    if (h) {
+      const std::optional<ReplayHeader> again = read_replay_header(replay_header_text(*h), nullptr);
+      ASSERT_TRUE(again.has_value()) << path;
+      EXPECT_EQ(again->version, h->version) << path;
+      EXPECT_EQ(again->seed, h->seed) << path;
+      EXPECT_EQ(again->level, h->level) << path;
+      EXPECT_EQ(again->endless, h->endless) << path;
+      EXPECT_EQ(again->scene, h->scene) << path;
+      Options o;
+      std::string why;
+      if (fit_replay(*h, o, &why)) {
+        EXPECT_EQ(o.seed, h->seed) << path;
+        EXPECT_EQ(o.level, h->level) << path;
+        EXPECT_EQ(o.endless, h->endless) << path;
+        EXPECT_EQ(o.frames, h->frames) << path;
+      } else {
+        EXPECT_NE(h->version, STARDRIFT_VERSION) << path;
+        EXPECT_FALSE(why.empty()) << path;
+      }
+    }
+    std::string script_error;
+    const std::optional<InputScript> script = InputScript::parse(text, &script_error);
+    if (!script) {
+      EXPECT_FALSE(script_error.empty()) << path;
+      continue;
+    }
+    long long frame = 0;
+    for (const InputEvent& e : script->events()) {
+      EXPECT_GE(e.frame, std::max(frame, 1ll)) << path;
+      frame = e.frame;
+      EXPECT_LE(e.line, lines_of(text)) << path;
+      EXPECT_GE(e.frames, 1) << path;
     }
   }
 }

@@ -24,7 +24,8 @@
 //    frame of play, in the thread's processor time (other processes on a shared machine do
 //    not count). A frame's time is the game's: from the world's update through presenting and
 //    the next poll, without the input sources' turn (the autopilot deciding). The frames that
-//    load a scene or are its first, and those of the menus and the map (where a press lays
+//    load a scene or are its first (or come while the level's pools still fill in the
+//    background), and those of the menus and the map (where a press lays
 //    the screen out again), are reported by scene, not judged. --frame-limit 0 reports the
 //    frame times without judging them (the short soaks of the test suite: tests are not timed).
 #include <sys/resource.h>
@@ -200,7 +201,7 @@ public:
       const double wall = std::chrono::duration<double, std::milli>(now - last_).count();
       const double ms = cpu - last_cpu_;
       const long long since = frame_ - scene_began_;
-      if (changed || first_of_scene_) {
+      if (changed || first_of_scene_ || warming_) {
         loads_.add(ms, wall, frame_, scene_, since);
       } else {
         const long long made = static_cast<long long>(w.entity_count()) - static_cast<long long>(entities_);
@@ -209,6 +210,10 @@ public:
       }
     }
     first_of_scene_ = changed;
+    // A level's pools fill a few clones a frame in its first seconds: those frames still build
+    // the scene.
+    const sd::ObjectPool* filling = sd::ObjectPool::Instance.get();
+    warming_ = filling && filling->owed_clones() > 0;
     entities_ = w.entity_count();
     if (changed) scene_began_ = frame_ + 1;
     started_ = true;
@@ -275,7 +280,7 @@ public:
 private:
   Clock::time_point last_;
   double last_cpu_ = 0;
-  bool started_ = false, first_of_scene_ = true, on_map_ = false;
+  bool started_ = false, first_of_scene_ = true, on_map_ = false, warming_ = false;
   long long frame_ = 0, scene_began_ = 0;
   std::size_t entities_ = 0;  // the world's entities as the previous frame began
   std::string scene_, key_;

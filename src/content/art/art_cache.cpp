@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#if !defined(__wasi__)
+#include <sys/mman.h>
+#endif
+
+#include "platform/storage/folders.hpp"
 
 #ifndef STARDRIFT_ART_HASH
 #define STARDRIFT_ART_HASH "unversioned"
@@ -18,7 +23,6 @@ namespace sd::art {
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr std::string_view kMagic = "STARDRIFT-ART 2\n";
 constexpr std::size_t kMaxFile = std::size_t{1} << 30;  // far above the art's size: anything larger is not ours
@@ -138,47 +142,62 @@ std::optional<std::vector<ArtPiece>> decode_art_cache(std::string_view key, std:
 
 std::optional<std::vector<ArtPiece>> load_art_cache(const std::string& folder) {
   if (folder.empty()) return std::nullopt;
-  const fs::path path = fs::path(folder) / file_name();
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxFile) return std::nullopt;
-  // Mapped rather than read: the pixels are copied once, into the pieces.
-  const int fd = ::open(path.string().c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string path = folder + "/" + file_name();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  if (size == 0) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<std::uintmax_t>(st.st_size) > kMaxFile) {
     ::close(fd);
     return std::nullopt;
   }
-  void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+  const auto size = static_cast<std::size_t>(st.st_size);
+#if defined(__wasi__)
+  // No mapping there: the file is read into one buffer.
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got != size) return std::nullopt;
+  return decode_art_cache(art_code_key(), bytes);
+#else
+  // Mapped rather than read: the pixels are copied once, into the pieces.
+  void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   ::close(fd);
   if (at == MAP_FAILED) return std::nullopt;
-  auto pieces = decode_art_cache(art_code_key(), std::string_view(static_cast<const char*>(at), static_cast<std::size_t>(size)));
-  ::munmap(at, static_cast<std::size_t>(size));
+  auto pieces = decode_art_cache(art_code_key(), std::string_view(static_cast<const char*>(at), size));
+  ::munmap(at, size);
   return pieces;
+#endif
 }
 
 bool save_art_cache(const std::string& folder, const std::vector<ArtPiece>& pieces) {
-  if (folder.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (folder.empty() || !folders::make_folders(folder)) return false;
   // Files of other versions of the art code are of no more use.
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("art-", 0) == 0 && name != file_name()) fs::remove(entry.path(), ec);
-  }
+  std::vector<folders::Entry> entries;
+  if (folders::list(folder, entries))
+    for (const folders::Entry& e : entries)
+      if (e.name.rfind("art-", 0) == 0 && e.name != file_name()) ::unlink((folder + "/" + e.name).c_str());
   const std::string bytes = encode_art_cache(art_code_key(), pieces);
-  const fs::path path = fs::path(folder) / file_name();
-  const fs::path tmp = fs::path(folder) / (file_name() + ".tmp");
-  std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
+  const std::string path = folder + "/" + file_name();
+  const std::string tmp = path + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !written) {
-    fs::remove(tmp, ec);
+    ::unlink(tmp.c_str());
     return false;
   }
-  fs::rename(tmp, path, ec);  // a reader sees the old file or the whole new one
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  // A reader sees the old file or the whole new one.
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace sd::art

@@ -34,15 +34,12 @@ void AudioDevice::set_listener_paused(bool paused) {
   listener_changed();
 }
 
-bool SilentAudio::busy(const Voice& v) const {
+bool VoiceTable::busy(const Voice& v) const {
   if (!v.source || !registry::find(v.source)) return false;
   return v.loop || world_->time().unscaled_time < v.ends;
 }
 
-void SilentAudio::play(AudioSource& source) {
-  stop(source);
-  if (!source.clip || source.clip->length <= 0.f) return;
-  // A free voice if there is one: the table grows only while more sources play at once.
+std::uint32_t VoiceTable::start(const AudioSource& source) {
   std::size_t slot = voices_.size();
   for (std::size_t i = 0; i < voices_.size(); ++i)
     if (!busy(voices_[i])) {
@@ -52,22 +49,34 @@ void SilentAudio::play(AudioSource& source) {
   if (slot == voices_.size()) voices_.emplace_back();
   Voice& v = voices_[slot];
   v.source = source.id();
-  v.ends = world_->time().unscaled_time + source.clip->length;
+  v.ends = world_->time().unscaled_time + (source.clip ? source.clip->length : 0.f);
   v.loop = source.loop;
-  voice_of(source) = static_cast<std::uint32_t>(slot + 1);
+  return static_cast<std::uint32_t>(slot + 1);
 }
 
-void SilentAudio::stop(AudioSource& source) {
-  std::uint32_t& voice = voice_of(source);
-  if (voice && voice <= voices_.size() && voices_[voice - 1].source == source.id()) voices_[voice - 1] = Voice{};
-  voice = 0;
+bool VoiceTable::stop(const AudioSource& source, std::uint32_t voice) {
+  if (!voice || voice > voices_.size() || !(voices_[voice - 1].source == source.id())) return false;
+  voices_[voice - 1] = Voice{};
+  return true;
 }
 
-bool SilentAudio::is_playing(const AudioSource& source) const {
-  const std::uint32_t voice = voice_of(source);
+bool VoiceTable::playing(const AudioSource& source, std::uint32_t voice) const {
   if (!voice || voice > voices_.size()) return false;
   const Voice& v = voices_[voice - 1];
   return v.source == source.id() && busy(v);
 }
+
+void SilentAudio::play(AudioSource& source) {
+  stop(source);
+  if (!source.clip || source.clip->length <= 0.f) return;
+  voice_of(source) = voices_.start(source);
+}
+
+void SilentAudio::stop(AudioSource& source) {
+  voices_.stop(source, voice_of(source));
+  voice_of(source) = 0;
+}
+
+bool SilentAudio::is_playing(const AudioSource& source) const { return voices_.playing(source, voice_of(source)); }
 
 }  // namespace sd

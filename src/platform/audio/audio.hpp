@@ -84,15 +84,20 @@ private:
 };
 
 // Keeps time exactly as the contract says and makes no sound.
-class SilentAudio final : public AudioDevice {
+// The timing of a device's voices, for devices that keep it themselves: a source plays for its
+// clip's length on the unscaled clock (for ever when it loops), and its voice is free again once
+// that time is over, the source stopped or the source is gone. Voices are numbered from 1.
+class VoiceTable {
 public:
-  explicit SilentAudio(World& world) : world_(&world) { voices_.reserve(64); }
-  const char* name() const override { return "silent"; }
-  void play(AudioSource& source) override;
-  void stop(AudioSource& source) override;
-  bool is_playing(const AudioSource& source) const override;
-  // Voices in the table, busy or not (it grows to the most sources that played at once).
-  std::size_t voice_capacity() const { return voices_.size(); }
+  explicit VoiceTable(World& world, std::size_t room = 0) : world_(&world) { voices_.reserve(room); }
+  // A free voice for the source, which must have a clip; the table grows only while more
+  // sources play at once.
+  std::uint32_t start(const AudioSource& source);
+  // Frees `voice` if it still belongs to the source; true when it did.
+  bool stop(const AudioSource& source, std::uint32_t voice);
+  bool playing(const AudioSource& source, std::uint32_t voice) const;
+  // Voices in the table, busy or not.
+  std::size_t size() const { return voices_.size(); }
 
 private:
   struct Voice {
@@ -103,6 +108,20 @@ private:
   bool busy(const Voice& v) const;
   World* world_;
   std::vector<Voice> voices_;
+};
+
+class SilentAudio final : public AudioDevice {
+public:
+  explicit SilentAudio(World& world) : voices_(world, 64) {}
+  const char* name() const override { return "silent"; }
+  void play(AudioSource& source) override;
+  void stop(AudioSource& source) override;
+  bool is_playing(const AudioSource& source) const override;
+  // Voices in the table, busy or not (it grows to the most sources that played at once).
+  std::size_t voice_capacity() const { return voices_.size(); }
+
+private:
+  VoiceTable voices_;
 };
 
 // The world's audio device; installs a SilentAudio when none is installed yet.

@@ -4,11 +4,6 @@
 
 namespace sd::web {
 
-bool WebAudio::busy(const Voice& v) const {
-  if (!v.source || !registry::find(v.source)) return false;
-  return v.loop || world_->time().unscaled_time < v.ends;
-}
-
 std::uint32_t WebAudio::clip_for(const ClipRef& clip) {
   if (!clip || clip->samples.empty() || clip->sample_rate <= 0 || clip->channels <= 0) return 0;
   Clip& c = clips_[clip.get()];
@@ -24,37 +19,18 @@ std::uint32_t WebAudio::clip_for(const ClipRef& clip) {
 void WebAudio::play(AudioSource& source) {
   stop(source);
   if (!source.clip || source.clip->length <= 0.f) return;
-  std::size_t slot = voices_.size();
-  for (std::size_t i = 0; i < voices_.size(); ++i)
-    if (!busy(voices_[i])) {
-      slot = i;
-      break;
-    }
-  if (slot == voices_.size()) voices_.emplace_back();
-  Voice& v = voices_[slot];
-  v.source = source.id();
-  v.ends = world_->time().unscaled_time + source.clip->length;
-  v.loop = source.loop;
-  const auto voice = static_cast<std::uint32_t>(slot + 1);
+  const std::uint32_t voice = voices_.start(source);
   voice_of(source) = voice;
   if (const std::uint32_t clip = clip_for(source.clip)) host::voice_play(voice, clip, source.volume, source.loop ? 1 : 0);
 }
 
 void WebAudio::stop(AudioSource& source) {
   std::uint32_t& voice = voice_of(source);
-  if (voice && voice <= voices_.size() && voices_[voice - 1].source == source.id()) {
-    voices_[voice - 1] = Voice{};
-    host::voice_stop(voice);
-  }
+  if (voices_.stop(source, voice)) host::voice_stop(voice);
   voice = 0;
 }
 
-bool WebAudio::is_playing(const AudioSource& source) const {
-  const std::uint32_t voice = voice_of(source);
-  if (!voice || voice > voices_.size()) return false;
-  const Voice& v = voices_[voice - 1];
-  return v.source == source.id() && busy(v);
-}
+bool WebAudio::is_playing(const AudioSource& source) const { return voices_.playing(source, voice_of(source)); }
 
 void WebAudio::set_focused(bool focused) {
   if (focused == focused_) return;

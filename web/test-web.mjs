@@ -144,37 +144,50 @@ await page.waitForTimeout(1500);
 check((await colours()) > 300, "the level is drawn");
 await shot("level");
 // A second finger resting on the screen while the first steers must not stop the steering.
+// A blind sweep can lose the ship to a stray bullet, as a player's can: the loss popup's
+// button starts the level again, and the win must come within three tries.
 const [left] = await toPage(50, 1075);
 const [right, lane] = await toPage(670, 1075);
 const [cx] = await toPage(360, 1075);
-await touch("touchStart", [[cx, lane]]);
-const sweepFrom = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
-let x = cx, dir = 1, stepsTaken = 0, steps = 40;
-const stepPx = (right - left) / steps;
-const sweepEnd = Date.now() + 120000;
-let shotMid = false;
 const rest = await toPage(360, 560);  // open space above the ship: no button there
-let fingers = () => [[x, lane]];
-while (Date.now() < sweepEnd) {
-  x += dir * stepPx;
-  if (x >= right) { x = right; dir = -1; }
-  if (x <= left) { x = left; dir = 1; }
-  if (stepsTaken === 60) {
-    fingers = () => [[x, lane], rest];
-    await touch("touchStart", fingers());  // the second finger goes down and stays
+const stepPx = (right - left) / 40;
+let shotMid = false, fps = 0;
+async function sweepLevel() {
+  await touch("touchStart", [[cx, lane]]);
+  const from = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
+  let x = cx, dir = 1, stepsTaken = 0;
+  const end = Date.now() + 120000;
+  let fingers = () => [[x, lane]];
+  while (Date.now() < end) {
+    x += dir * stepPx;
+    if (x >= right) { x = right; dir = -1; }
+    if (x <= left) { x = left; dir = 1; }
+    if (stepsTaken === 60) {
+      fingers = () => [[x, lane], rest];
+      await touch("touchStart", fingers());  // the second finger goes down and stays
+    }
+    await touch("touchMove", fingers());
+    await page.waitForTimeout(60);
+    if (++stepsTaken % 20 === 0) {
+      s = await status();
+      if (s.result !== "running") break;
+      if (!shotMid && stepsTaken >= 200) { await shot("level-play"); shotMid = true; }
+    }
   }
-  await touch("touchMove", fingers());
-  await page.waitForTimeout(60);
-  if (++stepsTaken % 20 === 0) {
-    s = await status();
-    if (s.result !== "running") break;
-    if (!shotMid && stepsTaken >= 200) { await shot("level-play"); shotMid = true; }
-  }
+  await touch("touchEnd", []);
+  const to = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
+  fps = (to[0] - from[0]) / ((to[1] - from[1]) / 1000);
+  return until((s) => s.result !== "running" && s.popup, "level 1 comes to an end", 20000);
 }
-await touch("touchEnd", []);
-const sweepTo = await page.evaluate(() => [window.stardrift.frames, performance.now()]);
-const fps = (sweepTo[0] - sweepFrom[0]) / ((sweepTo[1] - sweepFrom[1]) / 1000);
-console.log(`  the level ran at ${fps.toFixed(1)} frames a second (headless, software WebGL)`);
+for (let attempt = 1; attempt <= 3; ++attempt) {
+  s = await sweepLevel();
+  console.log(`  try ${attempt}: ${s.result} at ${fps.toFixed(1)} frames a second (headless, software WebGL)`);
+  if (s.result !== "lost" || attempt === 3) break;
+  await page.waitForTimeout(1200);  // the popup's entrance
+  await tap("TRY AGAIN");
+  s = await until((s) => s.scene === "Lever1" && s.result === "running" && !s.popup, "TRY AGAIN starts level 1 again");
+  await page.waitForTimeout(1500);
+}
 s = await until((s) => s.result === "won" && s.popup, "level 1 is won by sweeping the ship with a finger", 20000);
 await page.waitForTimeout(1200);
 await shot("won");

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kLevel = 30;
 constexpr int kWarmUp = 120;
+constexpr int kMostWarmUp = 4000;
 
 struct Stress : bench::LevelWorld {
   std::vector<Entity*> templates;
@@ -55,10 +56,21 @@ struct Stress : bench::LevelWorld {
 void BM_BulletStress(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Stress s;
-  for (int i = 0; i < kWarmUp; ++i) {
+  // The pools sized for the load, as a level's sizing does for its scripts' peak: an equal
+  // share of N for every template, made in the background while the warm-up runs.
+  if (!s.templates.empty())
+    for (Entity* tpl : s.templates) ObjectPool::Get().Owe(tpl, static_cast<int>(n / s.templates.size()));
+  // Warm up until the pools have what the load needs: bullets of different templates live for
+  // different times, so the shares settle by a few misses more; steady means no entity made
+  // for kWarmUp frames running.
+  std::size_t entities = s.w.entity_count();
+  for (int i = 0, calm = 0; calm < kWarmUp && i < kMostWarmUp; ++i) {
     s.heal();
     s.top_up(n, s.live("DanEnemy"));
     s.frame();
+    const std::size_t now = s.w.entity_count();
+    calm = now > entities || ObjectPool::Get().owed_clones() > 0 ? 0 : calm + 1;
+    entities = std::max(entities, now);
   }
   std::vector<double> ms, wall;  // processor and wall-clock time per frame
   ms.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -88,6 +100,7 @@ void BM_BulletStress(benchmark::State& state) {
   state.counters["live_before_top_up_min"] = static_cast<double>(live_min);
   state.counters["allocs_per_frame"] = static_cast<double>(bench::allocation_count() - allocs0) / frames;
   state.counters["steps_per_frame"] = static_cast<double>(Physics::of(s.w).steps_taken() - steps0) / frames;
+  state.counters["entities_made"] = static_cast<double>(s.w.entity_count()) - static_cast<double>(entities);
   state.counters["ship_alive"] = s.ship_alive() ? 1.0 : 0.0;
   bench::record(bench::keys::stress_median_ms(static_cast<int>(n)), ms[ms.size() / 2]);
 }

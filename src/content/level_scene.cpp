@@ -147,23 +147,22 @@ void build_level_scene(World& w) {
 
 namespace {
 
-// Counts the live enemy bullets each frame for the run report.
+// The peak of live enemy bullets in the level scene, for the run report.
 class LevelStats : public Behaviour<LevelStats> {
 public:
-  std::size_t bullets = 0, peak = 0, enemies = 0;
-  void update() override {
-    bullets = enemies = 0;
-    GamePlayController* gc = GamePlayController::Instance.get();
-    if (!gc || !gc->Trans) return;
-    for (Transform* t : gc->Trans->children()) {
-      const Entity& e = t->entity();
-      if (!e.active_self()) continue;
-      if (e.tag == "DanEnemy") ++bullets;
-      else if (e.tag == "enemyShip") ++enemies;
-    }
-    peak = std::max(peak, bullets);
-  }
+  std::size_t peak = 0;
+  void update() override { peak = std::max(peak, world().service<EnemyBulletCount>().live); }
 };
+
+// The active enemies under the controller, counted when the report is written.
+std::size_t active_enemies() {
+  const GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc || !gc->Trans) return 0;
+  std::size_t n = 0;
+  for (const Transform* t : gc->Trans->children())
+    if (t->entity().active_self() && t->entity().tag == "enemyShip") ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -209,8 +208,8 @@ void register_level_support(World& w) {
     o.set("wave", sp ? sp->_indexTurnEnemy : 0);
     o.set("dem", sp ? sp->dem : 0);
     o.set("tong", sp ? sp->tong : 0);
-    o.set("enemies_active", stats ? stats->enemies : std::size_t{0});
-    o.set("enemy_bullets_active", stats ? stats->bullets : std::size_t{0});
+    o.set("enemies_active", active_enemies());
+    o.set("enemy_bullets_active", wd.service<EnemyBulletCount>().live);
     o.set("enemy_bullets_peak", stats ? stats->peak : std::size_t{0});
     o.set("rockets_fired", wd.service<RocketCount>().fired);
     JsonObject pooled;

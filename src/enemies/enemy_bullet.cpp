@@ -11,6 +11,7 @@ namespace sd {
 void EnemyBullet::awake() { _trans = &transform(); }
 
 void EnemyBullet::on_enable() {
+  ++world().service<EnemyBulletCount>().live;
   Camera* cam = Camera::main();
   if (!cam) return;
   _maxY = cam->orthographic_size;
@@ -18,6 +19,11 @@ void EnemyBullet::on_enable() {
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc || !gc->Trans) return;
   transform().set_parent(gc->Trans.get(), true);
+}
+
+void EnemyBullet::on_disable() {
+  std::size_t& live = world().service<EnemyBulletCount>().live;
+  if (live > 0) --live;
 }
 
 void EnemyBullet::update() {

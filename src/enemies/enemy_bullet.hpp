@@ -6,6 +6,12 @@
 
 namespace sd {
 
+// The enemy bullets in play (active and enabled), kept as they come and go, so that counting
+// them costs nothing per frame however many there are.
+struct EnemyBulletCount : Service {
+  std::size_t live = 0;
+};
+
 class EnemyBullet : public Behaviour<EnemyBullet> {
 public:
   float speed = 2.f;  // world units per second of game time
@@ -15,6 +21,7 @@ public:
 
   void awake() override;
   void on_enable() override;
+  void on_disable() override;
   void update() override;
 };
 

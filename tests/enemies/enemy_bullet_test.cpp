@@ -60,6 +60,27 @@ TEST_F(EnemyBulletTest, GoesBackToThePoolOnceOutsideTheView) {
   EXPECT_FALSE(up->active_self());
 }
 
+TEST_F(EnemyBulletTest, TheLiveCountFollowsTakesGiveBacksAndDestruction) {
+  const std::size_t& live = w.service<EnemyBulletCount>().live;
+  EXPECT_EQ(live, 0u) << "the templates and the idle clones are not in play";
+  Entity* a = shoot({0.f, 0.f, 0.f}, 0.f);
+  Entity* b = shoot({1.f, 0.f, 0.f}, 0.f);
+  Entity* c = shoot({-1.f, 0.f, 0.f}, 0.f);
+  EXPECT_EQ(live, 3u);
+  pool->GiveBack(*a);
+  EXPECT_EQ(live, 2u);
+  b->set_active(false);
+  EXPECT_EQ(live, 1u) << "deactivated by other means";
+  b->set_active(true);
+  EXPECT_EQ(live, 2u);
+  w.destroy(*c);
+  frames(1);
+  EXPECT_EQ(live, 1u) << "destroyed while in play";
+  w.destroy(*b);
+  frames(1);
+  EXPECT_EQ(live, 0u);
+}
+
 TEST_F(EnemyBulletTest, StandsStillWhilePaused) {
   Entity* b = shoot({0.f, 4.99f, 0.f}, 180.f);
   w.time().time_scale = 0.f;

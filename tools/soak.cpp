@@ -57,6 +57,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/headless_backend.hpp"
 #include "platform/formats/json.hpp"
+#include "platform/storage/background_writer.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
 #include "services/storage_commands.hpp"
@@ -416,6 +417,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak: cannot make a scratch folder\n");
     return 1;
   }
+  // As in the game: saves are written off the frame.
+  sd::files::BackgroundWriter::instance().set_enabled(true);
   const Clock::time_point began = Clock::now();
   Watch watch;
   std::vector<std::string> failures;

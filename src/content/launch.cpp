@@ -9,6 +9,7 @@
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
 #include "pilot/autopilot.hpp"
+#include "platform/storage/background_writer.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 #include "services/storage_commands.hpp"
@@ -18,6 +19,8 @@ namespace sd::content {
 std::optional<int> prepare_game(World& world, const Options& opt, bool replaying) {
   world.make_current();
   world.service<LaunchOptions>().options = opt;
+  // Saves are written by the background writer: a frame that saves does not wait on the disk.
+  files::BackgroundWriter::instance().set_enabled(true);
   if (const auto code = start_storage(world, opt)) return *code;
   if (const std::string missing = missing_game_data(world, opt.assets_dir); !missing.empty()) {
     std::fprintf(stderr, "stardrift: %s\n", missing.c_str());

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/storage/data_folder.hpp"
+#include "platform/storage/background_writer.hpp"
 #include "platform/storage/files.hpp"
 #include "platform/storage/folders.hpp"
 
@@ -67,6 +68,7 @@ const ListFiles::Known* ListFiles::find(const std::string& path) const {
 }
 
 bool ListFiles::retry_unsaved() {
+  collect(true);
   if (!unsaved) return true;
   frames_since_try_ = 0;
   std::string error;
@@ -77,7 +79,42 @@ bool ListFiles::retry_unsaved() {
   return true;
 }
 
+void ListFiles::written_later(const std::string& path) {
+  if (std::find(in_writer_.begin(), in_writer_.end(), path) == in_writer_.end()) in_writer_.push_back(path);
+}
+
+void ListFiles::collect(bool wait) {
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  for (std::size_t k = 0; k < in_writer_.size();) {
+    const std::string path = in_writer_[k];
+    if (wait) writer.drain_if_busy(path);
+    else if (writer.busy(path)) {
+      ++k;
+      continue;
+    }
+    files::BackgroundWriter::Outcome o;
+    if (writer.take_outcome(path, o)) saved(path, o.ok, o.error, std::move(o.bytes));
+    in_writer_.erase(in_writer_.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+}
+
+void ListFiles::saved(const std::string& path, bool ok, const std::string& error, std::string bytes) {
+  if (ok) {
+    if (save_failing) std::fprintf(stderr, "[note] %s is saved again\n", path.c_str());
+    save_failing = false;
+    if (unsaved && unsaved->path == path) unsaved.reset();
+    return;
+  }
+  // A full disk or a folder made read-only: kept for a later attempt, and said once, until
+  // a save works again.
+  unsaved = Unsaved{path, std::move(bytes)};
+  if (save_failing) return;
+  save_failing = true;
+  std::fprintf(stderr, "Luu loi! %s; progress cannot be saved until writing works again\n", error.c_str());
+}
+
 void ListFiles::end_frame(World&) {
+  if (!in_writer_.empty()) collect(false);
   if (unsaved && ++frames_since_try_ >= kRetryFrames) retry_unsaved();
 }
 
@@ -163,18 +200,16 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
   else {
     ListFiles& lists = w->service<ListFiles>();
     std::string bytes = encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary);
-    if (files::write_atomic(path, bytes, &error)) {
-      if (lists.save_failing) std::fprintf(stderr, "[note] %s is saved again\n", path.c_str());
-      lists.save_failing = false;
-      lists.unsaved.reset();
+    files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+    if (writer.enabled()) {
+      // This list replaces any unsaved one of the same file; its outcome comes a frame or so later.
+      if (lists.unsaved && lists.unsaved->path == path) lists.unsaved.reset();
+      writer.submit(path, std::move(bytes));
+      lists.written_later(path);
       return;
     }
-    // A full disk or a folder made read-only: kept for a later attempt, and said once, until
-    // a save works again.
-    lists.unsaved = ListFiles::Unsaved{path, std::move(bytes)};
-    if (lists.save_failing) return;
-    lists.save_failing = true;
-    std::fprintf(stderr, "Luu loi! %s; progress cannot be saved until writing works again\n", error.c_str());
+    const bool ok = files::write_atomic(path, bytes, &error);
+    lists.saved(path, ok, error, ok ? std::string{} : std::move(bytes));
     return;
   }
   std::fprintf(stderr, "Luu loi! %s\n", error.c_str());
@@ -198,8 +233,17 @@ ListFileRead ReadWriteFile::Inspect(const std::string& path) {
 std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName) {
   const std::string path = PathOf(fileName);
   if (path.empty()) return std::nullopt;
+  // What this run saved is what it reads: a save still with the background writer lands first,
+  // and a list whose save failed (a full disk) is read from memory, not as the older file.
+  files::BackgroundWriter::instance().drain_if_busy(path);
+  ListFiles& lists = *list_files();
+  lists.collect(true);
+  if (lists.unsaved && lists.unsaved->path == path) {
+    ListFileRead kept = decode_level_list(lists.unsaved->bytes);
+    if (kept.status == ListFileRead::Status::List) return std::move(kept.records);
+  }
   ListFileRead r = Inspect(path);
-  ListFiles::Known& known = list_files()->at(path);
+  ListFiles::Known& known = lists.at(path);
   switch (r.status) {
     case ListFileRead::Status::List:
       known.library = std::move(r.library);
@@ -224,7 +268,12 @@ std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName) {
 void ReadWriteFile::DeleteFile(std::string_view fileName) {
   const std::string path = PathOf(fileName);
   if (path.empty()) return;
-  if (::unlink(path.c_str()) == 0) list_files()->at(path).library.reset();  // a file only, never a folder
+  // A save still on its way would bring the file back; an unsaved one would, at its retry.
+  files::BackgroundWriter::instance().drain_if_busy(path);
+  ListFiles& lists = *list_files();
+  lists.collect(true);
+  if (lists.unsaved && lists.unsaved->path == path) lists.unsaved.reset();
+  if (::unlink(path.c_str()) == 0) lists.at(path).library.reset();  // a file only, never a folder
 }
 
 std::vector<std::string> ReadWriteFile::DamagedCopies(const std::string& path) {

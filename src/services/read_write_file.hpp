@@ -55,11 +55,19 @@ public:
   static constexpr int kRetryFrames = 300;
   void end_frame(World&) override;
   ~ListFiles() override;
-  // Writes the unsaved list now; true when nothing is left unsaved.
+  // Writes the unsaved list now, after any write of it still with the background writer; true
+  // when nothing is left unsaved.
   bool retry_unsaved();
+  // A list handed to the background writer (files::BackgroundWriter): its outcome is taken at
+  // the end of a later frame, or when `wait` says so, by collect().
+  void written_later(const std::string& path);
+  void collect(bool wait);
+  // How a save ended: a failure keeps the bytes for a later attempt and is said once.
+  void saved(const std::string& path, bool ok, const std::string& error, std::string bytes);
 
 private:
   std::map<std::string, Known, std::less<>> files_;
+  std::vector<std::string> in_writer_;  // paths whose outcome is still to be taken
   int frames_since_try_ = 0;
 };
 

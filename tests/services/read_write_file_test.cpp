@@ -15,6 +15,7 @@
 
 #include "common/temp_dir.hpp"
 #include "platform/core/world.hpp"
+#include "platform/storage/background_writer.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
 #include "services/read_write_file.hpp"
@@ -108,6 +109,38 @@ TEST_F(ListFileTest, AFailedSaveIsLoggedAndTheGameGoesOn) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("Luu loi! ", 0), 0u) << err;
   EXPECT_NE(err.find("score.sk"), std::string::npos) << err;
+}
+
+// With saves written at once or by the background writer alike: a save that fails is said once,
+// read back from memory meanwhile (the map must not show the older file's progress, nor save it
+// over the newer one), and written once the disk takes it again.
+TEST_F(ListFileTest, AFailedSaveIsReadBackFromMemoryAndWrittenWhenTheDiskTakesItAgain) {
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  for (const bool background : {false, true}) {
+    writer.set_enabled(background);
+    ReadWriteFile::SaveList(sample(5), "score");
+    writer.drain();
+    std::filesystem::remove(score());
+    std::filesystem::create_directories(score() + "/blocking");  // a folder where the file goes
+    testing::internal::CaptureStderr();
+    ReadWriteFile::SaveList(sample(7), "score");
+    ReadWriteFile::SaveList(sample(8), "score");
+    world.frame(1.f / 60.f);
+    EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(8)) << background;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Luu loi! "), std::string::npos) << err;
+    EXPECT_EQ(err.find("Luu loi! "), err.rfind("Luu loi! ")) << "said once: " << err;
+
+    std::filesystem::remove_all(score());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < ListFiles::kRetryFrames + 1; ++i) world.frame(1.f / 60.f);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("saved again"), std::string::npos) << background << ": " << err;
+    EXPECT_FALSE(world.service<ListFiles>().unsaved) << background;
+    EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(8)) << "from the disk now, " << background;
+    std::filesystem::remove(score());
+  }
+  writer.set_enabled(false);
 }
 
 TEST_F(ListFileTest, AnUnusableDataFolderFailsTheSaveWithTheLog) {

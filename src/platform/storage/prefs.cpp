@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/storage/background_writer.hpp"
 #include "platform/storage/files.hpp"
 
 namespace sd {
@@ -115,9 +116,7 @@ std::string format_prefs(const PrefsMap& values) {
   return out;
 }
 
-Prefs::~Prefs() {
-  if (pending_) flush();
-}
+Prefs::~Prefs() { flush(); }
 
 void Prefs::open(const std::string& path, bool persist) {
   values_.clear();
@@ -172,6 +171,7 @@ void Prefs::set_int(std::string_view key, std::int32_t value) {
 }
 
 bool Prefs::flush() {
+  collect_write();
   if (!pending_) return true;
   if (!save()) {
     retry_ = false;
@@ -182,7 +182,40 @@ bool Prefs::flush() {
 }
 
 void Prefs::end_frame(World&) {
-  if (pending_ && retry_) flush();
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  if (!writer.enabled()) {
+    if (pending_ && retry_) flush();
+    return;
+  }
+  if (!path_.empty() && writer.busy(path_) == false) collect_write();
+  if (!pending_ || !retry_ || path_.empty() || scratch_) return;
+  writer.submit(path_, format_prefs(values_));
+  pending_ = false;
+}
+
+void Prefs::collect_write() {
+  if (path_.empty()) return;
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  writer.drain_if_busy(path_);
+  files::BackgroundWriter::Outcome o;
+  if (!writer.take_outcome(path_, o)) return;
+  if (!o.ok && !scratch_) {
+    pending_ = true;
+    retry_ = false;
+  }
+  report_write(o.ok, o.error);
+}
+
+void Prefs::report_write(bool ok, const std::string& error) {
+  if (ok) {
+    if (warned_write_) std::fprintf(stderr, "[note] preferences are saved again in %s\n", path_.c_str());
+    warned_write_ = false;
+    return;
+  }
+  if (!warned_write_) {
+    std::fprintf(stderr, "[warn] preferences not saved: %s; progress cannot be saved until writing works again, changes are kept in memory\n", error.c_str());
+    warned_write_ = true;
+  }
 }
 
 void Prefs::begin_scratch() {
@@ -205,17 +238,14 @@ void Prefs::end_scratch() {
 
 bool Prefs::save() {
   if (path_.empty() || scratch_) return false;
+  // A write still with the background writer lands first, so that it cannot replace this newer one.
+  files::BackgroundWriter::instance().drain_if_busy(path_);
+  files::BackgroundWriter::Outcome earlier;
+  files::BackgroundWriter::instance().take_outcome(path_, earlier);  // superseded by this write
   std::string error;
-  if (files::write_atomic(path_, format_prefs(values_), &error)) {
-    if (warned_write_) std::fprintf(stderr, "[note] preferences are saved again in %s\n", path_.c_str());
-    warned_write_ = false;
-    return true;
-  }
-  if (!warned_write_) {
-    std::fprintf(stderr, "[warn] preferences not saved: %s; progress cannot be saved until writing works again, changes are kept in memory\n", error.c_str());
-    warned_write_ = true;
-  }
-  return false;
+  const bool ok = files::write_atomic(path_, format_prefs(values_), &error);
+  report_write(ok, error);
+  return ok;
 }
 
 }  // namespace sd

@@ -63,11 +63,14 @@ public:
   // True while changes wait to be written.
   bool pending() const { return pending_; }
   // Writes the pending changes now, all of them in one replacement of the file (a crash leaves
-  // all of them on disk or none). True when nothing is left pending.
+  // all of them on disk or none), after any write still with the background writer. True when
+  // nothing is left pending.
   bool flush();
   // The end of every frame: the frame's changes (a win's score, coins and high score, a
-  // purchase) reach the disk together, in one write. After a failed write the next attempt waits
-  // for the next change (or a flush), so a full disk is not retried every frame.
+  // purchase) reach the disk together, in one write, handed to the background writer when it
+  // is on (files::BackgroundWriter) so that the frame does not wait on the disk. After a failed
+  // write the next attempt waits for the next change (or a flush), so a full disk is not retried
+  // every frame.
   void end_frame(World&) override;
   // Writes the whole store now; false (with a message on standard error, once) on failure.
   // Refused (false) in a scratch session.
@@ -96,6 +99,10 @@ private:
   bool pending_ = false;
   bool retry_ = true;  // false after a failed write, until the next change
   bool warned_write_ = false;
+  // Takes the outcome of a write handed to the background writer: a failure makes the changes
+  // pending again (retried at the next change or flush) and is said once.
+  void collect_write();
+  void report_write(bool ok, const std::string& error);
 };
 
 // Arithmetic on values read from the store (which is outside input): a + b held at the limits of

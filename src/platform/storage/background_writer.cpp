@@ -1,0 +1,111 @@
+#include "platform/storage/background_writer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/storage/files.hpp"
+
+namespace sd::files {
+
+BackgroundWriter& BackgroundWriter::instance() {
+  static BackgroundWriter writer;
+  return writer;
+}
+
+BackgroundWriter::~BackgroundWriter() {
+  drain();
+#if !defined(__wasi__)
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+#endif
+}
+
+void BackgroundWriter::set_enabled(bool on) {
+#if defined(__wasi__)
+  on = false;  // no threads: every write is made at once
+#endif
+  if (!on) drain();
+  std::lock_guard<std::mutex> lock(mutex_);
+  enabled_ = on;
+}
+
+bool BackgroundWriter::enabled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return enabled_;
+}
+
+void BackgroundWriter::submit(const std::string& path, std::string bytes) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (enabled_) {
+#if !defined(__wasi__)
+      const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
+      if (waiting != queue_.end()) waiting->bytes = std::move(bytes);
+      else queue_.push_back({path, std::move(bytes)});
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      lock.unlock();
+      wake_.notify_one();
+      return;
+#endif
+    }
+  }
+  finish({path, std::move(bytes)});
+}
+
+bool BackgroundWriter::take_outcome(const std::string& path, Outcome& out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = outcomes_.find(path);
+  if (it == outcomes_.end()) return false;
+  out = std::move(it->second);
+  outcomes_.erase(it);
+  return true;
+}
+
+bool BackgroundWriter::busy_locked(const std::string& path) const {
+  return writing_ == path || std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
+}
+
+bool BackgroundWriter::busy(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busy_locked(path);
+}
+
+void BackgroundWriter::drain_if_busy(const std::string& path) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [&] { return !busy_locked(path); });
+}
+
+void BackgroundWriter::drain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && writing_.empty(); });
+}
+
+void BackgroundWriter::finish(const Job& job) {
+  Outcome o;
+  o.ok = write_atomic(job.path, job.bytes, &o.error);
+  if (!o.ok) o.bytes = job.bytes;
+  std::lock_guard<std::mutex> lock(mutex_);
+  outcomes_[job.path] = std::move(o);
+}
+
+void BackgroundWriter::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, nothing left
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = job.path;
+    lock.unlock();
+    finish(job);
+    lock.lock();
+    writing_.clear();
+    idle_.notify_all();
+  }
+}
+
+}  // namespace sd::files

@@ -1,0 +1,75 @@
+// Durable whole-file writes off the frame. A write_atomic waits on the disk (two flushes), which
+// on a phone's flash or a busy machine can take many frames' worth of time; the game hands its
+// saves to this writer and goes on, and learns how each ended a frame or so later.
+//
+// One writer thread, started at the first write it is given, takes the queue in order. A write
+// queued for a path that already has one waiting (not yet begun) replaces that one in its place:
+// each is the whole file, so the newer content is all that needs to reach the disk. Every write
+// is a files::write_atomic, so a kill at any moment leaves each file old or new, as before.
+//
+// Switched off (the default, and always where there are no threads) every write happens at once
+// on the caller's thread, and its outcome is there to take when submit returns: the owners of
+// the files work the same way in both cases.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#if !defined(__wasi__)
+#include <thread>
+#endif
+
+namespace sd::files {
+
+class BackgroundWriter {
+public:
+  struct Outcome {
+    bool ok = false;
+    std::string error;  // why, when not ok
+    std::string bytes;  // what was to be written, when not ok: kept for a later attempt
+  };
+
+  // The process's writer. It outlives every world (a static), and finishes its queue when the
+  // process ends normally.
+  static BackgroundWriter& instance();
+  ~BackgroundWriter();
+
+  // On: writes go to the thread. Off: at once. Turning it off first finishes the queue.
+  void set_enabled(bool on);
+  bool enabled() const;
+
+  // Queues the whole content of `path` (or writes it now when off).
+  void submit(const std::string& path, std::string bytes);
+  // The outcome of the latest finished write of `path` that has not been taken yet.
+  bool take_outcome(const std::string& path, Outcome& out);
+  // A write of `path` waits or is under way.
+  bool busy(const std::string& path) const;
+  // Returns once every queued write has ended.
+  void drain();
+  // Returns once no write of `path` waits or is under way.
+  void drain_if_busy(const std::string& path);
+
+private:
+  BackgroundWriter() = default;
+  struct Job {
+    std::string path;
+    std::string bytes;
+  };
+  void run();
+  bool busy_locked(const std::string& path) const;
+  void finish(const Job& job);  // writes and records the outcome; the lock is not held
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> queue_;
+  std::map<std::string, Outcome> outcomes_;
+  std::string writing_;  // the path under way; empty when none
+  bool enabled_ = false, stopping_ = false;
+#if !defined(__wasi__)
+  std::thread thread_;
+#endif
+};
+
+}  // namespace sd::files

@@ -1,0 +1,124 @@
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.hpp"
+#include "platform/core/world.hpp"
+#include "platform/storage/background_writer.hpp"
+#include "platform/storage/prefs.hpp"
+
+namespace sd {
+namespace {
+
+using files::BackgroundWriter;
+using test::slurp;
+using test::TempDir;
+
+// The writer is the process's: every test here leaves it off, as the other tests expect it.
+class WriterTest : public testing::Test {
+protected:
+  ~WriterTest() override { writer.set_enabled(false); }
+  BackgroundWriter& writer = BackgroundWriter::instance();
+  TempDir dir;
+};
+
+TEST_F(WriterTest, TheLastVersionOfAFileReachesTheDiskAndEachOutcomeIsTakenOnce) {
+  for (const bool on : {false, true}) {
+    writer.set_enabled(on);
+    const std::string path = dir.file(on ? "on.txt" : "off.txt");
+    for (int i = 0; i < 50; ++i) writer.submit(path, "version " + std::to_string(i));
+    if (!on) EXPECT_EQ(slurp(path), "version 49") << "off: written at once";
+    writer.drain();
+    EXPECT_FALSE(writer.busy(path));
+    EXPECT_EQ(slurp(path), "version 49") << on;
+    BackgroundWriter::Outcome o;
+    ASSERT_TRUE(writer.take_outcome(path, o)) << on;
+    EXPECT_TRUE(o.ok) << o.error;
+    EXPECT_FALSE(writer.take_outcome(path, o)) << "taken once";
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  }
+}
+
+TEST_F(WriterTest, AFailedWriteKeepsItsBytesAndSaysWhyAndTheOldFileStays) {
+  writer.set_enabled(true);
+  const std::string path = dir.file("blocked.txt");
+  std::filesystem::create_directories(path);  // a folder where the file goes
+  writer.submit(path, "progress");
+  writer.drain_if_busy(path);
+  BackgroundWriter::Outcome o;
+  ASSERT_TRUE(writer.take_outcome(path, o));
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.error.find("blocked.txt"), std::string::npos) << o.error;
+  EXPECT_EQ(o.bytes, "progress");
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+class PrefsWithTheWriter : public WriterTest {
+protected:
+  PrefsWithTheWriter() { writer.set_enabled(true); }
+  std::optional<World> world{std::in_place};
+};
+
+TEST_F(PrefsWithTheWriter, AFramesChangesReachTheDiskWithoutTheFrameWaitingAndAFlushLandsLast) {
+  Prefs& prefs = world->service<Prefs>();
+  const std::string path = dir.file(Prefs::kFileName);
+  prefs.open(path, true);
+  prefs.set_int("coins", 10);
+  world->frame(1.f / 60.f);
+  EXPECT_FALSE(prefs.pending()) << "handed to the writer";
+  writer.drain();
+  EXPECT_EQ(parse_prefs(slurp(path)).values, (PrefsMap{{"coins", 10}}));
+
+  // A write still queued when a flush comes lands before the flush's: the newest values win.
+  for (int i = 11; i <= 40; ++i) {
+    prefs.set_int("coins", i);
+    world->frame(1.f / 60.f);
+  }
+  prefs.set_int("coins", 41);
+  EXPECT_TRUE(prefs.flush());
+  writer.drain();
+  EXPECT_EQ(parse_prefs(slurp(path)).values, (PrefsMap{{"coins", 41}}));
+
+  // The end of the run writes what the last frame changed.
+  prefs.set_int("stars", 3);
+  world.reset();
+  writer.drain();
+  EXPECT_EQ(parse_prefs(slurp(path)).values, (PrefsMap{{"coins", 41}, {"stars", 3}}));
+}
+
+TEST_F(PrefsWithTheWriter, AFailedWriteIsSaidOnceKeptPendingAndWrittenWithTheNextChange) {
+  const std::string folder = dir.file("later");
+  Prefs& prefs = world->service<Prefs>();
+  prefs.open(folder + "/prefs.txt", true);
+  testing::internal::CaptureStderr();
+  prefs.set_int("a", 1);
+  world->frame(1.f / 60.f);
+  writer.drain();
+  world->frame(1.f / 60.f);  // takes the outcome
+  prefs.set_int("b", 2);
+  world->frame(1.f / 60.f);
+  writer.drain();
+  world->frame(1.f / 60.f);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("not saved"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not saved"), err.rfind("not saved")) << err;
+  EXPECT_TRUE(prefs.pending()) << "the failure makes the changes pending again";
+
+  std::filesystem::create_directories(folder);
+  world->frame(1.f / 60.f);
+  writer.drain();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/prefs.txt")) << "no retry without a change";
+  testing::internal::CaptureStderr();
+  prefs.set_int("c", 3);
+  world->frame(1.f / 60.f);
+  writer.drain();
+  world->frame(1.f / 60.f);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("saved again"), std::string::npos);
+  EXPECT_EQ(parse_prefs(slurp(folder + "/prefs.txt")).values, (PrefsMap{{"a", 1}, {"b", 2}, {"c", 3}}));
+  EXPECT_FALSE(prefs.pending());
+}
+
+}  // namespace
+}  // namespace sd

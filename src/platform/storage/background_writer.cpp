@@ -12,22 +12,54 @@ BackgroundWriter& BackgroundWriter::instance() {
   return writer;
 }
 
+void BackgroundWriter::finish(const Job& job) {
+  Outcome o;
+  o.ok = write_atomic(job.path, job.bytes, &o.error);
+  if (!o.ok) o.bytes = job.bytes;
+#if !defined(__wasi__)
+  std::lock_guard<std::mutex> lock(mutex_);
+#endif
+  outcomes_[job.path] = std::move(o);
+}
+
+bool BackgroundWriter::take_outcome(const std::string& path, Outcome& out) {
+#if !defined(__wasi__)
+  std::lock_guard<std::mutex> lock(mutex_);
+#endif
+  const auto it = outcomes_.find(path);
+  if (it == outcomes_.end()) return false;
+  out = std::move(it->second);
+  outcomes_.erase(it);
+  return true;
+}
+
+bool BackgroundWriter::busy_locked(const std::string& path) const {
+  return writing_ == path || std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
+}
+
+#if defined(__wasi__)
+// No threads: every write is made at once, on the caller's thread.
+BackgroundWriter::~BackgroundWriter() = default;
+void BackgroundWriter::set_enabled(bool) {}
+bool BackgroundWriter::enabled() const { return false; }
+void BackgroundWriter::submit(const std::string& path, std::string bytes) { finish({path, std::move(bytes)}); }
+bool BackgroundWriter::busy(const std::string&) const { return false; }
+void BackgroundWriter::drain() {}
+void BackgroundWriter::drain_if_busy(const std::string&) {}
+void BackgroundWriter::run() {}
+#else
+
 BackgroundWriter::~BackgroundWriter() {
   drain();
-#if !defined(__wasi__)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-#endif
 }
 
 void BackgroundWriter::set_enabled(bool on) {
-#if defined(__wasi__)
-  on = false;  // no threads: every write is made at once
-#endif
   if (!on) drain();
   std::lock_guard<std::mutex> lock(mutex_);
   enabled_ = on;
@@ -42,7 +74,6 @@ void BackgroundWriter::submit(const std::string& path, std::string bytes) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (enabled_) {
-#if !defined(__wasi__)
       const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
       if (waiting != queue_.end()) waiting->bytes = std::move(bytes);
       else queue_.push_back({path, std::move(bytes)});
@@ -50,23 +81,9 @@ void BackgroundWriter::submit(const std::string& path, std::string bytes) {
       lock.unlock();
       wake_.notify_one();
       return;
-#endif
     }
   }
   finish({path, std::move(bytes)});
-}
-
-bool BackgroundWriter::take_outcome(const std::string& path, Outcome& out) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = outcomes_.find(path);
-  if (it == outcomes_.end()) return false;
-  out = std::move(it->second);
-  outcomes_.erase(it);
-  return true;
-}
-
-bool BackgroundWriter::busy_locked(const std::string& path) const {
-  return writing_ == path || std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
 }
 
 bool BackgroundWriter::busy(const std::string& path) const {
@@ -84,14 +101,6 @@ void BackgroundWriter::drain() {
   idle_.wait(lock, [this] { return queue_.empty() && writing_.empty(); });
 }
 
-void BackgroundWriter::finish(const Job& job) {
-  Outcome o;
-  o.ok = write_atomic(job.path, job.bytes, &o.error);
-  if (!o.ok) o.bytes = job.bytes;
-  std::lock_guard<std::mutex> lock(mutex_);
-  outcomes_[job.path] = std::move(o);
-}
-
 void BackgroundWriter::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -107,5 +116,7 @@ void BackgroundWriter::run() {
     idle_.notify_all();
   }
 }
+
+#endif
 
 }  // namespace sd::files

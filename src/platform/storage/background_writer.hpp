@@ -12,12 +12,12 @@
 // the files work the same way in both cases.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <string>
 #if !defined(__wasi__)
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -61,13 +61,13 @@ private:
   bool busy_locked(const std::string& path) const;
   void finish(const Job& job);  // writes and records the outcome; the lock is not held
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_, idle_;
   std::deque<Job> queue_;
   std::map<std::string, Outcome> outcomes_;
   std::string writing_;  // the path under way; empty when none
   bool enabled_ = false, stopping_ = false;
 #if !defined(__wasi__)
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, idle_;
   std::thread thread_;
 #endif
 };

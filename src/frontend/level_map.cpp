@@ -110,7 +110,9 @@ void LevelController::awake() {
       // really holds it. When the save failed the file is still short, and reloading would
       // find it so for ever: the buttons are then set up from the list in memory instead.
       const std::optional<LevelList> saved = ReadWriteFile::ReadList(kListFile);
-      if (saved && saved->size() >= n) {
+      const auto& unsaved = world().service<ListFiles>().unsaved;  // known once ReadList has read
+      const bool on_disk = !unsaved || unsaved->path != ReadWriteFile::PathOf(kListFile);
+      if (saved && saved->size() >= n && on_disk) {
         world().load_scene(kMapBuildIndex);
       } else {
         Levels.clear();

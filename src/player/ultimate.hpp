@@ -1,7 +1,13 @@
-// The "Ultimate" button's action: one owned ultimate is spent on a blast that clears the screen
-// of enemy bullets and deals every enemy in play a heavy hit.
+// The "Ultimate" button's action: one owned ultimate is spent on a blast wave that spreads from
+// the ship over the whole view. The enemy bullets and enemies in play when it is fired are its
+// targets: each bullet vanishes as the wave's front passes it, nearest first, and each enemy
+// takes one heavy hit as the front reaches it; at the wave's end every target left has had its
+// turn. The work of a crowded screen is spread over the wave's frames rather than falling on one.
 #pragma once
 
+#include <vector>
+
+#include "enemies/enemy.hpp"
 #include "platform/core/world.hpp"
 
 namespace sd {
@@ -17,8 +23,25 @@ public:
   UltimateBlast() { operation<&UltimateBlast::Fire>("Fire"); }
 
   // Spends an ultimate and blasts; nothing when none is owned, the ship is gone, or the level
-  // is over.
+  // is over. A blast still spreading when another is fired ends at once.
   void Fire();
+  void update() override;
+
+  bool spreading() const { return spreading_; }
+  // The front's distance from where the blast began (world units).
+  float front() const { return front_; }
+
+private:
+  // Clears the target bullets and hits the target enemies within `radius` of the blast's centre.
+  void sweep(float radius);
+  bool spreading_ = false;
+  float elapsed_ = 0.f;
+  float front_ = 0.f;
+  float reach_ = 0.f;  // from the centre to the view's farthest corner
+  Vec3 centre_{0.f};
+  // The targets not reached yet (the lists keep their storage from blast to blast).
+  std::vector<Ref<Entity>> bullets_;
+  std::vector<Ref<EnemyCs>> enemies_;
 };
 
 }  // namespace sd

@@ -20,6 +20,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "platform/ui/ui.hpp"
+#include "player/ultimate.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "player/player.hpp"
@@ -128,7 +129,11 @@ protected:
       frames(30);  // on their way in
       const int before = SpawnEnemyPath::Ins->tong;
       click(w.find("Ultimate"));
-      ASSERT_LT(SpawnEnemyPath::Ins->tong, before);
+      // The blast's front reaches the wave within its spread over the view.
+      ASSERT_TRUE(wait_for([&] { return SpawnEnemyPath::Ins->tong < before; }, 0.7f));
+      // Until the blast is over, or the last enemy has died: the win's delay begins there.
+      const UltimateBlast& blast = *w.find("Ultimate")->get<UltimateBlast>();
+      ASSERT_TRUE(wait_for([&] { return SpawnEnemyPath::Ins->tong == 0 || !blast.spreading(); }, 1.f));
     }
     ASSERT_EQ(SpawnEnemyPath::Ins->tong, 0);
   }

@@ -270,6 +270,7 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   build();
   ui::Button& b = button("Ultimate");
   ASSERT_TRUE(b.interactable);
+  Entity& close = bullet_at(ship_at() + Vec3{0.25f, 0.2f, 0.f});  // about to hit the ship
   std::vector<Entity*> bullets = {&bullet_at({1.f, 1.f, 0.f}), &bullet_at({-2.f, 0.f, 0.f}), &bullet_at({0.f, 4.f, 0.f})};
   std::vector<EnemyCs*> enemies;
   for (Transform* t : gc().Trans->children())
@@ -279,14 +280,24 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   EXPECT_EQ(hb().ulti, 1);
   EXPECT_EQ(hb().textUlti->text, "1");
   EXPECT_TRUE(b.interactable);
+  // The front leaves the ship at once and passes the far side of the view at the wave's end.
+  EXPECT_FALSE(close.active_self()) << "the bullet at the ship goes in the frame of the press";
+  EXPECT_TRUE(bullets[2]->active_self()) << "the far one is not reached yet";
+  const UltimateBlast& blast = *w.find("Ultimate")->get<UltimateBlast>();
+  float front = blast.front();
+  frame();
+  EXPECT_GT(blast.front(), front) << "the front moves out";
+  EXPECT_TRUE(blast.spreading());
+  seconds(blast.wave_seconds);
+  EXPECT_FALSE(blast.spreading());
   for (Entity* x : bullets) EXPECT_FALSE(x->active_self());
-  ASSERT_EQ(guns->hits.size(), 3u);
+  ASSERT_EQ(guns->hits.size(), 3u) << "each enemy hit once";
   for (auto& [e, damage] : guns->hits) EXPECT_EQ(damage, 1500);
   for (EnemyCs* e : enemies) EXPECT_TRUE(e->IsDie);
   const Ref<Entity> wave = w.find("UltimateWave");
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->transform().position(), ship_at()) << "the wave starts at the ship";
-  seconds(0.7f);
+  seconds(0.1f);  // 0.7 s since the press
   EXPECT_EQ(disk_pref("Itemulti"), 1);
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->transform().local_scale().x, w.find("Ultimate")->get<UltimateBlast>()->wave_scale) << "and grows";

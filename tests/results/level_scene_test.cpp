@@ -124,6 +124,7 @@ TEST_F(LevelSceneTest, TheUltimateKillsTheFirstWaveThroughTheEnemiesOwnDamage) {
   frame(30);
   const int before = SpawnEnemyPath::Ins->tong;
   w.find("Ultimate")->get<ui::Button>()->on_click.invoke();
+  frame(40);  // the blast's wave spreads over the view
   EXPECT_EQ(SpawnEnemyPath::Ins->tong, before - 3) << "the three enemies of the first wave";
   EXPECT_EQ(ship().ScorePlayer, 300);
   EXPECT_EQ(w.service<Prefs>().get_int("Itemulti", -1), 0);

@@ -44,7 +44,7 @@ TEST(ResultsRunTest, PressingTheShieldAndTheUltimateSpendsThemOnDisk) {
   write(dir.file("prefs.txt"), "Itemprotect = 1\nItemulti = 2\n");
   write(dir.file("in.txt"), std::string("20 press ") + kShieldButton + "\n21 release\n" + "40 press " + kUltimateButton +
                                 "\n41 release\n");
-  const RunResult r = run_game("--headless --level 1 --frames 45 --seed 3 --data-dir " + dir.path() +
+  const RunResult r = run_game("--headless --level 1 --frames 85 --seed 3 --data-dir " + dir.path() +
                                " --input " + dir.file("in.txt") + " --report " + dir.file("r.json"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(pref_in(dir, "Itemprotect"), 0);

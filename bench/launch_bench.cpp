@@ -1,17 +1,23 @@
 // Launching the game in a window on a private X server (Xvfb): the time from starting the
 // program to the end of its first frame, and the most memory it holds meanwhile (its peak
 // resident size). The game runs one frame of the main menu (`--frames 1`) with a data folder of
-// its own and no sound device, and is timed to its exit, so the figure also holds its shut-down:
-// an upper bound of launch to first frame. The renderer is the game's own choice (SDL_RENDER_DRIVER
-// is not set).
+// its own and no sound device. The first frame's moment comes from the game's run report
+// (`first_frame_clock_us`, on the monotonic clock this side reads before it starts the game);
+// the time to the program's exit, its shut-down included, is reported beside. The renderer is
+// the game's own choice (SDL_RENDER_DRIVER is not set).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <time.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,12 +31,33 @@ namespace {
 
 struct Launch {
   bool ok = false;
-  double ms = 0.0;
+  double ms = 0.0;       // to the end of the first frame
+  double exit_ms = 0.0;  // to the program's exit
   double peak_mb = 0.0;
 };
 
+long long monotonic_us() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// The run report's first_frame_clock_us; -1 when it is not there.
+long long first_frame_us(const std::filesystem::path& report) {
+  std::ifstream f(report);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  constexpr std::string_view kKey = "\"first_frame_clock_us\": ";
+  const std::size_t at = text.find(kKey);
+  if (at == std::string::npos) return -1;
+  return std::strtoll(text.c_str() + at + kKey.size(), nullptr, 10);
+}
+
 Launch launch_once(const std::string& display, const std::filesystem::path& data) {
   const std::string cache = (data / "cache").string();
+  const std::filesystem::path report = data / "launch.json";
+  std::filesystem::remove(report);
+  const std::string report_path = report.string();
+  const long long t0_us = monotonic_us();
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) return {};
@@ -46,16 +73,18 @@ Launch launch_once(const std::string& display, const std::filesystem::path& data
     }
     const std::string dir = data.string();
     execl(STARDRIFT_GAME_BINARY, STARDRIFT_GAME_BINARY, "--frames", "1", "--data-dir", dir.c_str(), "--windowed",
-          static_cast<char*>(nullptr));
+          "--report", report_path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return {};
   Launch l;
-  l.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  l.exit_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const long long first = first_frame_us(report);
+  l.ms = static_cast<double>(first - t0_us) / 1000.0;
   l.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-  l.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  l.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && first > t0_us;
   return l;
 }
 
@@ -71,21 +100,24 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   // The first start writes the data folder's files and keeps the renderer's choice for this
   // display in the cache folder; the starts timed are the ones after it.
   launch_once(display.display(), data);
-  std::vector<double> ms;
+  std::vector<double> ms, exit_ms;
   double peak = 0.0;
   for (auto _ : state) {
     const Launch l = launch_once(display.display(), data);
     if (!l.ok) {
-      state.SkipWithError("the game did not run its frame and exit cleanly");
+      state.SkipWithError("the game did not run its frame, report it and exit cleanly");
       return;
     }
     ms.push_back(l.ms);
+    exit_ms.push_back(l.exit_ms);
     peak = std::max(peak, l.peak_mb);
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(exit_ms.begin(), exit_ms.end());
   const double median = ms[ms.size() / 2];
   state.counters["launch_ms"] = median;
   state.counters["worst_launch_ms"] = ms.back();
+  state.counters["launch_to_exit_ms"] = exit_ms[exit_ms.size() / 2];
   state.counters["peak_memory_mb"] = peak;
   sd::bench::record(sd::bench::keys::kLaunchMs, median);
   sd::bench::record(sd::bench::keys::kPeakMemoryMb, peak);

@@ -159,3 +159,32 @@ TEST_F(DrawListTest, TexturesThatDoNotRepeatAreNotCut) {
 
 }  // namespace
 }  // namespace sd
+
+namespace sd {
+namespace {
+
+// Only an image with a fully transparent pixel is bled; an opaque one is uploaded as it is,
+// which is what bleeding it would give.
+TEST(BleedTest, OnlyClearPixelsTakeTheirNeighboursColourAndOpaqueImagesNeedNothing) {
+  auto image = [](int w, std::initializer_list<std::uint8_t> px) {
+    Image img;
+    img.width = w;
+    img.rgba = px;
+    img.height = static_cast<int>(img.rgba.size()) / 4 / w;
+    return img;
+  };
+  const Image opaque = image(2, {10, 20, 30, 255, 1, 2, 3, 1, 4, 5, 6, 128, 7, 8, 9, 255});
+  EXPECT_FALSE(has_clear_pixels(opaque));
+  EXPECT_EQ(bleed_edges(opaque).rgba, opaque.rgba);
+  EXPECT_FALSE(has_clear_pixels(Image{}));
+  EXPECT_FALSE(has_clear_pixels(image(1, {0, 0, 0, 7}))) << "faint is not clear";
+
+  // A red pixel, then two clear black ones: both reach red within the two passes, still clear.
+  const Image edge = image(3, {200, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_TRUE(has_clear_pixels(edge));
+  const Image bled = bleed_edges(edge);
+  EXPECT_EQ(bled.rgba, (std::vector<std::uint8_t>{200, 0, 0, 255, 200, 0, 0, 0, 200, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace sd

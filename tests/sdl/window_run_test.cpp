@@ -2,6 +2,7 @@
 // and stops, and in a window a scripted input plays as it does headless.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,40 @@ TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless
       ASSERT_EQ(r.exit_code, 0) << r.out;
       EXPECT_EQ(scene_of(dir.file("r.json")), c.scene) << r.out;
     }
+  }
+}
+
+// A window run's report says when its first frame was presented, on the monotonic clock; a
+// headless run's, which presents nothing, does not.
+TEST(WindowRunTest, TheReportGivesTheFirstFramesMomentOnTheMonotonicClock) {
+  sdl::VirtualDisplay display;
+  ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
+  auto now_us = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  };
+  for (const bool headless : {false, true}) {
+    test::TempDir dir;
+    std::vector<std::string> args = {"--frames", "5", "--data-dir", dir.path(), "--report", dir.file("r.json")};
+    if (headless) args.push_back("--headless");
+    const long long before = now_us();
+    const test::GameProcess r = test::run_game_process(
+        args, headless ? std::vector<std::string>{} : test::window_environment(display.display()));
+    const long long after = now_us();
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::ifstream f(dir.file("r.json"));
+    const std::string json{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::string key = "\"first_frame_clock_us\": ";
+    const std::size_t at = json.find(key);
+    if (headless) {
+      EXPECT_EQ(at, std::string::npos) << json;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << json;
+    const long long first = std::stoll(json.substr(at + key.size()));
+    EXPECT_GT(first, before);
+    EXPECT_LT(first, after);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #include "platform/app/input_script.hpp"
@@ -19,6 +20,8 @@ JsonObject RunReport::build(World& w) const {
   o.set("entities_active", w.active_entity_count());
   o.set("entities_total", w.entity_count());  // every space: scene, persistent, templates
   o.set("entities_pooled", 0);
+  if (const FirstFrame* first = w.find_service<FirstFrame>(); first && first->clock_us >= 0)
+    o.set("first_frame_clock_us", first->clock_us);
   // The buttons a player can press now, centres in reference-canvas pixels.
   std::vector<std::string> buttons;
   std::vector<ui::UiSystem::VisibleButton> seen;
@@ -76,6 +79,11 @@ bool SteppedRun::step() {
     for (auto& h : hooks->frame_seconds) h(world_, seconds);
   world_.frame(seconds);
   backend_.present(world_);
+  if (frames_ == 0 && !options_.headless) {  // a headless run presents nothing (and stays repeatable)
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    world_.service<FirstFrame>().clock_us = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  }
   ++frames_;
   if (world_.quit_requested() || (limit >= 0 && frames_ >= limit)) over_ = true;
   return !over_;

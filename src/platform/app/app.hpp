@@ -25,6 +25,15 @@ private:
   std::vector<Contributor> contributors_;
 };
 
+// When the run's first frame was presented, on the system's monotonic clock (CLOCK_MONOTONIC,
+// microseconds): a harness that notes the clock before it starts the game gets launch to first
+// frame from the run report's `first_frame_clock_us`, without the run's end in it. Window runs
+// only: a headless run presents nothing, and its report stays the same from run to run.
+class FirstFrame : public Service {
+public:
+  long long clock_us = -1;  // not yet
+};
+
 // Options the run was started with, for components that need them.
 class LaunchOptions : public Service {
 public:

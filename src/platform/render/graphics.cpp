@@ -168,6 +168,14 @@ void DrawList::wrapped_quad(const DrawState& state, const Vec2 pos[4], Vec2 uv_t
   }
 }
 
+bool has_clear_pixels(const Image& img) {
+  const std::size_t n = std::min(img.rgba.size(), static_cast<std::size_t>(std::max(img.width, 0)) *
+                                                      static_cast<std::size_t>(std::max(img.height, 0)) * 4);
+  for (std::size_t i = 3; i < n; i += 4)
+    if (img.rgba[i] == 0) return true;
+  return false;
+}
+
 Image bleed_edges(const Image& src) {
   Image out = src;
   if (!src.has_pixels() || src.width <= 0 || src.height <= 0) return out;

@@ -53,6 +53,9 @@ struct RectI {
 // neighbours, so that linear filtering of straight alpha does not darken the edges of shapes
 // (what every backend's drawer uploads).
 Image bleed_edges(const Image& src);
+// Whether the image has a fully transparent pixel, that is whether bleed_edges can change it: an
+// opaque image (a background) is uploaded as it is, without the copy.
+bool has_clear_pixels(const Image& img);
 
 // The largest rectangle of the given aspect (width / height) centred in an output of
 // out_w x out_h pixels: the letterboxed view.

@@ -189,8 +189,10 @@ std::uint32_t WebBackend::texture_for(const std::shared_ptr<const Texture>& t) {
   Cached& c = textures_[t->uid()];
   if (c.id && c.version == t->version()) return c.id;
   if (!c.id) c.id = next_texture_++;
-  const Image up = bleed_edges(img);
-  host::texture_upload(c.id, up.width, up.height, up.rgba.data(), t->smooth ? 1 : 0);
+  const bool bleed = has_clear_pixels(img);
+  const Image up = bleed ? bleed_edges(img) : Image{};
+  const Image& pixels = bleed ? up : img;
+  host::texture_upload(c.id, pixels.width, pixels.height, pixels.rgba.data(), t->smooth ? 1 : 0);
   c.version = t->version();
   c.owner = t;
   return c.id;

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "platform/app/huge_pages.hpp"
 #include "scorecard.hpp"
 
 int main(int argc, char** argv) {
+  sd::heap_on_huge_pages();  // as the game does
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include "content/content.hpp"
 #include "content/launch.hpp"
 #include "platform/app/app.hpp"
+#include "platform/app/huge_pages.hpp"
 #include "platform/app/replay.hpp"
 #include "platform/formats/cli.hpp"
 #include "platform/storage/prefs.hpp"
@@ -14,6 +15,7 @@
 #include "services/window_prefs.hpp"
 
 int main(int argc, char** argv) {
+  sd::heap_on_huge_pages();  // before the heap fills with entities
   std::vector<std::string> args(argv + 1, argv + argc);
   const sd::ParseResult parsed = sd::parse_command_line(args);
   if (!parsed.error.empty()) {

@@ -5,6 +5,12 @@
 #include <vector>
 
 namespace sd {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer frames come straight from the heap, so a use after free is caught.
+void* Sequence::promise_type::operator new(std::size_t size) { return ::operator new(size); }
+void Sequence::promise_type::operator delete(void* p, std::size_t) { ::operator delete(p); }
+#else
 namespace {
 
 // Free lists of coroutine frames by size class (64-byte steps up to 4 KiB). Frames are reused
@@ -38,11 +44,6 @@ std::size_t size_class(std::size_t size) { return (size + kStep - 1) / kStep; }
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer frames come straight from the heap, so a use after free is caught.
-void* Sequence::promise_type::operator new(std::size_t size) { return ::operator new(size); }
-void Sequence::promise_type::operator delete(void* p, std::size_t) { ::operator delete(p); }
-#else
 void* Sequence::promise_type::operator new(std::size_t size) {
   const std::size_t c = size_class(size);
   if (c < kClasses) {

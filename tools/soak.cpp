@@ -74,6 +74,17 @@ double cpu_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// What the kernel did for the thread so far: its system time (ms) and its page faults.
+struct KernelShare {
+  double sys_ms = 0;
+  long faults = 0;
+};
+KernelShare kernel_share() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return {static_cast<double>(u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_stime.tv_usec) / 1e3, u.ru_minflt + u.ru_majflt};
+}
+
 struct Peaks {
   std::size_t active = 0, total = 0, pooled = 0, pool_storage = 0;
   std::map<std::string, std::size_t> by_template;
@@ -118,15 +129,18 @@ public:
     std::string where;     // the peaks' key: the level, or the stretch
     long long since = 0;   // frames since the scene (or the attempt) began
     long long made = 0;    // entities the frame added to the world (new clones: a pool ran dry)
+    double sys_ms = 0;     // of `ms`, the kernel's share for the thread (page faults, system calls)
+    long faults = 0;       // page faults in the frame
   };
 
-  void add(double ms, double wall_ms, long long frame, const std::string& where, long long since, long long made = 0) {
+  void add(double ms, double wall_ms, long long frame, const std::string& where, long long since, long long made = 0,
+           KernelShare kernel = {}) {
     ++bins_[bin(ms)];
     ++wall_bins_[bin(wall_ms)];
     ++count_;
     worst_wall_ = std::max(worst_wall_, wall_ms);
     if (slowest_.size() < kKept || ms > slowest_.back().ms) {
-      slowest_.push_back({ms, wall_ms, frame, where, since, made});
+      slowest_.push_back({ms, wall_ms, frame, where, since, made, kernel.sys_ms, kernel.faults});
       std::sort(slowest_.begin(), slowest_.end(), [](const Frame& x, const Frame& y) { return x.ms > y.ms; });
       if (slowest_.size() > kKept) slowest_.pop_back();
     }
@@ -184,12 +198,14 @@ public:
     hooks.frame_seconds.push_back([this](sd::World&, float&) {
       last_ = Clock::now();
       last_cpu_ = cpu_ms();
+      last_kernel_ = kernel_share();
     });
   }
 
   void frame(sd::World& w) {
     const Clock::time_point now = Clock::now();
     const double cpu = cpu_ms();
+    const KernelShare kernel = kernel_share();
     // The scene as it is now: its name and, in a level, the attempt (a retry loads the level
     // scene again under the same name).
     std::string scene = w.scene_name();
@@ -206,8 +222,9 @@ public:
         loads_.add(ms, wall, frame_, scene_, since);
       } else {
         const long long made = static_cast<long long>(w.entity_count()) - static_cast<long long>(entities_);
-        by_scene_[scene_].add(ms, wall, frame_, key_, since, made);
-        if (scene_ == sd::content::kLevelScene) play_.add(ms, wall, frame_, key_, since, made);
+        const KernelShare share{kernel.sys_ms - last_kernel_.sys_ms, kernel.faults - last_kernel_.faults};
+        by_scene_[scene_].add(ms, wall, frame_, key_, since, made, share);
+        if (scene_ == sd::content::kLevelScene) play_.add(ms, wall, frame_, key_, since, made, share);
       }
     }
     first_of_scene_ = changed;
@@ -281,6 +298,7 @@ public:
 private:
   Clock::time_point last_;
   double last_cpu_ = 0;
+  KernelShare last_kernel_;
   bool started_ = false, first_of_scene_ = true, on_map_ = false, warming_ = false;
   long long frame_ = 0, scene_began_ = 0;
   std::size_t entities_ = 0;  // the world's entities as the previous frame began
@@ -549,8 +567,9 @@ int main(int argc, char** argv) {
     report.set_raw("frames_by_scene", sd::json_array(scene_rows));
     // The slowest frames of play, to find what made them slow.
     for (const Times::Frame& f : t.slowest())
-      std::printf("  slow frame of play %lld (%s, frame %lld of the attempt, %lld entities more): %.3f ms\n", f.frame, f.where.c_str(),
-                  f.since, f.made, f.ms);
+      std::printf("  slow frame of play %lld (%s, frame %lld of the attempt, %lld entities more): %.3f ms, of it %.3f ms "
+                  "in the kernel, %ld page faults\n",
+                  f.frame, f.where.c_str(), f.since, f.made, f.ms, f.sys_ms, f.faults);
     if (slow > 0 && a.frame_limit > 0)
       failures.push_back(std::to_string(slow) + " frames of play were slower than " + std::to_string(a.frame_limit) + " times the median");
   }

@@ -39,10 +39,12 @@ void UltimateBlast::Fire() {
 
   if (SoundController* s = SoundController::Instance.get()) s->PlaySoundEffect(Sounds::ulti);
   const Vec3 at = hb->transform().position();
+  reach_ = reach_of_view(at);
   if (Entity* fx = effect.get()) {
     if (Entity* wave = ObjectPool::Get().Take(fx, at, Quat{1.f, 0.f, 0.f, 0.f})) {
       wave->transform().set_local_scale(fx->transform().local_scale());  // a pooled wave has grown before
-      world().tweens().scale(wave->transform(), Vec3{wave_scale, wave_scale, 1.f}, wave_seconds);
+      const float scale = std::max(wave_scale, wave_radius > 0.f ? reach_ / wave_radius : 0.f);
+      world().tweens().scale(wave->transform(), Vec3{scale, scale, 1.f}, wave_seconds);
     }
   }
   if (CameraShake* cam = CameraShake::Ins.get()) cam->shake = shake;
@@ -57,7 +59,6 @@ void UltimateBlast::Fire() {
     else if (EnemyCs* enemy = e.get<EnemyCs>(); enemy && !enemy->IsDie) enemies_.emplace_back(enemy);
   }
   centre_ = at;
-  reach_ = reach_of_view(at);
   spreading_ = true;
   // The front leaves at once, a frame's step: what is about to hit the ship goes in this very
   // frame.

@@ -300,7 +300,12 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   seconds(0.1f);  // 0.7 s since the press
   EXPECT_EQ(disk_pref("Itemulti"), 1);
   ASSERT_TRUE(wave);
-  EXPECT_EQ(wave->transform().local_scale().x, w.find("Ultimate")->get<UltimateBlast>()->wave_scale) << "and grows";
+  // It grows until its ring reaches the view's farthest corner (the view is 5.625 x 10 about
+  // the origin).
+  const Vec3 from = ship_at();
+  const float corner = std::hypot(2.8125f + std::abs(from.x), 5.f + std::abs(from.y));
+  EXPECT_GE(wave->transform().local_scale().x, blast.wave_scale) << "and grows";
+  EXPECT_NEAR(wave->transform().local_scale().x * blast.wave_radius, corner, 0.05f) << "to the farthest corner";
 
   b.on_click.invoke();
   EXPECT_EQ(hb().ulti, 0);

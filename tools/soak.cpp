@@ -22,7 +22,10 @@
 //    by more than a quarter and 64;
 //  - a frame of play (the level scene) takes more than --frame-limit (10) times the median
 //    frame of play, in the thread's processor time (other processes on a shared machine do
-//    not count). A frame's time is the game's: from the world's update through presenting and
+//    not count). In the campaign, the frames over the limit are timed again in a replay of
+//    the same run (same seed, so the same frames), and a frame counts only when it is over the
+//    limit both times: another tenant's burst on a shared machine slows one frame once, the
+//    game's own cost slows it every time. A frame's time is the game's: from the world's update through presenting and
 //    the next poll, without the input sources' turn (the autopilot deciding). The frames that
 //    load a scene or are its first (or come while the level's pools still fill in the
 //    background), and those of the menus and the map (where a press lays
@@ -162,7 +165,7 @@ public:
 
 private:
   static constexpr std::size_t kBins = 2048;  // 1 us to beyond a minute
-  static constexpr std::size_t kKept = 8;
+  static constexpr std::size_t kKept = 32;
   static constexpr double kStep = 1.01;
   static std::size_t bin(double ms) {
     if (!(ms > 0.001)) return 0;
@@ -225,6 +228,8 @@ public:
         const KernelShare share{kernel.sys_ms - last_kernel_.sys_ms, kernel.faults - last_kernel_.faults};
         by_scene_[scene_].add(ms, wall, frame_, key_, since, made, share);
         if (scene_ == sd::content::kLevelScene) play_.add(ms, wall, frame_, key_, since, made, share);
+        if (retime && scene_ == sd::content::kLevelScene)
+          if (const auto it = retime->find(frame_); it != retime->end()) it->second = {key_, ms};
       }
     }
     first_of_scene_ = changed;
@@ -288,6 +293,14 @@ public:
 
   // Where the peaks of a frame go, when not by scene and level (endless: by ten minutes).
   std::function<std::string(sd::World&)> segment_of;
+
+  // A replay's watch: the frames of play to time again (by their number in the run), and what
+  // this run measured for each (its place, its processor time; ms < 0: not reached as play).
+  struct Retimed {
+    std::string where;
+    double ms = -1;
+  };
+  std::map<long long, Retimed>* retime = nullptr;
 
   Times play_, loads_;                  // frames of play; frames that load or begin a scene
   std::map<std::string, Times> by_scene_;  // the other frames by scene, play among them
@@ -570,8 +583,49 @@ int main(int argc, char** argv) {
       std::printf("  slow frame of play %lld (%s, frame %lld of the attempt, %lld entities more): %.3f ms, of it %.3f ms "
                   "in the kernel, %ld page faults\n",
                   f.frame, f.where.c_str(), f.since, f.made, f.ms, f.sys_ms, f.faults);
-    if (slow > 0 && a.frame_limit > 0)
-      failures.push_back(std::to_string(slow) + " frames of play were slower than " + std::to_string(a.frame_limit) + " times the median");
+    std::size_t judged_slow = slow;
+    if (slow > 0 && a.frame_limit > 0 && a.part == "campaign" && slow <= t.slowest().size()) {
+      // A frame over the limit is timed again in a replay of the same run (the campaign is
+      // deterministic: the same seed plays the same frames), and counts as slow only when it is
+      // over the limit both times. On a shared machine another tenant's burst can slow any one
+      // frame; the game's own cost slows the same frame every time.
+      std::map<long long, Watch::Retimed> again;
+      for (const Times::Frame& f : t.slowest())
+        if (f.ms > limit) again[f.frame] = {};
+      Watch replay;
+      replay.retime = &again;
+      sd::Options given;
+      given.assets_dir = a.assets;
+      std::fprintf(stderr, "soak: %zu frames over the limit; the campaign plays again to time them once more\n", again.size());
+      const sd::pilot::CampaignRecord c2 =
+          sd::pilot::play_campaign(given, a.seed, folder + "/replay", a.from, a.to, [&replay](sd::World& w) { replay.install(w); });
+      judged_slow = 0;
+      std::vector<std::string> rows;
+      for (const Times::Frame& f : t.slowest()) {
+        if (!(f.ms > limit)) continue;
+        const Watch::Retimed& r = again[f.frame];
+        const bool same = r.ms >= 0 && r.where == f.where;
+        const bool confirmed = !same || r.ms > limit;  // a replay that went elsewhere confirms nothing away
+        judged_slow += confirmed ? 1 : 0;
+        std::printf("  frame of play %lld (%s) over the limit of %.3f ms: %.3f ms, in the replay %s%.3f ms: %s\n", f.frame,
+                    f.where.c_str(), limit, f.ms, same ? "" : "(not the same frame) ", r.ms,
+                    confirmed ? "slow both times" : "not slow again");
+        sd::JsonObject row;
+        row.set("frame", f.frame);
+        row.set("where", f.where);
+        row.set("ms", f.ms);
+        row.set("replay_ms", r.ms);
+        row.set("replay_same_frame", same);
+        row.set("slow_both_times", confirmed);
+        rows.push_back(row.str());
+      }
+      if (!c2.error.empty()) failures.push_back("the replay of the campaign: " + c2.error);
+      report.set_raw("frames_over_limit_retimed", sd::json_array(rows));
+    }
+    report.set("frames_slow_both_times", judged_slow);
+    if (judged_slow > 0 && a.frame_limit > 0)
+      failures.push_back(std::to_string(judged_slow) + " frames of play were slower than " + std::to_string(a.frame_limit) +
+                         " times the median" + (a.part == "campaign" ? " (in the run and in its replay)" : ""));
   }
   if (watch.loads_.count() > 0) {
     const Times::Frame& load = watch.loads_.slowest().front();

@@ -176,6 +176,8 @@ TEST(BleedTest, OnlyClearPixelsTakeTheirNeighboursColourAndOpaqueImagesNeedNothi
   const Image opaque = image(2, {10, 20, 30, 255, 1, 2, 3, 1, 4, 5, 6, 128, 7, 8, 9, 255});
   EXPECT_FALSE(has_clear_pixels(opaque));
   EXPECT_EQ(bleed_edges(opaque).rgba, opaque.rgba);
+  Image scratch;
+  EXPECT_EQ(&upload_pixels(opaque, scratch), &opaque) << "uploaded as it is";
   EXPECT_FALSE(has_clear_pixels(Image{}));
   EXPECT_FALSE(has_clear_pixels(image(1, {0, 0, 0, 7}))) << "faint is not clear";
 
@@ -184,6 +186,7 @@ TEST(BleedTest, OnlyClearPixelsTakeTheirNeighboursColourAndOpaqueImagesNeedNothi
   EXPECT_TRUE(has_clear_pixels(edge));
   const Image bled = bleed_edges(edge);
   EXPECT_EQ(bled.rgba, (std::vector<std::uint8_t>{200, 0, 0, 255, 200, 0, 0, 0, 200, 0, 0, 0}));
+  EXPECT_EQ(upload_pixels(edge, scratch).rgba, bled.rgba) << "the bled copy";
 }
 
 }  // namespace

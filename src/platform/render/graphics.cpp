@@ -176,6 +176,12 @@ bool has_clear_pixels(const Image& img) {
   return false;
 }
 
+const Image& upload_pixels(const Image& src, Image& scratch) {
+  if (!has_clear_pixels(src)) return src;
+  scratch = bleed_edges(src);
+  return scratch;
+}
+
 Image bleed_edges(const Image& src) {
   Image out = src;
   if (!src.has_pixels() || src.width <= 0 || src.height <= 0) return out;

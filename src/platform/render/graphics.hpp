@@ -53,9 +53,11 @@ struct RectI {
 // neighbours, so that linear filtering of straight alpha does not darken the edges of shapes
 // (what every backend's drawer uploads).
 Image bleed_edges(const Image& src);
-// Whether the image has a fully transparent pixel, that is whether bleed_edges can change it: an
-// opaque image (a background) is uploaded as it is, without the copy.
+// Whether the image has a fully transparent pixel, that is whether bleed_edges can change it.
 bool has_clear_pixels(const Image& img);
+// What a drawer uploads for `src`: `src` itself when it is opaque (a background: no copy), else
+// its bled copy, made in `scratch`.
+const Image& upload_pixels(const Image& src, Image& scratch);
 
 // The largest rectangle of the given aspect (width / height) centred in an output of
 // out_w x out_h pixels: the letterboxed view.

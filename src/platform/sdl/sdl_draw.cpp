@@ -35,9 +35,8 @@ SDL_Texture* Drawer::texture_for(const std::shared_ptr<const Texture>& t) {
     c.h = t->height();
     SDL_SetTextureScaleMode(c.texture, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   }
-  const bool bleed = has_clear_pixels(img);
-  const Image up = bleed ? bleed_edges(img) : Image{};
-  const Image& pixels = bleed ? up : img;
+  Image scratch;
+  const Image& pixels = upload_pixels(img, scratch);
   SDL_UpdateTexture(c.texture, nullptr, pixels.rgba.data(), pixels.width * 4);
   c.version = t->version();
   c.owner = t;

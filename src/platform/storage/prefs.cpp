@@ -187,7 +187,7 @@ void Prefs::end_frame(World&) {
     if (pending_ && retry_) flush();
     return;
   }
-  if (!path_.empty() && writer.busy(path_) == false) collect_write();
+  if (!path_.empty() && !writer.busy(path_)) collect_write();  // without waiting
   if (!pending_ || !retry_ || path_.empty() || scratch_) return;
   writer.submit(path_, format_prefs(values_));
   pending_ = false;

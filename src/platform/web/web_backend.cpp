@@ -189,9 +189,8 @@ std::uint32_t WebBackend::texture_for(const std::shared_ptr<const Texture>& t) {
   Cached& c = textures_[t->uid()];
   if (c.id && c.version == t->version()) return c.id;
   if (!c.id) c.id = next_texture_++;
-  const bool bleed = has_clear_pixels(img);
-  const Image up = bleed ? bleed_edges(img) : Image{};
-  const Image& pixels = bleed ? up : img;
+  Image scratch;
+  const Image& pixels = upload_pixels(img, scratch);
   host::texture_upload(c.id, pixels.width, pixels.height, pixels.rgba.data(), t->smooth ? 1 : 0);
   c.version = t->version();
   c.owner = t;

@@ -9,7 +9,7 @@
 namespace sd {
 namespace {
 
-class Mover : public Behaviour<Mover> {
+class Mover : public ComponentOf<Mover> {
 public:
   void update() override { transform().translate({0.f, world().time().delta_time, 0.f}); }
 };
@@ -45,10 +45,10 @@ void BM_Tweens2000Move(benchmark::State& state) {
 }
 BENCHMARK(BM_Tweens2000Move);
 
-class Bullet : public Behaviour<Bullet> {
+class Bullet : public ComponentOf<Bullet> {
 public:
   float speed = 5.f;
-  void on_enable() override { speed = 5.f; }
+  void on_activate() override { speed = 5.f; }
 };
 
 void BM_PoolTakeGiveBack1000(benchmark::State& state) {

@@ -68,7 +68,7 @@ struct LevelWorld {
     if (!gc || !gc->Trans) return nullptr;
     for (const Transform* t : gc->Trans->children()) {
       const Entity& e = t->entity();
-      if (!e.active_self() || e.tag != "enemyShip" || t->position().y > 4.6f) continue;
+      if (!e.active() || e.tag != "enemyShip" || t->position().y > 4.6f) continue;
       if (!best || t->position().y < best->position().y) best = t;
     }
     return best;
@@ -105,7 +105,7 @@ struct LevelWorld {
     if (!gc || !gc->Trans) return 0;
     for (const Transform* t : gc->Trans->children()) {
       const Entity& e = t->entity();
-      if (e.active_self() && e.tag == tag) ++n;
+      if (e.active() && e.tag == tag) ++n;
     }
     return n;
   }

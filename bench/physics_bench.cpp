@@ -21,11 +21,11 @@ namespace {
 constexpr int kBulletLayer = 9;
 constexpr float kHalfWidth = 2.8125f, kHalfHeight = 5.f;
 
-class ContactCounter : public Behaviour<ContactCounter> {
+class ContactCounter : public ComponentOf<ContactCounter> {
 public:
   long long* events = nullptr;
-  void on_trigger_enter(Collider&) override { ++*events; }
-  void on_trigger_exit(Collider&) override { ++*events; }
+  void on_overlap_begin(Collider&) override { ++*events; }
+  void on_overlap_end(Collider&) override { ++*events; }
 };
 
 struct Scene {

@@ -20,7 +20,7 @@ namespace {
 
 using namespace sd;
 
-class Mover : public Behaviour<Mover> {
+class Mover : public ComponentOf<Mover> {
 public:
   Vec3 velocity{0.f};
   float spin = 0.f;
@@ -66,7 +66,7 @@ void build_scene(World& world, int count, bool turned = false) {
     e.transform().set_position({world.random().range(-2.8f, 2.8f), world.random().range(-5.f, 5.f), 0.f});
     auto& r = e.add<SpriteRenderer>();
     r.sprite = looks[i % 3];
-    r.sorting_order = i % 3;
+    r.draw_order = i % 3;
     auto& m = e.add<Mover>();
     m.velocity = {world.random().range(-1.f, 1.f), world.random().range(-3.f, -0.5f), 0.f};
     m.spin = world.random().range(-90.f, 90.f);
@@ -74,12 +74,12 @@ void build_scene(World& world, int count, bool turned = false) {
   Entity& canvas = world.create("Canvas");
   canvas.add<ui::Canvas>();
   Entity& label = ui::create_element(world, "Score", canvas);
-  label.get<ui::RectTransform>()->place({0.5f, 1.f}, {0.f, -60.f}, {600.f, 80.f});
+  label.get<ui::LayoutBox>()->place({0.5f, 1.f}, {0.f, -60.f}, {600.f, 80.f});
   label.add<ui::Text>().text = "SCORE 123456";
   Entity& bar = ui::create_element(world, "Bar", canvas);
-  bar.get<ui::RectTransform>()->place({0.5f, 1.f}, {0.f, -130.f}, {400.f, 24.f});
+  bar.get<ui::LayoutBox>()->place({0.5f, 1.f}, {0.f, -130.f}, {400.f, 24.f});
   auto& fill = bar.add<ui::Image>();
-  fill.type = ui::ImageType::Filled;
+  fill.fit = ui::ImageFit::Fill;
   fill.set_fill_amount(0.6f);
 }
 

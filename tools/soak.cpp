@@ -263,8 +263,8 @@ public:
     Peaks& peaks = peaks_[key];
     peaks.take(p);
     if (pool)
-      pool->for_each_pool([&peaks](const sd::Entity& prefab, std::size_t n) {
-        std::size_t& most = peaks.by_template[prefab.name];
+      pool->for_each_pool([&peaks](const sd::Entity& tpl, std::size_t n) {
+        std::size_t& most = peaks.by_template[tpl.name];
         most = std::max(most, n);
       });
     if (gc) ++play_frames_;

@@ -17,7 +17,7 @@ BossCs::BossCs() {
   operation<&BossCs::SpawnDanEnemy2>("SpawnDanEnemy2");
 }
 
-void BossCs::awake() { ++world().service<BossTally>().seen; }
+void BossCs::on_create() { ++world().service<BossTally>().seen; }
 
 // --- Set-up and the bar ------------------------------------------------------------------------
 
@@ -28,7 +28,7 @@ void BossCs::start() {
   const Entity* source = gc->thanhmauBoss.get();
   if (!source) return;
   // A plain clone: it keeps the source's active state and its fill.
-  Entity& bar = world().instantiate(*source);
+  Entity& bar = world().clone(*source);
   mauboss = &bar.transform();
   Entity* holder = world().find("MauBoss");
   if (!holder) return;
@@ -39,8 +39,8 @@ void BossCs::start() {
   if (!fill) return;
   Barboss = fill->get<ui::Image>();
   if (!Barboss) return;
-  invoke_repeating("SpawnDanEnemy", kFanDelay, kVolleyPeriod);
-  invoke_repeating("SpawnDanEnemy2", kSprayDelay, kVolleyPeriod);
+  call_every("SpawnDanEnemy", kFanDelay, kVolleyPeriod);
+  call_every("SpawnDanEnemy2", kSprayDelay, kVolleyPeriod);
 }
 
 void BossCs::update() {
@@ -56,7 +56,7 @@ bool BossCs::setHealthBar(float myHealth) {
 
 // --- Hits and the death ------------------------------------------------------------------------
 
-void BossCs::on_trigger_enter(Collider& other) {
+void BossCs::on_overlap_begin(Collider& other) {
   Entity& shot = other.entity();
   if (shot.tag != "BulletPlayer") return;
   // A shot that lands in the same physics step as the killing one meets a boss that is already
@@ -69,7 +69,7 @@ void BossCs::on_trigger_enter(Collider& other) {
   if (!SubtractionHealthBoss()) return;
   // The shot goes. Given back rather than destroyed, so that a pooled shot is used again instead
   // of being made anew; a shot the pool did not hand out is destroyed by the give-back.
-  if (shot.active_self()) pool.GiveBack(shot);
+  if (shot.active()) pool.GiveBack(shot);
 }
 
 namespace {

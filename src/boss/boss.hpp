@@ -23,7 +23,7 @@ struct BossTally : Service {
   int killed = 0;  // bosses whose death was applied
 };
 
-class BossCs : public Behaviour<BossCs> {
+class BossCs : public ComponentOf<BossCs> {
 public:
   // Authored.
   int ScoreValue = 0;           // added to the level score at the death
@@ -50,14 +50,14 @@ public:
 
   BossCs();
 
-  void awake() override;  // counted as seen
+  void on_create() override;  // counted as seen
   // Set-up, in order; a missing bar, "MauBoss" or "healthBarBoss" ends it at that step (and the
   // volleys are then never started).
   void start() override;
   // The bar follows the boss.
   void update() override;
   // A player shot ("BulletPlayer"): the hit effect, one hit, the shot goes.
-  void on_trigger_enter(Collider& other) override;
+  void on_overlap_begin(Collider& other) override;
 
   // One hit of DanControler::Instance's damage. False when nothing was applied: no projectile
   // has been created yet, the boss's death has already been applied, or the hit ended at the bar

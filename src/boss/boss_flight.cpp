@@ -81,7 +81,7 @@ void BossFlight::show_death() {
 
 void BossFlight::leave() {
   leaving_ = true;
-  if (BossCs* boss = entity().get<BossCs>()) boss->cancel_invoke();  // no more volleys
+  if (BossCs* boss = entity().get<BossCs>()) boss->cancel_calls();  // no more volleys
   world().tweens().kill(transform());
   const Vec3 at = transform().position();
   const IdRef<BossFlight> self(this);
@@ -126,7 +126,7 @@ Sequence BossArrival::arrive() {
   GamePlayController* gc = GamePlayController::Instance.get();
   Entity* tpl = boss.get();
   if (!gc || !gc->Trans || !tpl) co_return;
-  placed_ = &world().instantiate(*tpl, gc->Trans.get(), appear, Quat{1.f, 0.f, 0.f, 0.f});
+  placed_ = &world().clone(*tpl, gc->Trans.get(), appear, Quat{1.f, 0.f, 0.f, 0.f});
 }
 
 }  // namespace sd

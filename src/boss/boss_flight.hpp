@@ -10,7 +10,7 @@
 
 namespace sd {
 
-class BossFlight : public Behaviour<BossFlight> {
+class BossFlight : public ComponentOf<BossFlight> {
 public:
   std::vector<Vec3> sweep;     // the loop it flies for ever, from and back to its first point
   float entry_seconds = 2.5f;  // from where it appears to the loop's first point
@@ -37,7 +37,7 @@ private:
 };
 
 // On the boss's bar once the boss is dead: the empty bar fades out and goes.
-class BarFade : public Behaviour<BarFade> {
+class BarFade : public ComponentOf<BarFade> {
 public:
   float seconds = 0.8f;
 
@@ -47,7 +47,7 @@ private:
   float elapsed_ = 0.f;
 };
 
-class BossArrival : public Behaviour<BossArrival> {
+class BossArrival : public ComponentOf<BossArrival> {
 public:
   Ref<Entity> boss;          // the boss template
   std::vector<int> levels;   // the levels (normal mode) that place it

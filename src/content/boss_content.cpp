@@ -82,7 +82,7 @@ Entity& build_boss_arrival(World& w, const LevelTemplates& t) {
 void report_boss(World& w, JsonObject& o) {
   const BossCs* current = nullptr;
   for (const Entity* e : w.entities())
-    if (e && e->active_in_hierarchy() && !e->pending_destroy())
+    if (e && e->active_in_tree() && !e->pending_destroy())
       if (const BossCs* b = e->get<BossCs>()) {
         current = b;
         break;

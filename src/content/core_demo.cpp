@@ -10,14 +10,14 @@
 namespace sd::content {
 namespace {
 
-class Spinner : public Behaviour<Spinner> {
+class Spinner : public ComponentOf<Spinner> {
 public:
   float degrees_per_second = 90.f;
   void update() override { transform().rotate({0.f, 0.f, degrees_per_second * world().time().delta_time}); }
 };
 
 // Flies a loop along a curve for ever and counts a repeating call.
-class Wanderer : public Behaviour<Wanderer> {
+class Wanderer : public ComponentOf<Wanderer> {
 public:
   int ticks = 0;
   Wanderer() { operation<&Wanderer::Tick>("Tick"); }
@@ -25,26 +25,26 @@ public:
   void start() override {
     static const std::array<Vec3, 4> loop{Vec3{2, 2, 0}, Vec3{-2, 3, 0}, Vec3{-2, -2, 0}, Vec3{0, 0, 0}};
     world().tweens().path(transform(), loop, 4.f).ease(Ease::Linear).loops(-1);
-    invoke_repeating("Tick", 0.5f, 0.5f);
+    call_every("Tick", 0.5f, 0.5f);
   }
 };
 
 // A spark rises and goes back to the pool after a second.
-class Spark : public Behaviour<Spark> {
+class Spark : public ComponentOf<Spark> {
 public:
   float life = 0.f;
   Spark() { operation<&Spark::Expire>("Expire"); }
-  void on_enable() override { invoke("Expire", 1.f); }
+  void on_activate() override { call_later("Expire", 1.f); }
   void update() override { transform().translate({0.f, 2.f * world().time().delta_time, 0.f}); }
   void Expire() { ObjectPool::Get().GiveBack(entity()); }
 };
 
 // Takes a pooled spark every 0.1 s at a random spot.
-class Fountain : public Behaviour<Fountain> {
+class Fountain : public ComponentOf<Fountain> {
 public:
   Ref<Entity> spark;
   Fountain() { operation<&Fountain::Emit>("Emit"); }
-  void start() override { invoke_repeating("Emit", 0.f, 0.1f); }
+  void start() override { call_every("Emit", 0.f, 0.1f); }
   void Emit() {
     const float x = world().random().range(-2.5f, 2.5f);
     ObjectPool::Get().Take(spark.get(), {x, -4.f, 0.f}, euler_z(world().random().range(0.f, 360.f)));

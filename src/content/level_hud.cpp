@@ -40,7 +40,7 @@ Entity& effect(World& w, const char* name, const char* family, bool pooled, floa
 }
 
 // Keeps the last level score seen, for the report after the ship (and its score) is gone.
-class ScoreKeeper : public Behaviour<ScoreKeeper> {
+class ScoreKeeper : public ComponentOf<ScoreKeeper> {
 public:
   int last = 0;
   void update() override {
@@ -122,19 +122,19 @@ healthBar& build_ship_health(World& w, Entity& ship, const LevelTemplates& templ
 }
 
 void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const LevelTemplates& templates) {
-  using ui::TextAnchor;
+  using ui::Align;
   // --- In play -----------------------------------------------------------------------------------
   Entity& hud = w.create("HUD");
   hud.add<ui::Canvas>().sort_order = 5;
-  hud.add<ui::RectTransform>();
+  hud.add<ui::LayoutBox>();
   const Vec2 top_left{0.f, 1.f}, top_right{1.f, 1.f}, bottom_left{0.f, 0.f}, bottom_right{1.f, 0.f};
 
   Entity& bar = element(w, "HealthBar", hud, top_left, {22.f, -26.f}, {320.f, 44.f}, {0.f, 1.f});
   picture(w, bar, "bar_frame");
   Entity& fill = ui::create_element(w, "Fill", bar);
-  fill.get<ui::RectTransform>()->stretch(9.f, 9.f, 9.f, 9.f);
+  fill.get<ui::LayoutBox>()->stretch(9.f, 9.f, 9.f, 9.f);
   auto& fill_image = picture(w, fill, "bar_fill");
-  fill_image.type = ui::ImageType::Filled;
+  fill_image.fit = ui::ImageFit::Fill;
   fill_image.fill_method = ui::FillMethod::Horizontal;
   hb.Bar = &bar;
 
@@ -142,8 +142,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   const bool endless = keys::read(w.service<Prefs>(), keys::EL) != 0;
   auto top_left_text = [&](const char* name, Vec2 at, Vec2 size, const std::string& text, float font, Color color,
                            bool bold) -> ui::Text& {
-    ui::Text& t = text_at(w, name, hud, top_left, at, size, text, font, color, TextAnchor::MiddleLeft, bold);
-    t.entity().get<ui::RectTransform>()->pivot = {0.f, 1.f};
+    ui::Text& t = text_at(w, name, hud, top_left, at, size, text, font, color, Align::Left, bold);
+    t.entity().get<ui::LayoutBox>()->pivot = {0.f, 1.f};
     return t;
   };
   WaveCounter* waves = nullptr;
@@ -159,17 +159,17 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
     hb.level = &top_left_text("Level", {112.f, -74.f}, {120.f, 40.f}, "1", 30.f, kInk, true);
   }
 
-  text_at(w, "ScoreCaption", hud, top_right, {-112.f, -24.f}, {240.f, 30.f}, "SCORE", 22.f, kCaption, TextAnchor::MiddleRight)
+  text_at(w, "ScoreCaption", hud, top_right, {-112.f, -24.f}, {240.f, 30.f}, "SCORE", 22.f, kCaption, Align::Right)
       .entity()
-      .get<ui::RectTransform>()
+      .get<ui::LayoutBox>()
       ->pivot = {1.f, 1.f};
-  ui::Text& score = text_at(w, "Score", hud, top_right, {-112.f, -52.f}, {300.f, 48.f}, "0", 40.f, kInk, TextAnchor::MiddleRight, true);
-  score.entity().get<ui::RectTransform>()->pivot = {1.f, 1.f};
+  ui::Text& score = text_at(w, "Score", hud, top_right, {-112.f, -52.f}, {300.f, 48.f}, "0", 40.f, kInk, Align::Right, true);
+  score.entity().get<ui::LayoutBox>()->pivot = {1.f, 1.f};
   hb.ScorePlayer = &score;
 
   // The buttons, hidden together when the win popup opens.
   Entity& controls = ui::create_element(w, "Controls", hud);
-  controls.get<ui::RectTransform>()->stretch();
+  controls.get<ui::LayoutBox>()->stretch();
   gc.youwon = &controls;
 
   // The pause screen's component, on its own entity so that it hears the back key all along.
@@ -188,7 +188,7 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
     return e;
   };
   auto count_label = [&](Entity& on) -> ui::Text& {
-    return text_at(w, "Count", on, {0.5f, 0.f}, {0.f, 24.f}, {96.f, 30.f}, "0", 24.f, kInk, TextAnchor::MiddleCenter, true);
+    return text_at(w, "Count", on, {0.5f, 0.f}, {0.f, 24.f}, {96.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
   };
   Entity& shield = item_button("Protect", bottom_left, {74.f, 84.f}, "button_cyan_small", "icon_shield");
   shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
@@ -204,12 +204,12 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   // --- Popups ------------------------------------------------------------------------------------
   Entity& popups = w.create("Popups");
   popups.add<ui::Canvas>().sort_order = 20;
-  popups.add<ui::RectTransform>();
+  popups.add<ui::LayoutBox>();
   const Vec2 centre{0.5f, 0.5f};
 
   // The win popup: stars, score, best score, coins; next level, restart, level map.
   Entity& win = ui::create_element(w, "PopupWin", popups);
-  win.get<ui::RectTransform>()->stretch();
+  win.get<ui::LayoutBox>()->stretch();
   win.transform().set_local_scale({0.4f, 0.4f, 1.f});  // grows to full size when it opens
   win.add<PopUpWinCs>();
   backdrop(w, win);
@@ -217,7 +217,7 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   picture(w, wp, "panel");
   Entity& ribbon = element(w, "Title", wp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
-  label(ribbon, "LEVEL CLEAR", 40.f, kInk, TextAnchor::MiddleCenter, true);
+  label(ribbon, "LEVEL CLEAR", 40.f, kInk, Align::Centre, true);
   Ref<Entity>* stars[3] = {&gc.star1, &gc.star2, &gc.star3};
   const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {200.f, 236.f, 200.f}, star_size[3] = {120.f, 150.f, 120.f};
   for (int k = 0; k < 3; ++k) {
@@ -225,19 +225,19 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
                            {star_size[k], star_size[k]});
     picture(w, slot, "ui_star_off");
     Entity& on = ui::create_element(w, "Star" + std::to_string(k + 1), slot);
-    on.get<ui::RectTransform>()->stretch();
+    on.get<ui::LayoutBox>()->stretch();
     picture(w, on, "ui_star_on");
     on.set_active(false);
     *stars[k] = &on;
   }
-  text_at(w, "ScoreCaption", wp, centre, {0.f, 96.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, TextAnchor::MiddleCenter);
-  gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 50.f}, {440.f, 64.f}, "0", 58.f, kInk, TextAnchor::MiddleCenter, true);
-  text_at(w, "BestCaption", wp, centre, {-120.f, -14.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, TextAnchor::MiddleCenter);
-  gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, -50.f}, {220.f, 44.f}, "0", 34.f, kInk, TextAnchor::MiddleCenter, true);
-  text_at(w, "CoinCaption", wp, centre, {120.f, -14.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, TextAnchor::MiddleCenter);
+  text_at(w, "ScoreCaption", wp, centre, {0.f, 96.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
+  gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 50.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
+  text_at(w, "BestCaption", wp, centre, {-120.f, -14.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre);
+  gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, -50.f}, {220.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
+  text_at(w, "CoinCaption", wp, centre, {120.f, -14.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, Align::Centre);
   picture(w, element(w, "CoinIcon", wp, centre, {72.f, -50.f}, {40.f, 40.f}), "icon_coin");
-  ui::Text& coins = text_at(w, "Coins", wp, centre, {100.f, -50.f}, {150.f, 44.f}, "0", 34.f, kGold, TextAnchor::MiddleLeft, true);
-  coins.entity().get<ui::RectTransform>()->pivot = {0.f, 0.5f};
+  ui::Text& coins = text_at(w, "Coins", wp, centre, {100.f, -50.f}, {150.f, 44.f}, "0", 34.f, kGold, Align::Left, true);
+  coins.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
   gc.Coin = &coins;
   button(w, "NextLevel", wp, centre, {0.f, -150.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
          "NEXT LEVEL");
@@ -250,17 +250,17 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
 
   // The loss popup: score, best score; restart, level map.
   Entity& lost = ui::create_element(w, "PopupLost", popups);
-  lost.get<ui::RectTransform>()->stretch();
+  lost.get<ui::LayoutBox>()->stretch();
   backdrop(w, lost);
   Entity& lp = element(w, "Panel", lost, centre, {0.f, 0.f}, {600.f, 640.f});
   picture(w, lp, "panel");
   Entity& lribbon = element(w, "Title", lp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, lribbon, "panel_header");
-  label(lribbon, "SHIP LOST", 40.f, kDanger, TextAnchor::MiddleCenter, true);
-  text_at(w, "ScoreCaption", lp, centre, {0.f, 170.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, TextAnchor::MiddleCenter);
-  hb.ScorePlayerLost = &text_at(w, "Score", lp, centre, {0.f, 122.f}, {440.f, 64.f}, "0", 58.f, kInk, TextAnchor::MiddleCenter, true);
-  text_at(w, "BestCaption", lp, centre, {0.f, 52.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, TextAnchor::MiddleCenter);
-  hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 14.f}, {300.f, 44.f}, "0", 34.f, kInk, TextAnchor::MiddleCenter, true);
+  label(lribbon, "SHIP LOST", 40.f, kDanger, Align::Centre, true);
+  text_at(w, "ScoreCaption", lp, centre, {0.f, 170.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
+  hb.ScorePlayerLost = &text_at(w, "Score", lp, centre, {0.f, 122.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
+  text_at(w, "BestCaption", lp, centre, {0.f, 52.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre);
+  hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 14.f}, {300.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
   button(w, "Restart", lp, centre, {0.f, -100.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel", "icon_restart",
          "TRY AGAIN");
   button(w, "Map", lp, centre, {0.f, -214.f}, {260.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
@@ -270,16 +270,16 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
 
   // The pause popup: the level; resume, restart, level map.
   Entity& paused = ui::create_element(w, "PopupPause", popups);
-  paused.get<ui::RectTransform>()->stretch();
+  paused.get<ui::LayoutBox>()->stretch();
   backdrop(w, paused);
   // The panel's upper, lighter part holds the title; the buttons sit below it.
   Entity& pp = element(w, "Panel", paused, centre, {0.f, 0.f}, {600.f, 700.f});
   picture(w, pp, "panel");
   Entity& pribbon = element(w, "Title", pp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, pribbon, "panel_header");
-  pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, TextAnchor::MiddleCenter, true);
+  pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, Align::Centre, true);
   picture(w, element(w, "PauseIcon", pp, centre, {0.f, 200.f}, {72.f, 72.f}), "icon_pause");
-  text_at(w, "Caption", pp, centre, {0.f, 122.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, TextAnchor::MiddleCenter, true);
+  text_at(w, "Caption", pp, centre, {0.f, 122.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true);
   ui::Button& resume = button(w, "Resume", pp, centre, {0.f, -30.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume",
                               "icon_play", "RESUME");
   // The pause keys resume too (the HUD's pause button lies under the popup meanwhile).
@@ -314,7 +314,7 @@ void add_result_report(World& w) {
     const Ref<Entity> none;
     if (gc)
       for (const Ref<Entity>* p : {&gc->popUpWIn, &gc->popupLost, pause ? &pause->popUpPause : &none})
-        if (const Entity* e = p->get(); e && e->active_in_hierarchy()) open = e;
+        if (const Entity* e = p->get(); e && e->active_in_tree()) open = e;
     if (open)
       o.set("popup", open->name);
     else

@@ -148,7 +148,7 @@ void build_level_scene(World& w) {
 namespace {
 
 // The peak of live enemy bullets in the level scene, for the run report.
-class LevelStats : public Behaviour<LevelStats> {
+class LevelStats : public ComponentOf<LevelStats> {
 public:
   std::size_t peak = 0;
   void update() override { peak = std::max(peak, world().service<EnemyBulletCount>().live); }
@@ -160,7 +160,7 @@ std::size_t active_enemies() {
   if (!gc || !gc->Trans) return 0;
   std::size_t n = 0;
   for (const Transform* t : gc->Trans->children())
-    if (t->entity().active_self() && t->entity().tag == "enemyShip") ++n;
+    if (t->entity().active() && t->entity().tag == "enemyShip") ++n;
   return n;
 }
 
@@ -214,7 +214,7 @@ void register_level_support(World& w) {
     o.set("rockets_fired", wd.service<RocketCount>().fired);
     JsonObject pooled;
     if (const ObjectPool* pool = ObjectPool::Instance.get())
-      pool->for_each_pool([&](const Entity& prefab, std::size_t count) { pooled.set(prefab.name, count); });
+      pool->for_each_pool([&](const Entity& tpl, std::size_t count) { pooled.set(tpl.name, count); });
     o.set("pooled_by_template", pooled);
     report_boss(wd, o);
   });

@@ -147,27 +147,27 @@ std::shared_ptr<Texture> ArtLibrary::line_texture(std::string_view name) {
 
 // --- Looks -------------------------------------------------------------------------------------
 
-void give_look(Entity& e, std::string_view art_name, int sorting_order) {
+void give_look(Entity& e, std::string_view art_name, int draw_order) {
   auto& r = e.add<SpriteRenderer>();
   r.sprite = e.world().service<ArtLibrary>().sprite(art_name);
-  r.sorting_order = sorting_order;
+  r.draw_order = draw_order;
 }
 
 namespace {
 // Restarts its one-shot animation each time the entity is shown (pooled effects are shown often).
-class ReplayOnShow : public Behaviour<ReplayOnShow> {
+class ReplayOnShow : public ComponentOf<ReplayOnShow> {
 public:
-  void on_enable() override {
+  void on_activate() override {
     if (Animator* a = entity().get<Animator>()) a->play("show");
   }
 };
 }  // namespace
 
-void give_animation(Entity& e, std::string_view family, int sorting_order, float seconds) {
+void give_animation(Entity& e, std::string_view family, int draw_order, float seconds) {
   ArtLibrary& lib = e.world().service<ArtLibrary>();
   auto frames = lib.frames(family);
   auto& r = e.add<SpriteRenderer>();
-  r.sorting_order = sorting_order;
+  r.draw_order = draw_order;
   if (frames.empty()) return;
   r.sprite = frames.front();
   auto controller = std::make_shared<AnimatorController>();
@@ -191,7 +191,7 @@ void build_scenery(World& w) {
   bg.transform().set_position({0.f, 0.f, 5.f});
   auto& quad = bg.add<QuadRenderer>();
   quad.size = {5.625f, 10.f};
-  quad.sorting_order = -100;
+  quad.draw_order = -100;
   auto& scroll = bg.add<ScrollingBackground>();
   scroll.speed = 0.04f;
   std::shared_ptr<Material>* mats[3] = {&scroll.mat1, &scroll.mat2, &scroll.mat3};
@@ -203,10 +203,10 @@ void build_scenery(World& w) {
   near.transform().set_position({0.f, 0.f, 4.f});
   auto& nq = near.add<QuadRenderer>();
   nq.size = {5.625f, 10.f};
-  nq.sorting_order = -90;
+  nq.draw_order = -90;
   nq.color = Color::white().with_alpha(0.35f);
   nq.set_material(Material::make(lib.repeating_texture(art::background_name(2)), BlendMode::Additive));
-  nq.material().main_texture_scale = {1.f, 0.5f};
+  nq.material().texture_scale = {1.f, 0.5f};
   near.add<ScrollingBackground1>().speed = 0.09f;
 
   Entity& planet = w.create("Planet");
@@ -246,12 +246,12 @@ Entity& build_boss_bar(World& w) {
   auto& c = canvas.add<ui::Canvas>();
   c.reference_resolution = {kViewWidth, kViewHeight};
   c.sort_order = 10;
-  canvas.add<ui::RectTransform>();
+  canvas.add<ui::LayoutBox>();
   // The bar boss-class enemies share, centred under the top panel. Its pivot is where the boss's
   // copy of it (0.4 of its width, placed a unit left of the boss) must stand for that copy to
   // hang centred over the boss: 0.5 - 2.5 / width of the way along it.
   Entity& bar = w.create("thanhmauBoss", &canvas.transform());
-  auto& rt = bar.add<ui::RectTransform>();
+  auto& rt = bar.add<ui::LayoutBox>();
   constexpr float kUnit = 1.f / 128.f;  // one unit of the 720 x 1280 interface, in world units
   constexpr float kWidth = 560.f * kUnit;
   constexpr float kPivot = 0.5f - 2.5f / kWidth;
@@ -260,15 +260,15 @@ Entity& build_boss_bar(World& w) {
            {kPivot, 0.5f});
   auto& frame = bar.add<ui::Image>();
   frame.sprite = lib.sprite("bar_frame");
-  frame.raycast_target = false;
+  frame.catches_pointer = false;
   Entity& fill = w.create("healthBarBoss", &bar.transform());
-  auto& frt = fill.add<ui::RectTransform>();
+  auto& frt = fill.add<ui::LayoutBox>();
   frt.stretch(6.f * kUnit, 6.f * kUnit, 6.f * kUnit, 6.f * kUnit);
   auto& img = fill.add<ui::Image>();
   img.sprite = lib.sprite("bar_fill_boss");
-  img.type = ui::ImageType::Filled;
+  img.fit = ui::ImageFit::Fill;
   img.fill_method = ui::FillMethod::Horizontal;
-  img.raycast_target = false;
+  img.catches_pointer = false;
   bar.set_active(false);
   return bar;
 }

@@ -45,9 +45,9 @@ private:
 };
 
 // A sprite renderer with that piece at that sorting order.
-void give_look(Entity& e, std::string_view art_name, int sorting_order);
+void give_look(Entity& e, std::string_view art_name, int draw_order);
 // A sprite renderer that plays the frames of `family` once over `seconds` each time it is shown.
-void give_animation(Entity& e, std::string_view family, int sorting_order, float seconds);
+void give_animation(Entity& e, std::string_view family, int draw_order, float seconds);
 
 // The scrolling backgrounds, the planet and the spinning decorations.
 void build_scenery(World& world);

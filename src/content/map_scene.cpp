@@ -22,7 +22,7 @@
 namespace sd::content {
 namespace {
 
-using ui::TextAnchor;
+using ui::Align;
 
 // --- Layout of the map, in canvas units -------------------------------------------------------------
 
@@ -65,7 +65,7 @@ float scatter(int i, int salt) {
 // --- Small behaviours of the screen ---------------------------------------------------------------
 
 // Shows an owned count from the preference store, written again whenever it changes.
-class OwnedCount : public Behaviour<OwnedCount> {
+class OwnedCount : public ComponentOf<OwnedCount> {
 public:
   std::string key;
   int most = 0;  // above 0: shown as "n/most"
@@ -82,7 +82,7 @@ private:
 };
 
 // The stars won over all levels of the map, out of three per level.
-class StarTotal : public Behaviour<StarTotal> {
+class StarTotal : public ComponentOf<StarTotal> {
 public:
   Ref<ui::Text> label;
   void start() override {
@@ -97,15 +97,15 @@ public:
 };
 
 // The balance on show from the moment the screen opens; purchases write it afterwards.
-class MoneyOnOpen : public Behaviour<MoneyOnOpen> {
+class MoneyOnOpen : public ComponentOf<MoneyOnOpen> {
 public:
   void start() override { ItemBonus::ShowMoney(world(), keys::read(world().service<Prefs>(), keys::Money)); }
 };
 
 // Grows a panel into place each time it is shown.
-class PopIn : public Behaviour<PopIn> {
+class PopIn : public ComponentOf<PopIn> {
 public:
-  void on_enable() override {
+  void on_activate() override {
     transform().set_local_scale({0.86f, 0.86f, 1.f});
     world().tweens().scale(transform(), {1.f, 1.f, 1.f}, 0.22f).ease(Ease::OutBack);
   }
@@ -136,15 +136,15 @@ ui::Button& plain_button(World& w, const std::string& name, Entity& parent, Vec2
 // A bar across the top or (turned over) the bottom of the screen.
 Entity& bar(World& w, const std::string& name, Entity& canvas, bool top, float height) {
   Entity& e = element(w, name, canvas, {0.5f, top ? 1.f : 0.f}, {0.f, 0.f}, {720.f, height}, {0.5f, top ? 1.f : 0.f});
-  e.get<ui::RectTransform>()->set_anchors({0.f, top ? 1.f : 0.f}, {1.f, top ? 1.f : 0.f});
-  e.get<ui::RectTransform>()->size_delta = {0.f, height};
+  e.get<ui::LayoutBox>()->set_anchors({0.f, top ? 1.f : 0.f}, {1.f, top ? 1.f : 0.f});
+  e.get<ui::LayoutBox>()->extra_size = {0.f, height};
   // The picture reaches past the bar's inner edge by the room left for the edge's glow.
   constexpr float kGlow = 20.f;
   Entity& plate = ui::create_element(w, "Plate", e);
   if (top) {
-    plate.get<ui::RectTransform>()->stretch(0.f, -kGlow, 0.f, 0.f);
+    plate.get<ui::LayoutBox>()->stretch(0.f, -kGlow, 0.f, 0.f);
   } else {
-    plate.get<ui::RectTransform>()->stretch(0.f, 0.f, 0.f, -kGlow);
+    plate.get<ui::LayoutBox>()->stretch(0.f, 0.f, 0.f, -kGlow);
     plate.transform().set_local_scale({1.f, -1.f, 1.f});
   }
   picture(w, plate, "map_bar", true);  // takes presses, so the map under it does not
@@ -155,7 +155,7 @@ Entity& bar(World& w, const std::string& name, Entity& canvas, bool top, float h
 
 void decorate(World& w, Entity& content) {
   Entity& decor = ui::create_element(w, "Decor", content);
-  decor.get<ui::RectTransform>()->stretch();
+  decor.get<ui::LayoutBox>()->stretch();
   const Vec2 bottom{0.5f, 0.f};
   // Nebula clouds drifting behind the path.
   for (int k = 0; k * 6 < kMapLevels + 2; ++k) {
@@ -200,10 +200,10 @@ void decorate(World& w, Entity& content) {
     const Vec2 at = button_at(s * 10);
     const float side = at.x > 0.f ? -1.f : 1.f;
     ui::Text& name = text_at(w, "Sector", decor, bottom, {side * 200.f, at.y - 56.f}, {260.f, 34.f}, "SECTOR " + std::to_string(s + 1),
-                             22.f, kCaption.with_alpha(0.75f), TextAnchor::MiddleCenter, true);
+                             22.f, kCaption.with_alpha(0.75f), Align::Centre, true);
     text_at(w, "Range", name.entity(), {0.5f, 0.5f}, {0.f, -26.f}, {260.f, 26.f},
             "LEVELS " + std::to_string(s * 10 + 1) + "-" + std::to_string(s * 10 + 10), 16.f, kCaption.with_alpha(0.5f),
-            TextAnchor::MiddleCenter);
+            Align::Centre);
   }
   // The far end of the map: what waits beyond the last level.
   const float goal_y = kGoalY;
@@ -211,7 +211,7 @@ void decorate(World& w, Entity& content) {
   halo.color = Color::hex(0xffd35a);
   halo.entity().add<rotate>().speed = -12;
   sprite_at(w, "Goal", decor, bottom, {0.f, goal_y}, {150.f, 150.f}, "planet").color = Color::hex(0xffe0a0);
-  text_at(w, "GoalName", decor, bottom, {0.f, goal_y - 132.f}, {400.f, 34.f}, "THE GALAXY'S EDGE", 24.f, kGold, TextAnchor::MiddleCenter,
+  text_at(w, "GoalName", decor, bottom, {0.f, goal_y - 132.f}, {400.f, 34.f}, "THE GALAXY'S EDGE", 24.f, kGold, Align::Centre,
           true);
 }
 
@@ -263,7 +263,7 @@ void level_button(World& w, Entity& levels, Entity& path, int i) {
   picture(w, box, "map_box");
   item.box = &box;
   ui::Text& number = text_at(w, "Number", b, {0.5f, 0.5f}, {0.f, number_y}, {100.f, 50.f}, std::to_string(level), 34.f, kInk,
-                             TextAnchor::MiddleCenter, true);
+                             Align::Centre, true);
   item.Content = &number;
   item.text = &number.entity();
 
@@ -282,9 +282,9 @@ void level_button(World& w, Entity& levels, Entity& path, int i) {
 void build_levels(World& w, Entity& content) {
   ArtLibrary& art = w.service<ArtLibrary>();
   Entity& path = ui::create_element(w, "Path", content);
-  path.get<ui::RectTransform>()->stretch();
+  path.get<ui::LayoutBox>()->stretch();
   Entity& levels = ui::create_element(w, "Levels", content);
-  levels.get<ui::RectTransform>()->stretch();
+  levels.get<ui::LayoutBox>()->stretch();
   for (int i = 0; i < kMapLevels; ++i) level_button(w, levels, path, i);
 
   LevelController& lc = levels.add<LevelController>();
@@ -306,7 +306,7 @@ void build_levels(World& w, Entity& content) {
   Entity& marker = element(w, "planelv", content, {0.5f, 0.5f}, {0.f, kGoalY - kContentHeight * 0.5f - 80.f}, {20.f, 20.f});
   Entity& ship = element(w, "Ship", marker, {0.5f, 0.5f}, {0.f, 22.f}, {120.f, 136.f});
   picture(w, ship, "ship").preserve_aspect = true;
-  w.tweens().move(ship.transform(), {0.f, 34.f, 0.f}, 0.9f, true).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
+  w.tweens().move(ship.transform(), {0.f, 34.f, 0.f}, 0.9f, true).ease(Ease::InOutQuad).loops(-1, LoopType::BackAndForth);
 }
 
 // --- The shop -------------------------------------------------------------------------------------
@@ -333,8 +333,8 @@ void offer(World& w, Entity& panel, const Offer& o, float y) {
   picture(w, plate, o.plate);
   picture(w, element(w, "Icon", plate, {0.5f, 0.5f}, {0.f, 0.f}, {76.f, 76.f}), o.icon);
   auto left_text = [&](const char* name, Vec2 at, Vec2 size, const std::string& s, float font, Color c, bool bold) -> ui::Text& {
-    ui::Text& t = text_at(w, name, card, left, at, size, s, font, c, TextAnchor::MiddleLeft, bold);
-    t.entity().get<ui::RectTransform>()->pivot = {0.f, 0.5f};
+    ui::Text& t = text_at(w, name, card, left, at, size, s, font, c, Align::Left, bold);
+    t.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
     return t;
   };
   left_text("Title", {166.f, 44.f}, {200.f, 40.f}, o.title, 30.f, kInk, true);
@@ -348,7 +348,7 @@ void offer(World& w, Entity& panel, const Offer& o, float y) {
 
 Entity& build_shop(World& w, Entity& canvas) {
   Entity& shop = ui::create_element(w, "ShopPanel", canvas);
-  shop.get<ui::RectTransform>()->stretch();
+  shop.get<ui::LayoutBox>()->stretch();
   ui::Popup& popup = shop.add<ui::Popup>();
   backdrop(w, shop);
   const Vec2 centre{0.5f, 0.5f};
@@ -357,7 +357,7 @@ Entity& build_shop(World& w, Entity& canvas) {
   panel.add<PopIn>();
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
-  label(ribbon, "ITEM SHOP", 40.f, kInk, TextAnchor::MiddleCenter, true);
+  label(ribbon, "ITEM SHOP", 40.f, kInk, Align::Centre, true);
   const Offer offers[] = {
       {"OfferShield", ItemBonus::TypeItem::Type2, "icon_shield", "button_cyan_small", "SHIELD", "5 s untouchable", "BuyShield",
        "ItemProtectClick", "OWNED"},
@@ -387,31 +387,31 @@ void build_map_scene(World& w) {
 
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>();
-  canvas.add<ui::RectTransform>();
+  canvas.add<ui::LayoutBox>();
 
   // The star chart behind the map, moved by the scroll view.
   Entity& bg = ui::create_element(w, "Background", canvas);
-  bg.get<ui::RectTransform>()->stretch();
+  bg.get<ui::LayoutBox>()->stretch();
   ui::Image& sky = bg.add<ui::Image>();
-  sky.raycast_target = false;
+  sky.catches_pointer = false;
   sky.sprite = Sprite::from_texture(w.service<ArtLibrary>().repeating_texture("map_background"));  // so offsets wrap
   sky.material = std::make_shared<Material>();
-  sky.material->main_texture_scale = {1.f, (1280.f / 720.f) * 0.5f};  // square texels on the 9:16 canvas
+  sky.material->texture_scale = {1.f, (1280.f / 720.f) * 0.5f};  // square texels on the 9:16 canvas
   ScrollLevel& follow = bg.add<ScrollLevel>();
   follow.IMG = &sky;
 
   // The scroll view over the whole screen; the bars lie on top of it.
   Entity& view = ui::create_element(w, "MapView", canvas);
-  view.get<ui::RectTransform>()->stretch();
+  view.get<ui::LayoutBox>()->stretch();
   view.add<ui::Image>().color = Color{0.f, 0.f, 0.f, 0.f};  // catches drags on empty sky
   ui::ScrollView& scroll = view.add<ui::ScrollView>();
   scroll.movement_type = ui::MovementType::Elastic;
   scroll.scroll_sensitivity = 110.f;
   Entity& content = ui::create_element(w, "Content", view);
-  auto& crt = *content.get<ui::RectTransform>();
+  auto& crt = *content.get<ui::LayoutBox>();
   crt.set_anchors({0.f, 0.f}, {1.f, 0.f});
   crt.pivot = {0.5f, 0.f};
-  crt.size_delta = {0.f, kContentHeight};
+  crt.extra_size = {0.f, kContentHeight};
   scroll.content = &crt;
   follow.Scroll = &scroll;
   scroll.on_value_changed.add_call(follow, "ScrollBG");
@@ -438,7 +438,7 @@ void build_map_scene(World& w) {
     OwnedCount& count = chip.add<OwnedCount>();
     count.key = std::string(owned[k].key.name);
     count.most = owned[k].most;
-    count.label = &text_at(w, "Count", chip, {0.5f, 0.f}, {0.f, 16.f}, {92.f, 30.f}, "0", 24.f, kInk, TextAnchor::MiddleCenter, true);
+    count.label = &text_at(w, "Count", chip, {0.5f, 0.f}, {0.f, 16.f}, {92.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
   }
   Entity& shop = build_shop(w, canvas);
   button(w, "Shop", bottom, {1.f, 0.5f}, {-134.f, -8.f}, {224.f, 88.f}, "button_green_medium", *shop.get<ui::Popup>(), "Show",
@@ -447,17 +447,17 @@ void build_map_scene(World& w) {
   // The top bar, over the shop too, so the balance stays in sight while buying.
   Entity& top = bar(w, "TopBar", canvas, true, 150.f);
   ui::Button& back = plain_button(w, "Back", top, {0.f, 0.5f}, {64.f, 8.f}, {88.f, 88.f}, "button_cyan_small", "icon_back");
-  text_at(w, "Title", top, {0.5f, 0.5f}, {0.f, 26.f}, {360.f, 50.f}, "STAR MAP", 40.f, kInk, TextAnchor::MiddleCenter, true);
+  text_at(w, "Title", top, {0.5f, 0.5f}, {0.f, 26.f}, {360.f, 50.f}, "STAR MAP", 40.f, kInk, Align::Centre, true);
   Entity& total = element(w, "Stars", top, {0.5f, 0.5f}, {0.f, -20.f}, {200.f, 34.f});
   picture(w, element(w, "Icon", total, {0.f, 0.5f}, {14.f, 0.f}, {30.f, 30.f}), "map_star_on");
-  ui::Text& won = text_at(w, "Count", total, {0.f, 0.5f}, {36.f, 0.f}, {170.f, 34.f}, "0 / 180", 24.f, kGold, TextAnchor::MiddleLeft, true);
-  won.entity().get<ui::RectTransform>()->pivot = {0.f, 0.5f};
+  ui::Text& won = text_at(w, "Count", total, {0.f, 0.5f}, {36.f, 0.f}, {170.f, 34.f}, "0 / 180", 24.f, kGold, Align::Left, true);
+  won.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
   total.add<StarTotal>().label = &won;
   Entity& coins = element(w, "Coins", top, {1.f, 0.5f}, {-112.f, 8.f}, {196.f, 66.f});
   picture(w, coins, "map_pill");
   picture(w, element(w, "Icon", coins, {0.f, 0.5f}, {34.f, 0.f}, {48.f, 48.f}), "icon_coin");
-  ui::Text& money = text_at(w, "money", coins, {1.f, 0.5f}, {-18.f, 0.f}, {130.f, 44.f}, "0", 30.f, kGold, TextAnchor::MiddleRight, true);
-  money.entity().get<ui::RectTransform>()->pivot = {1.f, 0.5f};
+  ui::Text& money = text_at(w, "money", coins, {1.f, 0.5f}, {-18.f, 0.f}, {130.f, 44.f}, "0", 30.f, kGold, Align::Right, true);
+  money.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   money.entity().add<MoneyOnOpen>();
 
   ControlMapLevelBtnCs& controls = canvas.add<ControlMapLevelBtnCs>();

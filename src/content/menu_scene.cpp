@@ -23,7 +23,7 @@
 namespace sd::content {
 namespace {
 
-using ui::TextAnchor;
+using ui::Align;
 constexpr Vec2 kCentre{0.5f, 0.5f};
 
 // A copy of a piece's sprite with nine-slice borders (pixels), for bars that stretch sideways.
@@ -45,7 +45,7 @@ Entity& native_picture(World& w, const std::string& name, Entity& parent, Vec2 a
 
 // A caption under a round button.
 void caption_under(World& w, Entity& button, const char* text) {
-  text_at(w, "Label", button, {0.5f, 0.f}, {0.f, -24.f}, {200.f, 30.f}, text, 21.f, kCaption, TextAnchor::MiddleCenter, true);
+  text_at(w, "Label", button, {0.5f, 0.f}, {0.f, -24.f}, {200.f, 30.f}, text, 21.f, kCaption, Align::Centre, true);
 }
 
 // A thin glowing rule.
@@ -53,7 +53,7 @@ void rule(World& w, Entity& parent, Vec2 position, float width) {
   Entity& e = element(w, "Rule", parent, kCentre, position, {width, 2.f});
   auto& img = e.add<ui::Image>();
   img.color = Color::hex(0x7fd8ff, 0.25f);
-  img.raycast_target = false;
+  img.catches_pointer = false;
 }
 
 // The ship hovering under the title, its engine flickering.
@@ -71,13 +71,13 @@ void hero_ship(World& w) {
   flicker.frame_rate = 14.f;
   controller->states.push_back(std::move(flicker));
   ship.add<Animator>().controller = std::move(controller);
-  w.tweens().move(ship.transform(), {0.f, 0.65f, 0.f}, 1.8f).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
+  w.tweens().move(ship.transform(), {0.f, 0.65f, 0.f}, 1.8f).ease(Ease::InOutQuad).loops(-1, LoopType::BackAndForth);
 }
 
 // The settings panel: the sound toggle, the effects volume and screen shake.
 Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   Entity& panel_root = ui::create_element(w, "Amthanh", canvas);
-  panel_root.get<ui::RectTransform>()->stretch();
+  panel_root.get<ui::LayoutBox>()->stretch();
   backdrop(w, panel_root);
   // A tap beside the panel closes it too.
   Entity& outside = *panel_root.find_child("Backdrop");
@@ -89,19 +89,19 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   picture(w, panel, "panel", true);  // presses on the panel stay on it
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
-  label(ribbon, "SETTINGS", 40.f, kInk, TextAnchor::MiddleCenter, true);
+  label(ribbon, "SETTINGS", 40.f, kInk, Align::Centre, true);
 
   const float left = -240.f;
   auto row_label = [&](const char* name, float y, const char* text) {
-    ui::Text& t = text_at(w, name, panel, kCentre, {left, y}, {320.f, 40.f}, text, 28.f, kInk, TextAnchor::MiddleLeft, true);
-    t.entity().get<ui::RectTransform>()->pivot = {0.f, 0.5f};
+    ui::Text& t = text_at(w, name, panel, kCentre, {left, y}, {320.f, 40.f}, text, 28.f, kInk, Align::Left, true);
+    t.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
     return &t;
   };
 
   // Sound on or off (HomeButton wires the toggle when it starts).
   row_label("SoundLabel", 236.f, "SOUND");
   text_at(w, "SoundHint", panel, kCentre, {left + 160.f, 200.f}, {320.f, 28.f}, "mute or unmute all sounds", 19.f, kCaption,
-          TextAnchor::MiddleLeft);
+          Align::Left);
   ui::Button& sound = button(w, "BtnSound", panel, kCentre, {190.f, 220.f}, {104.f, 104.f}, "button_cyan_small", home,
                              nullptr, "icon_sound_on");
   home.BtnSound = &sound;
@@ -110,8 +110,8 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   // Effects volume.
   row_label("VolumeLabel", 102.f, "EFFECTS VOLUME");
   ui::Text& value = text_at(w, "VolumeValue", panel, kCentre, {240.f, 102.f}, {140.f, 40.f}, "100%", 28.f, kGold,
-                            TextAnchor::MiddleRight, true);
-  value.entity().get<ui::RectTransform>()->pivot = {1.f, 0.5f};
+                            Align::Right, true);
+  value.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   settings.VolumeValue = &value;
   Entity& slider_e = element(w, "VolumeSlider", panel, kCentre, {0.f, 40.f}, {500.f, 64.f});
   auto& hit = slider_e.add<ui::Image>();  // the whole row takes presses
@@ -123,21 +123,21 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   Entity& track = element(w, "Track", slider_e, kCentre, {0.f, 0.f}, {500.f + 12.f, 28.f + 12.f});
   auto& track_img = track.add<ui::Image>();
   track_img.sprite = sliced(w, "slider_track", 40.f);
-  track_img.type = ui::ImageType::Sliced;
-  track_img.raycast_target = false;
+  track_img.fit = ui::ImageFit::NineSlice;
+  track_img.catches_pointer = false;
   Entity& area = ui::create_element(w, "SlideArea", slider_e);
-  area.get<ui::RectTransform>()->stretch(30.f, 0.f, 30.f, 0.f);
+  area.get<ui::LayoutBox>()->stretch(30.f, 0.f, 30.f, 0.f);
   Entity& fill = ui::create_element(w, "Fill", area);
-  auto* fill_rt = fill.get<ui::RectTransform>();
+  auto* fill_rt = fill.get<ui::LayoutBox>();
   fill_rt->set_anchors({0.f, 0.5f}, {1.f, 0.5f});
   fill_rt->pivot = {1.f, 0.5f};
-  fill_rt->size_delta = {26.f, 20.f};  // reaches back to the track's left end
+  fill_rt->extra_size = {26.f, 20.f};  // reaches back to the track's left end
   auto& fill_img = fill.add<ui::Image>();
   fill_img.sprite = sliced(w, "slider_fill", 20.f);
-  fill_img.type = ui::ImageType::Sliced;
-  fill_img.raycast_target = false;
+  fill_img.fit = ui::ImageFit::NineSlice;
+  fill_img.catches_pointer = false;
   Entity& knob = ui::create_element(w, "Handle", area);
-  auto* knob_rt = knob.get<ui::RectTransform>();
+  auto* knob_rt = knob.get<ui::LayoutBox>();
   knob_rt->set_anchors({1.f, 0.5f}, {1.f, 0.5f});
   picture(w, knob, "slider_knob").set_native_size();
   slider.fill_rect = fill_rt;
@@ -150,7 +150,7 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   // Screen shake.
   row_label("ShakeLabel", -66.f, "SCREEN SHAKE");
   text_at(w, "ShakeHint", panel, kCentre, {left + 160.f, -102.f}, {320.f, 28.f}, "when hits and blasts land", 19.f, kCaption,
-          TextAnchor::MiddleLeft);
+          Align::Left);
   Entity& sw = native_picture(w, "ShakeSwitch", panel, kCentre, {190.f, -82.f}, "switch_on", true);
   ui::Button& shake = sw.add<ui::Button>();
   shake.on_click.add_call(settings, "ShakeClick");
@@ -158,8 +158,8 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   settings.switchOn = w.service<ArtLibrary>().sprite("switch_on");
   settings.switchOff = w.service<ArtLibrary>().sprite("switch_off");
   ui::Text& state = text_at(w, "ShakeValue", panel, kCentre, {100.f, -82.f}, {90.f, 40.f}, "ON", 24.f, kInk,
-                            TextAnchor::MiddleRight, true);
-  state.entity().get<ui::RectTransform>()->pivot = {1.f, 0.5f};
+                            Align::Right, true);
+  state.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   settings.ShakeValue = &state;
 
   button(w, "Close", panel, kCentre, {0.f, -226.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick", "icon_back",
@@ -171,7 +171,7 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
 // The quit prompt, shown by the quit button.
 Entity& build_quit_prompt(World& w, Entity& canvas) {
   Entity& prompt = ui::create_element(w, "QuitPrompt", canvas);
-  prompt.get<ui::RectTransform>()->stretch();
+  prompt.get<ui::LayoutBox>()->stretch();
   prompt.add<ui::Popup>();
   ControlPopupBtnCsS& control = prompt.add<ControlPopupBtnCsS>();
   backdrop(w, prompt);
@@ -179,11 +179,11 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   picture(w, panel, "panel_small", true);
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
-  label(ribbon, "QUIT GAME?", 38.f, kInk, TextAnchor::MiddleCenter, true);
+  label(ribbon, "QUIT GAME?", 38.f, kInk, Align::Centre, true);
   text_at(w, "Message", panel, kCentre, {0.f, 66.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk,
-          TextAnchor::MiddleCenter, true);
+          Align::Centre, true);
   text_at(w, "Note", panel, kCentre, {0.f, 22.f}, {480.f, 32.f}, "Your progress is saved.", 22.f, kCaption,
-          TextAnchor::MiddleCenter);
+          Align::Centre);
   // The prompt wires Yes and No when it starts.
   ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, -92.f}, {220.f, 84.f}, "button_red_medium", control,
                            nullptr, "icon_quit", "YES");
@@ -201,9 +201,9 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
 ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
   // The title.
   Entity& logo = native_picture(w, "Title", canvas, {0.5f, 1.f}, {0.f, -232.f}, "title_logo");
-  w.tweens().scale(logo.transform(), {1.025f, 1.025f, 1.f}, 1.6f).ease(Ease::InOutQuad).loops(-1, LoopType::Yoyo);
+  w.tweens().scale(logo.transform(), {1.025f, 1.025f, 1.f}, 1.6f).ease(Ease::InOutQuad).loops(-1, LoopType::BackAndForth);
   text_at(w, "Tagline", canvas, {0.5f, 1.f}, {0.f, -432.f}, {520.f, 36.f}, "NEON SPACE SHOOTER", 24.f, kCaption,
-          TextAnchor::MiddleCenter, true);
+          Align::Centre, true);
   rule(w, *canvas.find_child("Tagline"), {-200.f, 0.f}, 70.f);
   rule(w, *canvas.find_child("Tagline"), {200.f, 0.f}, 70.f);
 
@@ -230,10 +230,10 @@ ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
   const Prefs& prefs = w.service<Prefs>();
   picture(w, element(w, "BestIcon", canvas, {0.5f, 0.f}, {-250.f, 52.f}, {44.f, 44.f}), "icon_trophy");
   text_at(w, "Best", canvas, {0.5f, 0.f}, {-110.f, 52.f}, {240.f, 40.f},
-          "BEST " + std::to_string(keys::read(prefs, keys::HighScore)), 26.f, kInk, TextAnchor::MiddleLeft, true);
+          "BEST " + std::to_string(keys::read(prefs, keys::HighScore)), 26.f, kInk, Align::Left, true);
   picture(w, element(w, "CoinIcon", canvas, {0.5f, 0.f}, {120.f, 52.f}, {44.f, 44.f}), "icon_coin");
   text_at(w, "Coins", canvas, {0.5f, 0.f}, {230.f, 52.f}, {180.f, 40.f}, std::to_string(keys::read(prefs, keys::Money)), 26.f,
-          kGold, TextAnchor::MiddleLeft, true);
+          kGold, Align::Left, true);
   return quit;
 }
 
@@ -259,7 +259,7 @@ void build_menu_scene(World& w) {
 
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>().sort_order = 10;
-  canvas.add<ui::RectTransform>();
+  canvas.add<ui::LayoutBox>();
   Entity& home_e = w.create("HomeButton");
   HomeButton& home = home_e.add<HomeButton>();
   ArtLibrary& lib = w.service<ArtLibrary>();
@@ -279,22 +279,22 @@ void build_menu_scene(World& w) {
 void build_attract_overlay(World& w) {
   Entity& canvas = w.create("AttractCanvas");
   canvas.add<ui::Canvas>().sort_order = 30;  // over the level's HUD and popups
-  canvas.add<ui::RectTransform>();
+  canvas.add<ui::LayoutBox>();
   // The menu's face, its buttons bound to a menu component that never runs: the sheet on top
   // takes every press, and the first one ends the demo.
   Entity& face = w.create("AttractFace");
   HomeButton& home = face.add<HomeButton>();
   home.set_enabled(false);
   Entity& dim = ui::create_element(w, "AttractSheet", canvas);
-  dim.get<ui::RectTransform>()->stretch();
+  dim.get<ui::LayoutBox>()->stretch();
   dim.add<ui::Image>().color = Color{0.f, 0.f, 0.f, 0.25f};
   menu_face(w, canvas, home);
   Entity& sheet = ui::create_element(w, "AttractTouch", canvas);
-  sheet.get<ui::RectTransform>()->stretch();
+  sheet.get<ui::LayoutBox>()->stretch();
   sheet.add<ui::Image>().color = Color{0.f, 0.f, 0.f, 0.f};
   sheet.add<AttractOverlay>();
   text_at(w, "AttractHint", canvas, {0.5f, 1.f}, {0.f, -486.f}, {520.f, 36.f}, "DEMO  -  TOUCH TO PLAY", 24.f, kGold,
-          TextAnchor::MiddleCenter, true);
+          Align::Centre, true);
 }
 
 }  // namespace sd::content

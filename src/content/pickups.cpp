@@ -18,7 +18,7 @@ void pickup_body(Entity& e, float radius, float gravity_scale) {
   auto& c = e.add<CircleCollider>();
   c.radius = radius;
   c.is_trigger = true;
-  auto& body = e.add<Rigidbody>();
+  auto& body = e.add<Body>();
   body.set_gravity_scale(gravity_scale);
 }
 
@@ -31,7 +31,7 @@ void make_pickup_templates(World& w, LevelTemplates& out) {
     t.tag = "ItemBullet";
     give_look(t, art::pickup_name(id), 16);
     pickup_body(t, 0.22f, 0.1f);
-    t.get<Rigidbody>()->set_kinematic(true);  // falls once it is in play
+    t.get<Body>()->set_kinematic(true);  // falls once it is in play
     Entity& spin = w.create("Xoay", &t.transform());
     give_look(spin, art::pickup_spin_name(id), 15);
     ItemBullet& item = t.add<ItemBullet>();

@@ -32,10 +32,10 @@ Vec2 pair_or(const TuningSection& s, const char* key, Vec2 fallback) {
 }
 
 // A looping animation of a frame family with an optional pulsing tint.
-void give_loop(Entity& e, const char* family, int sorting_order, float fps, float pulse_seconds) {
+void give_loop(Entity& e, const char* family, int draw_order, float fps, float pulse_seconds) {
   ArtLibrary& lib = e.world().service<ArtLibrary>();
   auto& r = e.add<SpriteRenderer>();
-  r.sorting_order = sorting_order;
+  r.draw_order = draw_order;
   auto controller = std::make_shared<AnimatorController>();
   AnimationState loop;
   loop.name = "loop";
@@ -81,7 +81,7 @@ Entity& shot_template(World& w, const TuningText& t, int gun, int level) {
   const std::string kind = s.get("kind", "straight");
   Bullet_Player* shot = nullptr;
   if (kind == "spin") {
-    auto& body = e.add<Rigidbody>();
+    auto& body = e.add<Body>();
     body.set_kinematic(true);
     body.set_gravity_scale(0.f);
     auto& spin = e.add<BullPlay2CS>();
@@ -142,9 +142,9 @@ Entity& laser_entity(World& w, const TuningText& t, int level, Transform& gun, c
   auto& line = laser.add<LineRenderer>();
   const float width = s.get_float("width", 0.12f);
   line.set_width(width);
-  line.texture_mode = LineTextureMode::Tile;
+  line.texture_mode = StripTexture::Tile;
   line.set_material(Material::make(lib.line_texture("laser_beam_" + std::to_string(level)), BlendMode::Additive));
-  line.material().main_texture_scale = {width, 1.f};  // one repeat of the pattern per world unit
+  line.material().texture_scale = {width, 1.f};  // one repeat of the pattern per world unit
 
   auto controller = std::make_shared<AnimatorController>();
   controller->parameters = {"startLaser"};

@@ -92,22 +92,22 @@ Image panel(int size, int radius, Color fill, Color border, float border_px, boo
 
 // --- Behaviour of the demo ---------------------------------------------------------------------
 
-class ScrollOffset : public Behaviour<ScrollOffset> {
+class ScrollOffset : public ComponentOf<ScrollOffset> {
 public:
   float speed = 0.04f;
   void update() override {
     if (auto* r = entity().get<QuadRenderer>())
-      r->material().main_texture_offset = {0.f, static_cast<float>(world().time().time) * speed};
+      r->material().texture_offset = {0.f, static_cast<float>(world().time().time) * speed};
   }
 };
 
-class Spin : public Behaviour<Spin> {
+class Spin : public ComponentOf<Spin> {
 public:
   float degrees_per_second = 20.f;
   void update() override { transform().rotate({0.f, 0.f, degrees_per_second * world().time().delta_time}); }
 };
 
-class Bob : public Behaviour<Bob> {
+class Bob : public ComponentOf<Bob> {
 public:
   float phase = 0.f;
   Vec3 home{0.f};
@@ -119,7 +119,7 @@ public:
 };
 
 // Flies along its local up axis and comes back in at the other end of the play area.
-class Drift : public Behaviour<Drift> {
+class Drift : public ComponentOf<Drift> {
 public:
   Vec3 velocity{0.f, -1.f, 0.f};
   float bottom = -1.f, top = 3.6f;
@@ -132,7 +132,7 @@ public:
 };
 
 // Keeps the beam between the ship's nose and the enemy above it.
-class Beam : public Behaviour<Beam> {
+class Beam : public ComponentOf<Beam> {
 public:
   Ref<Entity> from, to;
   void update() override {
@@ -141,12 +141,12 @@ public:
     const float t = static_cast<float>(world().time().time);
     line->set_position(0, from->transform().position() + Vec3{0.f, 0.45f, 0.f});
     line->set_position(1, to->transform().position() + Vec3{0.f, -0.3f, 0.f});
-    line->material().main_texture_offset = {0.f, -t * 2.f};  // the beam's light runs upward
+    line->material().texture_offset = {0.f, -t * 2.f};  // the beam's light runs upward
   }
 };
 
 // The back key opens and closes the popup; while it is open the game time stands still.
-class DemoControls : public Behaviour<DemoControls> {
+class DemoControls : public ComponentOf<DemoControls> {
 public:
   Ref<Entity> popup;
   DemoControls() {
@@ -156,7 +156,7 @@ public:
   void TogglePause() {
     if (auto* click = entity().get<AudioSource>()) click->play();
     if (!popup) return;
-    const bool show = !popup->active_self();
+    const bool show = !popup->active();
     popup->set_active(show);
     world().time().time_scale = show ? 0.f : 1.f;
   }
@@ -186,34 +186,34 @@ Entity& sprite(World& w, const std::string& name, std::shared_ptr<const Sprite> 
   e.transform().set_position(at);
   auto& r = e.add<SpriteRenderer>();
   r.sprite = std::move(s);
-  r.sorting_order = order;
+  r.draw_order = order;
   return e;
 }
 
-ui::Text& label(World& w, Entity& parent, const std::string& text, float size, Color color, ui::TextAnchor align,
+ui::Text& label(World& w, Entity& parent, const std::string& text, float size, Color color, ui::Align align,
                 bool bold = false) {
   Entity& e = ui::create_element(w, "Label", parent);
-  e.get<ui::RectTransform>()->stretch();
+  e.get<ui::LayoutBox>()->stretch();
   auto& t = e.add<ui::Text>();
   t.text = text;
   t.font_size = size;
   t.color = color;
   t.alignment = align;
   t.bold = bold;
-  t.raycast_target = false;
+  t.catches_pointer = false;
   return t;
 }
 
 Entity& button(World& w, Entity& parent, const Art& art, const std::string& name, const std::string& text, Vec2 centre,
                Color color) {
   Entity& e = ui::create_element(w, name, parent);
-  e.get<ui::RectTransform>()->place({0.f, 0.f}, centre, {kButtonW, kButtonH});
+  e.get<ui::LayoutBox>()->place({0.f, 0.f}, centre, {kButtonW, kButtonH});
   auto& img = e.add<ui::Image>();
   img.sprite = art.button;
-  img.type = ui::ImageType::Sliced;
+  img.fit = ui::ImageFit::NineSlice;
   img.color = color;
   e.add<ui::Button>();
-  auto& t = label(w, e, text, 34.f, Color::white(), ui::TextAnchor::MiddleCenter, true);
+  auto& t = label(w, e, text, 34.f, Color::white(), ui::Align::Centre, true);
   t.shadow = true;
   return e;
 }
@@ -226,7 +226,7 @@ void build_world(World& w, const Art& art) {
   auto& quad = bg.add<QuadRenderer>();
   quad.size = {5.625f, 10.f};
   quad.set_material(Material::make(art.tiling("background_0")));
-  quad.sorting_order = -100;
+  quad.draw_order = -100;
   bg.add<ScrollOffset>();
 
   Entity& wisp = sprite(w, "Nebula", art["nebula_wisp_0"], {1.4f, 1.2f, 0.f}, -60);
@@ -277,10 +277,10 @@ void build_world(World& w, const Art& art) {
   Entity& laser = w.create("Laser");
   auto& line = laser.add<LineRenderer>();
   line.set_width(0.42f);
-  line.texture_mode = LineTextureMode::Tile;
-  line.texture_axis = LineTextureAxis::AlongY;
+  line.texture_mode = StripTexture::Tile;
+  line.texture_axis = StripAxis::AlongY;
   line.set_material(Material::make(art.tiling("laser_beam_1"), BlendMode::Additive));
-  line.sorting_order = 15;
+  line.draw_order = 15;
   auto& beam_c = laser.add<Beam>();
   beam_c.from = &ship_e;
   beam_c.to = &enemy;
@@ -294,77 +294,77 @@ void build_interface(World& w, const Art& art) {
 
   // The heads-up band: title, health.
   Entity& hud = ui::create_element(w, "Hud", root);
-  hud.get<ui::RectTransform>()->place({0.5f, 1.f}, {0.f, 20.f}, {740.f, 250.f}, {0.5f, 1.f});
+  hud.get<ui::LayoutBox>()->place({0.5f, 1.f}, {0.f, 20.f}, {740.f, 250.f}, {0.5f, 1.f});
   auto& himg = hud.add<ui::Image>();
   himg.sprite = art.panel;
-  himg.type = ui::ImageType::Sliced;
-  himg.raycast_target = false;
+  himg.fit = ui::ImageFit::NineSlice;
+  himg.catches_pointer = false;
 
   Entity& title = ui::create_element(w, "Title", root);
-  title.get<ui::RectTransform>()->place({0.5f, 1.f}, {0.f, -70.f}, {700.f, 90.f});
-  auto& tt = label(w, title, "STARDRIFT", 64.f, Color::hex(0x8ff3ff), ui::TextAnchor::MiddleCenter, true);
+  title.get<ui::LayoutBox>()->place({0.5f, 1.f}, {0.f, -70.f}, {700.f, 90.f});
+  auto& tt = label(w, title, "STARDRIFT", 64.f, Color::hex(0x8ff3ff), ui::Align::Centre, true);
   tt.shadow = true;
   tt.shadow_color = Color::hex(0x2a0f5c, 0.9f);
   tt.shadow_offset = {0.f, -5.f};
 
   Entity& score = ui::create_element(w, "Score", root);
-  score.get<ui::RectTransform>()->place({0.f, 1.f}, {40.f, -150.f}, {100.f, 40.f}, {0.f, 0.5f});
-  label(w, score, "HP", 28.f, Color::hex(0xa9b6e8), ui::TextAnchor::MiddleLeft, true);
+  score.get<ui::LayoutBox>()->place({0.f, 1.f}, {40.f, -150.f}, {100.f, 40.f}, {0.f, 0.5f});
+  label(w, score, "HP", 28.f, Color::hex(0xa9b6e8), ui::Align::Left, true);
 
   // The health bar: a track, the filled part, a frame.
   Entity& bar = ui::create_element(w, "HealthBar", root);
-  bar.get<ui::RectTransform>()->place({0.f, 0.f}, {kBarX, kBarY}, {kBarW, kBarH}, {0.f, 0.f});
+  bar.get<ui::LayoutBox>()->place({0.f, 0.f}, {kBarX, kBarY}, {kBarW, kBarH}, {0.f, 0.f});
   auto& track = bar.add<ui::Image>();
   track.color = kBarTrackColor;
   Entity& fill = ui::create_element(w, "Fill", bar);
-  fill.get<ui::RectTransform>()->stretch();
+  fill.get<ui::LayoutBox>()->stretch();
   auto& fi = fill.add<ui::Image>();
-  fi.type = ui::ImageType::Filled;
+  fi.fit = ui::ImageFit::Fill;
   fi.color = kBarFillColor;
   fi.set_fill_amount(kBarFill);
   Entity& value = ui::create_element(w, "Value", root);
-  value.get<ui::RectTransform>()->place({0.f, 0.f}, {kBarX + kBarW + 20.f, kBarY + kBarH * 0.5f}, {140.f, 40.f},
+  value.get<ui::LayoutBox>()->place({0.f, 0.f}, {kBarX + kBarW + 20.f, kBarY + kBarH * 0.5f}, {140.f, 40.f},
                                         {0.f, 0.5f});
-  label(w, value, "70 / 100", 26.f, Color::hex(0xd9e4ff), ui::TextAnchor::MiddleLeft);
+  label(w, value, "70 / 100", 26.f, Color::hex(0xd9e4ff), ui::Align::Left);
 
   // The level drawer: a panel with a header, a scroll view and two buttons.
   Entity& drawer = ui::create_element(w, "Drawer", root);
-  drawer.get<ui::RectTransform>()->place({0.f, 0.f}, {20.f, 20.f}, {680.f, 510.f}, {0.f, 0.f});
+  drawer.get<ui::LayoutBox>()->place({0.f, 0.f}, {20.f, 20.f}, {680.f, 510.f}, {0.f, 0.f});
   auto& dimg = drawer.add<ui::Image>();
   dimg.sprite = art.panel;
-  dimg.type = ui::ImageType::Sliced;
-  dimg.raycast_target = false;
+  dimg.fit = ui::ImageFit::NineSlice;
+  dimg.catches_pointer = false;
 
   Entity& header = ui::create_element(w, "Header", root);
-  header.get<ui::RectTransform>()->place({0.f, 0.f}, {kListX + 10.f, kListY + kListH + 36.f}, {400.f, 50.f}, {0.f, 0.5f});
-  label(w, header, "SELECT LEVEL", 30.f, Color::hex(0x8ff3ff), ui::TextAnchor::MiddleLeft, true);
+  header.get<ui::LayoutBox>()->place({0.f, 0.f}, {kListX + 10.f, kListY + kListH + 36.f}, {400.f, 50.f}, {0.f, 0.5f});
+  label(w, header, "SELECT LEVEL", 30.f, Color::hex(0x8ff3ff), ui::Align::Left, true);
 
   Entity& view = ui::create_element(w, "LevelList", root);
-  view.get<ui::RectTransform>()->place({0.f, 0.f}, {kListX, kListY}, {kListW, kListH}, {0.f, 0.f});
+  view.get<ui::LayoutBox>()->place({0.f, 0.f}, {kListX, kListY}, {kListW, kListH}, {0.f, 0.f});
   auto& vimg = view.add<ui::Image>();
   vimg.color = Color::hex(0x050814, 0.55f);
-  view.add<ui::RectMask>();
+  view.add<ui::ClipRect>();
   auto& scroll = view.add<ui::ScrollView>();
 
   const float row_h = 64.f;
   Entity& content = ui::create_element(w, "Content", view);
-  auto& crt = *content.get<ui::RectTransform>();
+  auto& crt = *content.get<ui::LayoutBox>();
   crt.anchor_min = {0.f, 1.f};
   crt.anchor_max = {1.f, 1.f};
   crt.pivot = {0.5f, 1.f};
-  crt.size_delta = {0.f, row_h * kListRows};
+  crt.extra_size = {0.f, row_h * kListRows};
   scroll.content = &crt;
   for (int i = 0; i < kListRows; ++i) {
     Entity& row = ui::create_element(w, "Row" + std::to_string(i + 1), content);
-    auto& rrt = *row.get<ui::RectTransform>();
+    auto& rrt = *row.get<ui::LayoutBox>();
     rrt.anchor_min = {0.f, 1.f};
     rrt.anchor_max = {1.f, 1.f};
     rrt.pivot = {0.5f, 1.f};
-    rrt.size_delta = {-16.f, row_h - 8.f};
+    rrt.extra_size = {-16.f, row_h - 8.f};
     rrt.set_anchored_position({0.f, -4.f - row_h * static_cast<float>(i)});
     auto& ri = row.add<ui::Image>();
     ri.sprite = art.button;
-    ri.type = ui::ImageType::Sliced;
+    ri.fit = ui::ImageFit::NineSlice;
     ri.pixels_per_unit_multiplier = 2.f;
     const bool locked = i >= 7;
     ri.color = locked ? Color::hex(0x161c36) : (i % 5 == 4 ? Color::hex(0x3a1650) : Color::hex(0x13284a));
@@ -372,15 +372,15 @@ void build_interface(World& w, const Art& art) {
     rb.interactable = !locked;
     rb.disabled_color = Color{0.8f, 0.8f, 0.85f, 0.9f};  // locked rows stay readable
     Entity& name = ui::create_element(w, "Name", row);
-    name.get<ui::RectTransform>()->stretch(24.f, 0.f, 200.f, 0.f);
+    name.get<ui::LayoutBox>()->stretch(24.f, 0.f, 200.f, 0.f);
     label(w, name, (i % 5 == 4 ? "Boss " : "Level ") + std::to_string(i + 1), 28.f,
-          locked ? Color::hex(0x5d6690) : Color::hex(0xe6f0ff), ui::TextAnchor::MiddleLeft, i % 5 == 4);
+          locked ? Color::hex(0x5d6690) : Color::hex(0xe6f0ff), ui::Align::Left, i % 5 == 4);
     for (int s = 0; s < 3; ++s) {
       Entity& st = ui::create_element(w, "Star", row);
-      st.get<ui::RectTransform>()->place({1.f, 0.5f}, {-130.f + 42.f * static_cast<float>(s), 0.f}, {34.f, 34.f});
+      st.get<ui::LayoutBox>()->place({1.f, 0.5f}, {-130.f + 42.f * static_cast<float>(s), 0.f}, {34.f, 34.f});
       auto& si = st.add<ui::Image>();
       si.sprite = (!locked && s < 3 - (i % 3)) ? art["ui_star_on"] : art["ui_star_off"];
-      si.raycast_target = false;
+      si.catches_pointer = false;
     }
   }
 
@@ -390,18 +390,18 @@ void build_interface(World& w, const Art& art) {
 
   // The pause popup, hidden at the start.
   Entity& popup = ui::create_element(w, "PausePopup", root);
-  popup.get<ui::RectTransform>()->stretch();
+  popup.get<ui::LayoutBox>()->stretch();
   auto& dim = popup.add<ui::Image>();
   dim.color = Color::hex(0x02030a, 0.72f);  // takes every press outside the dialog too
   popup.add<ui::Popup>();
   Entity& dialog = ui::create_element(w, "Dialog", popup);
-  dialog.get<ui::RectTransform>()->place({0.5f, 0.5f}, {0.f, 40.f}, {520.f, 420.f});
+  dialog.get<ui::LayoutBox>()->place({0.5f, 0.5f}, {0.f, 40.f}, {520.f, 420.f});
   auto& dg = dialog.add<ui::Image>();
   dg.sprite = art.panel;
-  dg.type = ui::ImageType::Sliced;
+  dg.fit = ui::ImageFit::NineSlice;
   Entity& ptitle = ui::create_element(w, "Title", dialog);
-  ptitle.get<ui::RectTransform>()->place({0.5f, 1.f}, {0.f, -80.f}, {480.f, 80.f});
-  label(w, ptitle, "PAUSED", 56.f, Color::hex(0x8ff3ff), ui::TextAnchor::MiddleCenter, true).shadow = true;
+  ptitle.get<ui::LayoutBox>()->place({0.5f, 1.f}, {0.f, -80.f}, {480.f, 80.f});
+  label(w, ptitle, "PAUSED", 56.f, Color::hex(0x8ff3ff), ui::Align::Centre, true).shadow = true;
   Entity& resume = button(w, dialog, art, "Resume", "RESUME", {260.f, 190.f}, kPlayColor);
   Entity& quit = button(w, dialog, art, "Quit", "QUIT", {260.f, 90.f}, Color::hex(0x59607f));
   popup.set_active(false);
@@ -427,7 +427,7 @@ void build_ui_demo(World& world) {
     // A fingerprint of where everything is, so that two runs can be compared bit for bit.
     double sum = 0.0;
     for (Entity* e : wd.entities()) {
-      if (!e || !e->active_in_hierarchy()) continue;
+      if (!e || !e->active_in_tree()) continue;
       const Vec3 p = e->transform().position();
       sum += p.x * 1.0 + p.y * 3.0;
     }

@@ -9,18 +9,18 @@ namespace sd::content {
 Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
                 Vec2 pivot) {
   Entity& e = ui::create_element(w, name, parent);
-  e.get<ui::RectTransform>()->place(anchor, position, size, pivot);
+  e.get<ui::LayoutBox>()->place(anchor, position, size, pivot);
   return e;
 }
 
 ui::Image& picture(World& w, Entity& e, const char* sprite, bool takes_presses) {
   auto& img = e.add<ui::Image>();
   img.sprite = w.service<ArtLibrary>().sprite(sprite);
-  img.raycast_target = takes_presses;
+  img.catches_pointer = takes_presses;
   return img;
 }
 
-ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::TextAnchor align, bool bold) {
+ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::Align align, bool bold) {
   auto& t = e.add<ui::Text>();
   t.text = text;
   t.font_size = size;
@@ -28,12 +28,12 @@ ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui:
   t.alignment = align;
   t.bold = bold;
   t.shadow = true;
-  t.raycast_target = false;
+  t.catches_pointer = false;
   return t;
 }
 
 ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                  const std::string& text, float font, Color color, ui::TextAnchor align, bool bold) {
+                  const std::string& text, float font, Color color, ui::Align align, bool bold) {
   return label(element(w, name, parent, anchor, position, size), text, font, color, align, bold);
 }
 
@@ -51,8 +51,8 @@ ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 ancho
   }
   if (caption) {
     Entity& c = ui::create_element(w, "Caption", e);
-    c.get<ui::RectTransform>()->stretch(icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f, 0.f, 0.f, 0.f);
-    label(c, caption, std::min(size.y * 0.42f, 30.f), kInk, ui::TextAnchor::MiddleCenter, true);
+    c.get<ui::LayoutBox>()->stretch(icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f, 0.f, 0.f, 0.f);
+    label(c, caption, std::min(size.y * 0.42f, 30.f), kInk, ui::Align::Centre, true);
   }
   return b;
 }
@@ -61,7 +61,7 @@ void backdrop(World& w, Entity& popup) {
   Entity& dim = element(w, "Backdrop", popup, {0.5f, 0.5f}, {0.f, 0.f}, {2400.f, 4200.f});
   auto& img = dim.add<ui::Image>();
   img.color = Color::hex(0x02030a, 0.72f);
-  img.raycast_target = true;
+  img.catches_pointer = true;
 }
 
 }  // namespace sd::content

@@ -20,9 +20,9 @@ Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, 
 // An image of the named sprite on `e`; it takes presses only when asked.
 ui::Image& picture(World& w, Entity& e, const char* sprite, bool takes_presses = false);
 // A shadowed label on `e` that lets presses through.
-ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::TextAnchor align, bool bold = false);
+ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::Align align, bool bold = false);
 ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                  const std::string& text, float font, Color color, ui::TextAnchor align, bool bold = false);
+                  const std::string& text, float font, Color color, ui::Align align, bool bold = false);
 // A button with a plate, an optional icon and an optional caption, calling `op` on `target` (no
 // call when `op` is null: the button is wired at run time).
 ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,

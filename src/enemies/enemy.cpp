@@ -58,12 +58,12 @@ float EnemyCs::full_health(int type_index, int level) {
 
 // --- Lifecycle ---------------------------------------------------------------------------------
 
-void EnemyCs::awake() {
+void EnemyCs::on_create() {
   _trans = &transform();
   _render = entity().get<SpriteRenderer>();
 }
 
-void EnemyCs::on_enable() {
+void EnemyCs::on_activate() {
   IsDie = false;
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc || !gc->Trans) return;
@@ -77,14 +77,14 @@ void EnemyCs::on_enable() {
   flydone = false;
 }
 
-void EnemyCs::on_disable() {
+void EnemyCs::on_deactivate() {
   for (auto& g : LstGroupBull) {
     Entity* group = g.get();
     if (!group) continue;
     if (auto* em = group->get<BulletEmitter>()) em->stop();
     group->set_active(false);
   }
-  cancel_invoke();
+  cancel_calls();
   if (boss_class())
     if (GamePlayController* gc = GamePlayController::Instance.get())
       if (Entity* bar = gc->thanhmauBoss.get()) bar->set_active(false);
@@ -102,7 +102,7 @@ void EnemyCs::EnemyMove(int group, int pathindex) {
 }
 
 void EnemyCs::ordinary_entry(int group, int pathindex) {
-  invoke_repeating("SpawnBullet", world().random().range(1.5f, 3.0f), fire_period(level_number()));
+  call_every("SpawnBullet", world().random().range(1.5f, 3.0f), fire_period(level_number()));
   SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
   if (!spawner) return;
   transform().set_position(spawner->transform().position());
@@ -116,7 +116,7 @@ void EnemyCs::ordinary_entry(int group, int pathindex) {
     if (!e) return;
     e->oldPos = e->transform().position();
     e->flydone = true;
-    e->invoke_repeating("FlyRandom", e->world().random().range(0.f, 3.f), 2.f);
+    e->call_every("FlyRandom", e->world().random().range(0.f, 3.f), 2.f);
   });
 }
 
@@ -136,7 +136,7 @@ void EnemyCs::FlyRandom() {
       EnemyCs* e2 = self.get();
       if (!e2) return;
       if (GamePlayController* g = GamePlayController::Instance.get()) g->FlyAuto = true;
-      e2->invoke("Reflydone", 3.f);
+      e2->call_later("Reflydone", 3.f);
     });
   });
 }
@@ -147,7 +147,7 @@ void EnemyCs::boss_entry() {
   SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
   if (!spawner) return;
   transform().set_position(spawner->transform().position());
-  cancel_invoke("SpawnBulletEnemy");
+  cancel_calls("SpawnBulletEnemy");
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc || gc->LstPathsBoss.empty()) return;
   const int pick = world().random().range(0, static_cast<int>(gc->LstPathsBoss.size()) - 1);
@@ -176,13 +176,13 @@ void EnemyCs::boss_loop() {
   const float period = level < 6 ? world().random().range(1.5f, 2.0f)
                        : level <= 10 ? world().random().range(1.0f, 2.0f)
                                      : world().random().range(1.0f, 1.5f);
-  invoke_repeating("SpawnBulletEnemy", 1.0f, period);
+  call_every("SpawnBulletEnemy", 1.0f, period);
 }
 
 void EnemyCs::MoveVerticle() {
   const float offset = world().random().range(0, 1) == 0 ? rand1 : rand2;
-  world().tweens().move(transform(), transform().position() + Vec3{offset, 0.f, 0.f}, 3.f).loops(-1, LoopType::Yoyo);
-  invoke("MoveHorizontal", 15.f);
+  world().tweens().move(transform(), transform().position() + Vec3{offset, 0.f, 0.f}, 3.f).loops(-1, LoopType::BackAndForth);
+  call_later("MoveHorizontal", 15.f);
 }
 
 void EnemyCs::MoveHorizontal() {
@@ -263,7 +263,7 @@ bool EnemyCs::start_pattern(const char* name) {
 }
 
 void EnemyCs::SpawnBulletEnemy() {
-  if (!entity().active_in_hierarchy()) return;
+  if (!entity().active_in_tree()) return;
   if (SoundController* s = SoundController::Instance.get()) s->PlaySoundEffect(Sounds::Danenemy);
   danrandom = world().random().range(0, 9) < 3 ? 2 : world().random().range(0, 1);
   _pos = here();
@@ -397,7 +397,7 @@ Sequence EnemyCs::BullHoThiB() {
 
 // --- Damage ------------------------------------------------------------------------------------
 
-void EnemyCs::on_trigger_enter(Collider& other) {
+void EnemyCs::on_overlap_begin(Collider& other) {
   Entity& shot = other.entity();
   if (shot.tag != "BulletPlayer") return;
   GamePlayController* gc = GamePlayController::Instance.get();
@@ -411,7 +411,7 @@ void EnemyCs::on_trigger_enter(Collider& other) {
   PlayerCs* player = PlayerCs::Ins.get();
   if (!player) return;
   // Gun 1's shots pierce: they fly on through the enemy.
-  if (player->IdGun != 1 && shot.active_self()) pool.GiveBack(shot);
+  if (player->IdGun != 1 && shot.active()) pool.GiveBack(shot);
 }
 
 bool EnemyCs::HieuHealth(int damage) {
@@ -482,7 +482,7 @@ void EnemyCs::EnemyDie() {
   panel->ShowDiem();
   // The death that brings both counters to 0 wins the level, in normal mode only.
   if (spawner->tong <= 0 && spawner->dem <= 0 && keys::read(world().service<Prefs>(), keys::EL) == 0) gc->ShowWin();
-  cancel_invoke("SpawnBulletEnemy");
+  cancel_calls("SpawnBulletEnemy");
   gc->FlyAuto = true;  // whichever enemy was on a free flight
   flydone = false;
   ObjectPool::Get().GiveBack(entity());

@@ -17,7 +17,7 @@ class Image;
 }
 class SpriteRenderer;
 
-class EnemyCs : public Behaviour<EnemyCs> {
+class EnemyCs : public ComponentOf<EnemyCs> {
 public:
   // Authored on the template.
   std::vector<Ref<Entity>> DanEnemy;  // bullet templates of the scripted volleys (entries 0-2)
@@ -47,12 +47,12 @@ public:
   static bool is_boss_class(int type_index) { return type_index >= 13 && type_index <= 20; }
   bool boss_class() const { return is_boss_class(index); }
 
-  void awake() override;
-  void on_enable() override;
-  void on_disable() override;
+  void on_create() override;
+  void on_activate() override;
+  void on_deactivate() override;
   // A player shot ("BulletPlayer") takes its damage off and, unless gun 1's shots pierce, goes
   // back to the pool.
-  void on_trigger_enter(Collider& other) override;
+  void on_overlap_begin(Collider& other) override;
 
   void EnemyMove(int group, int pathindex);
   void FlyRandom();

@@ -8,9 +8,9 @@
 
 namespace sd {
 
-void EnemyBullet::awake() { _trans = &transform(); }
+void EnemyBullet::on_create() { _trans = &transform(); }
 
-void EnemyBullet::on_enable() {
+void EnemyBullet::on_activate() {
   ++world().service<EnemyBulletCount>().live;
   Camera* cam = Camera::main();
   if (!cam) return;
@@ -21,7 +21,7 @@ void EnemyBullet::on_enable() {
   transform().set_parent(gc->Trans.get(), true);
 }
 
-void EnemyBullet::on_disable() {
+void EnemyBullet::on_deactivate() {
   std::size_t& live = world().service<EnemyBulletCount>().live;
   if (live > 0) --live;
 }
@@ -46,7 +46,7 @@ void EnemyBullet::update() {
 
 
 
-void CleanOverScreen::on_trigger_exit(Collider& other) {
+void CleanOverScreen::on_overlap_end(Collider& other) {
   if (other.entity().tag == "StarDiem") ObjectPool::Get().GiveBack(other.entity());
 }
 

@@ -12,23 +12,23 @@ struct EnemyBulletCount : Service {
   std::size_t live = 0;
 };
 
-class EnemyBullet : public Behaviour<EnemyBullet> {
+class EnemyBullet : public ComponentOf<EnemyBullet> {
 public:
   float speed = 2.f;  // world units per second of game time
   Ref<Transform> _trans;
   float _maxX = 0.f;
   float _maxY = 0.f;
 
-  void awake() override;
-  void on_enable() override;
-  void on_disable() override;
+  void on_create() override;
+  void on_activate() override;
+  void on_deactivate() override;
   void update() override;
 };
 
 // Gives back the score stars that drift out of its trigger area.
-class CleanOverScreen : public Behaviour<CleanOverScreen> {
+class CleanOverScreen : public ComponentOf<CleanOverScreen> {
 public:
-  void on_trigger_exit(Collider& other) override;
+  void on_overlap_end(Collider& other) override;
 };
 
 }  // namespace sd

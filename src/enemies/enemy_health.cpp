@@ -13,7 +13,7 @@ void EnemyHealth::giveDamage(float dmg) {
     entity().set_active(false);
     Entity* boom = explosionFabs.get();
     if (!boom) return;
-    world().instantiate(*boom, nullptr, transform().position(), Quat{1.f, 0.f, 0.f, 0.f});
+    world().clone(*boom, nullptr, transform().position(), Quat{1.f, 0.f, 0.f, 0.f});
     x = 1.f;
   }
   bt.set_local_scale({x, bt.local_scale().y, 0.f});

@@ -58,7 +58,7 @@ private:
 void install_attract(World& world);
 
 // On the main menu: counts the seconds nobody touches it and starts the demo.
-class AttractMode : public Behaviour<AttractMode> {
+class AttractMode : public ComponentOf<AttractMode> {
 public:
   float idle = 0.f;  // unscaled seconds without input
   void update() override;
@@ -69,7 +69,7 @@ private:
 
 // On the demo's overlay in the level: ends the demo at the first touch, or when its result
 // has shown for a moment.
-class AttractOverlay : public Behaviour<AttractOverlay> {
+class AttractOverlay : public ComponentOf<AttractOverlay> {
 public:
   void update() override;
 

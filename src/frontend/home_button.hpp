@@ -10,7 +10,7 @@
 
 namespace sd {
 
-class HomeButton : public Behaviour<HomeButton> {
+class HomeButton : public ComponentOf<HomeButton> {
 public:
   Ref<ui::Button> BtnRate;
   // The sound toggle. Its face is the image of its "Icon" child, or its own image when it has

@@ -13,7 +13,7 @@ class Text;
 // loaded. The spawner numbers the waves of each script from 0 again when it draws the next one, so
 // the counter adds up what it sends across the scripts. The label is rewritten only when the
 // number changes.
-class WaveCounter : public Behaviour<WaveCounter> {
+class WaveCounter : public ComponentOf<WaveCounter> {
 public:
   Ref<ui::Text> label;  // the number, in decimal
 

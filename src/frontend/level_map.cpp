@@ -49,7 +49,7 @@ void start_level(World& w, int level) {
 }
 
 // Vertical extent of an element in view pixels (y down): top and bottom.
-bool pixel_span(const ui::RectTransform& rt, float& top, float& bottom) {
+bool pixel_span(const ui::LayoutBox& rt, float& top, float& bottom) {
   const auto c = rt.pixel_corners();
   top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
   bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
@@ -79,7 +79,7 @@ LevelController::LevelController() {
   operation<&LevelController::UpdateLevel>("UpdateLevel");
 }
 
-void LevelController::awake() {
+void LevelController::on_create() {
   Instance = this;
   Transform* container = Container.get();
   if (!container) {
@@ -253,7 +253,7 @@ void ItemLevelCs::update() {
   Entity* marker = world().find(kMarkerName);
   if (!marker) return;
   if (marker->parent() != &entity()) marker->transform().set_parent(&transform(), false);
-  if (ui::RectTransform* rt = marker->get<ui::RectTransform>()) {
+  if (ui::LayoutBox* rt = marker->get<ui::LayoutBox>()) {
     if (rt->anchored_position() != kMarkerAbove) rt->set_anchored_position(kMarkerAbove);
   } else {
     const Vec3 p = marker->transform().local_position();
@@ -310,7 +310,7 @@ void ScrollLevel::ScrollBG(const ui::ScrollView& scroll) {
   delta = {0.f, now.y - _oldPos.y};
   ui::Image* img = IMG.get();
   if (!img || !img->material) return;
-  img->material->main_texture_offset += delta;
+  img->material->texture_offset += delta;
   _oldPos = now;
 }
 
@@ -328,7 +328,7 @@ void FocusCurrentLevel::start() {
   if (!lc || !view) return;
   const int m = max_level(world());
   // The current level's button, or the last one once every level is won.
-  const ui::RectTransform* target = nullptr;
+  const ui::LayoutBox* target = nullptr;
   int best = 0;
   for (const Ref<ItemLevelCs>& ref : lc->Levels) {
     const ItemLevelCs* item = ref.get();
@@ -336,11 +336,11 @@ void FocusCurrentLevel::start() {
     if (!item || !item->Content || !read_level_number(item->Content->text, level)) continue;
     if (level <= m && level > best) {
       best = level;
-      target = item->entity().get<ui::RectTransform>();
+      target = item->entity().get<ui::LayoutBox>();
     }
   }
-  const ui::RectTransform* content = view->content.get();
-  const ui::RectTransform* viewport = view->viewport_rect();
+  const ui::LayoutBox* content = view->content.get();
+  const ui::LayoutBox* viewport = view->viewport_rect();
   if (!target || !content || !viewport) return;
   float c_top, c_bottom, v_top, v_bottom, b_top, b_bottom;
   if (!pixel_span(*content, c_top, c_bottom) || !pixel_span(*viewport, v_top, v_bottom) ||
@@ -351,7 +351,7 @@ void FocusCurrentLevel::start() {
   const float from_bottom = c_bottom - (b_top + b_bottom) * 0.5f;
   const float v = (from_bottom - (v_bottom - v_top) * 0.5f) / hidden;
   view->set_vertical_normalized_position(v);
-  view->on_value_changed.invoke(view->normalized_position());
+  view->on_value_changed.emit(view->normalized_position());
 }
 
 // --- The simpler pair ------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ bool read_level_number(std::string_view text, int& out);
 
 class ItemLevelCs;
 
-class LevelController : public Behaviour<LevelController> {
+class LevelController : public ComponentOf<LevelController> {
 public:
   static inline Ref<LevelController> Instance;
   static constexpr const char* kListFile = "score";
@@ -39,7 +39,7 @@ public:
   std::shared_ptr<const Sprite> LineLock, LineUnLock;
 
   LevelController();
-  void awake() override;
+  void on_create() override;
   void start() override { SetLevelView(); }
   void update() override;
 
@@ -62,7 +62,7 @@ private:
   void paint(Entity& button, int level, int max_level);
 };
 
-class ItemLevelCs : public Behaviour<ItemLevelCs> {
+class ItemLevelCs : public ComponentOf<ItemLevelCs> {
 public:
   Ref<ui::Text> Content;  // the level number; the button's level is read from it
   Ref<Entity> text;       // the number label's entity
@@ -89,7 +89,7 @@ private:
 };
 
 // Moves the background picture's texture with the scroll view's vertical position.
-class ScrollLevel : public Behaviour<ScrollLevel> {
+class ScrollLevel : public ComponentOf<ScrollLevel> {
 public:
   Ref<ui::Image> IMG;
   Ref<ui::ScrollView> Scroll;  // the view "ScrollBG" reads when called by name
@@ -104,7 +104,7 @@ private:
   Vec2 _oldPos{0.f};
 };
 
-class MapLevel : public Behaviour<MapLevel> {
+class MapLevel : public ComponentOf<MapLevel> {
 public:
   MapLevel();
   void Back();
@@ -112,21 +112,21 @@ public:
 
 // Scrolls the map, when it opens, so that the current level's button is in the middle of the
 // view (or as near as the ends allow), and tells the view's listeners.
-class FocusCurrentLevel : public Behaviour<FocusCurrentLevel> {
+class FocusCurrentLevel : public ComponentOf<FocusCurrentLevel> {
 public:
   Ref<ui::ScrollView> scroll;
   void start() override;
 };
 
 // The simpler pair: buttons named and painted from "MaxLevel" and "levelgame" alone.
-class LevelControler : public Behaviour<LevelControler> {
+class LevelControler : public ComponentOf<LevelControler> {
 public:
   static inline int index = 1;  // runs on across visits of the map within one run
   std::shared_ptr<const Sprite> lvOn, lvLock, lvBoss;
   void start() override;
 };
 
-class levelitem : public Behaviour<levelitem> {
+class levelitem : public ComponentOf<levelitem> {
 public:
   Ref<Entity> star1, star2, star3;
   int MaxLevel = 0;

@@ -17,7 +17,7 @@ class Text;
 
 class WaveCounter;
 
-class Pause : public Behaviour<Pause> {
+class Pause : public ComponentOf<Pause> {
 public:
   Ref<Entity> popUpPause;   // the pause popup; hidden when the component starts
   Ref<ui::Text> ShowLevel;  // "Level: " and the level number

@@ -6,7 +6,7 @@
 
 namespace sd {
 
-class ControlPopupBtnCsS : public Behaviour<ControlPopupBtnCsS> {
+class ControlPopupBtnCsS : public ComponentOf<ControlPopupBtnCsS> {
 public:
   Ref<ui::Button> BtnYes, BtnNo;
 

@@ -16,7 +16,7 @@ SettingsPanel::SettingsPanel() {
   operation<&SettingsPanel::ShakeClick>("ShakeClick");
 }
 
-void SettingsPanel::on_enable() {
+void SettingsPanel::on_activate() {
   const Prefs& prefs = world().service<Prefs>();
   const int percent = std::clamp(keys::read(prefs, keys::SfxVolume), 0, 100);
   if (ui::Slider* s = VolumeSlider.get()) s->set_value_without_notify(static_cast<float>(percent));
@@ -24,7 +24,7 @@ void SettingsPanel::on_enable() {
   show_shake(keys::read(prefs, keys::ScreenShake) != 0);
 }
 
-void SettingsPanel::on_disable() { store_volume(); }
+void SettingsPanel::on_deactivate() { store_volume(); }
 
 int SettingsPanel::slider_percent() const {
   const ui::Slider* s = VolumeSlider.get();

@@ -13,7 +13,7 @@
 
 namespace sd {
 
-class SettingsPanel : public Behaviour<SettingsPanel> {
+class SettingsPanel : public ComponentOf<SettingsPanel> {
 public:
   Ref<ui::Slider> VolumeSlider;  // 0 to 100, whole numbers
   Ref<ui::Text> VolumeValue;     // "80%"
@@ -23,9 +23,9 @@ public:
 
   SettingsPanel();
   // Shows the stored settings.
-  void on_enable() override;
+  void on_activate() override;
   // Stores a volume still held.
-  void on_disable() override;
+  void on_deactivate() override;
 
   // Bound to the slider's value-changed event: shows the volume.
   void VolumeChanged();

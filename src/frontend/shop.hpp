@@ -11,7 +11,7 @@ namespace sd {
 
 // One offer of the shop: shields, ultimates, or a power upgrade of the ship's shots. Coins are
 // "Money"; the balance is also shown by the label of the entity named "money".
-class ItemBonus : public Behaviour<ItemBonus> {
+class ItemBonus : public ComponentOf<ItemBonus> {
 public:
   enum class TypeItem : std::int32_t {
     Type1 = 0,  // ultimate
@@ -48,7 +48,7 @@ private:
   void show_count();
 };
 
-class ControlMapLevelBtnCs : public Behaviour<ControlMapLevelBtnCs> {
+class ControlMapLevelBtnCs : public ComponentOf<ControlMapLevelBtnCs> {
 public:
   Ref<ui::Button> BtnBack;
 

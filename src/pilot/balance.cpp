@@ -86,9 +86,9 @@ public:
     int bullets = 0;
     if (Transform* root = gc->Trans.get())
       for (Transform* t : root->children())
-        if (t->entity().active_self() && t->entity().tag == "DanEnemy") ++bullets;
+        if (t->entity().active() && t->entity().tag == "DanEnemy") ++bullets;
     r.bullets_peak = std::max(r.bullets_peak, bullets);
-    if (last_kill_ < 0.0 && gc->is_invoking("popUpWin")) {
+    if (last_kill_ < 0.0 && gc->calls_pending("popUpWin")) {
       last_kill_ = w.time().time;
       r.health_left = gc->cur_Health;
     }

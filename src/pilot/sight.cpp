@@ -14,7 +14,7 @@ namespace {
 constexpr float kJump = 0.6f;  // farther than anything moves in one look: the body was sent anew
 
 float larger_scale(const Entity& e) {
-  const Vec3 s = e.transform().lossy_scale();
+  const Vec3 s = e.transform().world_scale();
   return std::max(std::fabs(s.x), std::fabs(s.y));
 }
 
@@ -73,7 +73,7 @@ void Eyes::look(World& world, Sight& out) {
   const double now = world.time().time;
   out.time = now;
   for (Entity* e : world.entities()) {
-    if (!e || !e->active_in_hierarchy()) continue;
+    if (!e || !e->active_in_tree()) continue;
     const Vec2 pos = xy(e->transform().position());
     if (e->layer == Ship && e->tag == "Player") {
       out.ship_seen = true;
@@ -83,7 +83,7 @@ void Eyes::look(World& world, Sight& out) {
         if (const float r = reach(*eat); r > 0.f) out.eat_radius = r;
       // Blinking after a hit, or the shield bubble drawn around it.
       if (const Animator* a = e->get<Animator>(); a && a->current_state() == "player1") out.untouchable = true;
-      if (const Entity* bubble = e->find_child("Baoveobj"); bubble && bubble->active_in_hierarchy()) out.untouchable = true;
+      if (const Entity* bubble = e->find_child("Baoveobj"); bubble && bubble->active_in_tree()) out.untouchable = true;
       continue;
     }
     Body b;

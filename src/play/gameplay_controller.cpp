@@ -36,7 +36,7 @@ GamePlayController::GamePlayController() {
   operation<&GamePlayController::btnLoadMapLever>("btnLoadMapLever");
 }
 
-void GamePlayController::awake() {
+void GamePlayController::on_create() {
   Instance = this;
   Trans = &transform();
 

@@ -13,7 +13,7 @@ namespace ui {
 class Text;
 }  // namespace ui
 
-class GamePlayController : public Behaviour<GamePlayController> {
+class GamePlayController : public ComponentOf<GamePlayController> {
 public:
   using PathPoints = std::vector<Vec3>;
   using PathGroup = std::vector<PathPoints>;
@@ -57,7 +57,7 @@ public:
   int coin = 0;            // coins earned by this win
 
   GamePlayController();
-  void awake() override;
+  void on_create() override;
   void start() override;
   void update() override;
 

@@ -6,7 +6,7 @@
 namespace sd {
 
 // A popup button that pauses and resumes game time.
-class PopUpCs : public Behaviour<PopUpCs> {
+class PopUpCs : public ComponentOf<PopUpCs> {
 public:
   bool paused = false;
 
@@ -17,7 +17,7 @@ public:
 };
 
 // On the win popup: it grows from its authored scale to full size when it first opens.
-class PopUpWinCs : public Behaviour<PopUpWinCs> {
+class PopUpWinCs : public ComponentOf<PopUpWinCs> {
 public:
   static constexpr float kScaleSeconds = 1.f;
   void start() override;

@@ -49,7 +49,7 @@ void GamePlayController::ShowWin() {
   Prefs& prefs = world().service<Prefs>();
   const int next = saturating_add(levelgame, 1);
   if (keys::read(prefs, keys::MaxLevelAtWin) < next) prefs.set_int(keys::MaxLevel.name, next);
-  invoke("popUpWin", 1.5f);
+  call_later("popUpWin", 1.5f);
 }
 
 void GamePlayController::popUpWin() {
@@ -109,7 +109,7 @@ void GamePlayController::ShowPopupWin() {
 
 // --- Loss ------------------------------------------------------------------------------------------
 
-void GamePlayController::ShowLose() { invoke("ShowPopupLost", 0.15f); }
+void GamePlayController::ShowLose() { call_later("ShowPopupLost", 0.15f); }
 
 void GamePlayController::ShowPopupLost() {
   if (Entity* e = popupLost.get()) e->set_active(true);

@@ -10,7 +10,7 @@ namespace sd {
 
 Ref<SpawnEnemyPath> SpawnEnemyPath::Ins;
 
-void SpawnEnemyPath::awake() { Ins = this; }
+void SpawnEnemyPath::on_create() { Ins = this; }
 
 int SpawnEnemyPath::count_enemies(const std::vector<std::vector<int>>& script) {
   int n = 0;
@@ -76,9 +76,9 @@ bool SpawnEnemyPath::SpawnEnemy(int group, int path) {
   if (_indexValue < 0 || static_cast<std::size_t>(_indexValue) >= wave.size()) return false;
   _value = wave[static_cast<std::size_t>(_indexValue)];
   if (_value < 0 || static_cast<std::size_t>(_value) >= gc->ListEnemyPrefab.size()) return false;
-  Entity* prefab = gc->ListEnemyPrefab[static_cast<std::size_t>(_value)].get();
-  if (!prefab) return false;
-  Entity* clone = ObjectPool::Get().Take(prefab, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f});
+  Entity* tpl = gc->ListEnemyPrefab[static_cast<std::size_t>(_value)].get();
+  if (!tpl) return false;
+  Entity* clone = ObjectPool::Get().Take(tpl, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f});
   if (!clone) return false;
   // The enemy is launched even when its group has no path for this slot: it waits at the spawn
   // point and fires there. Such a slot still ends the wave sequence, since the wave was planned

@@ -5,7 +5,7 @@
 
 namespace sd {
 
-class SpawnEnemyPath : public Behaviour<SpawnEnemyPath> {
+class SpawnEnemyPath : public ComponentOf<SpawnEnemyPath> {
 public:
   static Ref<SpawnEnemyPath> Ins;
 
@@ -18,7 +18,7 @@ public:
   int grouppath = 0;        // path group of the current wave
   int ELChek = 0;           // endless scripts drawn since the last boss script
 
-  void awake() override;
+  void on_create() override;
   void start() override;
 
   // Sends the enemy of the current slot; false when the slot cannot be spawned, or when it was

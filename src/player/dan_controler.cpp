@@ -15,7 +15,7 @@ int stored_bonus(World& w) { return keys::read(w.service<Prefs>(), keys::ScoreDa
 // It keeps the authored values and whatever bonus it carries, so that its own start replaces
 // that bonus rather than adding a second one.
 DanControler::DanControler(const DanControler& o)
-    : Behaviour(o),
+    : ComponentOf(o),
       _trans(o._trans),
       _typeDan(o._typeDan),
       speed(o.speed),
@@ -27,7 +27,7 @@ DanControler::DanControler(const DanControler& o)
 
 DanControler::~DanControler() { unlink(); }
 
-void DanControler::awake() {
+void DanControler::on_create() {
   Instance = this;
   _trans = &transform();
   older_ = newest_;
@@ -38,7 +38,7 @@ void DanControler::awake() {
 
 // Whatever fired it, it flies on its own from here: a child of the gameplay controller, which
 // stands at the origin, in the same world placement.
-void DanControler::on_enable() {
+void DanControler::on_activate() {
   if (GamePlayController* gc = GamePlayController::Instance.get(); gc && gc->Trans)
     if (Transform* t = _trans.get()) t->set_parent(gc->Trans.get(), true);
   if (bonus_applied_) {

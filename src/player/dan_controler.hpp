@@ -16,7 +16,7 @@
 
 namespace sd {
 
-class DanControler : public Behaviour<DanControler> {
+class DanControler : public ComponentOf<DanControler> {
   Ref<Transform> _trans;  // its own transform, taken when created
 
 public:
@@ -33,8 +33,8 @@ public:
   DanControler(const DanControler& o);
   ~DanControler() override;
 
-  void awake() override;      // becomes Instance
-  void on_enable() override;  // joins the gameplay controller's clones; a changed bonus is traded
+  void on_create() override;      // becomes Instance
+  void on_activate() override;  // joins the gameplay controller's clones; a changed bonus is traded
   void start() override;      // the bonus, once per entity
   void update() override;     // straight flight
   void on_destroy() override; // Instance falls back to the newest projectile still alive

@@ -24,7 +24,7 @@ bool GunController::for_active_guns(Step step) {
     if (static_cast<std::size_t>(index) >= Gun_player.size()) return false;
     Entity* gun = Gun_player[static_cast<std::size_t>(index)].get();
     if (!gun) return false;
-    if (!gun->active_self()) continue;
+    if (!gun->active()) continue;
     Gun_PlayerCs* g = gun->get<Gun_PlayerCs>();
     if (!g) return false;
     step(*g);
@@ -59,12 +59,12 @@ Entity* Gun_PlayerCs::current_shot() const {
 // The level steps refresh even at the limits: a level-2 spread told to level up fires a fresh
 // volley at once and restarts its period.
 
-void Gun1::on_enable() { invoke_repeating("SpawnBullet", 0.f, frequency); }
-void Gun1::on_disable() { cancel_invoke(); }
+void Gun1::on_activate() { call_every("SpawnBullet", 0.f, frequency); }
+void Gun1::on_deactivate() { cancel_calls(); }
 
 void Gun1::refire() {
-  cancel_invoke();
-  invoke_repeating("SpawnBullet", 0.f, frequency);
+  cancel_calls();
+  call_every("SpawnBullet", 0.f, frequency);
 }
 
 void Gun1::LeverUp() {
@@ -90,12 +90,12 @@ void Gun1::SpawnBullet() {
 
 // --- Gun2: single shots -------------------------------------------------------------------------
 
-void Gun2::on_enable() { invoke_repeating("SpawnBullet", 0.f, frequency); }
-void Gun2::on_disable() { cancel_invoke(); }
+void Gun2::on_activate() { call_every("SpawnBullet", 0.f, frequency); }
+void Gun2::on_deactivate() { cancel_calls(); }
 
 void Gun2::refire() {
-  cancel_invoke();
-  invoke_repeating("SpawnBullet", kPauseAfterLevelStep, frequency);
+  cancel_calls();
+  call_every("SpawnBullet", kPauseAfterLevelStep, frequency);
 }
 
 void Gun2::LeverUp() {

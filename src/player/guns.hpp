@@ -11,14 +11,14 @@
 
 namespace sd {
 
-class GunController : public Behaviour<GunController> {
+class GunController : public ComponentOf<GunController> {
 public:
   static Ref<GunController> Ins;  // the controller created last
 
   std::vector<Ref<Entity>> Gun_player;  // the gun entities, indices 0, 1, 2
   int LvBull1 = 0, LvBull2 = 0, LvBull3 = 0;
 
-  void awake() override { Ins = this; }
+  void on_create() override { Ins = this; }
 
   // Makes gun GunID the only active one (an id outside 0..2 leaves none active). False when a
   // slot of 0..2 is missing: the guns before it have been set.
@@ -51,12 +51,12 @@ protected:
   Entity* current_shot() const;
 };
 
-class Gun1 final : public Behaviour<Gun1, Gun_PlayerCs> {
+class Gun1 final : public ComponentOf<Gun1, Gun_PlayerCs> {
 public:
   Gun1() { operation<&Gun1::SpawnBullet>("SpawnBullet"); }
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
   void LeverDown() override;
   void LeverUp() override;
   // One volley: a shot to the right (leaning -10 degrees), one straight, one to the left (+10).
@@ -66,14 +66,14 @@ private:
   void refire();
 };
 
-class Gun2 final : public Behaviour<Gun2, Gun_PlayerCs> {
+class Gun2 final : public ComponentOf<Gun2, Gun_PlayerCs> {
 public:
   static constexpr float kPauseAfterLevelStep = 0.5f;
 
   Gun2() { operation<&Gun2::SpawnBullet>("SpawnBullet"); }
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
   void LeverDown() override;
   void LeverUp() override;
   // One shot at the gun, with the gun's rotation.
@@ -83,7 +83,7 @@ private:
   void refire();
 };
 
-class Gun3 final : public Behaviour<Gun3, Gun_PlayerCs> {
+class Gun3 final : public ComponentOf<Gun3, Gun_PlayerCs> {
 public:
   std::vector<Ref<Entity>> Laser;  // one laser entity per weapon level
 

@@ -68,7 +68,7 @@ void healthBar::start() {
   gc->cur_Health = max_Health;
 }
 
-void healthBar::on_trigger_enter(Collider& other) {
+void healthBar::on_overlap_begin(Collider& other) {
   PlayerChamEnemy(other);
   PlayerChamBoss(other);
   PlayerChamDanEnemy(other);
@@ -79,9 +79,9 @@ Collider* healthBar::ship_collider() const { return entity().get<CircleCollider>
 ui::Image* healthBar::bar_image() const {
   Entity* bar = Bar.get();
   if (!bar) return nullptr;
-  if (auto* img = bar->get<ui::Image>(); img && img->type == ui::ImageType::Filled) return img;
+  if (auto* img = bar->get<ui::Image>(); img && img->fit == ui::ImageFit::Fill) return img;
   for (Transform* t : bar->transform().children())
-    if (auto* img = t->entity().get_in_children<ui::Image>(); img && img->type == ui::ImageType::Filled) return img;
+    if (auto* img = t->entity().get_in_children<ui::Image>(); img && img->fit == ui::ImageFit::Fill) return img;
   return nullptr;
 }
 
@@ -258,7 +258,7 @@ void healthBar::ActivePlayer() {
 
 // --- The shield bubble ---------------------------------------------------------------------------
 
-void Protect::on_trigger_enter(Collider& other) {
+void Protect::on_overlap_begin(Collider& other) {
   if (other.entity().tag != "DanEnemy") return;
   Entity* effect = explosion_Dan.get();
   if (!effect) return;

@@ -17,7 +17,7 @@ class Text;
 class Image;
 }  // namespace ui
 
-class healthBar : public Behaviour<healthBar> {
+class healthBar : public ComponentOf<healthBar> {
 public:
   static Ref<healthBar> Instance;  // the panel created last
 
@@ -57,9 +57,9 @@ public:
 
   healthBar();
 
-  void awake() override { Instance = this; }
+  void on_create() override { Instance = this; }
   void start() override;
-  void on_trigger_enter(Collider& other) override;
+  void on_overlap_begin(Collider& other) override;
 
   void PlayerChamEnemy(Collider& other);
   void PlayerChamBoss(Collider& other);
@@ -96,11 +96,11 @@ private:
 };
 
 // On the shield bubble: an enemy bullet that touches it dissolves.
-class Protect : public Behaviour<Protect> {
+class Protect : public ComponentOf<Protect> {
 public:
   Ref<Entity> explosion_Dan;  // shown where the shield stops a bullet (pooled)
 
-  void on_trigger_enter(Collider& other) override;
+  void on_overlap_begin(Collider& other) override;
 };
 
 }  // namespace sd

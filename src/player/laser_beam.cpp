@@ -31,14 +31,14 @@ void LaserBeam::start() {
   lineRenderer = entity().get<LineRenderer>();
   if (LineRenderer* line = lineRenderer.get()) {
     line->set_enabled(false);
-    line->sorting_order = 5;
+    line->draw_order = 5;
   }
   theAnimator = entity().get<Animator>();
 }
 
 void LaserBeam::update() { beam_step(); }
 
-void LaserBeam::on_disable() {
+void LaserBeam::on_deactivate() {
   if (Entity* hit = hitParticle.get()) world().destroy(*hit);
   hitParticle = nullptr;
 }
@@ -51,7 +51,7 @@ void LaserBeam::beam_step() {
   Renderer* renderer = entity().get<Renderer>();
   if (!renderer) return;
   const double t = w.time().time;
-  renderer->material().main_texture_offset = {fraction_of(t), fraction_of(6.0 * t)};
+  renderer->material().texture_offset = {fraction_of(t), fraction_of(6.0 * t)};
 
   Transform* muzzle_t = rayBeginPos.get();
   LineRenderer* line = lineRenderer.get();
@@ -69,7 +69,7 @@ void LaserBeam::beam_step() {
   if (!meltParticle) {
     Entity* tpl = laserMeltEmitter.get();
     if (!tpl) return;
-    Entity& melt = w.instantiate(*tpl, nullptr, {muzzle.x, muzzle.y, muzzle_t->position().z}, Quat{1.f, 0.f, 0.f, 0.f});
+    Entity& melt = w.clone(*tpl, nullptr, {muzzle.x, muzzle.y, muzzle_t->position().z}, Quat{1.f, 0.f, 0.f, 0.f});
     meltParticle = &melt;
     melt.transform().set_parent(&transform(), true);
   }
@@ -80,7 +80,7 @@ void LaserBeam::beam_step() {
     line->set_position(0, muzzle_t->position());
     line->set_position(1, {hit->point.x, hit->point.y, 0.f});
     if (!glow) return;
-    if (!glow->entity().active_self()) glow->entity().set_active(true);
+    if (!glow->entity().active()) glow->entity().set_active(true);
     glow->set_local_scale({glow->local_scale().x, hit->distance * kGlowPerUnitOfHit, 0.f});
     const Vec3 at{hit->point.x, hit->point.y, 0.f};
     if (Entity* sparks = hitParticle.get()) {
@@ -88,7 +88,7 @@ void LaserBeam::beam_step() {
     } else {
       Entity* tpl = laserHitEmitter.get();
       if (!tpl) return;
-      hitParticle = &w.instantiate(*tpl, nullptr, at, Quat{1.f, 0.f, 0.f, 0.f});
+      hitParticle = &w.clone(*tpl, nullptr, at, Quat{1.f, 0.f, 0.f, 0.f});
     }
     const Entity& target = hit->collider->entity();
     if (target.tag == "enemyShip" || target.tag == "Boss_1")
@@ -115,7 +115,7 @@ void LaserBeam::beam_step() {
 
 void LaserBeam::actvieLaser() {
   laserOn = true;
-  invoke("deactiveLaser", rayDuration);
+  call_later("deactiveLaser", rayDuration);
 }
 
 void LaserBeam::deactiveLaser() {
@@ -131,7 +131,7 @@ void LaserBeam::FireLaser() {
   if (!a) return;
   a->set_bool("startLaser", true);
   canFire = false;
-  invoke("enableFiring", rayDuration + 2.f);
+  call_later("enableFiring", rayDuration + 2.f);
 }
 
 void LaserBeam::enableFiring() { canFire = true; }

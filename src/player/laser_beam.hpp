@@ -14,7 +14,7 @@ class Animator;
 class EnemyHealth;
 class LineRenderer;
 
-class LaserBeam : public Behaviour<LaserBeam> {
+class LaserBeam : public ComponentOf<LaserBeam> {
 public:
   static constexpr float kGlowPerUnitOfHit = 4.35f;  // glow y scale per unit of hit distance
 
@@ -46,7 +46,7 @@ public:
 
   void start() override;
   void update() override;
-  void on_disable() override;
+  void on_deactivate() override;
 
   // One-shot firing, for animation events and a test input; play does not use them.
   void actvieLaser();

@@ -29,34 +29,34 @@ void ItemBullet::start() {
   speed = 4.f;
 }
 
-void ItemBullet::on_enable() {
+void ItemBullet::on_activate() {
   _maxY = camera_half_height();
   duoi = false;
-  if (Rigidbody* body = entity().get<Rigidbody>()) body->set_kinematic(false);  // falls under gravity
+  if (Body* body = entity().get<Body>()) body->set_kinematic(false);  // falls under gravity
 }
 
 void ItemBullet::update() {
-  if (transform().position().y < -_maxY && entity().active_self()) ObjectPool::Get().GiveBack(entity());
+  if (transform().position().y < -_maxY && entity().active()) ObjectPool::Get().GiveBack(entity());
   if (Entity* spin = Xoay.get())
     spin->transform().rotate({0.f, 0.f, kSpinDegreesPerSecond * world().time().delta_time});
 }
 
-void ItemBullet::on_trigger_enter(Collider& other) {
+void ItemBullet::on_overlap_begin(Collider& other) {
   if (other.entity().tag == "Player") world().destroy(entity());
 }
 
 // --- Score stars -----------------------------------------------------------------------------------
 
-void JewellCs::awake() { _rigd = entity().get<Rigidbody>(); }
+void JewellCs::on_create() { _rigd = entity().get<Body>(); }
 
 void JewellCs::start() {
   speed = world().random().range(2.f, 3.f);
   duoi = false;
 }
 
-void JewellCs::on_enable() {
+void JewellCs::on_activate() {
   reparent_to_controller(transform());
-  Rigidbody* body = _rigd.get();
+  Body* body = _rigd.get();
   if (!body) return;
   const int f = world().random().range(kMinPush, kMaxPush);
   body->add_force({0.f, static_cast<float>(f)});
@@ -64,16 +64,16 @@ void JewellCs::on_enable() {
 
 // --- Heal pickups ----------------------------------------------------------------------------------
 
-void UpBloodCs::on_enable() {
+void UpBloodCs::on_activate() {
   _maxY = camera_half_height();
   reparent_to_controller(transform());
 }
 
 void UpBloodCs::update() {
-  if (transform().position().y < -_maxY && entity().active_self()) ObjectPool::Get().GiveBack(entity());
+  if (transform().position().y < -_maxY && entity().active()) ObjectPool::Get().GiveBack(entity());
 }
 
-void UpBloodCs::on_trigger_enter(Collider& other) {
+void UpBloodCs::on_overlap_begin(Collider& other) {
   if (other.entity().tag != "Eat") return;
   EffectController* effects = EffectController::Ins.get();
   if (!effects) return;

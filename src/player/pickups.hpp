@@ -8,10 +8,10 @@
 namespace sd {
 
 class Collider;
-class Rigidbody;
+class Body;
 
 // A weapon pickup: ID 0, 1 or 2 names a gun, 3 raises the active gun's level.
-class ItemBullet : public Behaviour<ItemBullet> {
+class ItemBullet : public ComponentOf<ItemBullet> {
 public:
   float speed = 10.f;  // 4 once started; not used otherwise
   int ID = 0;
@@ -21,16 +21,16 @@ public:
   static constexpr float kSpinDegreesPerSecond = 200.f;
 
   void start() override;
-  void on_enable() override;
+  void on_activate() override;
   void update() override;
-  void on_trigger_enter(Collider& other) override;
+  void on_overlap_begin(Collider& other) override;
 
 private:
   float _maxY = 0.f;  // the camera's half-height
 };
 
 // A score star: pushed up once when it appears, then it falls.
-class JewellCs : public Behaviour<JewellCs> {
+class JewellCs : public ComponentOf<JewellCs> {
 public:
   float speed = 0.f;       // a random 2 to 3 once started; not used otherwise
   Vec3 _Starroi{0.f};      // not used by the logic
@@ -39,22 +39,22 @@ public:
   static constexpr int kMinPush = 80;  // the upward force is a whole number from 80 to 99
   static constexpr int kMaxPush = 99;
 
-  void awake() override;
+  void on_create() override;
   void start() override;
-  void on_enable() override;
+  void on_activate() override;
 
 private:
-  Ref<Rigidbody> _rigd;
+  Ref<Body> _rigd;
 };
 
 // A heal pickup: +20 health to whatever tagged "Eat" touches it.
-class UpBloodCs : public Behaviour<UpBloodCs> {
+class UpBloodCs : public ComponentOf<UpBloodCs> {
 public:
   static constexpr float kHeal = 20.f;
 
-  void on_enable() override;
+  void on_activate() override;
   void update() override;
-  void on_trigger_enter(Collider& other) override;
+  void on_overlap_begin(Collider& other) override;
 
 private:
   float _maxY = 0.f;

@@ -25,7 +25,7 @@ bool world_point(Vec2 pixels, Vec2& out) {
 float follow_fraction(float speed, float dt) { return std::clamp(dt * speed, 0.f, 1.f); }
 }  // namespace
 
-void PlayerCs::awake() {
+void PlayerCs::on_create() {
   Ins = this;
   HeartNum = 3;
 }

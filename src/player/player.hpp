@@ -18,7 +18,7 @@ struct Boundary {
   float yMax = 0.f;
 };
 
-class PlayerCs : public Behaviour<PlayerCs> {
+class PlayerCs : public ComponentOf<PlayerCs> {
 public:
   static Ref<PlayerCs> Ins;  // the ship created last
 
@@ -48,7 +48,7 @@ public:
   float max_y() const { return _maxY; }
   Vec3 accepted_target() const { return abc; }
 
-  void awake() override;
+  void on_create() override;
   void start() override;
   void update() override;
 
@@ -60,7 +60,7 @@ public:
   void Die() {}
 
   // Pickups
-  void on_trigger_enter(Collider& other) override;  // EatItemBull, then EatItemSupport
+  void on_overlap_begin(Collider& other) override;  // EatItemBull, then EatItemSupport
   void EatItemBull(Collider& other);
   void EatItemSupport(Collider& other);
 
@@ -80,7 +80,7 @@ private:
   Vec3 abc{0.f};      // the last drag target that passed the band test
 };
 
-class PlayerController : public Behaviour<PlayerController> {
+class PlayerController : public ComponentOf<PlayerController> {
 public:
   float speed = 0.f;  // follow rate, as PlayerCs::speed
 

@@ -16,7 +16,7 @@ namespace {
 constexpr int kStarScore = 20;
 }
 
-void PlayerCs::on_trigger_enter(Collider& other) {
+void PlayerCs::on_overlap_begin(Collider& other) {
   EatItemBull(other);
   EatItemSupport(other);
 }

@@ -7,9 +7,9 @@ namespace sd {
 
 // --- The launcher -------------------------------------------------------------------------------
 
-void DanRocket::on_enable() { invoke_repeating("InstanceRocket", kFirstDelay, kPeriod); }
+void DanRocket::on_activate() { call_every("InstanceRocket", kFirstDelay, kPeriod); }
 
-void DanRocket::on_disable() { cancel_invoke("InstanceRocket"); }
+void DanRocket::on_deactivate() { cancel_calls("InstanceRocket"); }
 
 void DanRocket::InstanceRocket() {
   Entity* tpl = rocket.get();
@@ -31,17 +31,17 @@ void DanRocket::InstanceRocket() {
 
 // --- Leaving the view ---------------------------------------------------------------------------
 
-void ReturnOutsideView::on_enable() {
+void ReturnOutsideView::on_activate() {
   if (const Camera* cam = Camera::main()) {
     _maxY = cam->orthographic_size;
     _maxX = _maxY * cam->aspect;
   }
 }
 
-void ReturnOutsideView::on_disable() { world().tweens().kill(transform()); }
+void ReturnOutsideView::on_deactivate() { world().tweens().kill(transform()); }
 
 void ReturnOutsideView::update() {
-  if (!entity().active_self()) return;
+  if (!entity().active()) return;
   const Vec3 p = transform().position();
   const bool above = p.y > _maxY + margin;
   const bool beside = p.x > _maxX + side_margin || p.x < -_maxX - side_margin || p.y < -_maxY - side_margin;

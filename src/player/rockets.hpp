@@ -11,7 +11,7 @@
 
 namespace sd {
 
-class DanRocket : public Behaviour<DanRocket> {
+class DanRocket : public ComponentOf<DanRocket> {
 public:
   static constexpr float kFirstDelay = 0.5f;
   static constexpr float kPeriod = 0.8f;
@@ -24,8 +24,8 @@ public:
 
   DanRocket() { operation<&DanRocket::InstanceRocket>("InstanceRocket"); }
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
   // One salvo; it ends at the first rocket that cannot be taken (no template, no controller).
   void InstanceRocket();
 };
@@ -39,13 +39,13 @@ struct RocketCount : Service {
 // far beyond a side or the bottom (a rocket turned away from the top would otherwise fly on for
 // ever). Its tweens end when it is given back, so that a clone taken again is not moved by the
 // spread of its previous flight.
-class ReturnOutsideView : public Behaviour<ReturnOutsideView> {
+class ReturnOutsideView : public ComponentOf<ReturnOutsideView> {
 public:
   float margin = 0.3f;        // beyond the top edge
   float side_margin = 1.f;    // beyond the sides and the bottom
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
   void update() override;
 
 private:

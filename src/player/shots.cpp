@@ -18,7 +18,7 @@ bool view_half_height(float& out) {
 
 // --- The straight shot --------------------------------------------------------------------------
 
-void BullPlay1Cs::on_enable() {
+void BullPlay1Cs::on_activate() {
   _trans = &transform();
   view_half_height(_maxY);
 }
@@ -27,7 +27,7 @@ void BullPlay1Cs::on_enable() {
 void BullPlay1Cs::update() {
   Transform& t = transform();
   t.translate({0.f, speed * world().time().delta_time, 0.f});
-  if (t.position().y > _maxY && entity().active_self()) ObjectPool::Get().GiveBack(entity());
+  if (t.position().y > _maxY && entity().active()) ObjectPool::Get().GiveBack(entity());
 }
 
 // --- The spinning shot --------------------------------------------------------------------------
@@ -38,16 +38,16 @@ float BullPlay2CS::spin_for(int level) {
   return 1000.f;
 }
 
-void BullPlay2CS::on_enable() {
+void BullPlay2CS::on_activate() {
   _trans = &transform();
-  rigd = entity().get<Rigidbody>();
+  rigd = entity().get<Body>();
   view_half_height(_maxY);
 }
 
 void BullPlay2CS::update() {
   // Given back above the view; this frame's remaining steps still run on the pooled clone.
   if (transform().position().y > _maxY) ObjectPool::Get().GiveBack(entity());
-  Rigidbody* body = rigd.get();
+  Body* body = rigd.get();
   if (!body) return;
   body->set_velocity({body->velocity().x, kRiseSpeed});
   body->set_angular_velocity(spin_for(Lv));
@@ -55,7 +55,7 @@ void BullPlay2CS::update() {
 
 // An enemy bullet it touches dissolves with the cancel effect and goes back to the pool, so the
 // pool can hand it out again; the spinning shot flies on.
-void BullPlay2CS::on_trigger_enter(Collider& other) {
+void BullPlay2CS::on_overlap_begin(Collider& other) {
   Entity& bullet = other.entity();
   if (bullet.tag != "DanEnemy") return;
   EffectController* fx = EffectController::Ins.get();
@@ -69,9 +69,9 @@ void BullPlay2CS::on_trigger_enter(Collider& other) {
 
 // Every showing schedules its own return: a pooled clone is shown many times, and one timed only
 // on its first showing would stay on screen from its second showing on.
-void laserGreenShot::on_enable() {
-  cancel_invoke("Destroyobj");
-  invoke("Destroyobj", kLifetime);
+void laserGreenShot::on_activate() {
+  cancel_calls("Destroyobj");
+  call_later("Destroyobj", kLifetime);
 }
 
 void laserGreenShot::Destroyobj() { ObjectPool::Get().GiveBack(entity()); }

@@ -7,7 +7,7 @@
 
 namespace sd {
 
-class Rigidbody;
+class Body;
 
 class Bullet_Player : public Component {
 public:
@@ -17,9 +17,9 @@ public:
 };
 
 // Flies straight along its own up axis.
-class BullPlay1Cs final : public Behaviour<BullPlay1Cs, Bullet_Player> {
+class BullPlay1Cs final : public ComponentOf<BullPlay1Cs, Bullet_Player> {
 public:
-  void on_enable() override;
+  void on_activate() override;
   void update() override;
 
 private:
@@ -28,7 +28,7 @@ private:
 
 // Rises at a fixed 5 units per second in world space, whatever its rotation, spinning faster with
 // its level, and cancels the enemy bullets it touches.
-class BullPlay2CS final : public Behaviour<BullPlay2CS, Bullet_Player> {
+class BullPlay2CS final : public ComponentOf<BullPlay2CS, Bullet_Player> {
 public:
   static constexpr float kRiseSpeed = 5.f;
 
@@ -37,27 +37,27 @@ public:
   // Degrees per second of spin for a level: 600, 800, then 1000 for any other value.
   static float spin_for(int level);
 
-  void on_enable() override;
+  void on_activate() override;
   void update() override;
-  void on_trigger_enter(Collider& other) override;
+  void on_overlap_begin(Collider& other) override;
 
 private:
-  Ref<Rigidbody> rigd;
+  Ref<Body> rigd;
   float _maxY = 0.f;
 };
 
 // Carries a speed and a damage for a shot that something else moves.
-class BullPlay3Cs final : public Behaviour<BullPlay3Cs, Bullet_Player> {};
+class BullPlay3Cs final : public ComponentOf<BullPlay3Cs, Bullet_Player> {};
 
 // A short-lived pooled flash: back to the pool 0.3 s after each showing.
-class laserGreenShot final : public Behaviour<laserGreenShot> {
+class laserGreenShot final : public ComponentOf<laserGreenShot> {
 public:
   static constexpr float kLifetime = 0.3f;
 
   laserGreenShot() { operation<&laserGreenShot::Destroyobj>("Destroyobj"); }
-  void on_enable() override;
+  void on_activate() override;
   // Given back early, it must not be given back again from inside the pool.
-  void on_disable() override { cancel_invoke("Destroyobj"); }
+  void on_deactivate() override { cancel_calls("Destroyobj"); }
   void Destroyobj();
 };
 

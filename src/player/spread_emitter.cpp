@@ -58,9 +58,9 @@ std::span<const Shot> BulletPlayer::volley(int status, int kind) {
   return kind == 2 ? std::span<const Shot>(kFour2) : kind == 1 ? std::span<const Shot>(kFour1) : kFour0;
 }
 
-void BulletPlayer::on_enable() { invoke_repeating("SpawnDan", 0.f, kPeriod); }
+void BulletPlayer::on_activate() { call_every("SpawnDan", 0.f, kPeriod); }
 
-void BulletPlayer::on_disable() { cancel_invoke("SpawnDan"); }
+void BulletPlayer::on_deactivate() { cancel_calls("SpawnDan"); }
 
 void BulletPlayer::SpawnDan() {
   const GamePlayController* gc = GamePlayController::Instance.get();

@@ -20,7 +20,7 @@ Vec3 rotate_towards(Vec3 from, Vec3 to, float max_radians);
 // within `max_radians`, then the look rotation of the result with world up as the up hint.
 Quat tilted_rotation(Vec3 position, Vec3 d, float max_radians);
 
-class BulletPlayer : public Behaviour<BulletPlayer> {
+class BulletPlayer : public ComponentOf<BulletPlayer> {
 public:
   static constexpr float kPeriod = 0.2f;
 
@@ -40,8 +40,8 @@ public:
 
   BulletPlayer() { operation<&BulletPlayer::SpawnDan>("SpawnDan"); }
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
   // The volley step: nothing after the win; otherwise the kind is read from the ship and its
   // volley fired. It ends at the first shot whose template is missing.
   void SpawnDan();

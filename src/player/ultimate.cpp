@@ -54,7 +54,7 @@ void UltimateBlast::Fire() {
   enemies_.clear();
   for (Transform* t : gc->Trans->children()) {
     Entity& e = t->entity();
-    if (!e.active_in_hierarchy()) continue;
+    if (!e.active_in_tree()) continue;
     if (e.tag == "DanEnemy") bullets_.emplace_back(&e);
     else if (EnemyCs* enemy = e.get<EnemyCs>(); enemy && !enemy->IsDie) enemies_.emplace_back(enemy);
   }
@@ -101,7 +101,7 @@ void UltimateBlast::sweep(float radius) {
   EffectController* effects = EffectController::Ins.get();
   for (std::size_t k = 0; k < bullets_.size();) {
     Entity* e = bullets_[k].get();
-    const bool gone = !e || !e->active_in_hierarchy();
+    const bool gone = !e || !e->active_in_tree();
     if (!gone && !reached(e->transform())) {
       ++k;
       continue;

@@ -12,7 +12,7 @@
 
 namespace sd {
 
-class UltimateBlast : public Behaviour<UltimateBlast> {
+class UltimateBlast : public ComponentOf<UltimateBlast> {
 public:
   Ref<Entity> effect;      // the blast wave, taken from the pool at the ship; grows over the view
   int damage = 1500;       // more than any ordinary enemy's health; a dent in a boss

@@ -9,12 +9,12 @@ namespace sd {
 Ref<CameraShake> CameraShake::Ins;
 Ref<EffectController> EffectController::Ins;
 
-void CameraShake::awake() {
+void CameraShake::on_create() {
   Ins = this;
   if (!camTransform) camTransform = &transform();
 }
 
-void CameraShake::on_enable() {
+void CameraShake::on_activate() {
   if (Transform* t = camTransform.get()) originalPos = t->local_position();
 }
 
@@ -40,9 +40,9 @@ void CameraShake::update() {
 
 // Every showing schedules its own return: a pooled explosion is shown many times, and one that
 // scheduled only on its first showing would stay on screen from its second showing on.
-void explosions_script::on_enable() {
-  cancel_invoke("Destroyobj");
-  invoke("Destroyobj", 1.f);
+void explosions_script::on_activate() {
+  cancel_calls("Destroyobj");
+  call_later("Destroyobj", 1.f);
 }
 
 void explosions_script::Destroyobj() { ObjectPool::Get().GiveBack(entity()); }

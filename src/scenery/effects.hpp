@@ -7,7 +7,7 @@ namespace sd {
 
 // Shakes the camera while `shake` lasts. With the screen-shake setting off ("ScreenShake" 0) the
 // shake still counts down but the camera stays where it was.
-class CameraShake : public Behaviour<CameraShake> {
+class CameraShake : public ComponentOf<CameraShake> {
 public:
   static Ref<CameraShake> Ins;
 
@@ -17,12 +17,12 @@ public:
   float decreaseFactor = 1.f;
   Vec3 originalPos{0.f};
 
-  void awake() override;
-  void on_enable() override;
+  void on_create() override;
+  void on_activate() override;
   void update() override;
 };
 
-class EffectController : public Behaviour<EffectController> {
+class EffectController : public ComponentOf<EffectController> {
 public:
   static Ref<EffectController> Ins;
 
@@ -30,24 +30,24 @@ public:
   Ref<Entity> EatItem;       // pickup effect
   Ref<Entity> Hoimau;        // heal effect
 
-  void awake() override { Ins = this; }
+  void on_create() override { Ins = this; }
 };
 
 // On a pooled explosion: back to the pool one second after it is shown.
-class explosions_script : public Behaviour<explosions_script> {
+class explosions_script : public ComponentOf<explosions_script> {
 public:
   explosions_script() { operation<&explosions_script::Destroyobj>("Destroyobj"); }
-  void on_enable() override;
+  void on_activate() override;
   // A showing cut short (the level gives every clone back) must not return it from the pool.
-  void on_disable() override { cancel_invoke("Destroyobj"); }
+  void on_deactivate() override { cancel_calls("Destroyobj"); }
   void Destroyobj();
 };
 
 // On a plainly cloned explosion: destroyed two seconds after it starts.
-class explosion_popup : public Behaviour<explosion_popup> {
+class explosion_popup : public ComponentOf<explosion_popup> {
 public:
   explosion_popup() { operation<&explosion_popup::Expire>("Expire"); }
-  void start() override { invoke("Expire", 2.f); }
+  void start() override { call_later("Expire", 2.f); }
   void Expire() { world().destroy(entity()); }
 };
 

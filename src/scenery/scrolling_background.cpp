@@ -12,7 +12,7 @@ void scroll(Component& c, float speed) {
   Renderer* r = c.entity().get<Renderer>();
   if (!r) return;
   const double offset = c.world().time().time * static_cast<double>(speed);
-  r->material().main_texture_offset = {0.f, static_cast<float>(offset - std::floor(offset))};
+  r->material().texture_offset = {0.f, static_cast<float>(offset - std::floor(offset))};
 }
 }  // namespace
 

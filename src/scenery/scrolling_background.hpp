@@ -9,7 +9,7 @@
 namespace sd {
 
 // Picks one of three looks when it starts, then scrolls it with the game clock.
-class ScrollingBackground : public Behaviour<ScrollingBackground> {
+class ScrollingBackground : public ComponentOf<ScrollingBackground> {
 public:
   float speed = 0.5f;  // texture heights per second of game time
   std::shared_ptr<Material> mat1, mat2, mat3;
@@ -18,7 +18,7 @@ public:
 };
 
 // Scrolls its renderer's own material with the game clock.
-class ScrollingBackground1 : public Behaviour<ScrollingBackground1> {
+class ScrollingBackground1 : public ComponentOf<ScrollingBackground1> {
 public:
   float speed = 1.f;
   void update() override;

@@ -7,14 +7,14 @@ namespace sd {
 
 // Turns the planet clockwise by `speed` degrees every frame (a per-frame amount: it keeps
 // turning while the game is paused).
-class earthxoay : public Behaviour<earthxoay> {
+class earthxoay : public ComponentOf<earthxoay> {
 public:
   float speed = 0.f;
   void update() override;
 };
 
 // Turns about the local z axis by `speed` degrees per second of game time.
-class rotate : public Behaviour<rotate> {
+class rotate : public ComponentOf<rotate> {
 public:
   int speed = 10;
   void update() override;

@@ -15,7 +15,7 @@ ObjectPool& ObjectPool::Get() {
   return e.add<ObjectPool>();  // its creation hook makes it the instance
 }
 
-void ObjectPool::awake() {
+void ObjectPool::on_create() {
   if (ObjectPool* other = Instance.get(); other && other != this) {
     other->TakeOverPreload(preload);
     if (sizing && !other->sizing) other->sizing = std::move(sizing);
@@ -24,7 +24,7 @@ void ObjectPool::awake() {
   }
   Instance = this;
   handed_out_.reserve(65536);  // by object index: room for a busy level's clones among the world's objects
-  world().dont_destroy_on_load(entity());
+  world().keep_across_scenes(entity());
   if (preloadMoment == PreloadMoment::OnCreate) MakePreloadPools();
 }
 
@@ -36,68 +36,68 @@ void ObjectPool::MakePreloadPools() {
   if (preloaded) return;
   preloaded = true;
   preloaded_frame_ = world().time().frame_count;
-  for (std::size_t i = 0; i < preload.size(); ++i) MakePool(preload[i].prefab.get(), preload[i].size, preload[i].later);
+  for (std::size_t i = 0; i < preload.size(); ++i) MakePool(preload[i].tpl.get(), preload[i].size, preload[i].later);
 }
 
 void ObjectPool::TakeOverPreload(const std::vector<PreloadEntry>& entries) {
   for (const PreloadEntry& entry : entries) {
-    Entity* prefab = entry.prefab.get();
-    if (!prefab) continue;
-    auto same = [&](const PreloadEntry& e) { return e.prefab.get() == prefab; };
+    Entity* tpl = entry.tpl.get();
+    if (!tpl) continue;
+    auto same = [&](const PreloadEntry& e) { return e.tpl.get() == tpl; };
     if (std::any_of(preload.begin(), preload.end(), same)) continue;
     preload.push_back(entry);
-    if (preloaded) MakePool(prefab, entry.size, entry.later);
+    if (preloaded) MakePool(tpl, entry.size, entry.later);
   }
 }
 
-ObjectPool::Pool* ObjectPool::find_pool(ObjectId prefab) {
+ObjectPool::Pool* ObjectPool::find_pool(ObjectId tpl) {
   for (auto& p : pools_)
-    if (p.prefab == prefab) return &p;
+    if (p.tpl == tpl) return &p;
   return nullptr;
 }
 
-const ObjectPool::Pool* ObjectPool::find_pool(ObjectId prefab) const {
+const ObjectPool::Pool* ObjectPool::find_pool(ObjectId tpl) const {
   for (auto& p : pools_)
-    if (p.prefab == prefab) return &p;
+    if (p.tpl == tpl) return &p;
   return nullptr;
 }
 
-void ObjectPool::MakePool(Entity* prefab, int size, int later) {
-  if (!prefab || find_pool(prefab->id())) return;
+void ObjectPool::MakePool(Entity* tpl, int size, int later) {
+  if (!tpl || find_pool(tpl->id())) return;
   const std::size_t now = static_cast<std::size_t>(std::max(size, 0));
   const std::size_t target = now + static_cast<std::size_t>(std::max(later, 0));
-  pools_.push_back({prefab->id(), {}, 0, 0, target});
+  pools_.push_back({tpl->id(), {}, 0, 0, target});
   if (target == 0) return;
   pools_.back().idle.reserve(target * 2);
   if (now == 0) return;
-  const bool was_active = prefab->active_self();
-  prefab->set_active(false);
+  const bool was_active = tpl->active();
+  tpl->set_active(false);
   std::vector<Ref<Entity>> made;
   made.reserve(now);
-  for (std::size_t i = 0; i < now; ++i) made.emplace_back(&world().instantiate(*prefab, &transform()));
-  prefab->set_active(was_active);
+  for (std::size_t i = 0; i < now; ++i) made.emplace_back(&world().clone(*tpl, &transform()));
+  tpl->set_active(was_active);
   // Look the pool up again: nothing above may add pools, but stay safe against reallocation.
-  if (Pool* p = find_pool(prefab->id())) {
+  if (Pool* p = find_pool(tpl->id())) {
     p->made += made.size();
     for (auto& r : made) p->idle.push_back(r);
   }
 }
 
 Entity* ObjectPool::make_idle(Pool& pool) {
-  Entity* prefab = static_cast<Entity*>(registry::find(pool.prefab));
-  if (!prefab) return nullptr;
-  const bool was_active = prefab->active_self();
-  prefab->set_active(false);
-  Entity& e = world().instantiate(*prefab, &transform());
-  prefab->set_active(was_active);
+  Entity* tpl = static_cast<Entity*>(registry::find(pool.tpl));
+  if (!tpl) return nullptr;
+  const bool was_active = tpl->active();
+  tpl->set_active(false);
+  Entity& e = world().clone(*tpl, &transform());
+  tpl->set_active(was_active);
   ++pool.made;
   return &e;
 }
 
-void ObjectPool::Owe(Entity* prefab, int more) {
-  if (!prefab || more <= 0) return;
-  MakePool(prefab, 0);
-  if (Pool* p = find_pool(prefab->id())) {
+void ObjectPool::Owe(Entity* tpl, int more) {
+  if (!tpl || more <= 0) return;
+  MakePool(tpl, 0);
+  if (Pool* p = find_pool(tpl->id())) {
     p->target += static_cast<std::size_t>(more);
     p->idle.reserve(p->target * 2);
   }
@@ -137,7 +137,7 @@ std::size_t ObjectPool::owed_clones() const {
   return n;
 }
 
-void ObjectPool::record(Entity& clone, ObjectId prefab) {
+void ObjectPool::record(Entity& clone, ObjectId tpl) {
   const std::size_t i = clone.id().index;
   if (i >= handed_out_.size()) {
     // Doubling, but not past the room reserved first while the index fits in it.
@@ -145,7 +145,7 @@ void ObjectPool::record(Entity& clone, ObjectId prefab) {
     const std::size_t grown = std::max<std::size_t>(i + 1, handed_out_.size() * 2);
     handed_out_.resize(i < room ? std::min(grown, room) : grown);
   }
-  handed_out_[i] = {clone.id().gen, prefab};
+  handed_out_[i] = {clone.id().gen, tpl};
 }
 
 bool ObjectPool::is_handed_out(const Entity& e) const {
@@ -153,12 +153,12 @@ bool ObjectPool::is_handed_out(const Entity& e) const {
   return i < handed_out_.size() && handed_out_[i].clone_gen == e.id().gen;
 }
 
-Entity* ObjectPool::Take(Entity* prefab, Vec3 position, const Quat& rotation) {
+Entity* ObjectPool::Take(Entity* tpl, Vec3 position, const Quat& rotation) {
   GamePlayController* gc = GamePlayController::Instance.get();
   Transform* parent = gc ? gc->Trans.get() : nullptr;
-  if (!parent || !prefab) return nullptr;
+  if (!parent || !tpl) return nullptr;
 
-  if (Pool* pool = find_pool(prefab->id())) {
+  if (Pool* pool = find_pool(tpl->id())) {
     while (pool->head < pool->idle.size()) {
       Entity* e = pool->idle[pool->head].get();
       pool->idle[pool->head] = nullptr;
@@ -171,24 +171,24 @@ Entity* ObjectPool::Take(Entity* prefab, Vec3 position, const Quat& rotation) {
       e->transform().set_parent(parent, false);
       e->transform().set_local_position(position);
       e->transform().set_local_rotation(rotation);
-      record(*e, prefab->id());  // before activation: hooks may give it straight back
+      record(*e, tpl->id());  // before activation: hooks may give it straight back
       e->set_active(true);
       return e;
     }
-    Entity& e = world().instantiate(*prefab, parent, position, rotation);
-    if (Pool* p = find_pool(prefab->id())) ++p->made;  // looked up again: the clone's hooks ran
-    record(e, prefab->id());
+    Entity& e = world().clone(*tpl, parent, position, rotation);
+    if (Pool* p = find_pool(tpl->id())) ++p->made;  // looked up again: the clone's hooks ran
+    record(e, tpl->id());
     return &e;
   }
   ++plain_takes_;
-  return &world().instantiate(*prefab, parent, position, rotation);
+  return &world().clone(*tpl, parent, position, rotation);
 }
 
-Entity* ObjectPool::Take(Entity* prefab, Vec3 position, const Quat& rotation, Transform*) {
-  return Take(prefab, position, rotation);
+Entity* ObjectPool::Take(Entity* tpl, Vec3 position, const Quat& rotation, Transform*) {
+  return Take(tpl, position, rotation);
 }
 
-Entity* ObjectPool::Take(Entity* prefab) { return Take(prefab, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f}); }
+Entity* ObjectPool::Take(Entity* tpl) { return Take(tpl, Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f}); }
 
 void ObjectPool::GiveBack(Entity& e) {
   const std::size_t i = e.id().index;
@@ -196,9 +196,9 @@ void ObjectPool::GiveBack(Entity& e) {
     world().destroy(e);
     return;
   }
-  const ObjectId prefab = handed_out_[i].prefab;
+  const ObjectId tpl = handed_out_[i].tpl;
   handed_out_[i] = {};
-  Pool* pool = find_pool(prefab);
+  Pool* pool = find_pool(tpl);
   if (!pool) {
     world().destroy(e);
     return;
@@ -233,8 +233,8 @@ std::size_t ObjectPool::storage_slots() const {
   return n;
 }
 
-std::size_t ObjectPool::pooled_count(const Entity& prefab) const {
-  const Pool* p = find_pool(prefab.id());
+std::size_t ObjectPool::pooled_count(const Entity& tpl) const {
+  const Pool* p = find_pool(tpl.id());
   return p ? idle_count(*p) : 0;
 }
 

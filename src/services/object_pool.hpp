@@ -12,11 +12,11 @@
 
 namespace sd {
 
-class ObjectPool : public Behaviour<ObjectPool> {
+class ObjectPool : public ComponentOf<ObjectPool> {
 public:
   enum class PreloadMoment : std::uint8_t { OnCreate, OnStart, OnRequest };
   struct PreloadEntry {
-    Ref<Entity> prefab;
+    Ref<Entity> tpl;
     int size = 0;   // clones made with the pool
     int later = 0;  // more clones, made a few per frame afterwards (kClonesPerFrame)
   };
@@ -38,18 +38,18 @@ public:
   // The instance; else the first pool found among active entities; else a new one at the origin.
   static ObjectPool& Get();
 
-  void awake() override;
+  void on_create() override;
   void start() override;
   void update() override;  // makes the background clones still owed
 
   // Null when there is no gameplay controller (the calling operation ends there) or no template.
-  Entity* Take(Entity* prefab, Vec3 position, const Quat& rotation);
+  Entity* Take(Entity* tpl, Vec3 position, const Quat& rotation);
   // The parent argument is ignored: clones always go under the gameplay controller.
-  Entity* Take(Entity* prefab, Vec3 position, const Quat& rotation, Transform* parent);
-  Entity* Take(Entity* prefab);
+  Entity* Take(Entity* tpl, Vec3 position, const Quat& rotation, Transform* parent);
+  Entity* Take(Entity* tpl);
   template <class T>
-  T* Take(Entity* prefab, Vec3 position, const Quat& rotation) {
-    Entity* e = Take(prefab, position, rotation);
+  T* Take(Entity* tpl, Vec3 position, const Quat& rotation) {
+    Entity* e = Take(tpl, position, rotation);
     return e ? e->get<T>() : nullptr;
   }
 
@@ -60,12 +60,12 @@ public:
   // `size` clones at once and `later` more in the background, a few per frame. A pool counts
   // every clone it made (idle or handed out, including those a take made on a miss) towards
   // size + later, so a miss while it fills does not leave it larger than asked.
-  void MakePool(Entity* prefab, int size, int later = 0);
+  void MakePool(Entity* tpl, int size, int later = 0);
   // Background clones still to be made, all pools together.
   std::size_t owed_clones() const;
   // `more` clones of the template's pool to be made in the background (its pool made, empty,
   // when it has none).
-  void Owe(Entity* prefab, int more);
+  void Owe(Entity* tpl, int more);
   void MakePreloadPools();
   // Adds the entries whose templates are not on the preload list yet; their pools are made at
   // once when the preload pools have been made already. A second pool component hands its own
@@ -75,8 +75,8 @@ public:
 
   // Idle clones that still exist, all templates together and per template.
   std::size_t pooled_count() const;
-  std::size_t pooled_count(const Entity& prefab) const;
-  bool has_pool(const Entity& prefab) const { return find_pool(prefab.id()) != nullptr; }
+  std::size_t pooled_count(const Entity& tpl) const;
+  bool has_pool(const Entity& tpl) const { return find_pool(tpl.id()) != nullptr; }
   bool is_handed_out(const Entity& e) const;
   // Takes of templates without a pool so far (each a plain clone that a give-back destroys).
   std::size_t plain_takes() const { return plain_takes_; }
@@ -88,12 +88,12 @@ public:
   template <class F>
   void for_each_pool(F&& fn) const {
     for (const auto& p : pools_)
-      if (const Entity* prefab = static_cast<const Entity*>(registry::find(p.prefab))) fn(*prefab, idle_count(p));
+      if (const Entity* tpl = static_cast<const Entity*>(registry::find(p.tpl))) fn(*tpl, idle_count(p));
   }
 
 private:
   struct Pool {
-    ObjectId prefab;
+    ObjectId tpl;
     std::vector<Ref<Entity>> idle;  // taken from the front (head), given back at the end
     std::size_t head = 0;
     std::size_t made = 0;    // clones this pool made
@@ -101,12 +101,12 @@ private:
   };
   struct Record {
     std::uint32_t clone_gen = 0;  // 0: no record
-    ObjectId prefab;
+    ObjectId tpl;
   };
   static std::size_t idle_count(const Pool& p);
-  Pool* find_pool(ObjectId prefab);
-  const Pool* find_pool(ObjectId prefab) const;
-  void record(Entity& clone, ObjectId prefab);
+  Pool* find_pool(ObjectId tpl);
+  const Pool* find_pool(ObjectId tpl) const;
+  void record(Entity& clone, ObjectId tpl);
   // An idle clone of the pool's template under the pool's entity, made without its hooks running.
   Entity* make_idle(Pool& pool);
 

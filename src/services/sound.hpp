@@ -28,7 +28,7 @@ enum class Sounds : std::int32_t {
 // button click start at it; the listener's mute acts on top.
 float effects_volume(World& world);
 
-class SoundController final : public Behaviour<SoundController> {
+class SoundController final : public ComponentOf<SoundController> {
 public:
   static inline Ref<SoundController> Instance;
 
@@ -37,7 +37,7 @@ public:
   ClipRef Danplayer, Danenemy, enemydie, playerdie, Ready, star, button, ulti, eat;
   Ref<AudioSource> Backgound;  // authored; the code does not use it
 
-  void awake() override { Instance = this; }
+  void on_create() override { Instance = this; }
 
   // Plays the clip of `sound`; a value without a clip field (Win, any other number) does
   // nothing, nor does a clip field left empty.
@@ -58,14 +58,14 @@ private:
   std::vector<Ref<AudioSource>> spare_;
 };
 
-class ManagerSound final : public Behaviour<ManagerSound> {
+class ManagerSound final : public ComponentOf<ManagerSound> {
 public:
   static inline Ref<ManagerSound> Ins;
 
   Ref<Entity> SoundBtn;  // carries the audio source with the click sound
 
   ManagerSound() { operation<&ManagerSound::PlaySoundButton>("PlaySoundButton"); }
-  void awake() override { Ins = this; }
+  void on_create() override { Ins = this; }
 
   // Starts the click source from its beginning, at the effects volume.
   void PlaySoundButton();

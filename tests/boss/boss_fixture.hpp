@@ -23,14 +23,14 @@
 namespace sd::test {
 
 // Logs the template name and the game time of every showing of the entity it sits on.
-class Born : public Behaviour<Born> {
+class Born : public ComponentOf<Born> {
 public:
   struct Entry {
     std::string name;
     double time;
   };
   static inline std::vector<Entry>* log = nullptr;
-  void on_enable() override {
+  void on_activate() override {
     if (log) log->push_back({entity().name, world().time().time});
   }
 };
@@ -73,7 +73,7 @@ protected:
         Entity& fill = wd.create("healthBarBoss", &bar->transform());
         if (b.fill_image) {
           barFill = &fill.add<ui::Image>();
-          barFill->type = ui::ImageType::Filled;
+          barFill->fit = ui::ImageFit::Fill;
           barFill->set_fill_amount(b.fill);
         }
       }
@@ -127,7 +127,7 @@ protected:
   // Places a boss from the template and runs the frame in which it sets itself up. The handle
   // reads null once the boss is destroyed.
   Ref<BossCs> place(Vec3 at = {0.3f, 2.5f, 0.f}, float degrees = 0.f) {
-    Entity& e = w.instantiate(*bossTpl, GamePlayController::Instance->Trans.get(), at, euler_z(degrees));
+    Entity& e = w.clone(*bossTpl, GamePlayController::Instance->Trans.get(), at, euler_z(degrees));
     frame();
     setup_time = w.time().time;  // the clock of the frame whose start step set it up
     return e.get<BossCs>();
@@ -147,7 +147,7 @@ protected:
   std::vector<Entity*> live(const std::string& name) {
     std::vector<Entity*> out;
     for (Transform* t : GamePlayController::Instance->Trans->children())
-      if (t->entity().active_in_hierarchy() && t->entity().name == name) out.push_back(&t->entity());
+      if (t->entity().active_in_tree() && t->entity().name == name) out.push_back(&t->entity());
     return out;
   }
   std::size_t hits_shown() const {

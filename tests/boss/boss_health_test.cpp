@@ -18,7 +18,7 @@ TEST_F(BossHealthTest, SetUpClonesTheBarUnderMauBossAndTheBarFollowsTheBoss) {
   ASSERT_TRUE(boss->Barboss);
   EXPECT_NE(boss->Barboss.get(), barFill);
   EXPECT_EQ(boss->Barboss->fill_amount(), 0.6f) << "the bar keeps the source's fill until the first hit";
-  EXPECT_TRUE(clone->entity().active_self());
+  EXPECT_TRUE(clone->entity().active());
 
   // It hangs a unit to the left of the boss and 0.7 above it, wherever the boss goes.
   EXPECT_NEAR(glm::distance(clone->position(), Vec3{-0.7f, 3.2f, 0.f}), 0.f, 1e-5f);
@@ -32,7 +32,7 @@ TEST_F(BossHealthTest, AHiddenLevelBarGivesAHiddenCloneThatIsStillFilledAndMoved
   Ref<BossCs> boss = place();
   projectile(25);
   ASSERT_TRUE(boss->mauboss);
-  EXPECT_FALSE(boss->mauboss->entity().active_self());
+  EXPECT_FALSE(boss->mauboss->entity().active());
   shoot(boss);
   step();
   EXPECT_FLOAT_EQ(boss->Barboss->fill_amount(), 0.75f);
@@ -72,7 +72,7 @@ TEST_P(BossSetUpFailure, StopsAtItsStepAndStartsNoVolleys) {
   ASSERT_TRUE(boss);
   EXPECT_EQ(boss->health_Boss, -50.f);
   EXPECT_FALSE(boss->dead());
-  EXPECT_TRUE(s->active_self());
+  EXPECT_TRUE(s->active());
   EXPECT_EQ(tally().killed, 0);
 }
 
@@ -91,7 +91,7 @@ TEST_F(BossHealthTest, AHitBeforeAnyProjectileExistsShowsTheEffectAndNothingElse
   EXPECT_EQ(hits_shown(), 1u);
   EXPECT_EQ(boss->health_Boss, 100.f);
   EXPECT_EQ(boss->Barboss->fill_amount(), 1.f);
-  EXPECT_TRUE(s->active_self()) << "the shot is not taken";
+  EXPECT_TRUE(s->active()) << "the shot is not taken";
   EXPECT_TRUE(ObjectPool::Instance->is_handed_out(*s));
 }
 
@@ -115,7 +115,7 @@ TEST_F(BossHealthTest, ADamageOfZeroShowsTheEffectAndTakesTheShotButNoHealth) {
   EXPECT_EQ(hits_shown(), 1u);
   EXPECT_EQ(boss->health_Boss, 100.f);
   EXPECT_EQ(boss->Barboss->fill_amount(), 1.f);
-  EXPECT_FALSE(s->active_self()) << "the shot goes (back to its pool)";
+  EXPECT_FALSE(s->active()) << "the shot goes (back to its pool)";
   EXPECT_FALSE(ObjectPool::Instance->is_handed_out(*s));
 }
 
@@ -206,7 +206,7 @@ TEST_F(BossHealthTest, SeveralShotsInOneStepKillOnce) {
   EXPECT_EQ(score(), 500);
   EXPECT_EQ(hits_shown(), 2u) << "two hits were applied, then no more";
   int flying_on = 0;
-  for (Entity* s : shots) flying_on += s->active_self();
+  for (Entity* s : shots) flying_on += s->active();
   EXPECT_EQ(flying_on, 3);
 }
 

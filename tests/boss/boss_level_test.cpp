@@ -50,7 +50,7 @@ protected:
   static void kill_enemies() {
     std::vector<Ref<EnemyCs>> enemies;
     for (Transform* t : GamePlayController::Instance->Trans->children())
-      if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_in_hierarchy()) enemies.emplace_back(e);
+      if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_in_tree()) enemies.emplace_back(e);
     for (const Ref<EnemyCs>& e : enemies)
       if (e) e->EnemyDie();
   }
@@ -81,7 +81,7 @@ TEST_F(BossLevelTest, LevelEightBringsItsBossAfterTwoWavesWithItsBarOverIt) {
   EXPECT_EQ(b.entity().layer, content::layers::Enemy);
   EXPECT_EQ(b.max_HealthBoss, 4500.f);
   EXPECT_TRUE(b.DanEnemy && b.DanEnemy1 && b.DanEnemy2);
-  EXPECT_TRUE(PlayerCs::Ins->bullet->active_self()) << "the ship's boss armament comes on";
+  EXPECT_TRUE(PlayerCs::Ins->bullet->active()) << "the ship's boss armament comes on";
   EXPECT_NE(report().find("\"bosses_seen\": 1"), std::string::npos);
 
   // In its loop it stays in the upper third and sweeps across the view. The ship's rockets and
@@ -106,12 +106,12 @@ TEST_F(BossLevelTest, LevelEightBringsItsBossAfterTwoWavesWithItsBarOverIt) {
   // Its own bar shows on screen centred 0.7 above it, at 0.4 of the shared bar's width; the
   // shared bar stays hidden.
   ASSERT_NE(b.mauboss.get(), nullptr);
-  EXPECT_TRUE(b.mauboss->entity().active_in_hierarchy());
+  EXPECT_TRUE(b.mauboss->entity().active_in_tree());
   const Entity& shared = *GamePlayController::Instance->thanhmauBoss;
-  EXPECT_FALSE(shared.active_self());
-  const float half = 0.2f * shared.get<ui::RectTransform>()->size().x;  // world units
+  EXPECT_FALSE(shared.active());
+  const float half = 0.2f * shared.get<ui::LayoutBox>()->size().x;  // world units
   EXPECT_NEAR(half, 0.875f, 1e-4f);
-  const auto corners = b.mauboss->entity().get<ui::RectTransform>()->pixel_corners();
+  const auto corners = b.mauboss->entity().get<ui::LayoutBox>()->pixel_corners();
   const Camera& cam = *Camera::main();
   const Vec3 at = b.transform().position();
   const Vec2 want_left = cam.world_to_screen(at + Vec3{-half, 0.7f, 0.f});
@@ -140,7 +140,7 @@ TEST_F(BossLevelTest, AtAWinTheBossLeavesTheViewAndGoes) {
   frame(30);
   ASSERT_TRUE(b);
   EXPECT_TRUE(b->entity().get<BossFlight>()->leaving());
-  EXPECT_FALSE(b->is_invoking("SpawnDanEnemy2")) << "no more volleys";
+  EXPECT_FALSE(b->calls_pending("SpawnDanEnemy2")) << "no more volleys";
   EXPECT_TRUE(wait_for([&] { return !b; }, 2.5f)) << "off the top and gone";
   const std::string r = report();
   EXPECT_NE(r.find("\"boss\": null"), std::string::npos) << r;

@@ -52,12 +52,12 @@ TEST_F(EnemyBulletTest, GoesBackToThePoolOnceOutsideTheView) {
   Entity* right = shoot({2.71f, 0.f, 0.f}, 90.f);  // 2/60 of a unit per frame
   Entity* up = shoot({0.f, 4.9f, 0.f}, 180.f);
   frames(2);
-  EXPECT_TRUE(right->active_self()) << "x 2.777 is still inside 2.8";
+  EXPECT_TRUE(right->active()) << "x 2.777 is still inside 2.8";
   frames(1);
-  EXPECT_FALSE(right->active_self()) << "given back on the first frame beyond the edge";
+  EXPECT_FALSE(right->active()) << "given back on the first frame beyond the edge";
   EXPECT_FALSE(pool->is_handed_out(*right));
   frames(1);
-  EXPECT_FALSE(up->active_self());
+  EXPECT_FALSE(up->active());
 }
 
 TEST_F(EnemyBulletTest, TheLiveCountFollowsTakesGiveBacksAndDestruction) {
@@ -85,7 +85,7 @@ TEST_F(EnemyBulletTest, StandsStillWhilePaused) {
   Entity* b = shoot({0.f, 4.99f, 0.f}, 180.f);
   w.time().time_scale = 0.f;
   frames(120);
-  EXPECT_TRUE(b->active_self());
+  EXPECT_TRUE(b->active());
   EXPECT_NEAR(b->transform().position().y, 4.99f, 1e-5f);
 }
 
@@ -98,8 +98,8 @@ TEST_F(EnemyBulletTest, DissolvesWithAnEffectAtTheWin) {
   frames(1);
   GamePlayController::Instance->isShowWin = true;
   frames(1);
-  EXPECT_FALSE(a->active_self());
-  EXPECT_FALSE(b->active_self());
+  EXPECT_FALSE(a->active());
+  EXPECT_FALSE(b->active());
   int effects = 0;
   for (Transform* t : GamePlayController::Instance->Trans->children())
     if (t->entity().name == "Dissolve") ++effects;
@@ -129,10 +129,10 @@ TEST_F(EnemyBulletTest, TheCleanUpAreaGivesBackOnlyTheStarsThatLeaveIt) {
   leaving->transform().set_position({0.f, 1.5f, 0.f});
   bullet->transform().set_position({0.f, -1.5f, 0.f});
   frames(3);
-  EXPECT_FALSE(leaving->active_self());
+  EXPECT_FALSE(leaving->active());
   EXPECT_FALSE(pool->is_handed_out(*leaving)) << "the star went back to the pool";
-  EXPECT_TRUE(staying->active_self()) << "a star inside stays";
-  EXPECT_TRUE(bullet->active_self()) << "an enemy bullet leaving the area is not touched";
+  EXPECT_TRUE(staying->active()) << "a star inside stays";
+  EXPECT_TRUE(bullet->active()) << "an enemy bullet leaving the area is not touched";
   EXPECT_TRUE(pool->is_handed_out(*bullet));
 }
 

@@ -22,9 +22,9 @@ struct Shot {
 std::vector<Shot>* g_shots = nullptr;
 
 // Records where and how each bullet was made.
-class ShotRecorder : public Behaviour<ShotRecorder> {
+class ShotRecorder : public ComponentOf<ShotRecorder> {
 public:
-  void on_enable() override {
+  void on_activate() override {
     if (!g_shots) return;
     float a = transform().euler_angles().z;
     if (a > 180.f) a -= 360.f;
@@ -309,12 +309,12 @@ TEST_F(FirePatternTest, EmitterFireLeavesExactlyOneGroupOn) {
   for (int round = 0; round < 20; ++round) {
     enemy->SpawnBullet();
     int on = 0;
-    for (Entity* g : groups) on += g->active_self() ? 1 : 0;
+    for (Entity* g : groups) on += g->active() ? 1 : 0;
     EXPECT_EQ(on, 1);
     frames(3);
   }
   enemy->entity().set_active(false);
-  for (Entity* g : groups) EXPECT_FALSE(g->active_self()) << "deactivation switches every group off";
+  for (Entity* g : groups) EXPECT_FALSE(g->active()) << "deactivation switches every group off";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
       for (const Ref<ui::Image>& dot : item(level).Line)
         EXPECT_EQ(dot->sprite.get(), level > m ? lc.LineLock.get() : lc.LineUnLock.get());
       // The face's element takes the sprite's own size.
-      EXPECT_EQ(button(level).get<ui::RectTransform>()->size_delta, button(level).get<ui::Image>()->native_size());
+      EXPECT_EQ(button(level).get<ui::LayoutBox>()->extra_size, button(level).get<ui::Image>()->native_size());
     }
   }
 };
@@ -48,7 +48,7 @@ TEST_F(Map, AFreshInstallMakesSixtyNewRecordsAndShowsLevelOneAsCurrent) {
   }
   ASSERT_NE(marker(), nullptr);
   EXPECT_EQ(marker()->parent(), &button(1));
-  EXPECT_EQ(marker()->get<ui::RectTransform>()->anchored_position(), Vec2(0.f, 80.f));
+  EXPECT_EQ(marker()->get<ui::LayoutBox>()->anchored_position(), Vec2(0.f, 80.f));
   // Every record of the list belongs to a button of the 60 level scripts' map.
   EXPECT_EQ(map().Levels.size(), static_cast<std::size_t>(content::kMapLevels));
 }
@@ -81,12 +81,12 @@ TEST_F(Map, AfterTheLastLevelNoButtonTakesTheMarker) {
   Entity* m = marker();
   ASSERT_NE(m, nullptr);
   Entity* placed = m->parent();
-  const Vec2 where = m->get<ui::RectTransform>()->anchored_position();
+  const Vec2 where = m->get<ui::LayoutBox>()->anchored_position();
   frame(5);
   expect_painted(61);
   EXPECT_EQ(m->parent(), placed);
   EXPECT_EQ(m->parent()->name, "Content") << "the marker stays where the scene puts it";
-  EXPECT_EQ(m->get<ui::RectTransform>()->anchored_position(), where);
+  EXPECT_EQ(m->get<ui::LayoutBox>()->anchored_position(), where);
 }
 
 TEST_F(Map, StarImagesFollowTheRecords) {
@@ -218,8 +218,8 @@ TEST_F(Map, TheMapOpensScrolledToTheCurrentLevel) {
     }
     // The background moved with the opening scroll.
     const ScrollLevel& bg = *w.find("Background")->get<ScrollLevel>();
-    EXPECT_NEAR(bg.IMG->material->main_texture_offset.y, v, 1e-5f);
-    EXPECT_EQ(bg.IMG->material->main_texture_offset.x, 0.f);
+    EXPECT_NEAR(bg.IMG->material->texture_offset.y, v, 1e-5f);
+    EXPECT_EQ(bg.IMG->material->texture_offset.x, 0.f);
     EXPECT_TRUE(bg.IMG->sprite->texture->repeat) << "an offset picture wraps round";
   }
 }
@@ -257,7 +257,7 @@ TEST_F(Map, DraggingWithInertiaAndTheWheelScrollTheMapAndTheBackgroundFollows) {
   w.frame(1.f / 60.f);
   EXPECT_GT(view.vertical_normalized_position(), settled);
   frame();
-  EXPECT_NEAR(bg.IMG->material->main_texture_offset.y, view.vertical_normalized_position(), 1e-4f);
+  EXPECT_NEAR(bg.IMG->material->texture_offset.y, view.vertical_normalized_position(), 1e-4f);
   EXPECT_NEAR(bg.delta.y, view.vertical_normalized_position() - settled, 1e-4f);
 }
 

@@ -46,7 +46,7 @@ void author_map(World& w, const Layout& layout) {
   sound.add<ManagerSound>().SoundBtn = &click;
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>();
-  canvas.add<ui::RectTransform>();
+  canvas.add<ui::LayoutBox>();
   Entity& path = ui::create_element(w, "Path", canvas);
   Entity& levels = ui::create_element(w, "Levels", canvas);
   if (layout.grouped) {
@@ -171,15 +171,15 @@ TEST_F(Components, AButtonWhoseNumberCannotBeReadDoesNothing) {
   // The marker step of an unreadable button ends; nothing else takes the marker.
   frame(2);
   EXPECT_EQ(marker()->parent(), &third.entity());
-  third.entity().get<ui::Button>()->on_click.invoke();
-  map().Levels[1]->entity().get<ui::Button>()->on_click.invoke();
+  third.entity().get<ui::Button>()->on_click.emit();
+  map().Levels[1]->entity().get<ui::Button>()->on_click.emit();
   frame();
   EXPECT_EQ(w.scene_name(), content::kMapScene);
   EXPECT_FALSE(stored("levelgame"));
   // Labels are left as they are.
   third.text->set_active(true);
   third.SetTextLevel();
-  EXPECT_TRUE(third.text->active_self());
+  EXPECT_TRUE(third.text->active());
   for (const char* text : {" 7 ", "+7", "-7"}) {
     int n = 0;
     EXPECT_TRUE(read_level_number(text, n)) << text;
@@ -197,7 +197,7 @@ TEST_F(Components, WithoutTheMarkerEntityTheButtonsStillWork) {
   open_map();
   w.destroy(*marker());
   frame(3);
-  item(2).entity().get<ui::Button>()->on_click.invoke();
+  item(2).entity().get<ui::Button>()->on_click.emit();
   EXPECT_EQ(stored("levelgame"), 2);
   frame();
   EXPECT_EQ(w.scene_name(), content::kLevelScene);
@@ -211,7 +211,7 @@ TEST_F(Components, WithoutTheButtonSoundManagerALevelButtonOnlyRestartsTime) {
   open_map();
   frame();
   w.time().time_scale = 0.f;
-  item(1).entity().get<ui::Button>()->on_click.invoke();
+  item(1).entity().get<ui::Button>()->on_click.emit();
   EXPECT_EQ(w.time().time_scale, 1.f);
   EXPECT_FALSE(stored("levelgame"));
   frame();
@@ -239,29 +239,29 @@ TEST_F(Components, TheBackgroundMovesByEachStepOfTheScrollView) {
   map_builder = [](World& wd) {
     Entity& canvas = wd.create("Canvas");
     canvas.add<ui::Canvas>();
-    canvas.add<ui::RectTransform>();
+    canvas.add<ui::LayoutBox>();
     Entity& bg = ui::create_element(wd, "Background", canvas);
-    bg.get<ui::RectTransform>()->stretch();
+    bg.get<ui::LayoutBox>()->stretch();
     ui::Image& img = bg.add<ui::Image>();
     img.material = std::make_shared<Material>();
-    img.material->main_texture_offset = {0.25f, 0.5f};
+    img.material->texture_offset = {0.25f, 0.5f};
     ScrollLevel& follow = bg.add<ScrollLevel>();
     follow.IMG = &img;
     Entity& view = ui::create_element(wd, "View", canvas);
-    view.get<ui::RectTransform>()->stretch();
+    view.get<ui::LayoutBox>()->stretch();
     ui::ScrollView& scroll = view.add<ui::ScrollView>();
     Entity& content = ui::create_element(wd, "Content", view);
-    content.get<ui::RectTransform>()->set_anchors({0.f, 0.f}, {1.f, 0.f});
-    content.get<ui::RectTransform>()->pivot = {0.5f, 0.f};
-    content.get<ui::RectTransform>()->size_delta = {0.f, 5000.f};
-    scroll.content = content.get<ui::RectTransform>();
+    content.get<ui::LayoutBox>()->set_anchors({0.f, 0.f}, {1.f, 0.f});
+    content.get<ui::LayoutBox>()->pivot = {0.5f, 0.f};
+    content.get<ui::LayoutBox>()->extra_size = {0.f, 5000.f};
+    scroll.content = content.get<ui::LayoutBox>();
     follow.Scroll = &scroll;
     scroll.on_value_changed.add_call(follow, "ScrollBG");
   };
   open_map();
   ScrollLevel& follow = *w.find("Background")->get<ScrollLevel>();
   ui::ScrollView& scroll = *w.find("View")->get<ui::ScrollView>();
-  const auto offset = [&] { return follow.IMG->material->main_texture_offset; };
+  const auto offset = [&] { return follow.IMG->material->texture_offset; };
   scroll.set_vertical_normalized_position(0.4f);
   frame();
   EXPECT_NEAR(follow.delta.y, 0.4f, 1e-5f);
@@ -296,7 +296,7 @@ void author_simple(World& w, int buttons, std::vector<Ref<levelitem>>* items = n
   sound.add<ManagerSound>().SoundBtn = &click;
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>();
-  canvas.add<ui::RectTransform>();
+  canvas.add<ui::LayoutBox>();
   Entity& levels = ui::create_element(w, "Levels", canvas);
   content::ArtLibrary& art = w.service<content::ArtLibrary>();
   for (int i = 0; i < buttons; ++i) {
@@ -374,21 +374,21 @@ TEST_F(SimplePair, ItemStarsComeFromTheScoreOfTheLevelBeingPlayed) {
     ASSERT_EQ(items.size(), 1u);
     levelitem& it = *items[0];
     EXPECT_EQ(it.MaxLevel, c.max_level);
-    EXPECT_EQ(it.star1->active_self(), c.star1);
-    EXPECT_EQ(it.star2->active_self(), c.star2);
-    EXPECT_EQ(it.star3->active_self(), c.star3);
+    EXPECT_EQ(it.star1->active(), c.star1);
+    EXPECT_EQ(it.star2->active(), c.star2);
+    EXPECT_EQ(it.star3->active(), c.star3);
   }
 }
 
 TEST_F(SimplePair, AnItemStartsTheLevelItsNameSaysWhenItIsUnlocked) {
   pref("MaxLevel", 3);
   open_map();  // named 1 to 6
-  levels().child(3)->get<ui::Button>()->on_click.invoke();
+  levels().child(3)->get<ui::Button>()->on_click.emit();
   frame();
   EXPECT_EQ(w.scene_name(), content::kMapScene);
   EXPECT_FALSE(stored("levelgame"));
   w.time().time_scale = 0.f;
-  levels().child(2)->get<ui::Button>()->on_click.invoke();
+  levels().child(2)->get<ui::Button>()->on_click.emit();
   EXPECT_EQ(w.time().time_scale, 1.f);
   EXPECT_EQ(stored("levelgame"), 3);
   EXPECT_EQ(stored("statusDan"), 1);

@@ -81,14 +81,14 @@ protected:
   }
   Entity& button(int level) { return item(level).entity(); }
   const Sprite* face(int level) { return button(level).get<ui::Image>()->sprite.get(); }
-  bool shown(const Ref<Entity>& e) { return e && e->active_self(); }
-  bool ring_shown(int level) { return item(level).Rotate->entity().active_self(); }
+  bool shown(const Ref<Entity>& e) { return e && e->active(); }
+  bool ring_shown(int level) { return item(level).Rotate->entity().active(); }
   const Sprite* ring(int level) { return item(level).Rotate->sprite.get(); }
   // The star images a level shows: how many are on and how many off (hidden ones count for neither).
   std::pair<int, int> stars(int level) {
     int on = 0, off = 0;
     for (const Ref<ui::Image>& s : item(level).Stars) {
-      if (!s->entity().active_self()) continue;
+      if (!s->entity().active()) continue;
       if (s->sprite == map().StarOn) ++on;
       else if (s->sprite == map().StarOff) ++off;
     }
@@ -98,7 +98,7 @@ protected:
 
   // The centre of an element in view pixels.
   static Vec2 centre_of(const Entity& e) {
-    const auto c = e.get<ui::RectTransform>()->pixel_corners();
+    const auto c = e.get<ui::LayoutBox>()->pixel_corners();
     return (c[0] + c[2]) * 0.5f;
   }
   // A press and a release over an element, through the event system.

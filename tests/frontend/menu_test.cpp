@@ -54,7 +54,7 @@ protected:
   void tap(const char* name) {
     Entity* e = w.find(name);
     ASSERT_NE(e, nullptr) << name;
-    const auto c = e->get<ui::RectTransform>()->pixel_corners();
+    const auto c = e->get<ui::LayoutBox>()->pixel_corners();
     tap_at((c[0] + c[2]) * 0.5f);
   }
   void tap_at(Vec2 at) {
@@ -101,7 +101,7 @@ protected:
   void let_click_end() { frame(60); }
   bool shown(const char* name) {
     const Entity* e = w.find(name);
-    return e && e->active_in_hierarchy();
+    return e && e->active_in_tree();
   }
   LevelScript script(int level) {
     LevelScript waves;
@@ -275,7 +275,7 @@ TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
   ASSERT_NE(slider_e, nullptr);
   ui::Slider* slider = slider_e->get<ui::Slider>();
   const Entity* area = slider_e->find_child("SlideArea");
-  const auto c = area->get<ui::RectTransform>()->pixel_corners();  // bottom-left, top-left, top-right, bottom-right
+  const auto c = area->get<ui::LayoutBox>()->pixel_corners();  // bottom-left, top-left, top-right, bottom-right
   const float y = (c[0].y + c[1].y) * 0.5f;
   const Vec2 at_40{c[0].x + (c[2].x - c[0].x) * 0.4f, y};
   drag({c[2].x - 4.f, y}, at_40);
@@ -337,7 +337,7 @@ TEST_F(MenuTest, TheVolumeIsStoredWhenThePanelClosesUnderAHeldSlider) {
   open(content::kMenuScene);
   tap("Settings");
   Entity* slider_e = w.find("VolumeSlider");
-  const auto c = slider_e->find_child("SlideArea")->get<ui::RectTransform>()->pixel_corners();
+  const auto c = slider_e->find_child("SlideArea")->get<ui::LayoutBox>()->pixel_corners();
   Input& in = w.service<Input>();
   in.begin_frame();
   in.move_mouse({c[0].x + 1.f, (c[0].y + c[1].y) * 0.5f});

@@ -88,7 +88,7 @@ protected:
   // the release frame, and nothing runs after it.
   void click(Entity* e) {
     ASSERT_NE(e, nullptr);
-    const auto corners = e->get<ui::RectTransform>()->pixel_corners();
+    const auto corners = e->get<ui::LayoutBox>()->pixel_corners();
     const Vec2 at = (corners[0] + corners[2]) * 0.5f;
     frame([&](Input& in) {
       in.move_mouse(at);
@@ -113,7 +113,7 @@ protected:
     Entity* panel = popup ? popup->find_child("Panel") : nullptr;
     return panel ? panel->find_child(name) : nullptr;
   }
-  static bool open(const Ref<Entity>& e) { return e && e->active_in_hierarchy(); }
+  static bool open(const Ref<Entity>& e) { return e && e->active_in_tree(); }
   bool paused() { return open(pause().popUpPause); }
   std::string popup_in_report() {
     const std::string r = w.service<RunReport>().build(w).str();

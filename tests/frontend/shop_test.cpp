@@ -12,7 +12,7 @@ namespace {
 void author_shop(World& w, bool with_balance) {
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>();
-  canvas.add<ui::RectTransform>();
+  canvas.add<ui::LayoutBox>();
   if (with_balance) ui::create_element(w, ItemBonus::kMoneyLabel, canvas).add<ui::Text>();
   const std::pair<const char*, ItemBonus::TypeItem> offers[] = {
       {"Ultimate", ItemBonus::TypeItem::Type1}, {"Shield", ItemBonus::TypeItem::Type2}, {"Power", ItemBonus::TypeItem::Type3}};

@@ -18,7 +18,7 @@ protected:
   void SetUp() override {
     w.make_current();
     BulletEmitter::spawner = [this](Entity& tpl, Vec3 p, const Quat& r, float speed) -> Entity* {
-      Entity& e = w.instantiate(tpl, nullptr, p, r);
+      Entity& e = w.clone(tpl, nullptr, p, r);
       float a = e.transform().euler_angles().z;
       if (a > 180.f) a -= 360.f;
       made.push_back({p, a, speed});
@@ -59,7 +59,7 @@ TEST_F(EmitterTest, FanSpreadsEvenlyAndTagsItsBullets) {
     EXPECT_NEAR(made[i].angle, want[i], 1e-3f);
     EXPECT_EQ(made[i].speed, 3.5f);
   }
-  EXPECT_EQ(w.find_with_tag("DanEnemy") != nullptr, true);
+  EXPECT_EQ(w.first_tagged("DanEnemy") != nullptr, true);
   EXPECT_EQ(em->bullets_fired(), 5);
 }
 

@@ -402,7 +402,7 @@ TEST(InputScriptTest, TouchScriptYieldsTheRightPhasesFrameByFrame) {
 }
 
 // Samples the input state inside the frame, as game components see it.
-class InputProbe : public Behaviour<InputProbe> {
+class InputProbe : public ComponentOf<InputProbe> {
 public:
   std::vector<std::string>* seen = nullptr;
   void update() override {

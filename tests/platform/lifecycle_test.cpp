@@ -19,15 +19,15 @@ std::string numbered(std::string prefix, int n) {
 
 std::vector<std::string>* g_log = nullptr;
 
-class Probe : public Behaviour<Probe> {
+class Probe : public ComponentOf<Probe> {
 public:
   std::string label;
   explicit Probe(std::string l = "") : label(std::move(l)) {}
-  void awake() override { log("awake"); }
-  void on_enable() override { log("enable"); }
+  void on_create() override { log("create"); }
+  void on_activate() override { log("enable"); }
   void start() override { log("start"); }
   void update() override { log("update"); }
-  void on_disable() override { log("disable"); }
+  void on_deactivate() override { log("disable"); }
   void on_destroy() override { log("destroy"); }
 
 private:
@@ -60,7 +60,7 @@ TEST_F(LifecycleTest, SceneLoadCreatesAllThenActivatesAllThenStartsBeforeFirstTi
   });
   world.load_scene("S");
   frame();
-  EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "b:awake", "a:enable", "b:enable", "a:start", "b:start",
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "b:create", "a:enable", "b:enable", "a:start", "b:start",
                                            "a:update", "b:update"}));
   log.clear();
   world.find("A")->set_active(false);
@@ -80,14 +80,14 @@ TEST_F(LifecycleTest, InactiveEntityIsCreatedOnFirstActivationAndStartsOnce) {
   e.set_active(false);
   e.set_active(true);
   frame();
-  EXPECT_EQ(log, (std::vector<std::string>{"e:awake", "e:enable", "e:start", "e:update", "e:disable", "e:enable",
+  EXPECT_EQ(log, (std::vector<std::string>{"e:create", "e:enable", "e:start", "e:update", "e:disable", "e:enable",
                                            "e:update"}));
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringFrameStartsNextFrame) {
   Entity& e = world.create("E");
   e.add<Probe>("e");  // hooks run inside add
-  EXPECT_EQ(log, (std::vector<std::string>{"e:awake", "e:enable"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"e:create", "e:enable"}));
   log.clear();
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"e:start", "e:update"}));
@@ -101,7 +101,7 @@ public:
     if (g_log) g_log->push_back(label + ":update");
   }
 };
-class InheritsUpdate : public Behaviour<InheritsUpdate, TickingBase> {};
+class InheritsUpdate : public ComponentOf<InheritsUpdate, TickingBase> {};
 
 TEST_F(LifecycleTest, UpdatesRunInActivationOrderThroughDisablesAndInheritedUpdates) {
   std::vector<Component*> probes;
@@ -191,7 +191,7 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsEntity) {
 }
 
 // A component holding refs inside and outside its own hierarchy.
-class Holder : public Behaviour<Holder> {
+class Holder : public ComponentOf<Holder> {
 public:
   Ref<Entity> child;
   Ref<Probe> child_probe;
@@ -212,10 +212,10 @@ TEST_F(LifecycleTest, CloneRemapsRefsIntoTheCloneAndKeepsOutsideRefs) {
   h.outside = &scene_thing;
   h.list = {&gun, &laser, &scene_thing};
   h.self = &h;
-  EXPECT_FALSE(tpl.active_in_hierarchy());
+  EXPECT_FALSE(tpl.active_in_tree());
   EXPECT_TRUE(tpl.is_template());
 
-  Entity& clone = world.instantiate(tpl);
+  Entity& clone = world.clone(tpl);
   Holder* ch = clone.get<Holder>();
   ASSERT_NE(ch, nullptr);
   Entity* cgun = clone.find_child("Gun");
@@ -230,22 +230,22 @@ TEST_F(LifecycleTest, CloneRemapsRefsIntoTheCloneAndKeepsOutsideRefs) {
   EXPECT_EQ(ch->list[1].get(), claser);
   EXPECT_EQ(ch->list[2].get(), &scene_thing);
   EXPECT_EQ(ch->self.get(), ch);
-  EXPECT_TRUE(clone.active_in_hierarchy());
+  EXPECT_TRUE(clone.active_in_tree());
   // The template is untouched.
   EXPECT_EQ(h.child.get(), &laser);
-  EXPECT_FALSE(laser.active_in_hierarchy());
+  EXPECT_FALSE(laser.active_in_tree());
 }
 
 TEST_F(LifecycleTest, CloneAtPositionRunsHooksAfterPlacement) {
-  class WhereAmI : public Behaviour<WhereAmI> {
+  class WhereAmI : public ComponentOf<WhereAmI> {
   public:
     Vec3 seen{-1.f};
-    void on_enable() override { seen = transform().position(); }
+    void on_activate() override { seen = transform().position(); }
   };
   Entity& tpl = world.create_template("T");
   tpl.add<WhereAmI>();
   Entity& parent = world.create("Parent");
-  Entity& c = world.instantiate(tpl, &parent.transform(), {1.f, 2.f, 0.f}, Quat{1, 0, 0, 0});
+  Entity& c = world.clone(tpl, &parent.transform(), {1.f, 2.f, 0.f}, Quat{1, 0, 0, 0});
   EXPECT_EQ(c.get<WhereAmI>()->seen, Vec3(1.f, 2.f, 0.f));
   EXPECT_EQ(c.parent(), &parent);
 }
@@ -255,7 +255,7 @@ TEST_F(LifecycleTest, SceneChangeDestroysSceneEntitiesButKeepsSurvivors) {
     w.create("Old").add<Probe>().label = "old";
     Entity& keep = w.create("Keep");
     keep.add<Probe>().label = "keep";
-    w.dont_destroy_on_load(keep);
+    w.keep_across_scenes(keep);
   });
   world.register_scene("Two", [](World& w) { w.create("New").add<Probe>().label = "new"; });
   world.load_scene("One");
@@ -269,7 +269,7 @@ TEST_F(LifecycleTest, SceneChangeDestroysSceneEntitiesButKeepsSurvivors) {
   EXPECT_FALSE(old);
   ASSERT_TRUE(keep);
   EXPECT_NE(world.find("New"), nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"old:disable", "old:destroy", "new:awake", "new:enable", "new:start",
+  EXPECT_EQ(log, (std::vector<std::string>{"old:disable", "old:destroy", "new:create", "new:enable", "new:start",
                                            "keep:update", "new:update"}));
   EXPECT_FALSE(world.load_scene("Nowhere"));
 }
@@ -280,7 +280,7 @@ TEST_F(LifecycleTest, DestructionAskedForBeforeASceneChangeHappensOnce) {
     w.create("Part").add<Probe>().label = "part";
     Entity& keep = w.create("Keep");
     keep.add<Probe>().label = "keep";
-    w.dont_destroy_on_load(keep);
+    w.keep_across_scenes(keep);
   });
   world.register_scene("Two", [](World&) {});
   world.load_scene("One");
@@ -313,9 +313,9 @@ TEST_F(LifecycleTest, ReparentingChangesActivityAndKeepsWorldPose) {
   EXPECT_NEAR(b.transform().local_position().x, 1.f, 1e-5f);  // (0,1) turned back by -90 degrees
   EXPECT_NEAR(b.transform().local_position().y, 0.f, 1e-5f);
   a.set_active(false);
-  EXPECT_FALSE(b.active_in_hierarchy());
+  EXPECT_FALSE(b.active_in_tree());
   b.transform().set_parent(nullptr);
-  EXPECT_TRUE(b.active_in_hierarchy());
+  EXPECT_TRUE(b.active_in_tree());
   // A cycle is refused.
   a.transform().set_parent(&b.transform());
   b.transform().set_parent(&a.transform());
@@ -355,10 +355,10 @@ TEST_F(LifecycleTest, FindSeesActiveEntitiesOnly) {
   Entity& e = world.create("Thing");
   e.tag = "Player";
   EXPECT_EQ(world.find("Thing"), &e);
-  EXPECT_EQ(world.find_with_tag("Player"), &e);
+  EXPECT_EQ(world.first_tagged("Player"), &e);
   e.set_active(false);
   EXPECT_EQ(world.find("Thing"), nullptr);
-  EXPECT_EQ(world.find_with_tag("Player"), nullptr);
+  EXPECT_EQ(world.first_tagged("Player"), nullptr);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace sd::ui {
 namespace {
 
 // Reads the frame's Enter after the interface has run, as a game component would.
-class EnterProbe : public Behaviour<EnterProbe> {
+class EnterProbe : public ComponentOf<EnterProbe> {
 public:
   int* seen = nullptr;
   void update() override {
@@ -51,7 +51,7 @@ protected:
 
   Entity& element(const std::string& name, Entity& parent, Vec2 at, Vec2 size) {
     Entity& e = create_element(world, name, parent);
-    e.get<RectTransform>()->place({0.f, 0.f}, at, size);
+    e.get<LayoutBox>()->place({0.f, 0.f}, at, size);
     return e;
   }
   Button& button(const std::string& name, Vec2 at, Entity& parent, Vec2 size = {140.f, 60.f}) {
@@ -191,25 +191,25 @@ TEST_F(NavigationTest, FocusingAnElementOutOfSightScrollsItIntoTheMiddle) {
   for (const char* n : {"Top", "Left", "Right", "Middle", "Bottom"}) world.find(n)->set_active(false);
   Entity& view = element("View", *root, {360.f, 640.f}, {400.f, 300.f});
   view.add<Image>();
-  view.add<RectMask>();
+  view.add<ClipRect>();
   ScrollView& scroll = view.add<ScrollView>();
   scroll.movement_type = MovementType::Clamped;
   Entity& content = create_element(world, "Content", view);
-  RectTransform& crt = *content.get<RectTransform>();
+  LayoutBox& crt = *content.get<LayoutBox>();
   crt.set_anchors({0.f, 1.f}, {1.f, 1.f});
   crt.pivot = {0.5f, 1.f};
-  crt.size_delta = {0.f, 800.f};
+  crt.extra_size = {0.f, 800.f};
   scroll.content = &crt;
   for (int i = 0; i < 8; ++i) {
     Entity& e = create_element(world, "Item" + std::to_string(i), content);
-    e.get<RectTransform>()->place({0.5f, 1.f}, {0.f, -50.f - 100.f * static_cast<float>(i)}, {300.f, 80.f});
+    e.get<LayoutBox>()->place({0.5f, 1.f}, {0.f, -50.f - 100.f * static_cast<float>(i)}, {300.f, 80.f});
     e.add<Image>();
     e.add<Button>();
   }
   key(Key::Down);
   ASSERT_EQ(focused(), "Item1") << "the one nearest the middle of the view";
   auto centre_y = [&](const char* name) {
-    const auto c = world.find(name)->get<RectTransform>()->pixel_corners();
+    const auto c = world.find(name)->get<LayoutBox>()->pixel_corners();
     return (c[0].y + c[1].y) * 0.5f;
   };
   for (int i = 2; i < 8; ++i) {
@@ -282,7 +282,7 @@ TEST_F(NavigationTest, TheFocusFrameIsDrawnOnlyWhileShown) {
   ASSERT_TRUE(nav().shown());
   EXPECT_GT(shown.quad_count(), hidden.quad_count());
   // The frame lies around the focused element, outside it.
-  const auto corners = world.find("Middle")->get<RectTransform>()->pixel_corners();
+  const auto corners = world.find("Middle")->get<LayoutBox>()->pixel_corners();
   float x0 = 1e9f, x1 = -1e9f;
   for (std::size_t v = hidden.vertices.size(); v < shown.vertices.size(); ++v) {
     x0 = std::min(x0, shown.vertices[v].position.x);

@@ -30,19 +30,19 @@ struct Scene;
 
 // Logs "<self> enter|exit <other>" into the scene's log of the current step, then runs an
 // optional action.
-class Log : public Behaviour<Log> {
+class Log : public ComponentOf<Log> {
 public:
   Scene* scene = nullptr;
   std::function<void(Log&, Collider&, bool enter)> action;
-  void on_trigger_enter(Collider& o) override { note(o, true); }
-  void on_trigger_exit(Collider& o) override { note(o, false); }
+  void on_overlap_begin(Collider& o) override { note(o, true); }
+  void on_overlap_end(Collider& o) override { note(o, false); }
 
 private:
   void note(Collider& o, bool enter);
 };
 
 // Moves its entity by code every frame.
-class Drift : public Behaviour<Drift> {
+class Drift : public ComponentOf<Drift> {
 public:
   Vec3 velocity{0.f};
   float spin = 0.f;  // degrees per second about z
@@ -180,10 +180,10 @@ void bullets_and_everything(Scene& s) {
   sc.radius = 0.35f;
   sc.offset = {0.3f, 0.f};
   sc.is_trigger = true;
-  Rigidbody& srb = spinner.add<Rigidbody>();
+  Body& srb = spinner.add<Body>();
   srb.set_kinematic(true);
   srb.set_angular_velocity(360.f);
-  s.box("Faller", kShot, {-1.5f, 1.f}, {0.7f, 0.3f}).add<Rigidbody>().set_gravity_scale(0.05f);
+  s.box("Faller", kShot, {-1.5f, 1.f}, {0.7f, 0.3f}).add<Body>().set_gravity_scale(0.05f);
   s.entity("Enemy", kEnemy, {0.f, 1.f}).add<PolygonCollider>().points = {{-0.4f, 0.f}, {0.4f, 0.f}, {0.f, 0.5f}};
   s.find("Enemy").get<PolygonCollider>()->is_trigger = true;
   for (int i = 0; i < 14; ++i) {
@@ -266,7 +266,7 @@ void pooled(Scene& s) {
   tpl.add<Drift>().velocity = {0.f, -3.f, 0.f};
   s.w.create("Pool").transform().set_position({20.f, 0.f, 0.f});
   for (int i = 0; i < 8; ++i) {
-    Entity& b = s.w.instantiate(tpl);
+    Entity& b = s.w.clone(tpl);
     b.name = numbered("P", i);
     b.transform().set_position({-0.4f + 0.1f * static_cast<float>(i), 2.f + 0.7f * static_cast<float>(i), 0.f});
   }
@@ -277,14 +277,14 @@ void pool_cycle(Scene& s) {
     Entity* b = s.w.find(numbered("P", i));
     if (!b) continue;
     const Vec3 p = b->transform().position();
-    if (b->active_self() && p.y < -1.5f) {  // given back, and taken again at the top at once
+    if (b->active() && p.y < -1.5f) {  // given back, and taken again at the top at once
       b->transform().set_parent(&s.w.find("Pool")->transform());
       b->set_active(false);
       b->transform().set_parent(nullptr);
       b->transform().set_position({p.x, 2.5f, 0.f});
       b->set_active(true);
     }
-    if (s.frame == 40 + i && b->active_self()) {  // taken back where it stands: the overlap enters anew
+    if (s.frame == 40 + i && b->active()) {  // taken back where it stands: the overlap enters anew
       b->set_active(false);
       b->set_active(true);
     }
@@ -315,10 +315,10 @@ void parents_and_bodies(Scene& s) {
     }
   }
   Entity& kin = s.circle("KinematicBullet", kBullet, {0.f, 3.f}, 0.1f);
-  kin.add<Rigidbody>().set_kinematic(true);
-  kin.get<Rigidbody>()->set_velocity({0.f, -2.f});
+  kin.add<Body>().set_kinematic(true);
+  kin.get<Body>()->set_velocity({0.f, -2.f});
   Entity& dyn = s.circle("FallingBullet", kBullet, {1.f, 2.f}, 0.15f);
-  dyn.add<Rigidbody>().set_gravity_scale(0.5f);
+  dyn.add<Body>().set_gravity_scale(0.5f);
 }
 
 // Layer pairs turned off while bullets touch the ship (their exits), and on again (enters).
@@ -469,10 +469,10 @@ TEST_F(RestingTest, EveryKindOfPartnerMeetsACarriedTriggerOnARestingLayer) {
       {"CarriedSolid", [](Entity& e) { e.add<Drift>().velocity = {0.f, -3.f, 0.f}; }, true},
       {"Kinematic",
        [](Entity& e) {
-         e.add<Rigidbody>().set_kinematic(true);
-         e.get<Rigidbody>()->set_velocity({0.f, -3.f});
+         e.add<Body>().set_kinematic(true);
+         e.get<Body>()->set_velocity({0.f, -3.f});
        }},
-      {"Dynamic", [](Entity& e) { e.add<Rigidbody>().set_velocity({0.f, -3.f}); }},
+      {"Dynamic", [](Entity& e) { e.add<Body>().set_velocity({0.f, -3.f}); }},
   };
   crowd(kShot, 6, "Idle");
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -15,12 +15,12 @@ namespace sd {
 namespace {
 
 // Logs "<self> enter|exit <other>" and runs an optional action in the handler.
-class Recorder : public Behaviour<Recorder> {
+class Recorder : public ComponentOf<Recorder> {
 public:
   std::vector<std::string>* log = nullptr;
   std::function<void(Recorder&, Collider&, bool enter)> action;
-  void on_trigger_enter(Collider& o) override { note(o, true); }
-  void on_trigger_exit(Collider& o) override { note(o, false); }
+  void on_overlap_begin(Collider& o) override { note(o, true); }
+  void on_overlap_end(Collider& o) override { note(o, false); }
 
 private:
   void note(Collider& o, bool enter) {
@@ -29,7 +29,7 @@ private:
   }
 };
 
-class Mover : public Behaviour<Mover> {
+class Mover : public ComponentOf<Mover> {
 public:
   Vec3 velocity{0.f};
   void update() override { transform().translate(velocity * world().time().delta_time, true); }
@@ -114,7 +114,7 @@ protected:
     }
     for (auto& c : e.components())
       if (auto* col = dynamic_cast<Collider*>(c.get())) col->is_trigger = true;
-    if (s.body != BodyKind::None) e.add<Rigidbody>().set_kinematic(s.body == BodyKind::Kinematic);
+    if (s.body != BodyKind::None) e.add<Body>().set_kinematic(s.body == BodyKind::Kinematic);
     recorder(e);
     return e;
   }
@@ -124,7 +124,7 @@ TEST_P(GamePairTest, EachSideHearsOneEnterThenOneExit) {
   const PairCase& pc = GetParam();
   make(pc.still, {0.f, 0.f});
   Entity& m = make(pc.mover, {0.f, 2.5f});
-  Rigidbody* rb = m.get<Rigidbody>();
+  Body* rb = m.get<Body>();
   switch (pc.motion) {
     case Motion::Code: m.add<Mover>().velocity = {0.f, -3.f, 0.f}; break;
     case Motion::Tween: world.tweens().move(m.transform(), {0.f, -2.5f, 0.f}, 1.5f).ease(Ease::Linear); break;
@@ -203,7 +203,7 @@ TEST_F(PhysicsTest, SolidShapesReportNoTriggerEvents) {
 TEST_F(PhysicsTest, TriggerAgainstSolidShapeReports) {
   circle("Area", {0.f, 0.f}, 0.5f, true);
   Entity& rock = circle("Rock", {0.f, 0.f}, 0.25f, false);
-  rock.add<Rigidbody>();
+  rock.add<Body>();
   steps(1);
   EXPECT_EQ(lines_of("Area"), std::vector<std::string>{"Area enter Rock"});
   EXPECT_EQ(lines_of("Rock"), std::vector<std::string>{"Rock enter Area"});
@@ -353,7 +353,7 @@ TEST_F(PhysicsTest, AnEntityWithTriggerAndSolidShapesNeverTouchesItself) {
     e.add<CircleCollider>().is_trigger = true;
     e.add<BoxCollider>();
     e.add<Recorder>().log = &lg;
-    if (with_kinematic_body) e.add<Rigidbody>().set_kinematic(true);
+    if (with_kinematic_body) e.add<Body>().set_kinematic(true);
     for (int i = 0; i < 3; ++i) w.frame(Physics::kStep);
     EXPECT_TRUE(lg.empty()) << ::testing::PrintToString(lg);
   }
@@ -362,7 +362,7 @@ TEST_F(PhysicsTest, AnEntityWithTriggerAndSolidShapesNeverTouchesItself) {
 TEST_F(PhysicsTest, ChangingTheKindOfATriggerBodyKeepsItsContactsQuiet) {
   circle("Ship", {0.f, 0.f});
   Entity& pickup = circle("Pickup", {0.f, 0.1f});
-  Rigidbody& rb = pickup.add<Rigidbody>();
+  Body& rb = pickup.add<Body>();
   rb.set_kinematic(true);
   steps(1);
   ASSERT_EQ(log.size(), 2u);
@@ -422,7 +422,7 @@ TEST_F(PhysicsTest, StepsEveryTwoHundredthOfGameTimeAndNotAtTimeScaleZero) {
   EXPECT_EQ(p.steps_taken(), 50) << "one second, fifty steps";
   world.time().time_scale = 0.f;
   Entity& falling = world.create("Falling");
-  falling.add<Rigidbody>();
+  falling.add<Body>();
   for (int i = 0; i < 60; ++i) world.frame(1.f / 60.f);
   EXPECT_EQ(p.steps_taken(), 50);
   EXPECT_EQ(falling.transform().position().y, 0.f);
@@ -447,7 +447,7 @@ TEST_F(PhysicsTest, GravityChangesVelocityByGTimesTheStepEachStep) {
     Entity& e = w.create("E");
     e.transform().set_position({0.f, 10.f, 0.f});
     e.add<CircleCollider>();
-    Rigidbody& rb = e.add<Rigidbody>();
+    Body& rb = e.add<Body>();
     rb.mass = c.mass;
     rb.set_gravity_scale(c.gravity_scale);
     const float g = -9.81f * c.gravity_scale;
@@ -465,7 +465,7 @@ TEST_F(PhysicsTest, GravityChangesVelocityByGTimesTheStepEachStep) {
 TEST_F(PhysicsTest, OneOffForceChangesVelocityByForceOverMassTimesOneStep) {
   Entity& e = world.create("E");
   e.add<CircleCollider>().radius = 0.3f;
-  Rigidbody& rb = e.add<Rigidbody>();
+  Body& rb = e.add<Body>();
   rb.mass = 0.5f;
   rb.set_gravity_scale(0.f);
   rb.add_force({30.f, 90.f});
@@ -480,19 +480,19 @@ TEST_F(PhysicsTest, OneOffForceChangesVelocityByForceOverMassTimesOneStep) {
 TEST_F(PhysicsTest, ForceWithGravityAddsBothOverTheStep) {
   Entity& e = world.create("E");
   e.add<CircleCollider>();
-  Rigidbody& rb = e.add<Rigidbody>();
+  Body& rb = e.add<Body>();
   rb.add_force({0.f, 90.f});
   steps(1);
   EXPECT_NEAR(rb.velocity().y, (90.f - 9.81f) * Physics::kStep, 1e-4f);
 }
 
 // A pooled star: the component that pushes it comes before the body in the list, so the push is
-// made in on_enable before the body itself is enabled.
-class Pusher : public Behaviour<Pusher> {
+// made in on_activate before the body itself is enabled.
+class Pusher : public ComponentOf<Pusher> {
 public:
   Vec2 force{0.f, 50.f};
-  void on_enable() override {
-    if (auto* rb = entity().get<Rigidbody>()) rb->add_force(force);
+  void on_activate() override {
+    if (auto* rb = entity().get<Body>()) rb->add_force(force);
   }
 };
 
@@ -500,9 +500,9 @@ TEST_F(PhysicsTest, ReusedBodyStartsAtRestAndTakesItsPushAgain) {
   Entity& tpl = world.create_template("Star");
   tpl.add<Pusher>();
   tpl.add<CircleCollider>().is_trigger = true;
-  tpl.add<Rigidbody>().set_gravity_scale(0.f);
-  Entity& star = world.instantiate(tpl);
-  Rigidbody& rb = *star.get<Rigidbody>();
+  tpl.add<Body>().set_gravity_scale(0.f);
+  Entity& star = world.clone(tpl);
+  Body& rb = *star.get<Body>();
   steps(1);
   EXPECT_NEAR(rb.velocity().y, 1.f, 1e-4f);
   star.set_active(false);
@@ -516,7 +516,7 @@ TEST_F(PhysicsTest, ReusedBodyStartsAtRestAndTakesItsPushAgain) {
 TEST_F(PhysicsTest, KinematicBodyMovesByItsVelocityOnlyAndMayTurnDynamic) {
   Entity& e = world.create("Pickup");
   e.add<BoxCollider>().is_trigger = true;
-  Rigidbody& rb = e.add<Rigidbody>();
+  Body& rb = e.add<Body>();
   rb.set_kinematic(true);
   rb.set_velocity({1.f, 0.f});
   rb.add_force({0.f, 1000.f});
@@ -538,7 +538,7 @@ TEST_F(PhysicsTest, AngularVelocityTurnsTheTransformAboutItsPosition) {
     e.transform().set_position({1.f, 2.f, 0.f});
     e.transform().set_rotation(euler_z(10.f));
     e.add<CircleCollider>().is_trigger = true;
-    Rigidbody& rb = e.add<Rigidbody>();
+    Body& rb = e.add<Body>();
     rb.set_kinematic(kinematic);
     rb.set_gravity_scale(0.f);
     rb.set_angular_velocity(600.f);
@@ -551,10 +551,10 @@ TEST_F(PhysicsTest, AngularVelocityTurnsTheTransformAboutItsPosition) {
 }
 
 // What a spinning shot does every frame: velocity set anew, spin set once.
-class Riser : public Behaviour<Riser> {
+class Riser : public ComponentOf<Riser> {
 public:
   void update() override {
-    Rigidbody& rb = *entity().get<Rigidbody>();
+    Body& rb = *entity().get<Body>();
     rb.set_velocity({rb.velocity().x, 5.f});
   }
 };
@@ -562,7 +562,7 @@ public:
 TEST_F(PhysicsTest, VelocitySetEveryFrameRisesAtThatSpeedAndLeavesTheSpinAlone) {
   Entity& shot = world.create("SpinShot");
   shot.add<CircleCollider>().is_trigger = true;
-  Rigidbody& rb = shot.add<Rigidbody>();
+  Body& rb = shot.add<Body>();
   rb.set_kinematic(true);
   rb.set_angular_velocity(800.f);
   shot.add<Riser>();
@@ -574,7 +574,7 @@ TEST_F(PhysicsTest, VelocitySetEveryFrameRisesAtThatSpeedAndLeavesTheSpinAlone) 
 TEST_F(PhysicsTest, PlacementByCodeTeleportsADrivenBodyAndKeepsItsVelocity) {
   Entity& e = world.create("E");
   e.add<CircleCollider>();
-  Rigidbody& rb = e.add<Rigidbody>();
+  Body& rb = e.add<Body>();
   rb.set_gravity_scale(0.f);
   rb.set_velocity({0.f, 2.f});
   steps(10);
@@ -591,7 +591,7 @@ TEST_F(PhysicsTest, DrivenChildOfAMovedParentKeepsItsWorldPlacement) {
   parent.transform().set_rotation(euler_z(90.f));
   Entity& child = world.create("Child", &parent.transform());
   child.transform().set_position({0.f, 3.f, 0.5f});
-  Rigidbody& rb = child.add<Rigidbody>();
+  Body& rb = child.add<Body>();
   rb.set_gravity_scale(0.f);
   rb.set_velocity({1.f, 0.f});
   steps(50);
@@ -600,7 +600,7 @@ TEST_F(PhysicsTest, DrivenChildOfAMovedParentKeepsItsWorldPlacement) {
   EXPECT_NEAR(child.transform().position().z, 0.5f, 1e-4f);
 }
 
-TEST_F(PhysicsTest, BodyWithoutRigidbodyFollowsItsTransform) {
+TEST_F(PhysicsTest, ColliderWithoutBodyFollowsItsTransform) {
   circle("Area", {0.f, 0.f}, 0.2f);
   Entity& carried = circle("Carried", {0.f, 5.f}, 0.2f);
   steps(2);
@@ -611,10 +611,10 @@ TEST_F(PhysicsTest, BodyWithoutRigidbodyFollowsItsTransform) {
   EXPECT_EQ(carried.transform().position().y, 0.1f) << "the step does not move a carried entity";
 }
 
-TEST_F(PhysicsTest, DisablingTheRigidbodyMakesTheEntityCarried) {
+TEST_F(PhysicsTest, DisablingTheBodyMakesTheEntityCarried) {
   Entity& e = world.create("E");
   e.add<CircleCollider>().is_trigger = true;
-  Rigidbody& rb = e.add<Rigidbody>();
+  Body& rb = e.add<Body>();
   steps(5);
   const float y = e.transform().position().y;
   ASSERT_LT(y, 0.f);
@@ -633,7 +633,7 @@ TEST_F(PhysicsTest, SimulatedBodyBouncesOffACarriedSolidShape) {
   floor.add<BoxCollider>().size = {10.f, 0.5f};
   Entity& ball = world.create("Ball");
   ball.add<CircleCollider>().radius = 0.25f;
-  ball.add<Rigidbody>();
+  ball.add<Body>();
   steps(150);
   EXPECT_NEAR(ball.transform().position().y, -0.5f, 0.03f) << "it rests on the floor";
   EXPECT_NEAR(floor.transform().position().y, -1.f, 1e-6f) << "and the floor stays put";
@@ -783,8 +783,8 @@ TEST_F(PhysicsTest, CloneGetsItsOwnShapeAndTheTemplateNone) {
   tpl.add<CircleCollider>().is_trigger = true;
   recorder(tpl);
   EXPECT_EQ(physics().shape_count(), 0u);
-  Entity& c1 = world.instantiate(tpl);
-  world.instantiate(tpl);
+  Entity& c1 = world.clone(tpl);
+  world.clone(tpl);
   EXPECT_EQ(physics().shape_count(), 2u);
   EXPECT_TRUE(c1.get<CircleCollider>()->in_world());
   EXPECT_FALSE(tpl.get<CircleCollider>()->in_world());
@@ -798,7 +798,7 @@ TEST_F(PhysicsTest, WorldTornDownWithBodiesInPlaceIsClean) {
   for (int i = 0; i < 10; ++i) {
     Entity& e = w->create("E");
     e.add<CircleCollider>().is_trigger = (i % 2) == 0;
-    if (i % 3 == 0) e.add<Rigidbody>().set_kinematic(i % 2 == 0);
+    if (i % 3 == 0) e.add<Body>().set_kinematic(i % 2 == 0);
   }
   w->frame(Physics::kStep);
   EXPECT_EQ(Physics::of(*w).shape_count(), 10u);

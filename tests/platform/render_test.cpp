@@ -33,7 +33,7 @@ protected:
     e.transform().set_position(at);
     auto& r = e.add<SpriteRenderer>();
     r.sprite = std::move(s);
-    r.sorting_order = order;
+    r.draw_order = order;
     return r;
   }
   void build() { build_draw_list(world, 720, 1280, list); }
@@ -143,7 +143,7 @@ TEST_F(RenderTest, ParentsMoveScaleAndTurnTheirChildren) {
   EXPECT_NEAR(quad_width(0), 256.f, 1e-3f);
 }
 
-TEST_F(RenderTest, SortingOrderDecidesWhatIsDrawnOnTop) {
+TEST_F(RenderTest, DrawOrderDecidesWhatIsDrawnOnTop) {
   add("front", unit_a, {0.f, 0.f, 0.f}, 5).color = Color::hex(0xff0000);
   add("back", unit_b, {0.f, 0.f, 0.f}, -5).color = Color::hex(0x0000ff);
   add("middle", unit_a, {0.f, 0.f, 0.f}, 0).color = Color::hex(0x00ff00);
@@ -200,10 +200,10 @@ TEST_F(RenderTest, OwnMaterialsLeaveTheSharedOneAlone) {
   Entity& e2 = world.create("q2");
   auto& q2 = e2.add<QuadRenderer>();
   q2.set_material(shared);
-  q1.material().main_texture_offset = {0.f, 0.25f};
-  EXPECT_EQ(shared->main_texture_offset, Vec2(0.f));
+  q1.material().texture_offset = {0.f, 0.25f};
+  EXPECT_EQ(shared->texture_offset, Vec2(0.f));
   EXPECT_EQ(q2.active_material(), shared.get());
-  EXPECT_EQ(q1.material().main_texture.get(), shared->main_texture.get());
+  EXPECT_EQ(q1.material().texture.get(), shared->texture.get());
   build();
   // The scrolled quad is cut in two at the texture's seam; the other is one piece.
   EXPECT_EQ(list.quad_count(), 3u);
@@ -216,7 +216,7 @@ TEST_F(RenderTest, AQuadsOffsetScrollsThePictureDown) {
   auto& q = e.add<QuadRenderer>();
   q.set_material(Material::make(Texture::make(img, true)));
   q.size = {1.f, 1.f};
-  q.material().main_texture_offset = {0.f, 0.25f};
+  q.material().texture_offset = {0.f, 0.25f};
   build();
   ASSERT_EQ(list.quad_count(), 2u);
   // The top piece (from the quad's top edge) shows the picture from a quarter below its top.
@@ -252,7 +252,7 @@ TEST_F(RenderTest, ALineTexturesScrollAlongIt) {
   auto& line = e.add<LineRenderer>();
   line.set_position(1, {0.f, 2.f, 0.f});
   line.set_material(Material::make(Texture::make(img, true), BlendMode::Additive));
-  line.material().main_texture_offset = {0.5f, 0.f};
+  line.material().texture_offset = {0.5f, 0.f};
   build();
   ASSERT_EQ(list.quad_count(), 2u);  // cut where the texture repeats
   EXPECT_EQ(list.batches[0].blend, BlendMode::Additive);
@@ -274,7 +274,7 @@ TEST_F(RenderTest, AVerticalStripStandsOnTheLinesFirstPoint) {
   line.set_position(0, {0.f, 0.f, 0.f});
   line.set_position(1, {0.f, 2.f, 0.f});
   line.set_width(0.5f);
-  line.texture_axis = LineTextureAxis::AlongY;
+  line.texture_axis = StripAxis::AlongY;
   line.set_material(Material::make(Texture::make(img, true)));
   build();
   ASSERT_EQ(list.quad_count(), 1u);
@@ -288,7 +288,7 @@ TEST_F(RenderTest, AVerticalStripStandsOnTheLinesFirstPoint) {
   EXPECT_NEAR(v[3].position.y, 640.f, 1e-3f);
   EXPECT_NEAR(v[3].uv.y, 1.f, 1e-5f);
   // Tiled, the strip repeats every width along the line: 2 / 0.5 = 4 times.
-  line.texture_mode = LineTextureMode::Tile;
+  line.texture_mode = StripTexture::Tile;
   build();
   EXPECT_EQ(list.quad_count(), 4u);
 }

@@ -19,8 +19,8 @@ protected:
   World world;
   Entity* root = nullptr;
   Slider* slider = nullptr;
-  RectTransform* fill = nullptr;
-  RectTransform* handle = nullptr;
+  LayoutBox* fill = nullptr;
+  LayoutBox* handle = nullptr;
   std::vector<float> changes, releases;
 
   SliderTest() {
@@ -29,20 +29,20 @@ protected:
     root = &world.create("Canvas");
     root->add<Canvas>();
     Entity& s = create_element(world, "Slider", *root);
-    s.get<RectTransform>()->place({0.f, 0.f}, {360.f, 400.f}, {440.f, 60.f});
+    s.get<LayoutBox>()->place({0.f, 0.f}, {360.f, 400.f}, {440.f, 60.f});
     s.add<Image>();
     slider = &s.add<Slider>();
     Entity& track = create_element(world, "Track", s);
-    track.get<RectTransform>()->stretch(20.f, 0.f, 20.f, 0.f);
+    track.get<LayoutBox>()->stretch(20.f, 0.f, 20.f, 0.f);
     Entity& f = create_element(world, "Fill", track);
-    fill = f.get<RectTransform>();
+    fill = f.get<LayoutBox>();
     fill->set_anchors({0.f, 0.f}, {0.f, 1.f});
-    fill->size_delta = {0.f, 0.f};
-    f.add<Image>().raycast_target = false;
+    fill->extra_size = {0.f, 0.f};
+    f.add<Image>().catches_pointer = false;
     Entity& h = create_element(world, "Handle", track);
-    handle = h.get<RectTransform>();
+    handle = h.get<LayoutBox>();
     handle->set_anchors({0.f, 0.5f}, {0.f, 0.5f});
-    handle->size_delta = {50.f, 50.f};
+    handle->extra_size = {50.f, 50.f};
     h.add<Image>();
     slider->fill_rect = fill;
     slider->handle_rect = handle;
@@ -165,22 +165,22 @@ TEST_F(SliderTest, ADisabledSliderTakesNoPress) {
 // click, no scroll.
 TEST_F(SliderTest, ASliderKeepsThePressFromTheButtonAndScrollViewAroundIt) {
   Entity& v = create_element(world, "View", *root);
-  v.get<RectTransform>()->place({0.f, 0.f}, {360.f, 800.f}, {600.f, 300.f});
+  v.get<LayoutBox>()->place({0.f, 0.f}, {360.f, 800.f}, {600.f, 300.f});
   v.add<Image>();
   ScrollView& view = v.add<ScrollView>();
   Entity& c = create_element(world, "Content", v);
-  RectTransform* content = c.get<RectTransform>();
+  LayoutBox* content = c.get<LayoutBox>();
   content->set_anchors({0.f, 1.f}, {1.f, 1.f});
   content->pivot = {0.5f, 1.f};
-  content->size_delta = {0.f, 1000.f};
+  content->extra_size = {0.f, 1000.f};
   view.content = content;
   Entity& row = create_element(world, "Row", c);
-  row.get<RectTransform>()->place({0.5f, 1.f}, {0.f, -100.f}, {500.f, 120.f});
+  row.get<LayoutBox>()->place({0.5f, 1.f}, {0.f, -100.f}, {500.f, 120.f});
   row.add<Image>();
   int clicks = 0;
   row.add<Button>().on_click.add_listener([&] { ++clicks; });
   slider->entity().transform().set_parent(&row.transform(), false);
-  slider->entity().get<RectTransform>()->place({0.5f, 0.5f}, {0.f, 0.f}, {440.f, 60.f});
+  slider->entity().get<LayoutBox>()->place({0.5f, 0.5f}, {0.f, 0.f}, {440.f, 60.f});
   idle();
   // The row sits at y = 800 + 150 - 100 = 850; the slider's track runs from x = 160 to 560.
   const float y0 = content->anchored_position().y;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kDt = 1.f / 60.f;
 
-class Counter : public Behaviour<Counter> {
+class Counter : public ComponentOf<Counter> {
 public:
   int fired = 0, other = 0;
   std::vector<long long> frames;
@@ -37,8 +37,8 @@ protected:
 
 TEST_F(TimingTest, DelayedCallWaitsWhileTimeScaleIsZero) {
   Counter& c = world.create("C").add<Counter>();
-  c.invoke("Fire", 0.5f);
-  EXPECT_TRUE(c.is_invoking("Fire"));
+  c.call_later("Fire", 0.5f);
+  EXPECT_TRUE(c.calls_pending("Fire"));
   frames(15);  // 0.25 s
   world.time().time_scale = 0.f;
   frames(120);
@@ -50,12 +50,12 @@ TEST_F(TimingTest, DelayedCallWaitsWhileTimeScaleIsZero) {
   EXPECT_EQ(c.fired, 1);
   frames(60);
   EXPECT_EQ(c.fired, 1) << "a delayed call runs once";
-  EXPECT_FALSE(c.is_invoking("Fire"));
+  EXPECT_FALSE(c.calls_pending("Fire"));
 }
 
 TEST_F(TimingTest, RepeatingCallFiresAtOnceThenEveryPeriod) {
   Counter& c = world.create("C").add<Counter>();
-  c.invoke_repeating("Fire", 0.f, 0.5f);
+  c.call_every("Fire", 0.f, 0.5f);
   frames(1);
   EXPECT_EQ(c.fired, 1) << "a first delay of 0 fires in the next frame";
   frames(60);
@@ -65,25 +65,25 @@ TEST_F(TimingTest, RepeatingCallFiresAtOnceThenEveryPeriod) {
 
 TEST_F(TimingTest, CancelByNameAndCancelAll) {
   Counter& c = world.create("C").add<Counter>();
-  c.invoke_repeating("Fire", 0.1f, 0.1f);
-  c.invoke_repeating("Other", 0.1f, 0.1f);
-  c.cancel_invoke("Fire");
-  EXPECT_FALSE(c.is_invoking("Fire"));
-  EXPECT_TRUE(c.is_invoking("Other"));
+  c.call_every("Fire", 0.1f, 0.1f);
+  c.call_every("Other", 0.1f, 0.1f);
+  c.cancel_calls("Fire");
+  EXPECT_FALSE(c.calls_pending("Fire"));
+  EXPECT_TRUE(c.calls_pending("Other"));
   frames(30);
   EXPECT_EQ(c.fired, 0);
   EXPECT_GT(c.other, 0);
-  c.cancel_invoke();
+  c.cancel_calls();
   const int other = c.other;
   frames(30);
   EXPECT_EQ(c.other, other);
-  EXPECT_FALSE(c.is_invoking());
+  EXPECT_FALSE(c.calls_pending());
 }
 
 TEST_F(TimingTest, CallsKeepRunningOnInactiveEntitiesAndEndWithDestruction) {
   Entity& e = world.create("C");
   Counter& c = e.add<Counter>();
-  c.invoke_repeating("Fire", 0.f, 0.1f);
+  c.call_every("Fire", 0.f, 0.1f);
   e.set_active(false);
   frames(7);
   EXPECT_EQ(c.fired, 2) << "deactivation does not cancel calls; components cancel their own";
@@ -94,10 +94,10 @@ TEST_F(TimingTest, CallsKeepRunningOnInactiveEntitiesAndEndWithDestruction) {
 
 TEST_F(TimingTest, UnknownOperationFiresNothing) {
   Counter& c = world.create("C").add<Counter>();
-  c.invoke_repeating("SpawnDan", 0.f, 0.2f);
+  c.call_every("SpawnDan", 0.f, 0.2f);
   frames(30);
   EXPECT_EQ(c.fired + c.other, 0);
-  EXPECT_TRUE(c.is_invoking("SpawnDan"));
+  EXPECT_TRUE(c.calls_pending("SpawnDan"));
   EXPECT_FALSE(c.call("SpawnDan"));
   EXPECT_TRUE(c.call("Fire"));
   EXPECT_EQ(c.fired, 1);
@@ -255,7 +255,7 @@ TEST_F(TimingTest, LoopsRestartOrGoBackAndForth) {
   Entity& y = world.create("Y");
   int done = 0;
   world.tweens().move(r.transform(), {1, 0, 0}, 1.f).ease(Ease::Linear).loops(-1).on_complete([&] { ++done; });
-  world.tweens().move(y.transform(), {1, 0, 0}, 1.f).ease(Ease::Linear).loops(-1, LoopType::Yoyo);
+  world.tweens().move(y.transform(), {1, 0, 0}, 1.f).ease(Ease::Linear).loops(-1, LoopType::BackAndForth);
   frames(90);  // 1.5 s
   EXPECT_NEAR(r.transform().position().x, 0.5f, 1e-3f) << "restart jumps back to the start";
   EXPECT_NEAR(y.transform().position().x, 0.5f, 1e-3f) << "yoyo is on its way back";
@@ -267,7 +267,7 @@ TEST_F(TimingTest, LoopsRestartOrGoBackAndForth) {
 
   Entity& f = world.create("F");
   int fin = 0;
-  world.tweens().move(f.transform(), {1, 0, 0}, 0.5f).ease(Ease::Linear).loops(2, LoopType::Yoyo).on_complete([&] { ++fin; });
+  world.tweens().move(f.transform(), {1, 0, 0}, 0.5f).ease(Ease::Linear).loops(2, LoopType::BackAndForth).on_complete([&] { ++fin; });
   frames(61);
   EXPECT_EQ(fin, 1);
   EXPECT_NEAR(f.transform().position().x, 0.f, 1e-5f) << "two yoyo plays end where they began";

@@ -31,7 +31,7 @@ protected:
 
   Entity& element(const std::string& name, Entity& parent, Vec2 anchor, Vec2 pos, Vec2 size) {
     Entity& e = create_element(world, name, parent);
-    e.get<RectTransform>()->place(anchor, pos, size);
+    e.get<LayoutBox>()->place(anchor, pos, size);
     return e;
   }
   Button& button(const std::string& name, Vec2 centre, int* clicks, Entity* parent = nullptr) {
@@ -72,7 +72,7 @@ protected:
 // --- Layout ------------------------------------------------------------------------------------
 
 struct AnchorCase {
-  Vec2 anchor_min, anchor_max, pivot, size_delta, position;
+  Vec2 anchor_min, anchor_max, pivot, extra_size, position;
   Rect parent_space;  // the expected rectangle in canvas units
 };
 
@@ -81,13 +81,13 @@ class AnchorTest : public UiTest, public ::testing::WithParamInterface<AnchorCas
 TEST_P(AnchorTest, PlacesTheRectangleInItsParent) {
   const auto& c = GetParam();
   Entity& panel = element("panel", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 200.f});
-  panel.get<RectTransform>()->pivot = {0.f, 0.f};  // panel spans (100, 100) .. (500, 300)
+  panel.get<LayoutBox>()->pivot = {0.f, 0.f};  // panel spans (100, 100) .. (500, 300)
   Entity& e = create_element(world, "e", panel);
-  auto& rt = *e.get<RectTransform>();
+  auto& rt = *e.get<LayoutBox>();
   rt.anchor_min = c.anchor_min;
   rt.anchor_max = c.anchor_max;
   rt.pivot = c.pivot;
-  rt.size_delta = c.size_delta;
+  rt.extra_size = c.extra_size;
   rt.set_anchored_position(c.position);
   const auto corners = rt.pixel_corners();  // bottom-left, top-left, top-right, bottom-right
   EXPECT_NEAR(corners[0].x, c.parent_space.min.x, 1e-3f);
@@ -122,7 +122,7 @@ TEST_F(UiTest, AnElementScalesAndTurnsAboutItsPivotWithItsChildren) {
   Entity& popup = element("popup", *root, {0.5f, 0.5f}, {0.f, 0.f}, {200.f, 100.f});
   Entity& inner = element("inner", popup, {1.f, 1.f}, {0.f, 0.f}, {20.f, 20.f});
   popup.transform().set_local_scale({0.5f, 0.5f, 1.f});
-  const auto c = inner.get<RectTransform>()->pixel_corners();
+  const auto c = inner.get<LayoutBox>()->pixel_corners();
   // The inner box's centre sat at the popup's top-right corner (460, 690); at half scale it is
   // halfway to the popup's centre (360, 640).
   EXPECT_NEAR((c[0].x + c[2].x) * 0.5f, 410.f, 1e-3f);
@@ -140,9 +140,9 @@ class FillTest : public UiTest, public ::testing::WithParamInterface<FillCase> {
 
 TEST_P(FillTest, FillAmountIsHeldBetweenEmptyAndFull) {
   Entity& bar = element("bar", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 40.f});
-  bar.get<RectTransform>()->pivot = {0.f, 0.f};
+  bar.get<LayoutBox>()->pivot = {0.f, 0.f};
   auto& img = bar.add<Image>();
-  img.type = ImageType::Filled;
+  img.fit = ImageFit::Fill;
   img.set_fill_amount(GetParam().set);
   EXPECT_FLOAT_EQ(img.fill_amount(), GetParam().stored);
   build();
@@ -162,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FillTest,
 
 TEST_F(UiTest, FillingFromTheEndKeepsTheRightEdge) {
   Entity& bar = element("bar", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 40.f});
-  bar.get<RectTransform>()->pivot = {0.f, 0.f};
+  bar.get<LayoutBox>()->pivot = {0.f, 0.f};
   auto& img = bar.add<Image>();
-  img.type = ImageType::Filled;
+  img.fit = ImageFit::Fill;
   img.fill_from_end = true;
   img.set_fill_amount(0.25f);
   build();
@@ -178,13 +178,13 @@ TEST_F(UiTest, NativeSizeIsTheSpritesPixelsOverItsPixelsPerUnit) {
   pic.width = 64;
   pic.height = 32;
   Entity& e = element("icon", *root, {0.f, 0.f}, {0.f, 0.f}, {10.f, 10.f});
-  e.get<RectTransform>()->anchor_max = {1.f, 1.f};
+  e.get<LayoutBox>()->anchor_max = {1.f, 1.f};
   auto& img = e.add<ui::Image>();
   img.sprite = Sprite::from_image(pic, 2.f);
   img.set_native_size();
-  EXPECT_EQ(e.get<RectTransform>()->anchor_max, e.get<RectTransform>()->anchor_min);
-  EXPECT_FLOAT_EQ(e.get<RectTransform>()->size().x, 32.f);
-  EXPECT_FLOAT_EQ(e.get<RectTransform>()->size().y, 16.f);
+  EXPECT_EQ(e.get<LayoutBox>()->anchor_max, e.get<LayoutBox>()->anchor_min);
+  EXPECT_FLOAT_EQ(e.get<LayoutBox>()->size().x, 32.f);
+  EXPECT_FLOAT_EQ(e.get<LayoutBox>()->size().y, 16.f);
 }
 
 TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
@@ -193,10 +193,10 @@ TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
   auto s = Sprite::from_image(pic, 1.f);
   s->border = glm::vec4{10.f};
   Entity& e = element("panel", *root, {0.f, 0.f}, {0.f, 0.f}, {300.f, 100.f});
-  e.get<RectTransform>()->pivot = {0.f, 0.f};
+  e.get<LayoutBox>()->pivot = {0.f, 0.f};
   auto& img = e.add<Image>();
   img.sprite = s;
-  img.type = ImageType::Sliced;
+  img.fit = ImageFit::NineSlice;
   build();
   ASSERT_EQ(list.quad_count(), 9u);
   const Vertex* corner = &list.vertices[0];  // bottom-left piece
@@ -311,12 +311,12 @@ TEST_F(UiTest, WhatIsOnTopTakesThePress) {
   mouse_frame({200.f, 200.f}, true);
   mouse_frame({200.f, 200.f}, false);
   EXPECT_EQ(under, 0);
-  cover.get<Image>()->raycast_target = false;
+  cover.get<Image>()->catches_pointer = false;
   mouse_frame({200.f, 200.f}, true);
   mouse_frame({200.f, 200.f}, false);
   EXPECT_EQ(under, 1);
   cover.set_active(false);  // a hidden popup neither draws nor blocks
-  cover.get<Image>()->raycast_target = true;
+  cover.get<Image>()->catches_pointer = true;
   mouse_frame({200.f, 200.f}, true);
   mouse_frame({200.f, 200.f}, false);
   EXPECT_EQ(under, 2);
@@ -329,7 +329,7 @@ TEST_F(UiTest, TheHoverFollowsTheMouseAndWhatComesOrGoesUnderAStillMouse) {
   Entity& popup = element("Popup", *root, {0.f, 0.f}, {200.f, 200.f}, {400.f, 400.f});
   popup.add<Image>();
   Button& over = button("Over", {200.f, 200.f}, nullptr, &popup);
-  over.entity().get<RectTransform>()->place({0.5f, 0.5f}, {0.f, 0.f}, {200.f, 80.f});
+  over.entity().get<LayoutBox>()->place({0.5f, 0.5f}, {0.f, 0.f}, {200.f, 80.f});
   popup.set_active(false);
   mouse_frame({200.f, 200.f}, false);
   EXPECT_EQ(under.state(), SelectionState::Highlighted);
@@ -393,14 +393,14 @@ TEST_F(UiTest, AClickOnAChildLabelReachesItsButton) {
   int clicks = 0;
   Button& b = button("A", {200.f, 200.f}, &clicks);
   Entity& labelled = create_element(world, "Label", b.entity());
-  labelled.get<RectTransform>()->stretch();
+  labelled.get<LayoutBox>()->stretch();
   labelled.add<Text>().text = "GO";
   mouse_frame({200.f, 200.f}, true);
   mouse_frame({200.f, 200.f}, false);
   EXPECT_EQ(clicks, 1);
 }
 
-class Counter : public Behaviour<Counter> {
+class Counter : public ComponentOf<Counter> {
 public:
   int n = 0;
   Counter() { operation<&Counter::Bump>("Bump"); }
@@ -409,14 +409,14 @@ public:
 
 TEST_F(UiTest, ClonesKeepListenersBoundByNameOnly) {
   Entity& tmpl = world.create_template("ButtonTemplate");
-  tmpl.add<RectTransform>().place({0.f, 0.f}, {200.f, 200.f}, {200.f, 80.f});
+  tmpl.add<LayoutBox>().place({0.f, 0.f}, {200.f, 200.f}, {200.f, 80.f});
   tmpl.add<Image>();
   auto& counter = tmpl.add<Counter>();
   auto& b = tmpl.add<Button>();
   b.on_click.add_call(counter, "Bump");
   int functions = 0;
   b.on_click.add_listener([&] { ++functions; });
-  Entity& clone = world.instantiate(tmpl, &root->transform());
+  Entity& clone = world.clone(tmpl, &root->transform());
   EXPECT_EQ(clone.get<Button>()->on_click.listener_count(), 1u);
   mouse_frame({200.f, 200.f}, true);
   mouse_frame({200.f, 200.f}, false);
@@ -454,26 +454,26 @@ TEST_F(UiTest, PopupsShowAndHideByName) {
 class ScrollTest : public UiTest {
 protected:
   ScrollView* view = nullptr;
-  RectTransform* content = nullptr;
+  LayoutBox* content = nullptr;
   std::vector<Vec2> events;
   int row_clicks = 0;
 
   ScrollTest() {
     Entity& v = element("View", *root, {0.f, 0.f}, {100.f, 100.f}, {400.f, 300.f});
-    v.get<RectTransform>()->pivot = {0.f, 0.f};
+    v.get<LayoutBox>()->pivot = {0.f, 0.f};
     v.add<Image>();
-    v.add<RectMask>();
+    v.add<ClipRect>();
     view = &v.add<ScrollView>();
     Entity& c = create_element(world, "Content", v);
-    content = c.get<RectTransform>();
+    content = c.get<LayoutBox>();
     content->anchor_min = {0.f, 1.f};
     content->anchor_max = {1.f, 1.f};
     content->pivot = {0.5f, 1.f};
-    content->size_delta = {0.f, 1000.f};
+    content->extra_size = {0.f, 1000.f};
     view->content = content;
     // A button in the content, at the top of the view.
     Entity& row = create_element(world, "Row", c);
-    row.get<RectTransform>()->place({0.5f, 1.f}, {0.f, -50.f}, {300.f, 80.f});
+    row.get<LayoutBox>()->place({0.5f, 1.f}, {0.f, -50.f}, {300.f, 80.f});
     row.add<Image>();
     row.add<Button>().on_click.add_listener([this] { ++row_clicks; });
     view->on_value_changed.add_listener([this](Vec2 p) { events.push_back(p); });
@@ -608,7 +608,7 @@ TEST_F(ScrollTest, ContentOutsideTheViewportIsClippedAndTakesNoPresses) {
 }
 
 TEST_F(ScrollTest, ContentSmallerThanTheViewKeepsToItsTop) {
-  content->size_delta = {0.f, 100.f};
+  content->extra_size = {0.f, 100.f};
   EXPECT_FLOAT_EQ(view->vertical_normalized_position(), 0.f);
   mouse_frame({300.f, 300.f}, true);
   for (int i = 1; i <= 5; ++i) mouse_frame({300.f, 300.f + 30.f * i}, true);
@@ -629,11 +629,11 @@ TEST_F(UiTest, VisibleButtonsAreThoseAPressAtTheirCentreReaches) {
   locked.interactable = false;
   button("Covered", {200.f, 800.f}, nullptr);
   Entity& cover = element("Cover", *root, {0.f, 0.f}, {200.f, 800.f}, {300.f, 300.f});
-  cover.add<Image>().raycast_target = true;
+  cover.add<Image>().catches_pointer = true;
   // A mask that cuts its child off: the child's centre lies outside the mask.
   Entity& mask = element("Mask", *root, {0.f, 0.f}, {500.f, 1000.f}, {100.f, 100.f});
   mask.add<Image>();
-  mask.add<RectMask>();
+  mask.add<ClipRect>();
   button("Clipped", {300.f, 300.f}, nullptr, &mask);
 
   std::vector<UiSystem::VisibleButton> seen;

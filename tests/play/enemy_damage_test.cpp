@@ -10,10 +10,10 @@ namespace sd::test {
 namespace {
 
 // Records where the effect it sits on is shown.
-class Shown : public Behaviour<Shown> {
+class Shown : public ComponentOf<Shown> {
 public:
   static inline std::vector<std::pair<Vec3, float>>* log = nullptr;
-  void on_enable() override {
+  void on_activate() override {
     if (log) log->push_back({transform().position(), transform().euler_angles().z});
   }
 };
@@ -32,7 +32,7 @@ protected:
   // Stops the enemy's flight and fire, puts it at `at` and gives it a body shots can touch.
   EnemyCs* park(EnemyCs* e, Vec3 at) {
     w.tweens().kill(e->transform());
-    e->cancel_invoke();
+    e->cancel_calls();
     e->stop_all_sequences();
     e->transform().set_position(at);
     if (!e->entity().get<CircleCollider>()) {
@@ -61,7 +61,7 @@ protected:
   std::size_t explosions() const {
     std::size_t n = 0;
     for (Entity* e : w.entities())
-      if (e && e->name == "ExplosionEnemy" && e->active_in_hierarchy()) ++n;
+      if (e && e->name == "ExplosionEnemy" && e->active_in_tree()) ++n;
     return n;
   }
 
@@ -88,7 +88,7 @@ TEST_F(EnemyDamageTest, ASeventyHealthEnemyDiesOnTheThirdHitOfThirty) {
   frame(2);
   EXPECT_EQ(e->healthEnemy, 0.f) << "-20 is written back as 0";
   EXPECT_TRUE(e->IsDie);
-  EXPECT_FALSE(e->entity().active_self());
+  EXPECT_FALSE(e->entity().active());
   EXPECT_TRUE(pooled(e->entity()));
   EXPECT_EQ(spawner().dem, 2);
   EXPECT_EQ(spawner().tong, 2);
@@ -118,7 +118,7 @@ TEST_F(EnemyDamageTest, OnlyPlayerShotsHurt) {
   Entity* s = fire(tpl, {0.f, 1.f, 0.f});
   frame(2);
   EXPECT_EQ(e->healthEnemy, e->max_healthEnemy);
-  EXPECT_TRUE(s->active_self());
+  EXPECT_TRUE(s->active());
 }
 
 TEST_F(EnemyDamageTest, ABossClassHitSetsTheSharedBarToItsFraction) {
@@ -128,7 +128,7 @@ TEST_F(EnemyDamageTest, ABossClassHitSetsTheSharedBarToItsFraction) {
   frame(60 * 2 + 2);  // the approach, then the loop shows the bar
   EnemyCs* boss = live_enemies()[0];
   ASSERT_EQ(boss->max_healthEnemy, 6500.f);
-  ASSERT_TRUE(bar->active_self());
+  ASSERT_TRUE(bar->active());
   EXPECT_TRUE(boss->HieuHealth(650));
   EXPECT_FLOAT_EQ(boss->health_Bar, 0.9f);
   EXPECT_FLOAT_EQ(barFill->fill_amount(), 0.9f);
@@ -147,7 +147,7 @@ TEST_F(EnemyDamageTest, TwoBossClassEnemiesShareOneBarUntilTheFirstDies) {
   es[1]->HieuHealth(1300);
   EXPECT_FLOAT_EQ(barFill->fill_amount(), 0.8f) << "the last hit enemy's fraction";
   es[0]->EnemyDie();
-  EXPECT_FALSE(bar->active_self()) << "the first death hides the shared bar";
+  EXPECT_FALSE(bar->active()) << "the first death hides the shared bar";
 
   // Later hits lower the health, find no bar, and end there: the shot is not given back.
   EnemyCs* b = park(es[1], {0.f, 1.f, 0.f});
@@ -156,7 +156,7 @@ TEST_F(EnemyDamageTest, TwoBossClassEnemiesShareOneBarUntilTheFirstDies) {
   frame(2);
   EXPECT_EQ(b->healthEnemy, 6500.f - 1300.f - 100.f);
   EXPECT_FLOAT_EQ(barFill->fill_amount(), 0.8f);
-  EXPECT_TRUE(s->active_self()) << "flies on";
+  EXPECT_TRUE(s->active()) << "flies on";
   EXPECT_FALSE(b->HieuHealth(10));
 }
 
@@ -195,7 +195,7 @@ TEST_P(PierceTest, GunOnesShotsPierceAndTheOthersStop) {
   frame(40);
   EXPECT_TRUE(low->IsDie);
   EXPECT_EQ(high->IsDie, r.both_die) << "the shot that killed one goes on to the next";
-  EXPECT_EQ(s->active_self(), r.shot_flies_on);
+  EXPECT_EQ(s->active(), r.shot_flies_on);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByGun, PierceTest,
@@ -295,13 +295,13 @@ TEST_F(EnemyDamageTest, DeactivationStopsEverythingTheEnemyHadRunning) {
   group.add<BulletEmitter>().patterns = {p};
   e->LstGroupBull = {&group};
   e->SpawnBullet();
-  ASSERT_TRUE(group.active_self());
+  ASSERT_TRUE(group.active());
   ASSERT_TRUE(group.get<BulletEmitter>()->running());
-  ASSERT_TRUE(e->is_invoking());
+  ASSERT_TRUE(e->calls_pending());
   e->EnemyDie();
-  EXPECT_FALSE(group.active_self());
+  EXPECT_FALSE(group.active());
   EXPECT_FALSE(group.get<BulletEmitter>()->running());
-  EXPECT_FALSE(e->is_invoking());
+  EXPECT_FALSE(e->calls_pending());
   EXPECT_TRUE(gc().FlyAuto);
   EXPECT_FALSE(e->flydone);
 }
@@ -336,11 +336,11 @@ TEST(EnemyHealthTest, AFullBarEmptiesAfterHealthOverDamageSeconds) {
     h.giveDamage(25.f);
     w.frame(1.f / 64.f);
   }
-  EXPECT_TRUE(target.active_self());
+  EXPECT_TRUE(target.active());
   EXPECT_EQ(barEntity.transform().local_scale().x, 1.f / 128.f);
   EXPECT_EQ(barEntity.transform().local_scale().y, 0.3f);
   h.giveDamage(25.f);  // the 128th call: 2 s
-  EXPECT_FALSE(target.active_self());
+  EXPECT_FALSE(target.active());
   EXPECT_EQ(barEntity.transform().local_scale().x, 1.f) << "full again for a later use";
   const Entity* clone = w.find("Boom");
   ASSERT_NE(clone, nullptr);

@@ -74,7 +74,7 @@ protected:
     }
     bar = &wd.create("thanhmauBoss");
     barFill = &wd.create("healthBarBoss", &bar->transform()).add<ui::Image>();
-    barFill->type = ui::ImageType::Filled;
+    barFill->fit = ui::ImageFit::Fill;
     bar->set_active(false);
     wd.create("SoundController").add<SoundController>();
     wd.create("healthBar").add<healthBar>();
@@ -119,7 +119,7 @@ protected:
   std::vector<EnemyCs*> live_enemies() {
     std::vector<EnemyCs*> out;
     for (Transform* t : gc().Trans->children())
-      if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_in_hierarchy()) out.push_back(e);
+      if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_in_tree()) out.push_back(e);
     return out;
   }
   void kill_all() {

@@ -159,7 +159,7 @@ TEST_F(LevelTest, AnEnemyBeyondItsGroupsPathsWaitsAtTheSpawnerFiringAndEndsTheWa
   frame(60 * 5);
   EXPECT_NEAR(glm::length(extra->transform().position() - Vec3{0.f, 6.f, 0.f}), 0.f, 1e-5f)
       << "placed at the spawner, not left at the origin";
-  EXPECT_TRUE(extra->is_invoking("SpawnBullet")) << "and fires on its schedule";
+  EXPECT_TRUE(extra->calls_pending("SpawnBullet")) << "and fires on its schedule";
   for (EnemyCs* e : es) {
     if (e == extra) continue;
     EXPECT_LT(e->transform().position().y, 3.5f) << "the others flew their paths";
@@ -192,7 +192,7 @@ TEST_F(LevelTest, SwayThenLeaveDownwardsAndDie) {
   build();
   frame(60 * 4 + 5);
   EnemyCs* e = live_enemies()[0];
-  e->cancel_invoke("FlyRandom");
+  e->cancel_calls("FlyRandom");
   e->rand1 = 0.7f;
   e->rand2 = -0.3f;
   const Vec3 rest = e->transform().position();
@@ -204,17 +204,17 @@ TEST_F(LevelTest, SwayThenLeaveDownwardsAndDie) {
   EXPECT_NEAR(e->transform().position().y, rest.y, 1e-5f);
   frame(180);  // back again
   EXPECT_NEAR(e->transform().position().x, rest.x, 0.02f);
-  EXPECT_TRUE(e->is_invoking("MoveHorizontal"));
+  EXPECT_TRUE(e->calls_pending("MoveHorizontal"));
   frame(60 * 9 + 30);  // 15.5 s: leaving since 15 s, from the far end of the sway
   EXPECT_NEAR(e->transform().position().x, rest.x + offset, 0.03f) << "the sway stopped where it stood";
   EXPECT_LT(e->transform().position().y, rest.y - 1.f);
   frame(60 * 4);  // 19.5 s
-  EXPECT_TRUE(e->entity().active_self()) << "still on its way down";
+  EXPECT_TRUE(e->entity().active()) << "still on its way down";
   EXPECT_LT(e->transform().position().y, rest.y - 7.9f);
   EXPECT_EQ(spawner().dem, dem);
   frame(40);  // past 20 s: the 5 s descent is over
   EXPECT_NEAR(e->transform().position().y, rest.y - 8.f, 1e-3f);
-  EXPECT_FALSE(e->entity().active_self()) << "it dies at the end of the descent";
+  EXPECT_FALSE(e->entity().active()) << "it dies at the end of the descent";
   EXPECT_EQ(spawner().dem, dem - 1);
 }
 
@@ -252,11 +252,11 @@ TEST_F(LevelTest, OrdinaryEnemyFliesInRestsAndFiresOnItsSchedule) {
   EXPECT_EQ(e->healthEnemy, 70.f);
   EXPECT_EQ(e->max_healthEnemy, 70.f);
   EXPECT_NEAR(e->transform().position().y, 6.f, 0.5f) << "starts at the spawner";
-  EXPECT_TRUE(e->is_invoking("SpawnBullet"));
+  EXPECT_TRUE(e->calls_pending("SpawnBullet"));
   frame(60 * 4 + 5);  // longest entry is 4 s
-  for (EnemyCs* x : es) EXPECT_TRUE(x->is_invoking("FlyRandom")) << "free flights begin once at rest";
+  for (EnemyCs* x : es) EXPECT_TRUE(x->calls_pending("FlyRandom")) << "free flights begin once at rest";
   EXPECT_NEAR(e->oldPos.y, 3.f, 1e-3f) << "rests at the end of its path";
-  EXPECT_TRUE(e->is_invoking("FlyRandom"));
+  EXPECT_TRUE(e->calls_pending("FlyRandom"));
 }
 
 TEST_F(LevelTest, OnlyOneFreeFlightAtATimeAndALosingTickClearsReadiness) {
@@ -265,7 +265,7 @@ TEST_F(LevelTest, OnlyOneFreeFlightAtATimeAndALosingTickClearsReadiness) {
   frame(60 * 4 + 5);
   auto es = live_enemies();
   for (EnemyCs* e : es) {
-    e->cancel_invoke("FlyRandom");
+    e->cancel_calls("FlyRandom");
     e->flydone = true;
   }
   gc().FlyAuto = true;
@@ -300,22 +300,22 @@ TEST_F(LevelTest, BossClassEntersThenLoopsWithTheBarAndFires) {
   EnemyCs* boss = es[0];
   EXPECT_EQ(boss->index, 14);
   EXPECT_EQ(boss->healthEnemy, 6500.f);
-  EXPECT_FALSE(bar->active_self());
+  EXPECT_FALSE(bar->active());
   frame(60 * 2 + 2);
-  EXPECT_TRUE(bar->active_self()) << "the bar shows when the loop begins";
-  EXPECT_TRUE(shipBullet->active_self());
-  EXPECT_TRUE(boss->is_invoking("SpawnBulletEnemy"));
-  EXPECT_FALSE(boss->is_invoking("SpawnBullet"));
-  EXPECT_FALSE(boss->is_invoking("FlyRandom"));
+  EXPECT_TRUE(bar->active()) << "the bar shows when the loop begins";
+  EXPECT_TRUE(shipBullet->active());
+  EXPECT_TRUE(boss->calls_pending("SpawnBulletEnemy"));
+  EXPECT_FALSE(boss->calls_pending("SpawnBullet"));
+  EXPECT_FALSE(boss->calls_pending("FlyRandom"));
   frame(60 * 3);
   int bullets = 0;
   for (Transform* t : gc().Trans->children())
-    if (t->entity().tag == "DanEnemy" && t->entity().active_in_hierarchy()) ++bullets;
+    if (t->entity().tag == "DanEnemy" && t->entity().active_in_tree()) ++bullets;
   EXPECT_GT(bullets, 0) << "volleys have been fired";
   // Dying hides the bar and stops the volleys.
   boss->EnemyDie();
-  EXPECT_FALSE(bar->active_self());
-  EXPECT_FALSE(boss->is_invoking());
+  EXPECT_FALSE(bar->active());
+  EXPECT_FALSE(boss->calls_pending());
 }
 
 TEST_F(LevelTest, DeleteAllChildGivesEveryCloneBack) {

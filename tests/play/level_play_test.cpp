@@ -60,7 +60,7 @@ protected:
     const Entity* best = nullptr;
     for (const Transform* t : gc->Trans->children()) {
       const Entity& e = t->entity();
-      if (!e.active_self() || e.tag != "enemyShip" || t->position().y > 4.6f) continue;
+      if (!e.active() || e.tag != "enemyShip" || t->position().y > 4.6f) continue;
       if (!best || t->position().y < best->transform().position().y) best = &e;
     }
     return best;

@@ -21,7 +21,7 @@
 namespace sd::test {
 
 // Records every take of the template it sits on: which template, where and how turned.
-class TakeLog : public Behaviour<TakeLog> {
+class TakeLog : public ComponentOf<TakeLog> {
 public:
   struct Entry {
     int kind;
@@ -32,7 +32,7 @@ public:
   };
   static inline std::vector<Entry>* log = nullptr;
   int kind = 0;
-  void on_enable() override {
+  void on_activate() override {
     if (log) log->push_back({kind, &entity(), transform().position(), transform().rotation(), world().time().frame_count});
   }
 };

@@ -30,9 +30,9 @@ auto hold_at(Vec2 px) {
 TEST_F(DragTest, SetUpSelectsGunZeroAndMeasuresTheView) {
   build();
   EXPECT_EQ(player->IdGun, 0);
-  EXPECT_TRUE(gunEntity[0]->active_self());
-  EXPECT_FALSE(gunEntity[1]->active_self());
-  EXPECT_FALSE(gunEntity[2]->active_self());
+  EXPECT_TRUE(gunEntity[0]->active());
+  EXPECT_FALSE(gunEntity[1]->active());
+  EXPECT_FALSE(gunEntity[2]->active());
   EXPECT_TRUE(player->isPlay);
   EXPECT_EQ(player->max_y(), 5.f);
   EXPECT_FLOAT_EQ(player->max_x(), 2.8125f);
@@ -229,14 +229,14 @@ TEST_F(DragTest, TestingKeysChangeTheGunAndItsLevelOnlyWhenSwitchedOn) {
   EXPECT_EQ(player->IdGun, 0) << "W steers now";
   frame(1, [](Input& in) { in.press_key(Key::E); });
   EXPECT_EQ(player->IdGun, 1);
-  EXPECT_TRUE(gunEntity[1]->active_self());
-  EXPECT_FALSE(gunEntity[0]->active_self());
+  EXPECT_TRUE(gunEntity[1]->active());
+  EXPECT_FALSE(gunEntity[0]->active());
   frame(1, [](Input& in) { in.press_key(Key::B); });
   EXPECT_EQ(gun2->LvBull, 1);
   EXPECT_EQ(gun1->LvBull, 1) << "only the active gun";
   frame(1, [](Input& in) { in.press_key(Key::Q); });
   EXPECT_EQ(player->IdGun, 0);
-  EXPECT_TRUE(gunEntity[0]->active_self());
+  EXPECT_TRUE(gunEntity[0]->active());
   frame(1, [](Input& in) {
     in.press_key(Key::E);
     in.press_key(Key::B);  // B is tested first: it raises gun 0 before E switches

@@ -125,7 +125,7 @@ TEST_F(GunTest, SwitchingGunsStopsTheOldOnesFire) {
   shots.clear();
   frame(120);
   EXPECT_EQ(shots.size(), 0u) << "the laser gun fires no shots, and the others are off";
-  EXPECT_FALSE(gun1->is_invoking());
+  EXPECT_FALSE(gun1->calls_pending());
 }
 
 TEST_F(GunTest, TheLaserGunsLevelPicksItsBeam) {
@@ -140,7 +140,7 @@ TEST_F(GunTest, TheLaserGunsLevelPicksItsBeam) {
     SCOPED_TRACE(s.level);
     s.up ? guns->ChangeLeverGun() : guns->ChangeLeverGunDown();
     EXPECT_EQ(gun3->LvBull, s.level);
-    for (int l = 0; l < 3; ++l) EXPECT_EQ(laserEntity[l]->active_self(), l == s.level) << "laser " << l;
+    for (int l = 0; l < 3; ++l) EXPECT_EQ(laserEntity[l]->active(), l == s.level) << "laser " << l;
   }
 }
 
@@ -149,16 +149,16 @@ TEST_F(GunTest, TheLaserGunBringsBackTheBeamLastLeftOn) {
   player->ChangeGun2();
   guns->ChangeLeverGun();
   player->ChangeGun0();
-  EXPECT_FALSE(laserEntity[1]->active_in_hierarchy());
+  EXPECT_FALSE(laserEntity[1]->active_in_tree());
   player->ChangeGun2();
-  EXPECT_TRUE(laserEntity[1]->active_in_hierarchy());
-  EXPECT_FALSE(laserEntity[0]->active_self());
+  EXPECT_TRUE(laserEntity[1]->active_in_tree());
+  EXPECT_FALSE(laserEntity[0]->active());
 }
 
 TEST_F(GunTest, GunThreeLeavesTheShipWithoutAnActiveGun) {
   build();
   ASSERT_TRUE(guns->ChangeGun(3));
-  for (Entity* g : gunEntity) EXPECT_FALSE(g->active_self());
+  for (Entity* g : gunEntity) EXPECT_FALSE(g->active());
   shots.clear();
   frame(60);
   EXPECT_EQ(shots.size(), 0u);
@@ -177,8 +177,8 @@ TEST_F(GunTest, AMissingSlotEndsTheSwitchAfterTheGunsBeforeIt) {
   EXPECT_EQ(player->IdGun, 0);
   EXPECT_FALSE(player->ChangeGun2());
   EXPECT_EQ(player->IdGun, 0) << "not recorded";
-  EXPECT_FALSE(gunEntity[0]->active_self()) << "slots 0 and 1 were handled";
-  EXPECT_FALSE(gunEntity[1]->active_self());
+  EXPECT_FALSE(gunEntity[0]->active()) << "slots 0 and 1 were handled";
+  EXPECT_FALSE(gunEntity[1]->active());
   EXPECT_FALSE(guns->ChangeLeverGun());
 }
 

@@ -94,7 +94,7 @@ protected:
   std::size_t live(const char* name) const {
     std::size_t n = 0;
     for (Entity* e : w.entities())
-      if (e && e->name == name && e->active_in_hierarchy() && !e->pending_destroy()) ++n;
+      if (e && e->name == name && e->active_in_tree() && !e->pending_destroy()) ++n;
     return n;
   }
 
@@ -115,9 +115,9 @@ TEST_F(LaserTest, StartingHidesTheGlowAndTheLine) {
   frame(1);
   EXPECT_EQ(beam->lineRenderer.get(), line);
   EXPECT_EQ(beam->theAnimator.get(), animator);
-  EXPECT_EQ(line->sorting_order, 5);
+  EXPECT_EQ(line->draw_order, 5);
   EXPECT_FALSE(line->enabled());
-  EXPECT_FALSE(glow->active_self());
+  EXPECT_FALSE(glow->active());
   EXPECT_EQ(live("Flare"), 0u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(LaserTest, TheBeamStopsAtTheFirstEnemyAndDamagesOnlyIt) {
   EXPECT_NEAR(tip().y, 0.7f, 1e-3f) << "the lower enemy's edge";
   EXPECT_LT(low.healthEnemy, 70.f);
   EXPECT_EQ(high.healthEnemy, 70.f);
-  EXPECT_TRUE(glow->active_self());
+  EXPECT_TRUE(glow->active());
   EXPECT_NEAR(glow->transform().local_scale().y, 3.6f * LaserBeam::kGlowPerUnitOfHit, 1e-2f);
   EXPECT_EQ(glow->transform().local_scale().x, 2.f) << "the glow keeps its width";
   ASSERT_NE(beam->hitParticle.get(), nullptr);
@@ -205,7 +205,7 @@ TEST_F(LaserTest, TheLaserKillsOneFrameAfterTheHealthReachesZero) {
   EXPECT_FALSE(e.IsDie);
   frame(1);
   EXPECT_TRUE(e.IsDie);
-  EXPECT_FALSE(e.entity().active_self());
+  EXPECT_FALSE(e.entity().active());
   frame(1);
   EXPECT_NEAR(tip().y, 7.f, 1e-3f) << "nothing in the way now: back to full length at once";
   EXPECT_EQ(beam->hitParticle.get(), nullptr);
@@ -256,9 +256,9 @@ TEST_F(LaserTest, SwitchingTheLaserOffRemovesOnlyTheHitEffect) {
   // The flare and the glow stay with the laser as they were: shown, and the glow stretched.
   EXPECT_EQ(beam->meltParticle.get(), flare);
   EXPECT_EQ(flare->parent(), laser);
-  EXPECT_TRUE(flare->active_self());
+  EXPECT_TRUE(flare->active());
   EXPECT_EQ(glow->parent(), laser);
-  EXPECT_TRUE(glow->active_self());
+  EXPECT_TRUE(glow->active());
   EXPECT_EQ(glow->transform().local_scale(), stretched);
   // Switched on again, the beam goes on with them: no second flare, and a new hit effect.
   laser->set_active(true);
@@ -270,9 +270,9 @@ TEST_F(LaserTest, SwitchingTheLaserOffRemovesOnlyTheHitEffect) {
 
 TEST_F(LaserTest, TheTextureScrollsWithTheClockAlsoAtAStandstill) {
   frame(1);
-  const Vec2 a = line->material().main_texture_offset;
+  const Vec2 a = line->material().texture_offset;
   frame(1);
-  const Vec2 b = line->material().main_texture_offset;
+  const Vec2 b = line->material().texture_offset;
   EXPECT_NE(a, b);
   const double t = w.time().time;
   EXPECT_NEAR(b.x, t - std::floor(t), 1e-5);

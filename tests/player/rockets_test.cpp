@@ -116,7 +116,7 @@ TEST_F(RocketTest, AfterTheSpreadARocketClimbsAlongItsUpAxisAndGoesBackAboveTheV
 
   const std::size_t idle_before = pool->pooled_count(*rocketTpl);
   frame(150);  // from y = -3.4 up past the top edge (5 + margin) at 6 units per second
-  EXPECT_FALSE(first->active_self());
+  EXPECT_FALSE(first->active());
   EXPECT_EQ(pool->pooled_count(*rocketTpl), idle_before + 6) << "all six went back to the pool";
   for (const auto& e : rockets()) EXPECT_FALSE(pool->is_handed_out(*e.clone));
 }
@@ -154,9 +154,9 @@ TEST_F(RocketTest, AProjectileSideOrBelowTheViewGoesBackToo) {
   Entity* r = pool->Take(rocketTpl, {0.f, 0.f, 0.f}, euler_z(180.f));  // turned to fly down
   ASSERT_NE(r, nullptr);
   frame(50);
-  EXPECT_TRUE(r->active_self()) << "at the bottom edge, it is still in view";
+  EXPECT_TRUE(r->active()) << "at the bottom edge, it is still in view";
   frame(30);
-  EXPECT_FALSE(r->active_self()) << "more than a margin below the bottom edge";
+  EXPECT_FALSE(r->active()) << "more than a margin below the bottom edge";
   EXPECT_FALSE(pool->is_handed_out(*r));
 }
 
@@ -206,7 +206,7 @@ TEST_F(DanControlerTest, WithScoreDanAtThreeAProjectileGainsThreeOnceForAllItsUs
   EXPECT_EQ(enemy_damage(r), 23);
 
   // A plain copy of a projectile that has its bonus is not given a second one.
-  Entity& copy = w.instantiate(*r, nullptr);
+  Entity& copy = w.clone(*r, nullptr);
   frame();
   EXPECT_EQ(boss_damage(&copy), 23);
   EXPECT_EQ(enemy_damage(&copy), 23);
@@ -257,7 +257,7 @@ TEST_F(DanControlerTest, InstanceIsTheNewestProjectileThatStillExists) {
 TEST_F(DanControlerTest, ItFliesAlongItsOwnUpAxisAndNoLongerFollowsWhatFiredIt) {
   Entity& gun = w.create("Gun");
   gun.transform().set_position({1.f, -2.f, 0.f});
-  Entity& shot = w.instantiate(*rocketTpl, &gun.transform(), {0.f, 0.5f, 0.f}, euler_z(90.f));
+  Entity& shot = w.clone(*rocketTpl, &gun.transform(), {0.f, 0.5f, 0.f}, euler_z(90.f));
   EXPECT_EQ(shot.transform().parent(), &gc->transform()) << "taken over by the gameplay controller";
   expect_near(shot.transform().position(), {1.f, -1.5f, 0.f}, 1e-5f, "in the same world placement");
   gun.transform().set_position({-2.f, -2.f, 0.f});
@@ -297,12 +297,12 @@ protected:
   std::vector<Entity*> rockets_in_flight() {
     std::vector<Entity*> out;
     for (Transform* t : GamePlayController::Instance->Trans->children())
-      if (t->entity().active_self() && t->entity().get<ReturnOutsideView>()) out.push_back(&t->entity());
+      if (t->entity().active() && t->entity().get<ReturnOutsideView>()) out.push_back(&t->entity());
     return out;
   }
   EnemyCs* boss() {
     for (Transform* t : GamePlayController::Instance->Trans->children())
-      if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_self()) return e;
+      if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active()) return e;
     return nullptr;
   }
   long long reported_rockets() {
@@ -322,12 +322,12 @@ TEST_F(LevelRocketTest, TheShipAddsRocketSalvosFromTheMomentABossClassEnemyArriv
   EXPECT_TRUE(boss()->boss_class());
   EXPECT_EQ(reported_rockets(), 0);
   int frames = 0;
-  while (!bullet().active_self() && frames < 200) {
+  while (!bullet().active() && frames < 200) {
     ASSERT_TRUE(rockets_in_flight().empty()) << "no rockets while it approaches";
     frame();
     ++frames;
   }
-  ASSERT_TRUE(bullet().active_self()) << "its loop switches the ship's bullet entity on";
+  ASSERT_TRUE(bullet().active()) << "its loop switches the ship's bullet entity on";
   EXPECT_GE(frames, 110) << "after its 2 s approach";
   frame(29);
   EXPECT_TRUE(rockets_in_flight().empty());
@@ -358,7 +358,7 @@ TEST_F(LevelRocketTest, TheGunsShotsCarryTheBonusAndTheBossDamageFromTheFirstSho
   for (Transform* t : GamePlayController::Instance->Trans->children()) {
     const Entity& e = t->entity();
     const auto* straight = e.get<BullPlay1Cs>();
-    if (!e.active_self() || !straight) continue;
+    if (!e.active() || !straight) continue;
     ++shots;
     const DanControler* dan = e.get<DanControler>();
     ASSERT_NE(dan, nullptr) << "every shot of the guns is a projectile the boss counts";
@@ -373,7 +373,7 @@ TEST_F(LevelRocketTest, RocketsHurtTheBossClassEnemyByTheirDamageAndTheBonus) {
   w.service<Prefs>().set_int("ScoreDan", 3);
   play();
   GunController::Ins->ChangeGun(3);  // no gun: only the rockets fire
-  while (!bullet().active_self()) frame();
+  while (!bullet().active()) frame();
   bullet().find_child("Spread")->set_active(false);
   EnemyCs* target = boss();
   ASSERT_NE(target, nullptr);

@@ -21,7 +21,7 @@
 namespace sd::test {
 
 // Records every showing of the shot it sits on.
-class ShotLog : public Behaviour<ShotLog> {
+class ShotLog : public ComponentOf<ShotLog> {
 public:
   struct Entry {
     const Entity* shot;
@@ -32,7 +32,7 @@ public:
   };
   static inline std::vector<Entry>* log = nullptr;
   int level = 0;
-  void on_enable() override {
+  void on_activate() override {
     if (!log) return;
     float a = transform().euler_angles().z;
     if (a > 180.f) a -= 360.f;

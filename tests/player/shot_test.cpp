@@ -10,10 +10,10 @@ namespace sd::test {
 namespace {
 
 // Counts the showings of the effect it sits on.
-class ShowCount : public Behaviour<ShowCount> {
+class ShowCount : public ComponentOf<ShowCount> {
 public:
   static inline int shown = 0;
-  void on_enable() override { ++shown; }
+  void on_activate() override { ++shown; }
 };
 
 class ShotTest : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
 
     spinner = &w.create_template("Spinner");
     spinner->tag = "BulletPlayer";
-    auto& body = spinner->add<Rigidbody>();
+    auto& body = spinner->add<Body>();
     body.set_kinematic(true);
     spinner->add<CircleCollider>().is_trigger = true;
     spinner->get<CircleCollider>()->radius = 0.15f;
@@ -77,11 +77,11 @@ TEST_F(ShotTest, AStraightShotGoesBackOnlyOnceAboveTheTop) {
   Entity* s = take(straight, {0.f, 5.f, 0.f});
   s->get<BullPlay1Cs>()->speed = 0.f;
   frame(3);
-  EXPECT_TRUE(s->active_self()) << "exactly at the top edge it stays";
+  EXPECT_TRUE(s->active()) << "exactly at the top edge it stays";
   EXPECT_TRUE(pool->is_handed_out(*s));
   s->transform().set_position({0.f, 5.0001f, 0.f});
   frame();
-  EXPECT_FALSE(s->active_self());
+  EXPECT_FALSE(s->active());
   EXPECT_FALSE(pool->is_handed_out(*s)) << "back in the pool, not destroyed";
   EXPECT_FALSE(s->pending_destroy());
 }
@@ -90,8 +90,8 @@ TEST_F(ShotTest, AShotLeavingSidewaysFliesOn) {
   Entity* s = take(straight, {4.f, 0.f, 0.f});
   Entity* low = take(straight, {0.f, -6.f, 0.f}, 180.f);
   frame(30);
-  EXPECT_TRUE(s->active_self());
-  EXPECT_TRUE(low->active_self()) << "only the top edge counts";
+  EXPECT_TRUE(s->active());
+  EXPECT_TRUE(low->active()) << "only the top edge counts";
 }
 
 struct SpinCase {
@@ -107,7 +107,7 @@ TEST_F(ShotTest, TheSpinGrowsWithTheLevel) {
     Entity* s = take(spinner, {0.f, -4.f, 0.f});
     s->get<BullPlay2CS>()->Lv = c.level;
     frame();
-    EXPECT_FLOAT_EQ(s->get<Rigidbody>()->angular_velocity(), c.degrees_per_second);
+    EXPECT_FLOAT_EQ(s->get<Body>()->angular_velocity(), c.degrees_per_second);
     pool->GiveBack(*s);
   }
 }
@@ -120,7 +120,7 @@ TEST_F(ShotTest, ASpinningShotRisesAtFiveWhateverItsSpeedOrRotation) {
   EXPECT_NEAR(s->transform().position().y - y0, 5.f, 0.11f);
   EXPECT_NEAR(s->transform().position().x, 0.f, 1e-4f);
   frame(60);  // about 5.5 by now
-  EXPECT_FALSE(s->active_self()) << "given back above the view";
+  EXPECT_FALSE(s->active()) << "given back above the view";
 }
 
 TEST_F(ShotTest, ASpinningShotCancelsEveryEnemyBulletItTouches) {
@@ -130,23 +130,23 @@ TEST_F(ShotTest, ASpinningShotCancelsEveryEnemyBulletItTouches) {
   const std::size_t idle_before = pool->pooled_count(*enemyBullet);
   frame(60);
   for (Entity* e : b) {
-    EXPECT_FALSE(e->active_self());
+    EXPECT_FALSE(e->active());
     EXPECT_FALSE(pool->is_handed_out(*e)) << "back in the pool, to be handed out again";
   }
   EXPECT_EQ(pool->pooled_count(*enemyBullet), idle_before + 3);
   EXPECT_EQ(ShowCount::shown, 3) << "one cancel effect per bullet";
-  EXPECT_TRUE(s->active_self()) << "the spinning shot flies on";
+  EXPECT_TRUE(s->active()) << "the spinning shot flies on";
 }
 
 TEST_F(ShotTest, ACancelledBulletIsReusedInsteadOfANewClone) {
   Entity* s = take(spinner, {0.f, 0.f, 0.f});
   Entity* b = take(enemyBullet, {0.f, 0.3f, 0.f}, 180.f);
   frame(10);
-  ASSERT_FALSE(b->active_self());
+  ASSERT_FALSE(b->active());
   s->set_active(false);
   const std::size_t entities = w.entity_count();
   for (int i = 0; i < 8; ++i) take(enemyBullet, {2.f, 0.f, 0.f}, 180.f);  // the whole pool of 8
-  EXPECT_TRUE(b->active_self()) << "the cancelled bullet came back into use";
+  EXPECT_TRUE(b->active()) << "the cancelled bullet came back into use";
   EXPECT_EQ(w.entity_count(), entities) << "no clone was made";
 }
 
@@ -157,7 +157,7 @@ TEST_F(ShotTest, ASpinningShotIgnoresWhatIsNotAnEnemyBullet) {
   other.add<CircleCollider>().is_trigger = true;
   take(spinner, {0.f, 0.f, 0.f});
   frame(10);
-  EXPECT_TRUE(other.active_self());
+  EXPECT_TRUE(other.active());
   EXPECT_EQ(ShowCount::shown, 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(ShotTest, ASpinningShotWithoutABodyStillGoesBackAboveTheView) {
   pool->MakePool(&bare, 1);
   Entity* s = take(&bare, {0.f, 6.f, 0.f});
   frame();
-  EXPECT_FALSE(s->active_self());
+  EXPECT_FALSE(s->active());
 }
 
 TEST_F(ShotTest, ACarriedShotDoesNotMoveOnItsOwn) {
@@ -189,9 +189,9 @@ TEST_F(ShotTest, TheShortFlashGoesBackAfterEachShowing) {
     SCOPED_TRACE(showing);
     Entity* f = take(&tpl, {0.f, 0.f, 0.f});
     frame(17);  // 0.283 s
-    EXPECT_TRUE(f->active_self());
+    EXPECT_TRUE(f->active());
     frame(2);
-    EXPECT_FALSE(f->active_self());
+    EXPECT_FALSE(f->active());
     EXPECT_FALSE(pool->is_handed_out(*f));
   }
 }

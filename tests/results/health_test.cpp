@@ -22,7 +22,7 @@ TEST_F(HealthTest, SetUpShowsCountsLevelAndFillsHealth) {
   EXPECT_TRUE(button("Protect").interactable);
   EXPECT_FALSE(button("Ultimate").interactable) << "none owned";
   EXPECT_EQ(hb().level->text, "7");
-  EXPECT_FALSE(hb().Baoveobj->active_self());
+  EXPECT_FALSE(hb().Baoveobj->active());
   EXPECT_EQ(gc().cur_Health, 100.f);
 }
 
@@ -50,7 +50,7 @@ TEST_P(ThreeHits, ThreeBulletHitsKillAndTheLossPopupFollows) {
       Entity& b = bullet_at(ship_at());
       frame(3);
       EXPECT_EQ(gc().cur_Health, after[hit]) << "hit " << hit;
-      EXPECT_FALSE(b.active_self()) << "the bullet went back to the pool";
+      EXPECT_FALSE(b.active()) << "the bullet went back to the pool";
       if (hit < 2) {
         EXPECT_NEAR(bar_fill(), after[hit] / 100.f, 1e-5f);
         EXPECT_FALSE(gc().isShowGameOver);
@@ -63,9 +63,9 @@ TEST_P(ThreeHits, ThreeBulletHitsKillAndTheLossPopupFollows) {
     EXPECT_EQ(PlayerCs::Ins.get(), nullptr) << "the ship is destroyed at the end of the frame";
     EXPECT_EQ(lostScore->text, "340");
     EXPECT_EQ(best->text, "900");
-    EXPECT_FALSE(popup->active_self()) << "the loss popup opens 0.15 s later";
+    EXPECT_FALSE(popup->active()) << "the loss popup opens 0.15 s later";
     seconds(0.2f);
-    EXPECT_TRUE(popup->active_self());
+    EXPECT_TRUE(popup->active());
   }
 }
 INSTANTIATE_TEST_SUITE_P(FromFullAndCapped, ThreeHits,
@@ -77,14 +77,14 @@ TEST_F(HealthTest, InvulnerabilitySwallowsASecondBulletForFiveSeconds) {
   Entity& first = bullet_at(ship_at());
   frame(3);
   EXPECT_EQ(gc().cur_Health, 65.f);
-  EXPECT_FALSE(first.active_self());
+  EXPECT_FALSE(first.active());
   EXPECT_FALSE(hb().ship_collider()->enabled());
   EXPECT_EQ(hb().animator->current_state(), "player1");
   seconds(1.f);
   Entity& second = bullet_at(ship_at());
   frame(3);
   EXPECT_EQ(gc().cur_Health, 65.f) << "the collider is off";
-  EXPECT_TRUE(second.active_self()) << "the bullet flies on";
+  EXPECT_TRUE(second.active()) << "the bullet flies on";
   pool().GiveBack(second);
   seconds(4.1f);
   EXPECT_TRUE(hb().ship_collider()->enabled());
@@ -112,7 +112,7 @@ TEST_F(HealthTest, RamsCostHealthWithoutInvulnerabilityAndThreeKill) {
     }
   }
   EXPECT_TRUE(gc().isShowGameOver);
-  EXPECT_TRUE(popup->active_self()) << "a ram death opens the loss popup at once";
+  EXPECT_TRUE(popup->active()) << "a ram death opens the loss popup at once";
   EXPECT_EQ(PlayerCs::Ins.get(), nullptr);
 }
 
@@ -133,7 +133,7 @@ TEST_F(HealthTest, BossContactKillsAtFullHealth) {
   EXPECT_EQ(gc().cur_Health, 100.f) << "health is left as it was";
   EXPECT_EQ(bar_fill(), 0.f);
   EXPECT_TRUE(gc().isShowGameOver);
-  EXPECT_TRUE(gc().popupLost->active_self());
+  EXPECT_TRUE(gc().popupLost->active());
   EXPECT_EQ(lostScore->text, "720");
   EXPECT_EQ(best->text, "1500");
   EXPECT_EQ(w.time().time_scale, 1.f);
@@ -166,15 +166,15 @@ TEST_F(HealthTest, AfterAWinBulletsAndRamsAreHarmlessButTheBossStillKills) {
   build();
   gc().isShowWin = true;
   Entity& b = bullet_at(ship_at());
-  hb().on_trigger_enter(collider_of(b));
+  hb().on_overlap_begin(collider_of(b));
   EnemyCs& e = enemy_at({2.f, 0.f, 0.f});
-  hb().on_trigger_enter(collider_of(e.entity()));
+  hb().on_overlap_begin(collider_of(e.entity()));
   EXPECT_EQ(gc().cur_Health, 100.f);
   EXPECT_FALSE(e.IsDie);
   EXPECT_FALSE(gc().isShowGameOver);
   Entity& boss = w.create("Boss");
   boss.tag = "Boss_1";
-  hb().on_trigger_enter(boss.add<CircleCollider>());
+  hb().on_overlap_begin(boss.add<CircleCollider>());
   EXPECT_TRUE(gc().isShowGameOver);
 }
 
@@ -183,14 +183,14 @@ TEST_F(HealthTest, WhileStatusBaoVeIsSetNoContactHurts) {
   build();
   hb().statusBaoVe = true;
   Entity& b = bullet_at(ship_at());
-  hb().on_trigger_enter(collider_of(b));
+  hb().on_overlap_begin(collider_of(b));
   EnemyCs& e = enemy_at({2.f, 0.f, 0.f});
-  hb().on_trigger_enter(collider_of(e.entity()));
+  hb().on_overlap_begin(collider_of(e.entity()));
   Entity& boss = w.create("Boss");
   boss.tag = "Boss_1";
-  hb().on_trigger_enter(boss.add<CircleCollider>());
+  hb().on_overlap_begin(boss.add<CircleCollider>());
   EXPECT_EQ(gc().cur_Health, 100.f);
-  EXPECT_TRUE(b.active_self());
+  EXPECT_TRUE(b.active());
   EXPECT_FALSE(e.IsDie);
   EXPECT_FALSE(gc().isShowGameOver);
 }
@@ -204,7 +204,7 @@ TEST_F(HealthTest, WithoutAGunControllerABulletHitEndsBeforeTheDeathTest) {
   frame(3);
   EXPECT_EQ(gc().cur_Health, -5.f);
   EXPECT_FALSE(gc().isShowGameOver);
-  EXPECT_TRUE(b.active_self());
+  EXPECT_TRUE(b.active());
   EXPECT_TRUE(hb().ship_collider()->enabled()) << "no invulnerability began";
 }
 
@@ -224,17 +224,17 @@ TEST_P(Shield, TheShieldButtonSpendsAShieldAndStopsBulletsForFiveSeconds) {
     ui::Button& b = button("Protect");
     EXPECT_EQ(b.interactable, row.enabled_at_start);
     if (!row.enabled_at_start) return;
-    b.on_click.invoke();
+    b.on_click.emit();
     EXPECT_EQ(hb().protect, row.owned - 1);
     EXPECT_EQ(hb().textProtect->text, std::to_string(row.owned - 1));
     EXPECT_EQ(b.interactable, row.enabled_after_use);
-    EXPECT_TRUE(hb().Baoveobj->active_self());
+    EXPECT_TRUE(hb().Baoveobj->active());
     EXPECT_FALSE(hb().ship_collider()->enabled());
 
     Entity& bullet = bullet_at(ship_at());
     frame(3);
     EXPECT_EQ(disk_pref("Itemprotect"), row.owned - 1);
-    EXPECT_FALSE(bullet.active_self()) << "the shield took the bullet";
+    EXPECT_FALSE(bullet.active()) << "the shield took the bullet";
     EXPECT_EQ(gc().cur_Health, 100.f);
     EXPECT_NE(w.find("ShieldSpark"), nullptr);
     EnemyCs& e = enemy_at(ship_at());
@@ -242,7 +242,7 @@ TEST_P(Shield, TheShieldButtonSpendsAShieldAndStopsBulletsForFiveSeconds) {
     EXPECT_FALSE(e.IsDie) << "an enemy body touching the shield is not affected";
     pool().GiveBack(e.entity());
     seconds(5.f);
-    EXPECT_FALSE(hb().Baoveobj->active_self());
+    EXPECT_FALSE(hb().Baoveobj->active());
     EXPECT_TRUE(hb().ship_collider()->enabled());
   }
 }
@@ -259,9 +259,9 @@ TEST_F(HealthTest, AShieldDuringTheInvulnerabilityEndsTheOpenStateAtTheFirstEnd)
   hb().Showprotected();
   seconds(2.1f);
   EXPECT_TRUE(hb().ship_collider()->enabled()) << "the hit's five seconds are over";
-  EXPECT_TRUE(hb().Baoveobj->active_self()) << "the bubble stays until its own end";
+  EXPECT_TRUE(hb().Baoveobj->active()) << "the bubble stays until its own end";
   seconds(3.f);
-  EXPECT_FALSE(hb().Baoveobj->active_self());
+  EXPECT_FALSE(hb().Baoveobj->active());
 }
 
 TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
@@ -274,15 +274,15 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   std::vector<Entity*> bullets = {&bullet_at({1.f, 1.f, 0.f}), &bullet_at({-2.f, 0.f, 0.f}), &bullet_at({0.f, 4.f, 0.f})};
   std::vector<EnemyCs*> enemies;
   for (Transform* t : gc().Trans->children())
-    if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_self()) enemies.push_back(e);
+    if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active()) enemies.push_back(e);
   ASSERT_EQ(enemies.size(), 3u);
-  b.on_click.invoke();
+  b.on_click.emit();
   EXPECT_EQ(hb().ulti, 1);
   EXPECT_EQ(hb().textUlti->text, "1");
   EXPECT_TRUE(b.interactable);
   // The front leaves the ship at once and passes the far side of the view at the wave's end.
-  EXPECT_FALSE(close.active_self()) << "the bullet at the ship goes in the frame of the press";
-  EXPECT_TRUE(bullets[2]->active_self()) << "the far one is not reached yet";
+  EXPECT_FALSE(close.active()) << "the bullet at the ship goes in the frame of the press";
+  EXPECT_TRUE(bullets[2]->active()) << "the far one is not reached yet";
   const UltimateBlast& blast = *w.find("Ultimate")->get<UltimateBlast>();
   float front = blast.front();
   frame();
@@ -290,7 +290,7 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   EXPECT_TRUE(blast.spreading());
   seconds(blast.wave_seconds);
   EXPECT_FALSE(blast.spreading());
-  for (Entity* x : bullets) EXPECT_FALSE(x->active_self());
+  for (Entity* x : bullets) EXPECT_FALSE(x->active());
   ASSERT_EQ(guns->hits.size(), 3u) << "each enemy hit once";
   for (auto& [e, damage] : guns->hits) EXPECT_EQ(damage, 1500);
   for (EnemyCs* e : enemies) EXPECT_TRUE(e->IsDie);
@@ -307,7 +307,7 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   EXPECT_GE(wave->transform().local_scale().x, blast.wave_scale) << "and grows";
   EXPECT_NEAR(wave->transform().local_scale().x * blast.wave_radius, corner, 0.05f) << "to the farthest corner";
 
-  b.on_click.invoke();
+  b.on_click.emit();
   EXPECT_EQ(hb().ulti, 0);
   EXPECT_FALSE(b.interactable) << "the last one";
   frame();
@@ -322,7 +322,7 @@ TEST_F(HealthTest, TheUltimateIsKeptOnceTheLevelIsWon) {
   pref("Itemulti", 1);
   build();
   gc().isShowWin = true;
-  button("Ultimate").on_click.invoke();
+  button("Ultimate").on_click.emit();
   EXPECT_EQ(hb().ulti, 1);
   EXPECT_EQ(disk_pref("Itemulti"), 1);
   EXPECT_TRUE(guns->hits.empty());

@@ -25,7 +25,7 @@ protected:
     EXPECT_NE(b, nullptr) << button_name;
     return *b->find_child("Count")->get<ui::Text>();
   }
-  void fire_ultimate() { w.find("Ultimate")->get<ui::Button>()->on_click.invoke(); }
+  void fire_ultimate() { w.find("Ultimate")->get<ui::Button>()->on_click.emit(); }
 };
 
 struct CountRow {
@@ -68,7 +68,7 @@ TEST_F(HudTest, TheWidestCountsFitInsideTheirButtons) {
     float x0, y0, x1, y1;
   };
   auto box_of = [](const Entity& e) {
-    const auto c = e.get<ui::RectTransform>()->pixel_corners();
+    const auto c = e.get<ui::LayoutBox>()->pixel_corners();
     return Box{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)};
   };
   for (const char* name : {"Protect", "Ultimate"}) {

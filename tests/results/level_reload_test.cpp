@@ -95,7 +95,7 @@ protected:
   void tap(const char* name) {
     Entity* e = w.find(name);
     ASSERT_NE(e, nullptr) << name << " is not on screen";
-    const auto corners = e->get<ui::RectTransform>()->pixel_corners();
+    const auto corners = e->get<ui::LayoutBox>()->pixel_corners();
     const Vec2 at = (corners[0] + corners[2]) * 0.5f;
     frame([&](Input& in) {
       in.move_mouse(at);
@@ -105,7 +105,7 @@ protected:
     frame();
   }
 
-  static bool open(const Ref<Entity>& popup) { return popup && popup->active_in_hierarchy(); }
+  static bool open(const Ref<Entity>& popup) { return popup && popup->active_in_tree(); }
 
   // Wins the level in play with one ultimate per wave, and waits for the win popup to grow.
   void win() {

@@ -57,7 +57,7 @@ protected:
   PlayerCs& ship() { return *PlayerCs::Ins; }
   Vec3 ship_at() { return ship().transform().position(); }
   int level_of(int gun) { return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->get_in_children<Gun_PlayerCs>()->LvBull; }
-  bool active(int gun) { return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->active_self(); }
+  bool active(int gun) { return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->active(); }
 
   // Drops a template's clone onto the ship and lets the contacts happen.
   Ref<Entity> onto_ship(const Ref<Entity>& tpl) {
@@ -123,7 +123,7 @@ TEST_F(LevelSceneTest, TheUltimateKillsTheFirstWaveThroughTheEnemiesOwnDamage) {
   play(1);
   frame(30);
   const int before = SpawnEnemyPath::Ins->tong;
-  w.find("Ultimate")->get<ui::Button>()->on_click.invoke();
+  w.find("Ultimate")->get<ui::Button>()->on_click.emit();
   frame(40);  // the blast's wave spreads over the view
   EXPECT_EQ(SpawnEnemyPath::Ins->tong, before - 3) << "the three enemies of the first wave";
   EXPECT_EQ(ship().ScorePlayer, 300);
@@ -153,7 +153,7 @@ TEST_F(LevelSceneTest, TheBossBarLiesClearOfTheHudInBothModes) {
     float x0, y0, x1, y1;
   };
   auto box_of = [](const Entity& e) {
-    const auto c = e.get<ui::RectTransform>()->pixel_corners();
+    const auto c = e.get<ui::LayoutBox>()->pixel_corners();
     return Box{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)};
   };
   for (const bool endless : {false, true}) {

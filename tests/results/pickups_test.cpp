@@ -23,7 +23,7 @@ protected:
   std::size_t shown(const char* effect) {
     std::size_t n = 0;
     for (Transform* t : gc().Trans->children())
-      if (t->entity().name == effect && t->entity().active_self()) ++n;
+      if (t->entity().name == effect && t->entity().active()) ++n;
     return n;
   }
 };
@@ -81,7 +81,7 @@ TEST_F(PickupTest, WeaponPickupsWorkAfterTheWinButNotWithoutTheEffectController)
   player().EatItemBull(collider(later));
   EXPECT_EQ(guns->level[0], 1) << "the handler ends before the gun changes";
   frame();
-  EXPECT_TRUE(later.active_self());
+  EXPECT_TRUE(later.active());
 }
 
 TEST_F(PickupTest, AWeaponPickupTouchingTheShipDestroysItself) {
@@ -100,13 +100,13 @@ TEST_F(PickupTest, StarsScoreTwentyUntilTheLevelIsWon) {
   player().EatItemSupport(collider(star));
   EXPECT_EQ(player().ScorePlayer, 120);
   EXPECT_EQ(hb().ScorePlayer->text, "120");
-  EXPECT_FALSE(star.active_self()) << "back in the pool";
+  EXPECT_FALSE(star.active()) << "back in the pool";
 
   gc().isShowWin = true;
   Entity& late = take(gc().StarDiem, {1.f, 0.f, 0.f});
   player().EatItemSupport(collider(late));
   EXPECT_EQ(player().ScorePlayer, 120);
-  EXPECT_TRUE(late.active_self()) << "it stays where it is";
+  EXPECT_TRUE(late.active()) << "it stays where it is";
 }
 
 TEST_F(PickupTest, TheTwoKindsWithoutEffectAreOnlyCollected) {
@@ -130,18 +130,18 @@ TEST_F(PickupTest, AHealIsNotCappedUntilTheControllersNextFrame) {
   gc().cur_Health = 90.f;
   Entity& heal = take(gc().TangMau, {2.f, 0.f, 0.f});
   Entity& eat = *ship().find_child("Eat");
-  heal.get<UpBloodCs>()->on_trigger_enter(collider(eat));
+  heal.get<UpBloodCs>()->on_overlap_begin(collider(eat));
   EXPECT_EQ(gc().cur_Health, 110.f);
   EXPECT_NEAR(hb().calhealth, 1.1f, 1e-6f);
   EXPECT_EQ(bar_fill(), 1.f) << "the uncapped value shows a full bar";
-  EXPECT_FALSE(heal.active_self());
+  EXPECT_FALSE(heal.active());
   EXPECT_EQ(shown("Hoimau"), 1u);
   frame();
   EXPECT_EQ(gc().cur_Health, 100.f);
 
   Entity& other = take(gc().TangMau, {2.f, 0.f, 0.f});
-  other.get<UpBloodCs>()->on_trigger_enter(collider(ship()));
-  EXPECT_TRUE(other.active_self()) << "only the collector tagged Eat heals";
+  other.get<UpBloodCs>()->on_overlap_begin(collider(ship()));
+  EXPECT_TRUE(other.active()) << "only the collector tagged Eat heals";
 }
 
 TEST_F(PickupTest, AHealPickupReachingTheShipHeals) {
@@ -152,7 +152,7 @@ TEST_F(PickupTest, AHealPickupReachingTheShipHeals) {
   frame(3);
   EXPECT_EQ(gc().cur_Health, 70.f);
   EXPECT_NEAR(bar_fill(), 0.7f, 1e-6f);
-  EXPECT_FALSE(heal.active_self());
+  EXPECT_FALSE(heal.active());
 }
 
 struct EdgeRow {
@@ -169,8 +169,8 @@ TEST_P(BottomEdge, WeaponAndHealPickupsGoBackOnlyBelowTheBottomEdge) {
   Entity& heal = take(gc().TangMau, {1.f, row.y, 0.f});
   weapon.get<ItemBullet>()->update();
   heal.get<UpBloodCs>()->update();
-  EXPECT_EQ(weapon.active_self(), row.stays) << row.y;
-  EXPECT_EQ(heal.active_self(), row.stays) << row.y;
+  EXPECT_EQ(weapon.active(), row.stays) << row.y;
+  EXPECT_EQ(heal.active(), row.stays) << row.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(HalfHeightFive, BottomEdge,
@@ -180,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(HalfHeightFive, BottomEdge,
 TEST_F(PickupTest, WeaponPickupsFallAndTheirPictureSpins) {
   script(1, "0,0,0");
   build();
-  EXPECT_TRUE(gc().ItemDan[2]->get<Rigidbody>()->is_kinematic()) << "the template stands still";
+  EXPECT_TRUE(gc().ItemDan[2]->get<Body>()->is_kinematic()) << "the template stands still";
   Entity& weapon = item(2, {0.f, 2.f, 0.f});
   ItemBullet& ib = *weapon.get<ItemBullet>();
-  EXPECT_FALSE(weapon.get<Rigidbody>()->is_kinematic());
+  EXPECT_FALSE(weapon.get<Body>()->is_kinematic());
   ASSERT_TRUE(ib.Xoay);
   EXPECT_EQ(ib.Xoay->parent(), &weapon) << "the clone spins its own child";
   frame(30);
@@ -199,7 +199,7 @@ TEST_F(PickupTest, AStarJumpsOnceThenFalls) {
   Entity& star = take(gc().StarDiem, {0.f, 1.f, 0.f});
   EXPECT_EQ(star.transform().parent(), gc().Trans.get());
   frame(3);
-  const float vy = star.get<Rigidbody>()->velocity().y;
+  const float vy = star.get<Body>()->velocity().y;
   EXPECT_GT(vy, 80.f * Physics::kStep - 3.f * 9.81f * Physics::kStep) << "pushed up by 80 to 99";
   EXPECT_LE(vy, 99.f * Physics::kStep);
   frame(120);

@@ -23,7 +23,7 @@ protected:
   int stars_shown() {
     int n = 0;
     for (const Ref<Entity>* star : {&gc().star1, &gc().star2, &gc().star3})
-      if ((*star)->active_self()) ++n;
+      if ((*star)->active()) ++n;
     return n;
   }
   void lose_ship() {
@@ -183,8 +183,8 @@ TEST_F(ResultTest, TheShipLostSoonAfterTheLastKillRecordsNothingButTheUnlock) {
   EXPECT_FALSE(disk_pref("HighScore"));
   EXPECT_FALSE(disk_pref("Money"));
   EXPECT_FALSE(list_on_disk());
-  EXPECT_FALSE(gc().popUpWIn->active_self());
-  EXPECT_TRUE(gc().popupLost->active_self());
+  EXPECT_FALSE(gc().popUpWIn->active());
+  EXPECT_TRUE(gc().popupLost->active());
 }
 
 TEST_F(ResultTest, TheWinPopupOpensThreeAndAHalfSecondsAfterTheLastKillAndGrows) {
@@ -194,11 +194,11 @@ TEST_F(ResultTest, TheWinPopupOpensThreeAndAHalfSecondsAfterTheLastKillAndGrows)
   ads.show_banner();
   win(800, 3.4f);
   EXPECT_TRUE(gc().isShowWin);
-  EXPECT_FALSE(gc().popUpWIn->active_self());
-  EXPECT_TRUE(gc().youwon->active_self());
+  EXPECT_FALSE(gc().popUpWIn->active());
+  EXPECT_TRUE(gc().youwon->active());
   seconds(0.2f);
-  EXPECT_TRUE(gc().popUpWIn->active_self());
-  EXPECT_FALSE(gc().youwon->active_self());
+  EXPECT_TRUE(gc().popUpWIn->active());
+  EXPECT_FALSE(gc().youwon->active());
   EXPECT_FALSE(ads.banner_shown());
   EXPECT_EQ(ads.interstitials_shown(), 0) << "adverts before the popup are for Android only";
   const float early = gc().popUpWIn->transform().local_scale().x;
@@ -225,7 +225,7 @@ TEST_F(ResultTest, OnAndroidTheWinPopupOpensOneFrameAfterTheInterstitialCloses) 
   script(1, "0,0,0");
   build();
   win(800, 3.6f);
-  EXPECT_TRUE(gc().popUpWIn->active_self()) << "without an advertising service nothing is waited for";
+  EXPECT_TRUE(gc().popUpWIn->active()) << "without an advertising service nothing is waited for";
 
   build();
   ScriptedAdvertising& ads = ScriptedAdvertising::install(w);
@@ -234,12 +234,12 @@ TEST_F(ResultTest, OnAndroidTheWinPopupOpensOneFrameAfterTheInterstitialCloses) 
   EXPECT_EQ(ads.interstitials_shown(), 1);
   EXPECT_FALSE(ads.banner_shown());
   seconds(2.f);
-  EXPECT_FALSE(gc().popUpWIn->active_self()) << "waits for the advert";
-  EXPECT_TRUE(gc().youwon->active_self());
+  EXPECT_FALSE(gc().popUpWIn->active()) << "waits for the advert";
+  EXPECT_TRUE(gc().youwon->active());
   ads.close_interstitial();
   frame();
-  EXPECT_TRUE(gc().popUpWIn->active_self());
-  EXPECT_FALSE(gc().youwon->active_self());
+  EXPECT_TRUE(gc().popUpWIn->active());
+  EXPECT_FALSE(gc().youwon->active());
 }
 
 TEST_F(ResultTest, OnAndroidABulletLossShowsTheInterstitialFirst) {
@@ -253,11 +253,11 @@ TEST_F(ResultTest, OnAndroidABulletLossShowsTheInterstitialFirst) {
   ASSERT_TRUE(gc().isShowGameOver);
   EXPECT_EQ(ads.interstitials_shown(), 1);
   seconds(1.f);
-  EXPECT_FALSE(gc().popupLost->active_self()) << "waits for the advert";
+  EXPECT_FALSE(gc().popupLost->active()) << "waits for the advert";
   ads.close_interstitial();
   frame();
   seconds(0.2f);  // then the usual 0.15 s
-  EXPECT_TRUE(gc().popupLost->active_self());
+  EXPECT_TRUE(gc().popupLost->active());
 }
 
 TEST_F(ResultTest, NextLevelFromTwelveStoresThirteenAndLoadsItsScript) {
@@ -266,9 +266,9 @@ TEST_F(ResultTest, NextLevelFromTwelveStoresThirteenAndLoadsItsScript) {
   pref("levelgame", 12);
   build();
   win(900, 4.f);
-  ASSERT_TRUE(gc().popUpWIn->active_self());
+  ASSERT_TRUE(gc().popUpWIn->active());
   w.time().time_scale = 0.f;
-  button("NextLevel").on_click.invoke();
+  button("NextLevel").on_click.emit();
   EXPECT_EQ(w.time().time_scale, 1.f);
   EXPECT_EQ(gc().Trans->child_count(), 0u) << "every clone went back to the pool first";
   frame();
@@ -284,7 +284,7 @@ TEST_F(ResultTest, NextLevelAfterTheLastLevelOpensTheMap) {
   pref("levelgame", 60);
   build();
   win(900, 4.f);
-  button("NextLevel").on_click.invoke();
+  button("NextLevel").on_click.emit();
   frame();
   EXPECT_EQ(w.scene_name(), "MapLevel");
   EXPECT_EQ(disk_pref("levelgame"), 60);
@@ -295,9 +295,9 @@ TEST_F(ResultTest, RestartAfterALossReloadsTheSameLevelAtFullSpeed) {
   pref("levelgame", 4);
   build();
   lose_ship();
-  ASSERT_TRUE(gc().popupLost->active_self());
+  ASSERT_TRUE(gc().popupLost->active());
   w.time().time_scale = 0.f;
-  w.find("PopupLost")->find_child("Panel")->find_child("Restart")->get<ui::Button>()->on_click.invoke();
+  w.find("PopupLost")->find_child("Panel")->find_child("Restart")->get<ui::Button>()->on_click.emit();
   EXPECT_EQ(w.time().time_scale, 1.f);
   frame();
   EXPECT_EQ(w.scene_name(), "Lever1");
@@ -305,7 +305,7 @@ TEST_F(ResultTest, RestartAfterALossReloadsTheSameLevelAtFullSpeed) {
   EXPECT_FALSE(gc().isShowGameOver);
   EXPECT_EQ(gc().cur_Health, 100.f);
   ASSERT_NE(PlayerCs::Ins.get(), nullptr) << "a new ship";
-  EXPECT_FALSE(gc().popupLost->active_self());
+  EXPECT_FALSE(gc().popupLost->active());
 }
 
 TEST_F(ResultTest, TheMapButtonOpensTheMapWhereTheHighestUnlockedLevelStarts) {
@@ -314,10 +314,10 @@ TEST_F(ResultTest, TheMapButtonOpensTheMapWhereTheHighestUnlockedLevelStarts) {
   pref("MaxLevel", 6);
   build();
   lose_ship();
-  w.find("PopupLost")->find_child("Panel")->find_child("Map")->get<ui::Button>()->on_click.invoke();
+  w.find("PopupLost")->find_child("Panel")->find_child("Map")->get<ui::Button>()->on_click.emit();
   frame();
   ASSERT_EQ(w.scene_name(), "MapLevel");
-  w.find("6")->get<ui::Button>()->on_click.invoke();
+  w.find("6")->get<ui::Button>()->on_click.emit();
   frame();
   EXPECT_EQ(w.scene_name(), "Lever1");
   EXPECT_EQ(gc().levelgame, 6);

@@ -29,14 +29,14 @@ TEST_F(SceneryTest, ScrollsFollowTheGameClockAndSpinnersTheirRules) {
   Entity& deco = w.create("Deco");
   deco.add<rotate>().speed = 30;
   frames(60);
-  EXPECT_NEAR(q.material().main_texture_offset.y, 0.5f, 1e-3f);
-  EXPECT_NEAR(q.material().main_texture_offset.x, 0.f, 1e-6f);
+  EXPECT_NEAR(q.material().texture_offset.y, 0.5f, 1e-3f);
+  EXPECT_NEAR(q.material().texture_offset.x, 0.f, 1e-6f);
   EXPECT_NEAR(planet.transform().euler_angles().z, 360.f - 6.f, 1e-2f) << "0.1 degrees a frame, clockwise";
   EXPECT_NEAR(deco.transform().euler_angles().z, 30.f, 1e-2f);
 
   w.time().time_scale = 0.f;
   frames(60);
-  EXPECT_NEAR(q.material().main_texture_offset.y, 0.5f, 1e-3f) << "scrolls stand still while paused";
+  EXPECT_NEAR(q.material().texture_offset.y, 0.5f, 1e-3f) << "scrolls stand still while paused";
   EXPECT_NEAR(deco.transform().euler_angles().z, 30.f, 1e-2f);
   EXPECT_NEAR(planet.transform().euler_angles().z, 360.f - 12.f, 1e-2f) << "the planet ignores time";
 }
@@ -97,17 +97,17 @@ TEST_F(SceneryTest, APooledExplosionGoesBackOneSecondAfterEveryShowing) {
   Entity* first = pool.Take(&tpl, {0.f, 1.f, 0.f}, none);
   ASSERT_NE(first, nullptr);
   frames(57);
-  EXPECT_TRUE(first->active_self()) << "shown for a second";
+  EXPECT_TRUE(first->active()) << "shown for a second";
   frames(5);
-  EXPECT_FALSE(first->active_self());
+  EXPECT_FALSE(first->active());
   EXPECT_FALSE(pool.is_handed_out(*first)) << "back in the pool after its first showing";
 
   Entity* second = pool.Take(&tpl, {1.f, 0.f, 0.f}, none);
   ASSERT_EQ(second, first) << "the same clone, shown again";
   frames(57);
-  EXPECT_TRUE(second->active_self());
+  EXPECT_TRUE(second->active());
   frames(5);
-  EXPECT_FALSE(second->active_self());
+  EXPECT_FALSE(second->active());
   EXPECT_FALSE(pool.is_handed_out(*second)) << "and back again after its second";
 
   // Given back early and shown again, it still gets a whole second: the earlier showing's return
@@ -117,9 +117,9 @@ TEST_F(SceneryTest, APooledExplosionGoesBackOneSecondAfterEveryShowing) {
   pool.GiveBack(*third);
   ASSERT_EQ(pool.Take(&tpl, {0.f, 0.f, 0.f}, none), third);
   frames(45);  // 1.25 s after the earlier showing began, 0.75 s into this one
-  EXPECT_TRUE(third->active_self());
+  EXPECT_TRUE(third->active());
   frames(17);
-  EXPECT_FALSE(third->active_self());
+  EXPECT_FALSE(third->active());
   EXPECT_EQ(pool.pooled_count(tpl), 1u) << "one clone served every showing";
 }
 

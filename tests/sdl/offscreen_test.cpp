@@ -54,7 +54,7 @@ protected:
     auto& r = e.add<SpriteRenderer>();
     r.sprite = square;
     r.color = c;
-    r.sorting_order = order;
+    r.draw_order = order;
     return r;
   }
   int draw() {
@@ -79,15 +79,15 @@ protected:
 
 constexpr Color8 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
 
-TEST_F(OffscreenTest, TheHigherSortingOrderCoversTheLower) {
+TEST_F(OffscreenTest, TheHigherDrawOrderCoversTheLower) {
   auto& red = add({0.f, 0.f, 0.f}, Color::hex(0xff0000), 1);
   auto& blue = add({0.5f, 0.f, 0.f}, Color::hex(0x0000ff), 0);
   draw();
   EXPECT_EQ(at(45, 80), kRed);
   EXPECT_EQ(at(45 + 20, 80), kBlue);  // the part of blue that red does not cover
   EXPECT_EQ(at(5, 5), (Color8{0, 0, 0, 255}));
-  red.sorting_order = -1;
-  blue.sorting_order = 0;
+  red.draw_order = -1;
+  blue.draw_order = 0;
   draw();
   EXPECT_EQ(at(45, 80), kBlue);
 }
@@ -143,10 +143,10 @@ TEST_F(OffscreenTest, MaskedContentStaysInsideItsViewport) {
   auto& c = canvas.add<ui::Canvas>();
   c.reference_resolution = {kW, kH};
   Entity& box = ui::create_element(world, "Box", canvas);
-  box.get<ui::RectTransform>()->place({0.5f, 0.5f}, {0.f, 0.f}, {40.f, 40.f});
-  box.add<ui::RectMask>();
+  box.get<ui::LayoutBox>()->place({0.5f, 0.5f}, {0.f, 0.f}, {40.f, 40.f});
+  box.add<ui::ClipRect>();
   Entity& big = ui::create_element(world, "Big", box);
-  big.get<ui::RectTransform>()->place({0.5f, 0.5f}, {0.f, 0.f}, {80.f, 80.f});
+  big.get<ui::LayoutBox>()->place({0.5f, 0.5f}, {0.f, 0.f}, {80.f, 80.f});
   big.add<ui::Image>().color = Color::hex(0x00ff00);
   draw();
   EXPECT_EQ(at(45, 80), (Color8{0, 255, 0, 255}));

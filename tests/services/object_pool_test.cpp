@@ -8,12 +8,12 @@
 namespace sd {
 namespace {
 
-class Hooks : public Behaviour<Hooks> {
+class Hooks : public ComponentOf<Hooks> {
 public:
   int enables = 0, starts = 0, disables = 0;
-  void on_enable() override { ++enables; }
+  void on_activate() override { ++enables; }
   void start() override { ++starts; }
-  void on_disable() override { ++disables; }
+  void on_deactivate() override { ++disables; }
 };
 
 class PoolTest : public ::testing::Test {
@@ -50,15 +50,15 @@ TEST_F(PoolTest, PreloadMakesInactiveClonesThenAFourthTakeMakesANewOne) {
   EXPECT_TRUE(pool().preloaded);
   EXPECT_EQ(pool().pooled_count(*bullet), 3u);
   ASSERT_EQ(pool().entity().child_count(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(pool().entity().child(i)->active_self());
-  EXPECT_TRUE(bullet->active_self()) << "the template keeps its own active state";
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(pool().entity().child(i)->active());
+  EXPECT_TRUE(bullet->active()) << "the template keeps its own active state";
 
   std::vector<Entity*> out;
   for (int i = 0; i < 4; ++i) out.push_back(pool().Take(bullet, {float(i), 1.f, 0.f}, euler_z(30.f)));
   for (Entity* e : out) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->parent(), &controller().entity());
-    EXPECT_TRUE(e->active_in_hierarchy());
+    EXPECT_TRUE(e->active_in_tree());
     EXPECT_TRUE(pool().is_handed_out(*e));
   }
   EXPECT_EQ(out[3]->transform().local_position(), Vec3(3.f, 1.f, 0.f));
@@ -92,7 +92,7 @@ TEST_F(PoolTest, BackgroundClonesComeAFewPerFrameUpToTheSizeAskedMissesIncluded)
   int started = 0;
   for (std::size_t i = 0; i < pool().entity().child_count(); ++i) {
     const Entity* idle = pool().entity().child(i);
-    EXPECT_FALSE(idle->active_self());
+    EXPECT_FALSE(idle->active());
     if (const Hooks* h = idle->get<Hooks>(); h && idle->name == "Shard") started += h->starts;
   }
   EXPECT_EQ(started, 3) << "only the three handed out ever started";
@@ -119,7 +119,7 @@ TEST_F(PoolTest, GiveBackTwiceAddsOnceThenDestroys) {
   Entity* a = pool().Take(bullet);
   Ref<Entity> ra = a;
   pool().GiveBack(*a);
-  EXPECT_FALSE(a->active_self());
+  EXPECT_FALSE(a->active());
   EXPECT_EQ(a->parent(), &pool().entity());
   EXPECT_EQ(pool().pooled_count(*bullet), 3u);
   pool().GiveBack(*a);  // not handed out any more: destroyed
@@ -130,7 +130,7 @@ TEST_F(PoolTest, GiveBackTwiceAddsOnceThenDestroys) {
   for (int i = 0; i < 3; ++i) {
     Entity* e = pool().Take(bullet);
     ASSERT_NE(e, nullptr);
-    EXPECT_TRUE(e->active_in_hierarchy());
+    EXPECT_TRUE(e->active_in_tree());
   }
 }
 

@@ -12,17 +12,17 @@ namespace sd {
 namespace {
 
 // On touching an entity tagged `tag`, gives that entity back (or itself, with `self`).
-class GiveBackOnTouch : public Behaviour<GiveBackOnTouch> {
+class GiveBackOnTouch : public ComponentOf<GiveBackOnTouch> {
 public:
   std::string tag;
   bool self = false;
   std::vector<std::string>* log = nullptr;
-  void on_trigger_enter(Collider& other) override {
+  void on_overlap_begin(Collider& other) override {
     if (log) log->push_back(entity().name + " enter " + other.entity().name);
     if (other.entity().tag != tag) return;
     ObjectPool::Get().GiveBack(self ? entity() : other.entity());
   }
-  void on_trigger_exit(Collider& other) override {
+  void on_overlap_end(Collider& other) override {
     if (log) log->push_back(entity().name + " exit " + other.entity().name);
   }
 };
@@ -65,7 +65,7 @@ TEST_F(PoolContactTest, BulletIsGivenBackOnceWhicheverSideHearsTheContactFirst) 
   EXPECT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
   for (int i = 0; i < 3; ++i) step();
   EXPECT_EQ(pool->pooled_count(*bullet), 4u) << "back in the pool, not destroyed by a second give-back";
-  EXPECT_FALSE(b->active_self());
+  EXPECT_FALSE(b->active());
   EXPECT_EQ(log.size(), 1u) << "no exit after a give-back";
 }
 

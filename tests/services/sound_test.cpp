@@ -177,7 +177,7 @@ TEST(SilentAudio, StopDisableAndLoop) {
   s.play();
   EXPECT_TRUE(s.is_playing());
   // A clone of a playing source is not playing.
-  Entity& copy = world.instantiate(e);
+  Entity& copy = world.clone(e);
   EXPECT_FALSE(copy.get<AudioSource>()->is_playing());
   EXPECT_TRUE(s.is_playing());
 }

@@ -120,7 +120,7 @@ TEST_F(PrefsInAWorld, TheChangesOfAFrameReachTheDiskInOneWrite) {
 
 // Stores a value and asks for another scene, as Next Level does; stores another while its scene
 // is torn down.
-class StoresAndLeaves : public Behaviour<StoresAndLeaves> {
+class StoresAndLeaves : public ComponentOf<StoresAndLeaves> {
 public:
   void update() override {
     if (done) return;

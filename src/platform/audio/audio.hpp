@@ -37,7 +37,7 @@ using ClipRef = std::shared_ptr<const AudioClip>;
 // A clip that only has a name and a length (headless content, tests).
 ClipRef make_clip(std::string name, float length_seconds);
 
-class AudioSource final : public Behaviour<AudioSource> {
+class AudioSource final : public ComponentOf<AudioSource> {
 public:
   ClipRef clip;
   float volume = 1.f;  // 0 to 1
@@ -45,7 +45,7 @@ public:
 
   AudioSource() = default;
   // A copy (a clone of its entity) has the same settings but is not playing.
-  AudioSource(const AudioSource& o) : Behaviour<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop) {}
+  AudioSource(const AudioSource& o) : ComponentOf<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop) {}
 
   // Starts the clip from its beginning (again, if it was playing). Does nothing while the
   // source is disabled or its entity inactive.
@@ -53,7 +53,7 @@ public:
   void stop();
   bool is_playing() const;
 
-  void on_disable() override { stop(); }
+  void on_deactivate() override { stop(); }
 
 private:
   friend class AudioDevice;

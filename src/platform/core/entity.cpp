@@ -75,7 +75,7 @@ glm::mat4 world_matrix(const Transform& t) {
 }
 }  // namespace
 
-Vec3 Transform::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
+Vec3 Transform::world_scale() const { return parent_ ? parent_->world_scale() * local_scale_ : local_scale_; }
 
 void Transform::set_rotation(const Quat& q) {
   local_rot_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
@@ -149,14 +149,14 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     if (p == this) return;  // would make a cycle
   const Vec3 wp = position();
   const Quat wr = rotation();
-  const Vec3 ws = lossy_scale();
+  const Vec3 ws = world_scale();
   if (parent_) parent_->remove_child(this);
   parent_ = parent;
   if (parent_) parent_->add_child(this);
   if (keep_world) {
     set_position(wp);
     set_rotation(wr);
-    const Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3{1.f};
+    const Vec3 ps = parent_ ? parent_->world_scale() : Vec3{1.f};
     local_scale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
   }
   if (!parent_) entity_->space_ = Space::Scene;
@@ -175,12 +175,12 @@ bool Entity::is_template() const {
 }
 
 void Entity::set_active(bool active) {
-  if (active_self_ == active) return;
-  active_self_ = active;
+  if (active_ == active) return;
+  active_ = active;
   refresh_hierarchy_state();
 }
 
-void Entity::refresh_hierarchy_state() { world_->propagate_activation(*this, active_in_hierarchy_); }
+void Entity::refresh_hierarchy_state() { world_->propagate_activation(*this, active_in_tree_); }
 
 void Entity::attach(std::unique_ptr<Component> c) {
   c->entity_ = this;
@@ -209,7 +209,7 @@ void Component::set_enabled(bool e) {
   if (e)
     world().on_component_enabled(*this);
   else
-    world().disable_component(*this, false);
+    world().deactivate_component(*this, false);
 }
 
 void Component::add_operation(std::string_view op, OpThunk fn) {
@@ -234,14 +234,14 @@ bool Component::call(std::string_view op) {
   return true;
 }
 
-void Component::invoke(std::string_view op, float delay) { world().schedule(*this, op, delay, 0.f, false); }
-void Component::invoke_repeating(std::string_view op, float delay, float period) {
+void Component::call_later(std::string_view op, float delay) { world().schedule(*this, op, delay, 0.f, false); }
+void Component::call_every(std::string_view op, float delay, float period) {
   world().schedule(*this, op, delay, period, true);
 }
-void Component::cancel_invoke(std::string_view op) { world().cancel(*this, op); }
-void Component::cancel_invoke() { world().cancel_all(*this); }
-bool Component::is_invoking(std::string_view op) const { return world().scheduled(*this, op); }
-bool Component::is_invoking() const { return world().scheduled_any(*this); }
+void Component::cancel_calls(std::string_view op) { world().cancel(*this, op); }
+void Component::cancel_calls() { world().cancel_all(*this); }
+bool Component::calls_pending(std::string_view op) const { return world().scheduled(*this, op); }
+bool Component::calls_pending() const { return world().scheduled_any(*this); }
 void Component::start_sequence(Sequence seq) { world().start_sequence(*this, std::move(seq)); }
 void Component::stop_all_sequences() { world().stop_sequences(*this); }
 

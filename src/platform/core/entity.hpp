@@ -48,7 +48,7 @@ public:
   // World state.
   Vec3 position() const { return parent_ ? parent_->transform_point(local_pos_) : local_pos_; }
   Quat rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
-  Vec3 lossy_scale() const;
+  Vec3 world_scale() const;
   void set_position(Vec3 p) { local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p; }
   void set_rotation(const Quat& q);
   Vec3 euler_angles() const { return to_euler(rotation()); }
@@ -131,8 +131,8 @@ public:
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
-  bool active_self() const { return active_self_; }
-  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  bool active() const { return active_; }
+  bool active_in_tree() const { return active_in_tree_; }
   // Activation and deactivation run the components' hooks at once.
   void set_active(bool active);
   bool is_template() const;
@@ -180,8 +180,8 @@ private:
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   Space space_ = Space::Scene;  // meaningful on roots only
-  bool active_self_ = true;
-  bool active_in_hierarchy_ = false;
+  bool active_ = true;
+  bool active_in_tree_ = false;
   bool pending_destroy_ = false;
   std::size_t slot_ = 0;  // index in the world's entity list
 
@@ -206,29 +206,29 @@ public:
   bool enabled() const { return enabled_; }
   void set_enabled(bool e);
   // Active in the hierarchy and enabled: hooks and ticks run.
-  bool is_active_and_enabled() const { return enabled_ && entity_ && entity_->active_in_hierarchy(); }
+  bool is_active_and_enabled() const { return enabled_ && entity_ && entity_->active_in_tree(); }
 
   virtual std::unique_ptr<Component> clone() const = 0;
   // Whether the class has an update of its own: only those are in the world's tick list.
   virtual bool ticks() const { return true; }
 
   // Lifecycle hooks.
-  virtual void awake() {}      // creation, once
-  virtual void on_enable() {}  // each time it becomes active and enabled
+  virtual void on_create() {}      // creation, once
+  virtual void on_activate() {}  // each time it becomes active and enabled
   virtual void start() {}      // once, before its first tick
   virtual void update() {}     // every frame while active and enabled
-  virtual void on_disable() {}
+  virtual void on_deactivate() {}
   virtual void on_destroy() {}
-  virtual void on_trigger_enter(Collider&) {}
-  virtual void on_trigger_exit(Collider&) {}
+  virtual void on_overlap_begin(Collider&) {}
+  virtual void on_overlap_end(Collider&) {}
 
   // Named delayed and repeating calls, counted in game time.
-  void invoke(std::string_view op, float delay);
-  void invoke_repeating(std::string_view op, float delay, float period);
-  void cancel_invoke(std::string_view op);
-  void cancel_invoke();
-  bool is_invoking(std::string_view op) const;
-  bool is_invoking() const;
+  void call_later(std::string_view op, float delay);
+  void call_every(std::string_view op, float delay, float period);
+  void cancel_calls(std::string_view op);
+  void cancel_calls();
+  bool calls_pending(std::string_view op) const;
+  bool calls_pending() const;
   // Runs the named operation now; false when the component has none of that name.
   bool call(std::string_view op);
 
@@ -265,10 +265,10 @@ private:
   std::vector<NamedOp> ops_;
   Entity* entity_ = nullptr;
   bool enabled_ = true;
-  bool awoken_ = false;
+  bool created_ = false;
   bool started_ = false;
   bool start_queued_ = false;
-  bool enable_notified_ = false;  // on_enable ran and on_disable has not yet
+  bool activation_notified_ = false;  // on_activate ran and on_deactivate has not yet
   bool destroyed_notified_ = false;
   bool pending_destroy_ = false;
   std::size_t tick_slot_ = SIZE_MAX;  // index in the world's tick list while enabled
@@ -277,7 +277,7 @@ private:
 // Implements clone() through the derived class's copy constructor, and ticks(): whether the
 // update the class ends up with is its own or one of its bases' rather than Component's empty one.
 template <class Derived, class Base = Component>
-class Behaviour : public Base {
+class ComponentOf : public Base {
 public:
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));

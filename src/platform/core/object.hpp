@@ -41,7 +41,7 @@ std::size_t live_count();
 namespace detail {
 // While an entity hierarchy is being cloned, every Ref constructed (by the components' copy
 // constructors) is recorded, so that refs pointing into the source hierarchy can be pointed at
-// the clone's counterparts afterwards. See World::instantiate.
+// the clone's counterparts afterwards. See World::clone.
 struct CloneRecorder {
   std::vector<ObjectId*> refs;
 };

@@ -218,7 +218,7 @@ void Tweens::advance(float dt) {
       s.elapsed = 0.f;
       finished = s.loops != -1;
       apply(s, 1.f);
-      if (!finished && s.loop_type == LoopType::Yoyo) s.reverse = !s.reverse;
+      if (!finished && s.loop_type == LoopType::BackAndForth) s.reverse = !s.reverse;
     } else {
       // Summed frame times fall a hair short of round durations: allow for it.
       const float eps = 1e-5f * std::max(1.f, s.duration);
@@ -230,7 +230,7 @@ void Tweens::advance(float dt) {
         // A loop ends: jump to its end, then begin the next play.
         s.elapsed = std::max(0.f, s.elapsed - s.duration);
         if (s.loops > 1) --s.loops;
-        if (s.loop_type == LoopType::Yoyo)
+        if (s.loop_type == LoopType::BackAndForth)
           s.reverse = !s.reverse;
       }
       apply(s, finished ? 1.f : s.elapsed / s.duration);

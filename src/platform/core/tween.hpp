@@ -11,7 +11,7 @@
 namespace sd {
 
 enum class Ease : std::uint8_t { Linear, InQuad, OutQuad, InOutQuad, OutCubic, OutBack };
-enum class LoopType : std::uint8_t { Restart, Yoyo };
+enum class LoopType : std::uint8_t { Restart, BackAndForth };
 
 float apply_ease(Ease e, float t);
 

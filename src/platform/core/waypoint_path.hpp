@@ -7,7 +7,7 @@
 
 namespace sd {
 
-class WaypointPath : public Behaviour<WaypointPath> {
+class WaypointPath : public ComponentOf<WaypointPath> {
 public:
   std::vector<Vec3> points;
   WaypointPath() = default;

@@ -81,9 +81,9 @@ Entity& World::create(std::string name, Transform* parent) {
   if (parent) {
     e.transform_.parent_ = parent;
     parent->add_child(&e.transform_);
-    e.active_in_hierarchy_ = parent->entity().active_in_hierarchy_;
+    e.active_in_tree_ = parent->entity().active_in_tree_;
   } else {
-    e.active_in_hierarchy_ = true;
+    e.active_in_tree_ = true;
   }
   return e;
 }
@@ -91,7 +91,7 @@ Entity& World::create(std::string name, Transform* parent) {
 Entity& World::create_template(std::string name) {
   Entity& e = create(std::move(name));
   e.space_ = Space::Template;
-  e.active_in_hierarchy_ = false;
+  e.active_in_tree_ = false;
   return e;
 }
 
@@ -99,12 +99,12 @@ Entity& World::clone_tree(const Entity& src, Transform* parent, std::vector<std:
   Entity& e = create(src.name, parent);
   if (!parent) {
     e.space_ = Space::Template;  // held outside the scene until the clone is complete
-    e.active_in_hierarchy_ = false;
+    e.active_in_tree_ = false;
   }
   e.tag = src.tag;
   e.layer = src.layer;
-  e.active_self_ = src.active_self_;
-  e.active_in_hierarchy_ = false;
+  e.active_ = src.active_;
+  e.active_in_tree_ = false;
   e.transform_.local_pos_ = src.transform_.local_pos_;
   e.transform_.local_rot_ = src.transform_.local_rot_;
   e.transform_.local_scale_ = src.transform_.local_scale_;
@@ -148,13 +148,13 @@ void World::place_clone(Entity& root, Transform* parent) {
   }
 }
 
-Entity& World::instantiate(const Entity& source, Transform* parent) {
+Entity& World::clone(const Entity& source, Transform* parent) {
   Entity& root = clone_detached(source);
   place_clone(root, parent);
   return root;
 }
 
-Entity& World::instantiate(const Entity& source, Transform* parent, Vec3 local_position, const Quat& local_rotation) {
+Entity& World::clone(const Entity& source, Transform* parent, Vec3 local_position, const Quat& local_rotation) {
   Entity& root = clone_detached(source);
   root.transform_.local_pos_ = local_position;
   root.transform_.local_rot_ = local_rotation;
@@ -174,34 +174,34 @@ void World::destroy(Component& c) {
   destroy_components_.push_back(c.id());
 }
 
-void World::dont_destroy_on_load(Entity& e) {
+void World::keep_across_scenes(Entity& e) {
   if (e.transform_.parent_) e.transform_.set_parent(nullptr, true);
   e.space_ = Space::Persistent;
 }
 
 Entity* World::find(std::string_view name) const {
   for (Entity* e : entities_)
-    if (e && e->active_in_hierarchy_ && e->name == name) return e;
+    if (e && e->active_in_tree_ && e->name == name) return e;
   return nullptr;
 }
 
-Entity* World::find_with_tag(std::string_view tag) const {
+Entity* World::first_tagged(std::string_view tag) const {
   for (Entity* e : entities_)
-    if (e && e->active_in_hierarchy_ && e->tag == tag) return e;
+    if (e && e->active_in_tree_ && e->tag == tag) return e;
   return nullptr;
 }
 
-std::vector<Entity*> World::find_all_with_tag(std::string_view tag) const {
+std::vector<Entity*> World::all_tagged(std::string_view tag) const {
   std::vector<Entity*> out;
   for (Entity* e : entities_)
-    if (e && e->active_in_hierarchy_ && e->tag == tag) out.push_back(e);
+    if (e && e->active_in_tree_ && e->tag == tag) out.push_back(e);
   return out;
 }
 
 std::size_t World::active_entity_count() const {
   std::size_t n = 0;
   for (Entity* e : entities_)
-    if (e && e->active_in_hierarchy_) ++n;
+    if (e && e->active_in_tree_) ++n;
   return n;
 }
 
@@ -209,28 +209,28 @@ std::size_t World::active_entity_count() const {
 // Lifecycle
 
 void World::on_component_attached(Component& c) {
-  if (building_ || !c.entity_->active_in_hierarchy_ || !c.enabled_) return;
-  awake_component(c);
-  enable_component(c);
+  if (building_ || !c.entity_->active_in_tree_ || !c.enabled_) return;
+  create_component(c);
+  activate_component(c);
 }
 
 void World::on_component_enabled(Component& c) {
-  if (building_ || !c.entity_->active_in_hierarchy_) return;
-  awake_component(c);
-  enable_component(c);
+  if (building_ || !c.entity_->active_in_tree_) return;
+  create_component(c);
+  activate_component(c);
 }
 
-void World::awake_component(Component& c) {
-  if (c.awoken_) return;
-  c.awoken_ = true;
-  c.awake();
+void World::create_component(Component& c) {
+  if (c.created_) return;
+  c.created_ = true;
+  c.on_create();
 }
 
-void World::enable_component(Component& c) {
-  if (c.enable_notified_ || c.pending_destroy_ || !c.is_active_and_enabled()) return;
-  awake_component(c);
-  if (c.enable_notified_ || !c.is_active_and_enabled()) return;  // awake may have changed things
-  c.enable_notified_ = true;
+void World::activate_component(Component& c) {
+  if (c.activation_notified_ || c.pending_destroy_ || !c.is_active_and_enabled()) return;
+  create_component(c);
+  if (c.activation_notified_ || !c.is_active_and_enabled()) return;  // the creation hook may have changed things
+  c.activation_notified_ = true;
   if (c.ticks()) {
     c.tick_slot_ = ticking_.size();
     ticking_.push_back(&c);
@@ -239,19 +239,19 @@ void World::enable_component(Component& c) {
     c.start_queued_ = true;
     start_queue_.emplace_back(&c);
   }
-  c.on_enable();
+  c.on_activate();
 }
 
-void World::disable_component(Component& c, bool stop_sequences) {
-  if (!c.enable_notified_) return;
-  c.enable_notified_ = false;
+void World::deactivate_component(Component& c, bool stop_sequences) {
+  if (!c.activation_notified_) return;
+  c.activation_notified_ = false;
   if (c.tick_slot_ < ticking_.size() && ticking_[c.tick_slot_] == &c) {
     ticking_[c.tick_slot_] = nullptr;
     ++tick_holes_;
   }
   c.tick_slot_ = SIZE_MAX;
   if (stop_sequences) this->stop_sequences(c);
-  c.on_disable();
+  c.on_deactivate();
 }
 
 void World::collect_subtree(Entity& e, std::vector<Entity*>& out) {
@@ -261,20 +261,20 @@ void World::collect_subtree(Entity& e, std::vector<Entity*>& out) {
 
 void World::propagate_activation(Entity& e, bool was_active) {
   const Entity* parent = e.parent();
-  const bool now = e.active_self_ && (parent ? parent->active_in_hierarchy_ : e.space_ != Space::Template);
+  const bool now = e.active_ && (parent ? parent->active_in_tree_ : e.space_ != Space::Template);
   if (now == was_active) return;
 
   // Flip the flags of every entity whose state changes, parents before children.
   const std::size_t base = scratch_.size();
   scratch_.push_back(&e);
-  e.active_in_hierarchy_ = now;
+  e.active_in_tree_ = now;
   for (std::size_t i = base; i < scratch_.size(); ++i) {
     Entity* cur = scratch_[i];
     for (Transform* ch : cur->transform_.children()) {
       Entity& ce = ch->entity();
-      const bool child_now = ce.active_self_ && now;
-      if (ce.active_in_hierarchy_ != child_now) {
-        ce.active_in_hierarchy_ = child_now;
+      const bool child_now = ce.active_ && now;
+      if (ce.active_in_tree_ != child_now) {
+        ce.active_in_tree_ = child_now;
         scratch_.push_back(&ce);
       }
     }
@@ -287,19 +287,19 @@ void World::propagate_activation(Entity& e, bool was_active) {
         Entity* cur = scratch_[i];
         for (std::size_t k = 0; k < cur->components_.size(); ++k) {
           Component& c = *cur->components_[k];
-          if (cur->active_in_hierarchy_ && c.enabled_) awake_component(c);
+          if (cur->active_in_tree_ && c.enabled_) create_component(c);
         }
       }
       for (std::size_t i = base; i < scratch_.size(); ++i) {
         Entity* cur = scratch_[i];
-        for (std::size_t k = 0; k < cur->components_.size(); ++k) enable_component(*cur->components_[k]);
+        for (std::size_t k = 0; k < cur->components_.size(); ++k) activate_component(*cur->components_[k]);
       }
     } else {
       for (std::size_t i = base; i < scratch_.size(); ++i) {
         Entity* cur = scratch_[i];
         for (std::size_t k = 0; k < cur->components_.size(); ++k) {
           Component& c = *cur->components_[k];
-          if (!cur->active_in_hierarchy_) disable_component(c, true);
+          if (!cur->active_in_tree_) deactivate_component(c, true);
         }
       }
     }
@@ -307,17 +307,17 @@ void World::propagate_activation(Entity& e, bool was_active) {
   scratch_.resize(base);
 }
 
-void World::run_awake_and_enable(Entity& root) {
+void World::run_create_and_activate(Entity& root) {
   const std::size_t base = scratch_.size();
   collect_subtree(root, scratch_);
   for (std::size_t i = base; i < scratch_.size(); ++i) {
     Entity* cur = scratch_[i];
     for (std::size_t k = 0; k < cur->components_.size(); ++k)
-      if (cur->active_in_hierarchy_ && cur->components_[k]->enabled_) awake_component(*cur->components_[k]);
+      if (cur->active_in_tree_ && cur->components_[k]->enabled_) create_component(*cur->components_[k]);
   }
   for (std::size_t i = base; i < scratch_.size(); ++i) {
     Entity* cur = scratch_[i];
-    for (std::size_t k = 0; k < cur->components_.size(); ++k) enable_component(*cur->components_[k]);
+    for (std::size_t k = 0; k < cur->components_.size(); ++k) activate_component(*cur->components_[k]);
   }
   scratch_.resize(base);
 }
@@ -361,7 +361,7 @@ void World::run_ticks() {
 // Destruction
 
 void World::finish_component(Component& c) {
-  if (c.awoken_ && !c.destroyed_notified_) {
+  if (c.created_ && !c.destroyed_notified_) {
     c.destroyed_notified_ = true;
     c.on_destroy();
   }
@@ -369,8 +369,8 @@ void World::finish_component(Component& c) {
 }
 
 void World::destroy_now(Entity& e) {
-  if (e.active_in_hierarchy_) {
-    e.active_self_ = false;
+  if (e.active_in_tree_) {
+    e.active_ = false;
     propagate_activation(e, true);
   }
   std::vector<Entity*> tree;
@@ -405,7 +405,7 @@ void World::run_destruction() {
       Component* c = static_cast<Component*>(registry::find(id));
       if (!c) continue;
       Entity& owner = *c->entity_;
-      disable_component(*c, true);
+      deactivate_component(*c, true);
       finish_component(*c);
       if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c) {
         ticking_[c->tick_slot_] = nullptr;
@@ -507,7 +507,7 @@ void World::apply_scene_change() {
     if (e && !e->transform_.parent_ && e->space_ != Space::Template) new_roots.emplace_back(e);
   }
   for (auto& r : new_roots)
-    if (Entity* e = r.get()) run_awake_and_enable(*e);
+    if (Entity* e = r.get()) run_create_and_activate(*e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -610,7 +610,7 @@ long long frame_count() { return World::current() ? World::current()->time().fra
 void World::start_sequence(Component& c, Sequence seq) {
   Sequence::Handle h = seq.release();
   if (!h) return;
-  if (!c.entity_ || !c.entity_->active_in_hierarchy_ || c.pending_destroy_) {
+  if (!c.entity_ || !c.entity_->active_in_tree_ || c.pending_destroy_) {
     h.destroy();  // sequences run only on active entities
     return;
   }
@@ -656,7 +656,7 @@ void World::run_sequences() {
     if (sequences_[i].dead) continue;
     Component* c = sequences_[i].owner.get();
     Sequence::Handle h = sequences_[i].handle;
-    if (!c || !c->entity_->active_in_hierarchy_) {
+    if (!c || !c->entity_->active_in_tree_) {
       h.destroy();
       sequences_[i].handle = {};
       sequences_[i].dead = true;

@@ -86,23 +86,23 @@ public:
   // hierarchy point into the clone. The clone is placed under `parent` (scene root when null)
   // at the source's local transform, and its components are created and activated at once when
   // it is active in the hierarchy.
-  Entity& instantiate(const Entity& source, Transform* parent = nullptr);
+  Entity& clone(const Entity& source, Transform* parent = nullptr);
   // The same, with the clone's local position and rotation set before its hooks run.
-  Entity& instantiate(const Entity& source, Transform* parent, Vec3 local_position, const Quat& local_rotation);
+  Entity& clone(const Entity& source, Transform* parent, Vec3 local_position, const Quat& local_rotation);
   // Deferred to the end of the frame (frame step 8).
   void destroy(Entity& e);
   void destroy(Component& c);
   // Moves `e` to the root and keeps it across scene changes.
-  void dont_destroy_on_load(Entity& e);
+  void keep_across_scenes(Entity& e);
 
   // Active entities only, in creation order.
   Entity* find(std::string_view name) const;
-  Entity* find_with_tag(std::string_view tag) const;
-  std::vector<Entity*> find_all_with_tag(std::string_view tag) const;
+  Entity* first_tagged(std::string_view tag) const;
+  std::vector<Entity*> all_tagged(std::string_view tag) const;
   template <class T>
   T* find_component() const {
     for (Entity* e : entities_)
-      if (e && e->active_in_hierarchy())
+      if (e && e->active_in_tree())
         if (T* t = e->get<T>()) return t;
     return nullptr;
   }
@@ -204,12 +204,12 @@ private:
   Entity& clone_detached(const Entity& source);
   void place_clone(Entity& root, Transform* parent);
   Entity& clone_tree(const Entity& src, Transform* parent, std::vector<std::pair<ObjectId, ObjectId>>& map);
-  void run_awake_and_enable(Entity& root);  // after a scene build or a clone
+  void run_create_and_activate(Entity& root);  // after a scene build or a clone
   void on_component_attached(Component& c);
   void on_component_enabled(Component& c);
-  void awake_component(Component& c);
-  void enable_component(Component& c);
-  void disable_component(Component& c, bool stop_sequences);
+  void create_component(Component& c);
+  void activate_component(Component& c);
+  void deactivate_component(Component& c, bool stop_sequences);
   void propagate_activation(Entity& e, bool was_active);
   void collect_subtree(Entity& e, std::vector<Entity*>& out);
   void run_starts();

@@ -13,7 +13,7 @@ float BulletEmitter::angle_towards(Vec3 from, Vec3 to) {
 }
 
 void BulletEmitter::begin() {
-  if (running_ || !entity().active_in_hierarchy()) return;
+  if (running_ || !entity().active_in_tree()) return;
   running_ = true;
   start_sequence(run());
 }
@@ -55,7 +55,7 @@ void BulletEmitter::fire(const BulletPattern& p, int) {
     case BulletPattern::Kind::Aimed: {
       float centre = p.angle;
       if (p.kind == BulletPattern::Kind::Aimed) {
-        Entity* target = world().find_with_tag(target_tag);
+        Entity* target = world().first_tagged(target_tag);
         if (!target) return;  // nothing to aim at: this shot ends here
         centre = angle_towards(transform().position(), target->transform().position());
       }
@@ -81,7 +81,7 @@ void BulletEmitter::shoot(const BulletPattern& p, float angle) {
   const Quat rot = rotation_for(angle);
   Entity* b = spawner ? spawner(*tpl, at, rot, p.speed) : nullptr;
   if (!spawner) {
-    b = &world().instantiate(*tpl, nullptr, at, rot);
+    b = &world().clone(*tpl, nullptr, at, rot);
   }
   if (!b) return;
   b->tag = bullet_tag;

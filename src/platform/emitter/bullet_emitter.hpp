@@ -34,7 +34,7 @@ struct BulletPattern {
   float pause_after = 0.f; // seconds before the next pattern of the list
 };
 
-class BulletEmitter : public Behaviour<BulletEmitter> {
+class BulletEmitter : public ComponentOf<BulletEmitter> {
 public:
   // Makes one bullet: template, world position, rotation, speed (0: the template's own).
   // The game points this at its object pool; by default bullets are plain clones.
@@ -55,7 +55,7 @@ public:
   static Quat rotation_for(float angle_deg) { return euler_z(angle_deg); }
   static float angle_towards(Vec3 from, Vec3 to);
 
-  void on_disable() override { running_ = false; }
+  void on_deactivate() override { running_ = false; }
 
 private:
   Sequence run();

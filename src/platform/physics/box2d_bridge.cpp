@@ -103,7 +103,7 @@ std::uint32_t Physics::Impl::new_body(Entity& e) {
 void Physics::Impl::release_body(std::uint32_t i) {
   BodyRec& b = bodies[i];
   if (b.rb) {
-    b.rb->body_ = Rigidbody::kNone;
+    b.rb->body_ = Body::kNone;
     b.rb->physics_ = nullptr;
   }
   if (b.dyn) world.DestroyBody(b.dyn);
@@ -123,7 +123,7 @@ std::uint32_t Physics::Impl::find_body(const Entity& e) const {
   for (const auto& up : e.components()) {
     if (const auto* c = dynamic_cast<const Collider*>(up.get()); c && c->slot_ != kNone && c->physics_ == &owner)
       return shapes[c->slot_].body;
-    if (const auto* r = dynamic_cast<const Rigidbody*>(up.get()); r && r->body_ != kNone && r->physics_ == &owner)
+    if (const auto* r = dynamic_cast<const Body*>(up.get()); r && r->body_ != kNone && r->physics_ == &owner)
       return r->body_;
   }
   return kNone;
@@ -249,7 +249,7 @@ void Physics::Impl::set_mode(std::uint32_t bi, Mode m) {
   update_dyn_layers(bi);
 }
 
-void Physics::Impl::bind(std::uint32_t bi, Rigidbody& rb) {
+void Physics::Impl::bind(std::uint32_t bi, Body& rb) {
   BodyRec& b = bodies[bi];
   b.rb = &rb;
   rb.body_ = bi;

@@ -37,9 +37,9 @@ void Physics::Impl::deliver_side(const Event& e, bool self_is_a) {
     if (!c.is_active_and_enabled()) continue;
     Collider& o = *shapes[other].collider;
     if (e.enter)
-      c.on_trigger_enter(o);
+      c.on_overlap_begin(o);
     else
-      c.on_trigger_exit(o);
+      c.on_overlap_end(o);
   }
 }
 

@@ -22,7 +22,7 @@ Physics::~Physics() {
     }
   for (auto& b : impl_->bodies)
     if (b.rb) {
-      b.rb->body_ = Rigidbody::kNone;
+      b.rb->body_ = Body::kNone;
       b.rb->physics_ = nullptr;
     }
   if (world_) world_->remove_stage(this);
@@ -95,7 +95,7 @@ void Physics::place(Collider& c) {
   Entity& e = c.entity();
   b2CircleShape circle;
   b2PolygonShape poly;
-  const b2Shape* shape = im.build_shape(c, e.transform().lossy_scale(), circle, poly);
+  const b2Shape* shape = im.build_shape(c, e.transform().world_scale(), circle, poly);
   if (!shape) {
     c.physics_ = nullptr;
     std::fprintf(stderr, "[warn] a collider on \"%s\" has no valid shape; it takes no part in physics\n", e.name.c_str());
@@ -165,19 +165,19 @@ void Physics::remove(Collider& c) {
   if (b.mode == Mode::Simulated) im.update_mass(b);
 }
 
-void Physics::attach(Rigidbody& rb) {
-  if (rb.body_ != Rigidbody::kNone) return;  // bound when a collider of its entity entered
+void Physics::attach(Body& rb) {
+  if (rb.body_ != Body::kNone) return;  // bound when a collider of its entity entered
   Impl& im = *impl_;
   std::uint32_t bi = im.find_body(rb.entity());
   if (bi == kNone) bi = im.new_body(rb.entity());
   im.bind(bi, rb);
 }
 
-void Physics::detach(Rigidbody& rb) {
+void Physics::detach(Body& rb) {
   const std::uint32_t bi = rb.body_;
-  if (bi == Rigidbody::kNone) return;
+  if (bi == Body::kNone) return;
   Impl& im = *impl_;
-  rb.body_ = Rigidbody::kNone;
+  rb.body_ = Body::kNone;
   rb.physics_ = nullptr;
   Impl::BodyRec& b = im.bodies[bi];
   b.rb = nullptr;
@@ -188,8 +188,8 @@ void Physics::detach(Rigidbody& rb) {
   im.set_mode(bi, Mode::Carried);
 }
 
-void Physics::update_mode(Rigidbody& rb) {
-  if (rb.body_ == Rigidbody::kNone) return;
+void Physics::update_mode(Body& rb) {
+  if (rb.body_ == Body::kNone) return;
   Impl& im = *impl_;
   const Vec2 v = velocity_of(rb);
   const float w = im.bodies[rb.body_].dyn ? im.bodies[rb.body_].dyn->GetAngularVelocity() : 0.f;
@@ -197,31 +197,31 @@ void Physics::update_mode(Rigidbody& rb) {
   im.set_velocities(im.bodies[rb.body_], v, w);  // a change of kind keeps the motion
 }
 
-void Physics::update_gravity_scale(Rigidbody& rb) {
-  if (rb.body_ == Rigidbody::kNone) return;
+void Physics::update_gravity_scale(Body& rb) {
+  if (rb.body_ == Body::kNone) return;
   Impl::BodyRec& b = impl_->bodies[rb.body_];
   if (b.dyn && b.mode == Mode::Simulated) b.dyn->SetGravityScale(rb.gravity_scale_);
 }
 
-Vec2 Physics::velocity_of(const Rigidbody& rb) const {
+Vec2 Physics::velocity_of(const Body& rb) const {
   const Impl::BodyRec& b = impl_->bodies[rb.body_];
   const b2Body* body = b.dyn ? b.dyn : b.kin;
   return body ? from_b2(body->GetLinearVelocity()) : rb.velocity_;
 }
 
-float Physics::angular_velocity_of(const Rigidbody& rb) const {
+float Physics::angular_velocity_of(const Body& rb) const {
   const Impl::BodyRec& b = impl_->bodies[rb.body_];
   const b2Body* body = b.dyn ? b.dyn : b.kin;
   return body ? body->GetAngularVelocity() / kRadPerDeg : rb.angular_velocity_;
 }
 
-void Physics::set_linear_velocity_of(Rigidbody& rb, Vec2 v) {
+void Physics::set_linear_velocity_of(Body& rb, Vec2 v) {
   Impl::BodyRec& b = impl_->bodies[rb.body_];
   for (b2Body* body : {b.dyn, b.kin})
     if (body) body->SetLinearVelocity(to_b2(v));
 }
 
-void Physics::set_angular_velocity_of(Rigidbody& rb, float degrees_per_second) {
+void Physics::set_angular_velocity_of(Body& rb, float degrees_per_second) {
   Impl::BodyRec& b = impl_->bodies[rb.body_];
   for (b2Body* body : {b.dyn, b.kin})
     if (body) body->SetAngularVelocity(degrees_per_second * kRadPerDeg);
@@ -236,9 +236,9 @@ Collider::~Collider() {
   if (physics_) physics_->remove(*this);
 }
 
-void Collider::on_enable() { Physics::of(world()).add(*this); }
+void Collider::on_activate() { Physics::of(world()).add(*this); }
 
-void Collider::on_disable() {
+void Collider::on_deactivate() {
   if (physics_) physics_->remove(*this);
 }
 
@@ -250,58 +250,58 @@ void Collider::refresh() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Rigidbody
+// Body
 
-Rigidbody::Rigidbody(const Rigidbody& o)
-    : Behaviour<Rigidbody>(o),
+Body::Body(const Body& o)
+    : ComponentOf<Body>(o),
       mass(o.mass),
       velocity_(o.velocity_),
       angular_velocity_(o.angular_velocity_),
       gravity_scale_(o.gravity_scale_),
       kinematic_(o.kinematic_) {}
 
-Rigidbody::~Rigidbody() {
+Body::~Body() {
   if (physics_) physics_->detach(*this);
 }
 
-void Rigidbody::on_enable() { Physics::of(world()).attach(*this); }
+void Body::on_activate() { Physics::of(world()).attach(*this); }
 
-void Rigidbody::on_disable() {
+void Body::on_deactivate() {
   if (physics_) physics_->detach(*this);
   velocity_ = Vec2{0.f};
   angular_velocity_ = 0.f;
   force_ = Vec2{0.f};
 }
 
-void Rigidbody::set_kinematic(bool kinematic) {
+void Body::set_kinematic(bool kinematic) {
   if (kinematic_ == kinematic) return;
   kinematic_ = kinematic;
   if (physics_) physics_->update_mode(*this);
 }
 
-void Rigidbody::set_gravity_scale(float scale) {
+void Body::set_gravity_scale(float scale) {
   if (!std::isfinite(scale)) return;
   gravity_scale_ = scale;
   if (physics_) physics_->update_gravity_scale(*this);
 }
 
-Vec2 Rigidbody::velocity() const { return physics_ ? physics_->velocity_of(*this) : velocity_; }
+Vec2 Body::velocity() const { return physics_ ? physics_->velocity_of(*this) : velocity_; }
 
-void Rigidbody::set_velocity(Vec2 v) {
+void Body::set_velocity(Vec2 v) {
   if (!finite(v)) return;
   velocity_ = v;
   if (physics_) physics_->set_linear_velocity_of(*this, v);
 }
 
-float Rigidbody::angular_velocity() const { return physics_ ? physics_->angular_velocity_of(*this) : angular_velocity_; }
+float Body::angular_velocity() const { return physics_ ? physics_->angular_velocity_of(*this) : angular_velocity_; }
 
-void Rigidbody::set_angular_velocity(float degrees_per_second) {
+void Body::set_angular_velocity(float degrees_per_second) {
   if (!std::isfinite(degrees_per_second)) return;
   angular_velocity_ = degrees_per_second;
   if (physics_) physics_->set_angular_velocity_of(*this, degrees_per_second);
 }
 
-void Rigidbody::add_force(Vec2 force) {
+void Body::add_force(Vec2 force) {
   if (finite(force)) force_ += force;
 }
 

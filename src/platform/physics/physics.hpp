@@ -2,7 +2,7 @@
 //
 // The simulation is Box2D, kept entirely inside this folder's sources: nothing here names a Box2D type.
 //
-// Body rule. An entity whose Rigidbody is active and enabled is driven by the physics step: the
+// Body rule. An entity whose Body is active and enabled is driven by the physics step: the
 // step moves it (a dynamic body by its velocity, gravity, forces and collisions; a kinematic one
 // by its velocity and angular velocity only) and writes its transform. Every other entity with
 // colliders is carried: its shapes follow its transform, which code or tweens move. Either way,
@@ -10,8 +10,8 @@
 // teleport that keeps its velocity).
 //
 // Contacts. Every pair of colliders on two different entities, at least one of them a trigger,
-// on layers that collide, reports on_trigger_enter when they start to overlap and
-// on_trigger_exit when they stop, to every active and enabled component of both entities. The
+// on layers that collide, reports on_overlap_begin when they start to overlap and
+// on_overlap_end when they stop, to every active and enabled component of both entities. The
 // events are gathered during the step and delivered after it, so a handler may deactivate,
 // destroy, re-parent or give back either entity. A collider that leaves the world (disabled,
 // entity deactivated or destroyed) ends its contacts silently: neither side hears of them
@@ -37,7 +37,7 @@
 namespace sd {
 
 class Physics;
-class Rigidbody;
+class Body;
 
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
@@ -61,8 +61,8 @@ public:
   // still overlap are reported as entering anew).
   void refresh();
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
 
 protected:
   Collider() = default;
@@ -76,13 +76,13 @@ private:
   Physics* physics_ = nullptr;
 };
 
-class CircleCollider final : public Behaviour<CircleCollider, Collider> {
+class CircleCollider final : public ComponentOf<CircleCollider, Collider> {
 public:
   float radius = 0.5f;  // scaled by the larger of the entity's x and y scale
   Shape shape() const override { return Shape::Circle; }
 };
 
-class BoxCollider final : public Behaviour<BoxCollider, Collider> {
+class BoxCollider final : public ComponentOf<BoxCollider, Collider> {
 public:
   Vec2 size{1.f, 1.f};  // full width and height, scaled by the entity's x and y scale
   Shape shape() const override { return Shape::Box; }
@@ -90,7 +90,7 @@ public:
 
 // The convex hull of its points, which must have 3 to 8 corners and some area; any other set
 // of points makes no shape (with a warning on standard error).
-class PolygonCollider final : public Behaviour<PolygonCollider, Collider> {
+class PolygonCollider final : public ComponentOf<PolygonCollider, Collider> {
 public:
   std::vector<Vec2> points;  // in the entity's own axes, before scaling; the offset is added
   Shape shape() const override { return Shape::Polygon; }
@@ -98,17 +98,17 @@ public:
 
 // A body driven by the physics step (see the body rule above). Velocity and the other state can
 // be set at any time; while the body is not in the world they wait for it. Disabling or
-// deactivating a Rigidbody brings it to rest (velocity, angular velocity and a pending force are
+// deactivating a Body brings it to rest (velocity, angular velocity and a pending force are
 // cleared), so a pooled clone starts every use at rest.
-class Rigidbody final : public Behaviour<Rigidbody> {
+class Body final : public ComponentOf<Body> {
 public:
   // Spread over the entity's shapes; read when the body enters the world or its shapes change.
   // A mass that is not a positive number counts as 1.
   float mass = 1.f;
 
-  Rigidbody() = default;
-  Rigidbody(const Rigidbody& o);
-  ~Rigidbody() override;
+  Body() = default;
+  Body(const Body& o);
+  ~Body() override;
 
   bool is_kinematic() const { return kinematic_; }
   void set_kinematic(bool kinematic);
@@ -124,8 +124,8 @@ public:
   // bodies.
   void add_force(Vec2 force);
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
 
 private:
   friend class Physics;
@@ -191,21 +191,21 @@ public:
 
 private:
   friend class Collider;
-  friend class Rigidbody;
+  friend class Body;
   struct Impl;
 
   void add(Collider& c);
   void remove(Collider& c);
   void place(Collider& c);
   void place_pending() const;
-  void attach(Rigidbody& rb);
-  void detach(Rigidbody& rb);
-  void update_mode(Rigidbody& rb);
-  void update_gravity_scale(Rigidbody& rb);
-  Vec2 velocity_of(const Rigidbody& rb) const;
-  float angular_velocity_of(const Rigidbody& rb) const;
-  void set_linear_velocity_of(Rigidbody& rb, Vec2 v);
-  void set_angular_velocity_of(Rigidbody& rb, float degrees_per_second);
+  void attach(Body& rb);
+  void detach(Body& rb);
+  void update_mode(Body& rb);
+  void update_gravity_scale(Body& rb);
+  Vec2 velocity_of(const Body& rb) const;
+  float angular_velocity_of(const Body& rb) const;
+  void set_linear_velocity_of(Body& rb, Vec2 v);
+  void set_angular_velocity_of(Body& rb, float degrees_per_second);
 
   std::unique_ptr<Impl> impl_;
   World* world_ = nullptr;

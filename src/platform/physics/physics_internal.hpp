@@ -1,7 +1,7 @@
 #pragma once
 
 // The physics facility over Box2D. Only the files in this folder include Box2D:
-//   physics.cpp       the facility's surface: Physics, Collider and Rigidbody
+//   physics.cpp       the facility's surface: Physics, Collider and Body
 //   box2d_bridge.cpp  our records of bodies and shapes, and the Box2D bodies made for them
 //   contacts.cpp      the layer filter, and contact events recorded in the step, delivered after
 //   queries.cpp       ray casts and counts
@@ -19,14 +19,14 @@
 // Two triggers therefore always meet (at least one sits on a dynamic body), and two solid shapes
 // of entities that are not simulated never do, which is what both sides want.
 //
-// Resting bodies. Every awake dynamic or kinematic body is an island of its own in Box2D's solver,
+// Resting bodies. Every dynamic or kinematic body that is not asleep is an island of its own in Box2D's solver,
 // with a fixed cost per step, and carried entities never need solving (they do not move in the
 // step). So the dyn body of a carried entity is put to sleep where that loses no contact. Box2D
-// updates a contact only while one of its bodies is awake and not static, and never wakes a body
+// updates a contact only while one of its bodies is not asleep and not static, and never wakes a body
 // for a sensor contact; so before each step we pick a set of resting layers of which no two meet
 // (and none meets itself), weighted by how many carried bodies each holds, and a carried entity's
 // dyn body sleeps while all of its shapes are on resting layers. Every pair that may meet then has
-// an awake side at each step. Sleeping bodies still follow their entities (the pose is set on
+// a side that is not asleep at each step. Sleeping bodies still follow their entities (the pose is set on
 // them) and stay in the broad phase and the ray test.
 //
 // Swarm layers (swarm.cpp). The trigger circles on a layer declared a swarm are not Box2D fixtures:
@@ -95,7 +95,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   };
   struct BodyRec {
     Entity* entity = nullptr;
-    Rigidbody* rb = nullptr;  // the entity's bound Rigidbody, if any
+    Body* rb = nullptr;  // the entity's bound Body, if any
     b2Body* dyn = nullptr;
     b2Body* kin = nullptr;
     Mode mode = Mode::Carried;
@@ -251,7 +251,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
 
   b2Fixture* make_fixture(b2Body* host, const b2Shape& shape, bool sensor, std::uint32_t si);
 
-  // A simulated body gets the Rigidbody's mass spread over its shapes by area; every other
+  // A simulated body gets the Body's mass spread over its shapes by area; every other
   // dynamic body keeps mass 1 at its origin, so a given angular velocity turns it about the
   // entity's position.
   void update_mass(BodyRec& b);
@@ -261,7 +261,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   // Puts solid shapes on the body their mode wants, sets gravity and mass.
   void set_mode(std::uint32_t bi, Mode m);
 
-  void bind(std::uint32_t bi, Rigidbody& rb);
+  void bind(std::uint32_t bi, Body& rb);
 
   // --- Shapes ------------------------------------------------------------------------------
 

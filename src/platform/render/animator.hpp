@@ -49,7 +49,7 @@ struct AnimatorController {
 // Plays a controller on the sprite renderer of its entity. Game time drives it, so it stands
 // still at time scale 0. Entering a state first restores the sprite and colour the renderer had
 // when the animator started, then the state's own frames and tint apply.
-class Animator : public Behaviour<Animator> {
+class Animator : public ComponentOf<Animator> {
 public:
   std::shared_ptr<const AnimatorController> controller;
   float speed = 1.f;

@@ -7,7 +7,7 @@ Ref<Camera> g_main;
 
 Camera* Camera::main() { return g_main.get(); }
 
-void Camera::awake() { g_main = this; }
+void Camera::on_create() { g_main = this; }
 
 Vec2 Camera::view_size() const {
   const Screen* s = world().find_service<Screen>();

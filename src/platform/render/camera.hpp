@@ -14,13 +14,13 @@ public:
 };
 
 // Orthographic camera looking down -z at the plane z = 0, centred on its entity's position.
-class Camera : public Behaviour<Camera> {
+class Camera : public ComponentOf<Camera> {
 public:
   float orthographic_size = 5.f;  // half-height of the view in world units
   float aspect = 9.f / 16.f;      // width / height of the view
 
   static Camera* main();  // the camera made current last, if it still exists
-  void awake() override;
+  void on_create() override;
 
   float half_height() const { return orthographic_size; }
   float half_width() const { return orthographic_size * aspect; }

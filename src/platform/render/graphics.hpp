@@ -125,15 +125,15 @@ enum class BlendMode : std::uint8_t {
 // and tiling, a tint and a blend mode. Renderers share a material until they ask for their own.
 struct Material {
   std::string name;
-  std::shared_ptr<Texture> main_texture;
-  Vec2 main_texture_offset{0.f};
-  Vec2 main_texture_scale{1.f};
+  std::shared_ptr<Texture> texture;
+  Vec2 texture_offset{0.f};
+  Vec2 texture_scale{1.f};
   Color color = Color::white();
   BlendMode blend = BlendMode::Alpha;
 
   static std::shared_ptr<Material> make(std::shared_ptr<Texture> texture = nullptr, BlendMode blend = BlendMode::Alpha) {
     auto m = std::make_shared<Material>();
-    m->main_texture = std::move(texture);
+    m->texture = std::move(texture);
     m->blend = blend;
     return m;
   }

@@ -37,7 +37,7 @@ Projection Projection::of(const Camera& camera, int view_w, int view_h) {
 // Renderer
 
 Renderer::Renderer(const Renderer& o)
-    : Component(o), sorting_order(o.sorting_order), shared_material(o.own_material_ ? o.own_material_ : o.shared_material) {}
+    : Component(o), draw_order(o.draw_order), shared_material(o.own_material_ ? o.own_material_ : o.shared_material) {}
 
 Material& Renderer::material() {
   if (!own_material_) own_material_ = shared_material ? std::make_shared<Material>(*shared_material) : std::make_shared<Material>();
@@ -61,7 +61,7 @@ struct UvSpan {
 // corners under a material's offset and tiling. The offset counts the way texture offsets do:
 // +y samples what lies above, so the picture slides down the quad.
 UvSpan material_span(const Material& m, float u_repeats = 1.f, float v_repeats = 1.f) {
-  const Vec2 off = m.main_texture_offset, sc = m.main_texture_scale;
+  const Vec2 off = m.texture_offset, sc = m.texture_scale;
   return {{off.x, 1.f - off.y - v_repeats * sc.y}, {off.x + u_repeats * sc.x, 1.f - off.y}};
 }
 
@@ -105,7 +105,7 @@ void SpriteRenderer::emit(const Projection& proj, DrawList& out) const {
 
 const Texture* QuadRenderer::sort_texture() const {
   const Material* m = active_material();
-  return m ? m->main_texture.get() : nullptr;
+  return m ? m->texture.get() : nullptr;
 }
 
 void QuadRenderer::emit(const Projection& proj, DrawList& out) const {
@@ -117,7 +117,7 @@ void QuadRenderer::emit(const Projection& proj, DrawList& out) const {
   const UvSpan uv = mat ? material_span(*mat) : UvSpan{{0.f, 0.f}, {1.f, 1.f}};
   const Vec2 tl = uv.tl, br = uv.br;
   static const std::shared_ptr<Texture> none;
-  const std::shared_ptr<Texture>& tex = mat ? mat->main_texture : none;
+  const std::shared_ptr<Texture>& tex = mat ? mat->texture : none;
   out.wrapped_quad(state_for(&tex), pos, tl, br, tint(color, mat));
 }
 
@@ -133,7 +133,7 @@ Vec3 LineRenderer::get_position(int index) const {
 
 const Texture* LineRenderer::sort_texture() const {
   const Material* m = active_material();
-  return m ? m->main_texture.get() : nullptr;
+  return m ? m->texture.get() : nullptr;
 }
 
 void LineRenderer::emit(const Projection& proj, DrawList& out) const {
@@ -151,10 +151,10 @@ void LineRenderer::emit(const Projection& proj, DrawList& out) const {
   const Vec3 ha = n * (start_width * 0.5f), hb = n * (end_width * 0.5f);
   const Material* mat = active_material();
   const float avg_width = std::max(1e-6f, (start_width + end_width) * 0.5f);
-  const float repeats = texture_mode == LineTextureMode::Tile ? len / avg_width : 1.f;
+  const float repeats = texture_mode == StripTexture::Tile ? len / avg_width : 1.f;
   Vec2 pos[4];
   UvSpan uv;
-  if (texture_axis == LineTextureAxis::AlongX) {
+  if (texture_axis == StripAxis::AlongX) {
     // Top-left = start left, top-right = end left, bottom-right = end right, bottom-left =
     // start right: the picture's x runs from start to end.
     pos[0] = proj.to_pixels(a + ha);
@@ -172,7 +172,7 @@ void LineRenderer::emit(const Projection& proj, DrawList& out) const {
   }
   const Vec2 tl = uv.tl, br = uv.br;
   static const std::shared_ptr<Texture> none;
-  const std::shared_ptr<Texture>& tex = mat ? mat->main_texture : none;
+  const std::shared_ptr<Texture>& tex = mat ? mat->texture : none;
   const Color c = lerp(start_color, end_color, 0.5f);
   if (start_color == end_color) {
     out.wrapped_quad(state_for(&tex), pos, tl, br, tint(c, mat));

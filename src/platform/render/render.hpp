@@ -3,7 +3,7 @@
 //
 // Every renderer is drawn with its entity's full 3D transform, projected orthographically onto
 // the view: a sprite turned about x or y is drawn foreshortened, one seen edge-on vanishes.
-// Order: lower `sorting_order` first; among equal orders, lower z first (the camera looks down
+// Order: lower `draw_order` first; among equal orders, lower z first (the camera looks down
 // -z, so larger z is nearer); then by texture, so that equal-order sprites of one texture draw
 // in one call; then in entity creation order. Content gives sprites different orders wherever
 // their overlap matters.
@@ -49,7 +49,7 @@ struct Projection {
 
 class Renderer : public Component {
 public:
-  int sorting_order = 0;
+  int draw_order = 0;
   // The material this renderer shares with others. material() gives it one of its own first.
   std::shared_ptr<Material> shared_material;
 
@@ -80,7 +80,7 @@ private:
 };
 
 // A sprite with a tint, flips and its material's blend mode and texture offset.
-class SpriteRenderer : public Behaviour<SpriteRenderer, Renderer> {
+class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {
 public:
   std::shared_ptr<const Sprite> sprite;
   Color color = Color::white();
@@ -95,7 +95,7 @@ public:
 
 // A textured quad that shows its material's main texture, `size` world units large (scaled by
 // the transform), centred on the entity: scrolling backgrounds.
-class QuadRenderer : public Behaviour<QuadRenderer, Renderer> {
+class QuadRenderer : public ComponentOf<QuadRenderer, Renderer> {
 public:
   Vec2 size{1.f, 1.f};
   Color color = Color::white();
@@ -104,20 +104,20 @@ public:
   const Texture* sort_texture() const override;
 };
 
-enum class LineTextureMode : std::uint8_t {
+enum class StripTexture : std::uint8_t {
   Stretch,  // the texture's width spans the line once
   Tile,     // repeats every `width` world units along the line
 };
 
 // Which way a line's texture lies on it.
-enum class LineTextureAxis : std::uint8_t {
+enum class StripAxis : std::uint8_t {
   AlongX,  // the picture's width runs from point 0 to point 1, its height across the line
   AlongY,  // the picture's height runs along the line, its bottom at point 0 (vertical strips)
 };
 
 // A straight textured band between two points; the material's offset and scale apply, the
 // offset's first number to the picture's x and the second to its y whichever way it lies.
-class LineRenderer : public Behaviour<LineRenderer, Renderer> {
+class LineRenderer : public ComponentOf<LineRenderer, Renderer> {
 public:
   static constexpr int kPositionCount = 2;
   bool use_world_space = true;  // false: points are in the entity's local space
@@ -125,8 +125,8 @@ public:
   float end_width = 0.1f;
   Color start_color = Color::white();
   Color end_color = Color::white();
-  LineTextureMode texture_mode = LineTextureMode::Stretch;
-  LineTextureAxis texture_axis = LineTextureAxis::AlongX;
+  StripTexture texture_mode = StripTexture::Stretch;
+  StripAxis texture_axis = StripAxis::AlongX;
 
   int position_count() const { return kPositionCount; }
   // Out-of-range indexes are ignored (set) or read as the origin (get).

@@ -8,9 +8,9 @@ using namespace detail;
 
 // Button
 
-void Button::on_enable() { interface_changed(world()); }
+void Button::on_activate() { interface_changed(world()); }
 
-void Button::on_disable() {
+void Button::on_deactivate() {
   pressed_ = false;
   hovered_ = false;
   interface_changed(world());

@@ -44,7 +44,7 @@ Graphic* UiSystem::raycast(World& world, Vec2 at) {
     const auto& comps = it->entity->components();
     for (auto c = comps.rbegin(); c != comps.rend(); ++c) {
       auto* g = dynamic_cast<Graphic*>(c->get());
-      if (!g || !g->enabled() || !g->raycast_target) continue;
+      if (!g || !g->enabled() || !g->catches_pointer) continue;
       glm::mat4 inv;
       if (!invert(it->layout, inv)) continue;
       if (it->rect.contains(apply(inv, at))) return g;
@@ -64,7 +64,7 @@ namespace {
 const Text* first_text(const Entity& e) {
   if (const Text* t = e.get<Text>(); t && t->enabled() && !t->text.empty()) return t;
   for (const Transform* c : e.transform().children()) {
-    if (!c->entity().active_in_hierarchy()) continue;
+    if (!c->entity().active_in_tree()) continue;
     if (const Text* t = first_text(c->entity())) return t;
   }
   return nullptr;
@@ -154,7 +154,7 @@ void UiSystem::pointer_up(World& world, Pointer& p, Vec2 at, bool cancelled) {
   Button* b = pressed.get();
   if (cancelled || !b || !b->interactable || !b->is_active_and_enabled()) return;
   if (button_at(world, at) != b) return;  // released somewhere else: no click
-  b->on_click.invoke();
+  b->on_click.emit();
 }
 
 void UiSystem::step(World& world, float) {

@@ -23,10 +23,10 @@ Vec2 Image::native_size() const {
 
 void Image::set_native_size() {
   if (!sprite) return;
-  RectTransform* rt = entity().get<RectTransform>();
+  LayoutBox* rt = entity().get<LayoutBox>();
   if (!rt) return;
   rt->anchor_max = rt->anchor_min;
-  rt->size_delta = native_size();
+  rt->extra_size = native_size();
 }
 
 namespace {
@@ -68,8 +68,8 @@ void Image::emit(const Context& ctx, DrawList& out) const {
   Rect r = ctx.rect;
   UvRect uv = sprite_uv(sprite.get());
   bool wrapped = false;
-  if (material && (material->main_texture_offset != Vec2{0.f} || material->main_texture_scale != Vec2{1.f})) {
-    const Vec2 off = material->main_texture_offset, sc = material->main_texture_scale;
+  if (material && (material->texture_offset != Vec2{0.f} || material->texture_scale != Vec2{1.f})) {
+    const Vec2 off = material->texture_offset, sc = material->texture_scale;
     const float su = uv.u1 - uv.u0, sv = uv.v1 - uv.v0;
     // As on world renderers: +y samples what lies above, so the picture slides down.
     const float nu0 = uv.u0 + off.x * su, nv0 = uv.v0 + (1.f - off.y - sc.y) * sv;
@@ -77,7 +77,7 @@ void Image::emit(const Context& ctx, DrawList& out) const {
     wrapped = true;
   }
 
-  if (preserve_aspect && sprite && type != ImageType::Sliced) {
+  if (preserve_aspect && sprite && fit != ImageFit::NineSlice) {
     const Vec2 ps = sprite->pixel_size();
     const Vec2 rs = r.size();
     if (ps.x > 0.f && ps.y > 0.f && rs.x > 0.f && rs.y > 0.f) {
@@ -92,11 +92,11 @@ void Image::emit(const Context& ctx, DrawList& out) const {
     }
   }
 
-  switch (type) {
-    case ImageType::Simple:
+  switch (fit) {
+    case ImageFit::Stretch:
       emit_rect(ctx, st, r.min.x, r.min.y, r.max.x, r.max.y, uv, c8, out, wrapped);
       return;
-    case ImageType::Filled: {
+    case ImageFit::Fill: {
       const float f = fill_amount_;
       if (f <= 0.f) return;
       float x0 = r.min.x, x1 = r.max.x, y0 = r.min.y, y1 = r.max.y;
@@ -121,7 +121,7 @@ void Image::emit(const Context& ctx, DrawList& out) const {
       emit_rect(ctx, st, x0, y0, x1, y1, u, c8, out, wrapped);
       return;
     }
-    case ImageType::Sliced: {
+    case ImageFit::NineSlice: {
       if (!sprite || sprite->border == glm::vec4{0.f} || !sprite->texture || sprite->texture->width() <= 0 ||
           sprite->texture->height() <= 0) {
         emit_rect(ctx, st, r.min.x, r.min.y, r.max.x, r.max.y, uv, c8, out);
@@ -159,7 +159,7 @@ void Image::emit(const Context& ctx, DrawList& out) const {
 // Text
 
 Text::Text(const Text& o)
-    : Behaviour<Text, Graphic>(o),
+    : ComponentOf<Text, Graphic>(o),
       text(o.text),
       font_size(o.font_size),
       bold(o.bold),

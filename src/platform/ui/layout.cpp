@@ -45,11 +45,11 @@ const Canvas* root_canvas_of(const Entity& e, const Entity** root) {
 // Places `e` inside its parent's rectangle: its pivot-space-to-parent matrix and its rectangle.
 void place(const glm::mat4& parent_m, const Rect& parent_rect, const Entity& e, glm::mat4& m, Rect& r) {
   Vec2 amin{0.f}, amax{1.f}, pivot{0.5f}, delta{0.f};
-  if (const RectTransform* rt = e.get<RectTransform>()) {
+  if (const LayoutBox* rt = e.get<LayoutBox>()) {
     amin = rt->anchor_min;
     amax = rt->anchor_max;
     pivot = rt->pivot;
-    delta = rt->size_delta;
+    delta = rt->extra_size;
   }
   const Vec2 ps = parent_rect.size();
   const Vec2 a0 = parent_rect.min + amin * ps, a1 = parent_rect.min + amax * ps;
@@ -135,7 +135,7 @@ bool inside(const RectI& r, Vec2 p) {
 
 void walk(const Entity& e, const glm::mat4& layout, const glm::mat4& draw, const Rect& rect, Color tint, bool clipped,
           RectI clip, float scale, std::vector<Node>& out) {
-  if (!e.active_in_hierarchy()) return;
+  if (!e.active_in_tree()) return;
   glm::mat4 d = draw;
   if (const Button* b = e.get<Button>(); b && b->enabled()) {
     tint = tint * b->tint();
@@ -143,7 +143,7 @@ void walk(const Entity& e, const glm::mat4& layout, const glm::mat4& draw, const
     if (s != 1.f) d = d * glm::scale(glm::mat4(1.f), Vec3{s, s, 1.f});
   }
   out.push_back({&e, layout, d, rect, tint, clipped, clip, scale});
-  if (const RectMask* mask = e.get<RectMask>(); mask && mask->enabled()) {
+  if (const ClipRect* mask = e.get<ClipRect>(); mask && mask->enabled()) {
     const RectI mine = pixel_bounds(layout, rect);
     clip = clipped ? intersect(clip, mine) : mine;
     clipped = true;
@@ -196,15 +196,15 @@ void corners(const glm::mat4& m, float x0, float y0, float x1, float y1, Vec2 ou
 
 }  // namespace detail
 
-void Canvas::awake() { world().service<UiSystem>().install(world()); }
+void Canvas::on_create() { world().service<UiSystem>().install(world()); }
 
-void Canvas::on_enable() {
+void Canvas::on_activate() {
   UiSystem& ui = world().service<UiSystem>();
   ui.canvases_.push_back(this);
   ui.changed();
 }
 
-void Canvas::on_disable() {
+void Canvas::on_deactivate() {
   UiSystem* ui = world().find_service<UiSystem>();
   if (!ui) return;
   auto& list = ui->canvases_;
@@ -216,10 +216,10 @@ void detail::interface_changed(World& world) {
   if (UiSystem* ui = world.find_service<UiSystem>()) ui->changed();
 }
 
-void RectMask::on_enable() { interface_changed(world()); }
-void RectMask::on_disable() { interface_changed(world()); }
-void Graphic::on_enable() { interface_changed(world()); }
-void Graphic::on_disable() { interface_changed(world()); }
+void ClipRect::on_activate() { interface_changed(world()); }
+void ClipRect::on_deactivate() { interface_changed(world()); }
+void Graphic::on_activate() { interface_changed(world()); }
+void Graphic::on_deactivate() { interface_changed(world()); }
 
 float Canvas::scale_factor(int vw, int vh) const {
   if (vw <= 0 || vh <= 0 || reference_resolution.x <= 0.f || reference_resolution.y <= 0.f) return 1.f;
@@ -234,48 +234,48 @@ Vec2 Canvas::size(int vw, int vh) const {
   return {static_cast<float>(std::max(vw, 0)) / s, static_cast<float>(std::max(vh, 0)) / s};
 }
 
-Vec2 RectTransform::anchored_position() const {
+Vec2 LayoutBox::anchored_position() const {
   const Vec3 p = transform().local_position();
   return {p.x, p.y};
 }
 
-void RectTransform::set_anchored_position(Vec2 p) {
+void LayoutBox::set_anchored_position(Vec2 p) {
   const Vec3 old = transform().local_position();
   transform().set_local_position({p.x, p.y, old.z});
 }
 
-void RectTransform::stretch(float left, float bottom, float right, float top) {
+void LayoutBox::stretch(float left, float bottom, float right, float top) {
   anchor_min = {0.f, 0.f};
   anchor_max = {1.f, 1.f};
   pivot = {0.5f, 0.5f};
-  size_delta = {-(left + right), -(bottom + top)};
+  extra_size = {-(left + right), -(bottom + top)};
   set_anchored_position({(left - right) * 0.5f, (bottom - top) * 0.5f});
 }
 
-void RectTransform::place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot_at) {
+void LayoutBox::place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot_at) {
   anchor_min = anchor_max = anchor;
   pivot = pivot_at;
-  size_delta = size;
+  extra_size = size;
   set_anchored_position(position);
 }
 
-Rect RectTransform::rect() const {
+Rect LayoutBox::rect() const {
   glm::mat4 m;
   Rect r;
   layout_of(entity(), m, r);
   return r;
 }
 
-void RectTransform::set_size(Vec2 size) {
+void LayoutBox::set_size(Vec2 size) {
   Rect parent{{0.f, 0.f}, view_size(world())};
   if (const Entity* p = entity().parent()) {
     glm::mat4 m;
     layout_of(*p, m, parent);
   }
-  size_delta = size - (anchor_max - anchor_min) * parent.size();
+  extra_size = size - (anchor_max - anchor_min) * parent.size();
 }
 
-std::array<Vec2, 4> RectTransform::pixel_corners() const {
+std::array<Vec2, 4> LayoutBox::pixel_corners() const {
   glm::mat4 m;
   Rect r;
   layout_of(entity(), m, r);
@@ -284,7 +284,7 @@ std::array<Vec2, 4> RectTransform::pixel_corners() const {
 
 Entity& create_element(World& world, std::string name, Entity& parent) {
   Entity& e = world.create(std::move(name), &parent.transform());
-  e.add<RectTransform>();
+  e.add<LayoutBox>();
   return e;
 }
 

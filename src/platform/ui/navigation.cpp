@@ -85,7 +85,7 @@ Component* reached_at(const Scratch& s, Vec2 at) {
 ScrollView* scroll_holding(const Entity* e) {
   for (const Entity* cur = e->parent(); cur; cur = cur->parent()) {
     if (ScrollView* v = cur->get<ScrollView>(); v && v->is_active_and_enabled()) {
-      const RectTransform* content = v->content.get();
+      const LayoutBox* content = v->content.get();
       for (const Entity* c = e; content && c && c != cur; c = c->parent())
         if (&c->transform() == &content->transform()) return v;
       return nullptr;
@@ -100,7 +100,7 @@ bool scroll_reachable(Scratch& s, ScrollView& v) {
   for (const auto& [view, ok] : s.scroll_reach)
     if (view == &v) return ok;
   bool ok = false;
-  if (const RectTransform* port = v.viewport_rect()) {
+  if (const LayoutBox* port = v.viewport_rect()) {
     glm::mat4 m;
     Rect r;
     if (layout_of(port->entity(), m, r)) {
@@ -124,7 +124,7 @@ void gather(World& world, Scratch& s) {
     const auto& comps = n.entity->components();
     for (const auto& c : comps) {
       const auto* g = dynamic_cast<const Graphic*>(c.get());
-      if (!g || !g->enabled() || !g->raycast_target) continue;
+      if (!g || !g->enabled() || !g->catches_pointer) continue;
       glm::mat4 inv;
       if (invert(n.layout, inv)) s.hits.push_back({i, inv, g});
     }
@@ -164,7 +164,7 @@ bool fully_in_sight(const Scratch& s, const Target& t) {
   return true;
 }
 
-void pixel_span(const RectTransform& rt, Vec2& lo, Vec2& hi) {
+void pixel_span(const LayoutBox& rt, Vec2& lo, Vec2& hi) {
   const auto c = rt.pixel_corners();
   lo = hi = c[0];
   for (const Vec2& p : c) {
@@ -178,8 +178,8 @@ void pixel_span(const RectTransform& rt, Vec2& lo, Vec2& hi) {
 void scroll_into_view(const Scratch& s, const Target& t) {
   ScrollView* v = t.scroll;
   if (!v) return;
-  RectTransform* content = v->content.get();
-  const RectTransform* port = v->viewport_rect();
+  LayoutBox* content = v->content.get();
+  const LayoutBox* port = v->viewport_rect();
   if (!content || !port) return;
   Vec2 c_lo, c_hi, p_lo, p_hi;
   pixel_span(*content, c_lo, c_hi);
@@ -201,7 +201,7 @@ void scroll_into_view(const Scratch& s, const Target& t) {
 void press(Target& t) {
   Button* b = t.button;
   if (!b || !b->interactable || !b->is_active_and_enabled()) return;
-  b->on_click.invoke();
+  b->on_click.emit();
 }
 
 // A step of a tenth of the range (at least one whole number when values are whole), then what a
@@ -210,7 +210,7 @@ void nudge(Slider& s, int sign) {
   float step = (s.max_value - s.min_value) * 0.1f;
   if (s.whole_numbers) step = std::max(1.f, std::round(step));
   s.set_value(s.value() + step * static_cast<float>(sign));
-  s.on_released.invoke(s.value());
+  s.on_released.emit(s.value());
 }
 
 void run_shortcuts(Scratch& s, Input& in) {
@@ -227,7 +227,7 @@ void run_shortcuts(Scratch& s, Input& in) {
     if ((it->clipped && !inside(it->clip, centre)) || reached_at(s, centre) != b) continue;
     if (key != Key::Count) in.take_key(key);
     if (pad) in.take_pad(sc->pad);
-    if (b->is_active_and_enabled()) b->on_click.invoke();
+    if (b->is_active_and_enabled()) b->on_click.emit();
   }
 }
 
@@ -379,7 +379,7 @@ void emit_focus(World& world, DrawList& out) {
   const Navigator* nav = world.find_service<Navigator>();
   if (!nav || !nav->shown()) return;
   const Component* c = nav->focus();
-  if (!c || !c->entity().active_in_hierarchy()) return;
+  if (!c || !c->entity().active_in_tree()) return;
   glm::mat4 m;
   Rect r;
   if (!layout_of(c->entity(), m, r)) return;

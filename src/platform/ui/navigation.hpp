@@ -28,7 +28,7 @@
 namespace sd::ui {
 
 // How the focus treats the button or slider on its entity (and, for `skip`, everything under it).
-class NavigationHint : public Behaviour<NavigationHint> {
+class NavigationHint : public ComponentOf<NavigationHint> {
 public:
   bool skip = false;       // never focused: buttons with keys of their own, a backdrop that closes its popup
   bool preferred = false;  // where the focus starts on its screen
@@ -37,7 +37,7 @@ public:
 // Keys and a controller button that press the button on its entity, while a press at the
 // button's centre would reach it and it is interactable. One key press presses one button (the
 // topmost with that key) and is then taken.
-class Shortcut : public Behaviour<Shortcut> {
+class Shortcut : public ComponentOf<Shortcut> {
 public:
   std::array<Key, 2> keys{Key::Count, Key::Count};  // Count: no key
   PadButton pad = PadButton::Count;                 // Count: no button

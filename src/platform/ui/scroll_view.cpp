@@ -9,7 +9,7 @@ namespace sd::ui {
 
 using namespace detail;
 
-void ScrollView::on_enable() {
+void ScrollView::on_activate() {
   auto& ui = world().service<UiSystem>();
   ui.install(world());
   for (auto& r : ui.scroll_views_)
@@ -18,14 +18,14 @@ void ScrollView::on_enable() {
   have_prev_ = false;
 }
 
-RectTransform* ScrollView::viewport_rect() const {
-  if (RectTransform* v = viewport.get()) return v;
-  return entity().get<RectTransform>();
+LayoutBox* ScrollView::viewport_rect() const {
+  if (LayoutBox* v = viewport.get()) return v;
+  return entity().get<LayoutBox>();
 }
 
 bool ScrollView::bounds(Bounds& out) const {
-  RectTransform* vp = viewport_rect();
-  RectTransform* ct = content.get();
+  LayoutBox* vp = viewport_rect();
+  LayoutBox* ct = content.get();
   if (!vp || !ct) return false;
   glm::mat4 vm, cm, inv;
   Rect vr, cr;
@@ -72,7 +72,7 @@ Vec2 ScrollView::offset_for(const Bounds& b, Vec2 delta) const {
 }
 
 Vec2 ScrollView::to_content_parent(Vec2 pixels) const {
-  RectTransform* ct = content.get();
+  LayoutBox* ct = content.get();
   if (!ct || !ct->entity().parent()) return pixels;
   glm::mat4 m, inv;
   Rect r;
@@ -82,7 +82,7 @@ Vec2 ScrollView::to_content_parent(Vec2 pixels) const {
 }
 
 void ScrollView::move_content_to(Vec2 p) {
-  RectTransform* ct = content.get();
+  LayoutBox* ct = content.get();
   if (!ct) return;
   const Vec2 cur = ct->anchored_position();
   if (!horizontal) p.x = cur.x;
@@ -105,7 +105,7 @@ Vec2 ScrollView::normalized_position() const {
 }
 
 void ScrollView::set_normalized_position(Vec2 v) {
-  RectTransform* ct = content.get();
+  LayoutBox* ct = content.get();
   Bounds b;
   if (!ct || !bounds(b)) return;
   Vec2 pos = ct->anchored_position();
@@ -128,7 +128,7 @@ void ScrollView::set_vertical_normalized_position(float v) {
 }
 
 void ScrollView::begin_drag(Vec2 pixels) {
-  RectTransform* ct = content.get();
+  LayoutBox* ct = content.get();
   if (!ct) return;
   dragging_ = true;
   drag_start_local_ = to_content_parent(pixels);
@@ -160,7 +160,7 @@ float smooth_damp(float current, float target, float& velocity, float smooth_tim
 }  // namespace
 
 void ScrollView::drag(Vec2 pixels) {
-  RectTransform* ct = content.get();
+  LayoutBox* ct = content.get();
   Bounds b;
   if (!dragging_ || !ct || !bounds(b)) return;
   const Vec2 delta = to_content_parent(pixels) - drag_start_local_;
@@ -177,7 +177,7 @@ void ScrollView::drag(Vec2 pixels) {
 void ScrollView::end_drag() { dragging_ = false; }
 
 void ScrollView::scroll(float notches) {
-  RectTransform* ct = content.get();
+  LayoutBox* ct = content.get();
   Bounds b;
   if (!ct || !bounds(b) || notches == 0.f) return;
   Vec2 delta{0.f, -notches * scroll_sensitivity};
@@ -190,7 +190,7 @@ void ScrollView::scroll(float notches) {
 }
 
 void ScrollView::late_step(float dt) {
-  RectTransform* ct = content.get();
+  LayoutBox* ct = content.get();
   Bounds b;
   if (!ct || !bounds(b)) return;
   if (dt > 0.f) {
@@ -239,7 +239,7 @@ void ScrollView::late_step(float dt) {
   prev_content_ = now.content;
   if (changed) {
     interface_changed(world());  // what lies under a still pointer moved with the content
-    on_value_changed.invoke(normalized_position());
+    on_value_changed.emit(normalized_position());
   }
 }
 

@@ -11,9 +11,9 @@ using namespace detail;
 namespace {
 
 // The track's rectangle: where the handle travels.
-const Entity& track_of(const Slider& s, const Ref<RectTransform>& handle, const Ref<RectTransform>& fill) {
-  for (const Ref<RectTransform>* r : {&handle, &fill})
-    if (const RectTransform* rt = r->get())
+const Entity& track_of(const Slider& s, const Ref<LayoutBox>& handle, const Ref<LayoutBox>& fill) {
+  for (const Ref<LayoutBox>* r : {&handle, &fill})
+    if (const LayoutBox* rt = r->get())
       if (const Entity* parent = rt->entity().parent()) return *parent;
   return s.entity();
 }
@@ -37,7 +37,7 @@ bool Slider::assign(float v) {
 }
 
 void Slider::set_value(float v) {
-  if (assign(v)) on_value_changed.invoke(value_);
+  if (assign(v)) on_value_changed.emit(value_);
 }
 
 void Slider::set_value_without_notify(float v) { assign(v); }
@@ -53,18 +53,18 @@ void Slider::set_normalized_value(float t) {
   set_value(min_value + std::clamp(t, 0.f, 1.f) * (max_value - min_value));
 }
 
-void Slider::on_enable() {
+void Slider::on_activate() {
   value_ = held_to_range(value_);
   update_visuals();
 }
 
 void Slider::update_visuals() {
   const float t = normalized_value();
-  if (RectTransform* f = fill_rect.get()) {
+  if (LayoutBox* f = fill_rect.get()) {
     f->anchor_min.x = 0.f;
     f->anchor_max.x = t;
   }
-  if (RectTransform* h = handle_rect.get()) h->anchor_min.x = h->anchor_max.x = t;
+  if (LayoutBox* h = handle_rect.get()) h->anchor_min.x = h->anchor_max.x = t;
 }
 
 void Slider::press(Vec2 pixels) {
@@ -86,7 +86,7 @@ void Slider::drag(Vec2 pixels) {
 void Slider::release() {
   if (!held_) return;
   held_ = false;
-  on_released.invoke(value_);
+  on_released.emit(value_);
 }
 
 }  // namespace sd::ui

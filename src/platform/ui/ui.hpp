@@ -4,11 +4,11 @@
 //
 // Coordinates. A canvas measures `reference_resolution` units (720 x 1280 by default) and is
 // scaled to the view; its units have x right and y up from its bottom-left corner. Every element
-// is an entity under the canvas entity with a RectTransform: its anchors pick a point or an area
+// is an entity under the canvas entity with a LayoutBox: its anchors pick a point or an area
 // of the parent's rectangle, and the entity's Transform gives the rest: its local position is
 // the anchored position (the pivot's offset from the anchors, in canvas units), its local
 // rotation and scale turn and scale the element about its pivot, children included. An entity
-// without a RectTransform fills its parent.
+// without a LayoutBox fills its parent.
 //
 // Sprites on a canvas count their pixels per unit in canvas units: a sprite of 2 pixels per unit
 // is half its pixel size in canvas units (the generated interface art is made that way).
@@ -68,7 +68,7 @@ public:
 
   // Bound operations first, then functions, each in the order added. A listener may destroy
   // the element or add listeners; the call goes on with the listeners there were at its start.
-  void invoke(Args... args) const {
+  void emit(Args... args) const {
     const auto calls = calls_;
     const auto fns = functions_;
     for (const auto& c : calls)
@@ -85,27 +85,27 @@ private:
   std::vector<std::function<void(Args...)>> functions_;
 };
 
-class Canvas : public Behaviour<Canvas> {
+class Canvas : public ComponentOf<Canvas> {
 public:
   Vec2 reference_resolution{720.f, 1280.f};
   float match_width_or_height = 0.5f;  // 0 follows the width, 1 the height
   int sort_order = 0;
 
-  void awake() override;
-  void on_enable() override;
-  void on_disable() override;
+  void on_create() override;
+  void on_activate() override;
+  void on_deactivate() override;
   // View pixels per canvas unit for a view of the given size.
   float scale_factor(int view_w, int view_h) const;
   // The canvas size in canvas units for a view of the given size.
   Vec2 size(int view_w, int view_h) const;
 };
 
-class RectTransform : public Behaviour<RectTransform> {
+class LayoutBox : public ComponentOf<LayoutBox> {
 public:
   Vec2 anchor_min{0.5f, 0.5f};  // normalised in the parent's rectangle, from its bottom-left
   Vec2 anchor_max{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};       // normalised in this rectangle
-  Vec2 size_delta{100.f, 100.f};  // the size beyond the anchors' span
+  Vec2 extra_size{100.f, 100.f};  // the size beyond the anchors' span
 
   // The pivot's offset from the anchors: the Transform's local position.
   Vec2 anchored_position() const;
@@ -124,7 +124,7 @@ public:
   // The rectangle relative to the pivot, as laid out now in its canvas.
   Rect rect() const;
   Vec2 size() const { return rect().size(); }
-  // Sets size_delta so that the rectangle gets this size in its present parent.
+  // Sets extra_size so that the rectangle gets this size in its present parent.
   void set_size(Vec2 size);
   // The rectangle's corners in view pixels (bottom-left, top-left, top-right, bottom-right), for
   // the present view size.
@@ -135,7 +135,7 @@ public:
 class Graphic : public Component {
 public:
   Color color = Color::white();
-  bool raycast_target = true;  // takes presses (and blocks them from what lies under it)
+  bool catches_pointer = true;  // takes presses (and blocks them from what lies under it)
   // Optional: its main texture offset and tiling move the picture within the element, and its
   // blend mode is used.
   std::shared_ptr<Material> material;
@@ -143,17 +143,19 @@ public:
   struct Context;
   virtual void emit(const Context& ctx, DrawList& out) const = 0;
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
 };
 
-enum class ImageType : std::uint8_t { Simple, Sliced, Filled };
+// How an image's sprite covers its box: stretched over it, as a nine-slice (corners kept, edges
+// and middle stretched), or shown up to its fill amount.
+enum class ImageFit : std::uint8_t { Stretch, NineSlice, Fill };
 enum class FillMethod : std::uint8_t { Horizontal, Vertical };
 
-class Image : public Behaviour<Image, Graphic> {
+class Image : public ComponentOf<Image, Graphic> {
 public:
   std::shared_ptr<const Sprite> sprite;  // none: a plain rectangle of `color`
-  ImageType type = ImageType::Simple;
+  ImageFit fit = ImageFit::Stretch;
   FillMethod fill_method = FillMethod::Horizontal;
   bool fill_from_end = false;  // fill from the right (top) instead of the left (bottom)
   bool preserve_aspect = false;
@@ -175,18 +177,18 @@ private:
   float fill_amount_ = 1.f;
 };
 
-enum class TextAnchor : std::uint8_t {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+enum class Align : std::uint8_t {
+  TopLeft, Top, TopRight,
+  Left, Centre, Right,
+  BottomLeft, Bottom, BottomRight,
 };
 
-class Text : public Behaviour<Text, Graphic> {
+class Text : public ComponentOf<Text, Graphic> {
 public:
   std::string text;
   float font_size = 32.f;  // canvas units
   bool bold = false;
-  TextAnchor alignment = TextAnchor::MiddleCenter;
+  Align alignment = Align::Centre;
   bool wrap = false;  // break lines at the element's width
   bool shadow = false;
   Vec2 shadow_offset{2.f, -3.f};  // canvas units
@@ -212,7 +214,7 @@ enum class SelectionState : std::uint8_t { Normal, Highlighted, Pressed, Disable
 // tints the button's whole element (its children too) and shrinks it a little while pressed. A
 // click needs a press and a release on the same button; a press that turns into a drag of a
 // scroll view clicks nothing.
-class Button : public Behaviour<Button> {
+class Button : public ComponentOf<Button> {
 public:
   bool interactable = true;
   Color normal_color = Color::white();
@@ -226,8 +228,8 @@ public:
   Color tint() const;
   float scale() const { return state() == SelectionState::Pressed ? pressed_scale : 1.f; }
 
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
 
 private:
   friend class UiSystem;
@@ -244,12 +246,12 @@ enum class MovementType : std::uint8_t {
 // A scroll view: its `content` moves inside its `viewport` (its own rectangle unless set), by
 // dragging with inertia and by the mouse wheel. The normalised position runs from 0 (the
 // content's bottom end in view) to 1 (its top end in view). The content is a child of the
-// viewport; give the viewport a RectMask to cut the content off at its edges. The value-changed event fires once
+// viewport; give the viewport a ClipRect to cut the content off at its edges. The value-changed event fires once
 // in each frame in which the content moved, with the normalised position.
-class ScrollView : public Behaviour<ScrollView> {
+class ScrollView : public ComponentOf<ScrollView> {
 public:
-  Ref<RectTransform> content;
-  Ref<RectTransform> viewport;
+  Ref<LayoutBox> content;
+  Ref<LayoutBox> viewport;
   bool horizontal = false;
   bool vertical = true;
   MovementType movement_type = MovementType::Elastic;
@@ -275,8 +277,8 @@ public:
   void scroll(float notches);  // positive: wheel turned away from the user
   void late_step(float unscaled_dt);
 
-  RectTransform* viewport_rect() const;
-  void on_enable() override;
+  LayoutBox* viewport_rect() const;
+  void on_activate() override;
 
 private:
   struct Bounds {
@@ -305,14 +307,14 @@ private:
 // the pointer and follows it until the pointer lets go, and the press clicks nothing and drags no
 // scroll view. `on_value_changed` fires once for every change, with the new value; `on_released`
 // once when the pointer that held the slider lets go (or is cancelled), with the value then.
-class Slider : public Behaviour<Slider> {
+class Slider : public ComponentOf<Slider> {
 public:
   bool interactable = true;
   float min_value = 0.f;
   float max_value = 1.f;
   bool whole_numbers = false;  // the value is rounded to a whole number
-  Ref<RectTransform> fill_rect;
-  Ref<RectTransform> handle_rect;
+  Ref<LayoutBox> fill_rect;
+  Ref<LayoutBox> handle_rect;
   Event<float> on_value_changed;
   Event<float> on_released;
 
@@ -332,8 +334,8 @@ public:
   void drag(Vec2 pixels);
   void release();
 
-  void on_enable() override;
-  void on_disable() override { held_ = false; }
+  void on_activate() override;
+  void on_deactivate() override { held_ = false; }
 
 private:
   float held_to_range(float v) const;
@@ -345,21 +347,21 @@ private:
 };
 
 // Its children are drawn, and take presses, only inside its rectangle (a scroll view's viewport).
-class RectMask : public Behaviour<RectMask> {
+class ClipRect : public ComponentOf<ClipRect> {
 public:
-  void on_enable() override;
-  void on_disable() override;
+  void on_activate() override;
+  void on_deactivate() override;
 };
 
 // An entity shown and hidden as a whole: a dialog over the rest. Its operations "Show", "Hide"
 // and "Toggle" can be bound to buttons by name.
-class Popup : public Behaviour<Popup> {
+class Popup : public ComponentOf<Popup> {
 public:
   Popup();
   void Show() { entity().set_active(true); }
   void Hide() { entity().set_active(false); }
-  void Toggle() { entity().set_active(!entity().active_self()); }
-  bool shown() const { return entity().active_in_hierarchy(); }
+  void Toggle() { entity().set_active(!entity().active()); }
+  bool shown() const { return entity().active_in_tree(); }
 };
 
 // What a graphic is drawn with.
@@ -446,7 +448,7 @@ private:
 // Adds every canvas to the draw list (after the world).
 void emit_canvases(World& world, DrawList& out);
 
-// Convenience for content code: an entity with a RectTransform under `parent`.
+// Convenience for content code: an entity with a LayoutBox under `parent`.
 Entity& create_element(World& world, std::string name, Entity& parent);
 
 }  // namespace sd::ui

@@ -42,8 +42,8 @@ struct Level : LevelWorld {
 
   explicit Level(int gun) : LevelWorld(boss_assets(), kLevel), gun(gun) {
     Physics& physics = Physics::of(w);
-    physics.set_layers_collide(content::layers::Ship, content::layers::EnemyBullet, false);
-    physics.set_layers_collide(content::layers::Ship, content::layers::Enemy, false);
+    physics.set_layers_collide(layers::Ship, layers::EnemyBullet, false);
+    physics.set_layers_collide(layers::Ship, layers::Enemy, false);
     start();
   }
 

@@ -43,7 +43,7 @@ struct LevelWorld {
     content::register_level_support(w);
     w.service<Prefs>().set_int("levelgame", level);
     w.service<Prefs>().set_int("EL", 0);
-    w.load_scene(content::kLevelScene);
+    w.load_scene(kLevelScene);
   }
 
   // The level's first frame (the scene is built in it): the drag begins.

@@ -4,27 +4,29 @@
 #include <vector>
 
 #include "content/content.hpp"
-#include "content/launch.hpp"
+#include "launch/command_line.hpp"
+#include "launch/launch.hpp"
+#include "launch/replay_fields.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/huge_pages.hpp"
-#include "platform/app/replay.hpp"
-#include "platform/formats/cli.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/sdl/png_file.hpp"
 #include "platform/sdl/sdl_backend.hpp"
-#include "pilot/balance.hpp"
+#include "launch/balance.hpp"
 #include "services/window_prefs.hpp"
 
 int main(int argc, char** argv) {
   sd::heap_on_huge_pages();  // before the heap fills with entities
   std::vector<std::string> args(argv + 1, argv + argc);
-  const sd::ParseResult parsed = sd::parse_command_line(args);
+  const sd::launch::ParseResult parsed = sd::launch::parse_command_line(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "stardrift: %s\n%s", parsed.error.c_str(), sd::usage_text());
+    std::fprintf(stderr, "stardrift: %s\n%s", parsed.error.c_str(), sd::launch::usage_text());
     return 2;
   }
-  sd::Options opt = parsed.options;
+  sd::GameOptions opt = parsed.options;
   if (opt.help) {
-    std::fputs(sd::usage_text(), stdout);
+    std::fputs(sd::launch::usage_text(), stdout);
     std::string scenes;
     for (const std::string& name : sd::content::scene_names()) scenes += (scenes.empty() ? "" : ", ") + ("\"" + name + "\"");
     std::printf("scenes: %s\n", scenes.c_str());
@@ -34,16 +36,16 @@ int main(int argc, char** argv) {
     std::printf("stardrift %s\n", STARDRIFT_VERSION);
     return 0;
   }
-  if (opt.balance) return sd::pilot::run_balance(opt);
+  if (opt.balance) return sd::launch::run_balance(opt, sd::sdl::save_png);
   // A recording names the seed, level and mode it began with: the run starts the same way.
   bool replay = false;
-  if (std::string why; !sd::fit_input_file(opt, replay, &why)) {
+  if (std::string why; !sd::launch::fit_input_file(opt, replay, &why)) {
     std::fprintf(stderr, "[error] %s\n", why.c_str());
     return 2;
   }
 
   sd::World world;
-  if (const auto code = sd::content::prepare_game(world, opt, replay)) return *code;
+  if (const auto code = sd::launch::prepare_game(world, opt, replay)) return *code;
   std::unique_ptr<sd::Backend> backend;
   if (opt.headless && !opt.screenshot_file.empty())
     backend = sd::sdl::make_offscreen_backend(opt);

@@ -11,7 +11,8 @@
 #include <wasi/api.h>
 
 #include "content/art/art.hpp"
-#include "content/launch.hpp"
+#include "launch/command_line.hpp"
+#include "launch/launch.hpp"
 #include "content/looks.hpp"
 #include "platform/app/app.hpp"
 #include "platform/formats/cli.hpp"
@@ -21,7 +22,7 @@
 namespace {
 
 struct Game {
-  sd::Options options;
+  sd::GameOptions options;
   sd::World world;
   std::unique_ptr<sd::web::WebBackend> backend;
   std::unique_ptr<sd::SteppedRun> run;
@@ -50,14 +51,14 @@ std::vector<std::string> wasi_arguments() {
 // follow, else the exit code the desktop game would end with (2: a bad option).
 SD_EXPORT(sd_start) int sd_start(int width, int height) {
   if (g_game) return 0;
-  const sd::ParseResult parsed = sd::parse_command_line(wasi_arguments());
+  const sd::launch::ParseResult parsed = sd::launch::parse_command_line(wasi_arguments());
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "stardrift: %s\n", parsed.error.c_str());
     return 2;
   }
   auto game = std::make_unique<Game>();
   game->options = parsed.options;
-  if (const auto code = sd::content::prepare_game(game->world, game->options)) return *code;
+  if (const auto code = sd::launch::prepare_game(game->world, game->options)) return *code;
   game->backend = std::make_unique<sd::web::WebBackend>(game->world.service<sd::Resources>().folder());
   game->run = std::make_unique<sd::SteppedRun>(game->world, *game->backend, game->options);
   if (!game->run->open()) return game->run->finish();

@@ -56,14 +56,14 @@
 #include "content/level_scene.hpp"
 #include "content/map_scene.hpp"
 #include "pilot/autopilot.hpp"
-#include "pilot/balance.hpp"
+#include "launch/balance.hpp"
 #include "platform/app/app.hpp"
-#include "platform/app/headless_backend.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/formats/json.hpp"
 #include "platform/storage/background_writer.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
-#include "services/storage_commands.hpp"
+#include "launch/storage_commands.hpp"
 
 namespace {
 
@@ -212,7 +212,7 @@ public:
     // The scene as it is now: its name and, in a level, the attempt (a retry loads the level
     // scene again under the same name).
     std::string scene = w.scene_name();
-    const sd::GamePlayController* gc = scene == sd::content::kLevelScene ? sd::GamePlayController::Instance.get() : nullptr;
+    const sd::GamePlayController* gc = scene == sd::kLevelScene ? sd::GamePlayController::Instance.get() : nullptr;
     const sd::ObjectId attempt = gc ? gc->id() : sd::ObjectId{};
     const bool changed = !started_ || scene != scene_ || !(attempt == attempt_);
     if (started_) {
@@ -227,8 +227,8 @@ public:
         const long long made = static_cast<long long>(w.entity_count()) - static_cast<long long>(entities_);
         const KernelShare share{kernel.sys_ms - last_kernel_.sys_ms, kernel.faults - last_kernel_.faults};
         by_scene_[scene_].add(ms, wall, frame_, key_, since, made, share);
-        if (scene_ == sd::content::kLevelScene) play_.add(ms, wall, frame_, key_, since, made, share);
-        if (retime && scene_ == sd::content::kLevelScene)
+        if (scene_ == sd::kLevelScene) play_.add(ms, wall, frame_, key_, since, made, share);
+        if (retime && scene_ == sd::kLevelScene)
           if (const auto it = retime->find(frame_); it != retime->end()) it->second = {key_, ms};
       }
     }
@@ -279,7 +279,7 @@ public:
       }
       key_ = key;
     }
-    if (scene == sd::content::kMapScene) {
+    if (scene == sd::kMapScene) {
       // The map between levels: what is alive there must not creep from visit to visit.
       if (map_visits_.empty() || !on_map_) map_visits_.push_back(p);
       else map_visits_.back().take(p);
@@ -288,7 +288,7 @@ public:
       std::fprintf(stderr, "soak: map visit %zu: active %zu, total %zu, pooled %zu, pool storage %zu\n", map_visits_.size(), v.active,
                    v.total, v.pooled, v.pool_storage);
     }
-    on_map_ = scene == sd::content::kMapScene;
+    on_map_ = scene == sd::kMapScene;
   }
 
   // Where the peaks of a frame go, when not by scene and level (endless: by ten minutes).
@@ -348,7 +348,7 @@ std::string scratch_folder() {
 bool play_endless(const Args& a, const std::string& data_dir, Watch& watch, long long& played, std::string& error) {
   sd::World world;
   world.make_current();
-  sd::Options o;
+  sd::GameOptions o;
   o.headless = true;
   o.endless = true;
   o.autopilot = true;
@@ -357,6 +357,7 @@ bool play_endless(const Args& a, const std::string& data_dir, Watch& watch, long
   o.assets_dir = a.assets;
   o.data_dir = data_dir;
   world.service<sd::LaunchOptions>().options = o;
+  world.service<sd::GameLaunch>().options = o;
   if (sd::start_storage(world, o)) {
     error = "the scratch data folder could not be set up";
     return false;
@@ -368,7 +369,7 @@ bool play_endless(const Args& a, const std::string& data_dir, Watch& watch, long
   world.random().seed_with(a.seed);
   sd::content::register_scenes(world);
   sd::content::apply_level_options(world, o);
-  if (!world.load_scene(sd::content::kLevelScene)) {
+  if (!world.load_scene(sd::kLevelScene)) {
     error = "the level scene could not be loaded";
     return false;
   }
@@ -458,13 +459,13 @@ int main(int argc, char** argv) {
   report.set("seed", static_cast<long long>(a.seed));
 
   if (a.part == "campaign") {
-    sd::Options given;
+    sd::GameOptions given;
     given.assets_dir = a.assets;
-    const sd::pilot::CampaignRecord c =
-        sd::pilot::play_campaign(given, a.seed, folder + "/data", a.from, a.to, [&watch](sd::World& w) { watch.install(w); });
+    const sd::launch::CampaignRecord c =
+        sd::launch::play_campaign(given, a.seed, folder + "/data", a.from, a.to, [&watch](sd::World& w) { watch.install(w); });
     int won = 0, attempts = 0;
     bool last_won = false;
-    for (const sd::pilot::LevelRecord& r : c.levels) {
+    for (const sd::launch::LevelRecord& r : c.levels) {
       won += r.won;
       attempts += r.attempts;
       if (r.level == a.to && r.won) last_won = true;
@@ -594,11 +595,11 @@ int main(int argc, char** argv) {
         if (f.ms > limit) again[f.frame] = {};
       Watch replay;
       replay.retime = &again;
-      sd::Options given;
+      sd::GameOptions given;
       given.assets_dir = a.assets;
       std::fprintf(stderr, "soak: %zu frames over the limit; the campaign plays again to time them once more\n", again.size());
-      const sd::pilot::CampaignRecord c2 =
-          sd::pilot::play_campaign(given, a.seed, folder + "/replay", a.from, a.to, [&replay](sd::World& w) { replay.install(w); });
+      const sd::launch::CampaignRecord c2 =
+          sd::launch::play_campaign(given, a.seed, folder + "/replay", a.from, a.to, [&replay](sd::World& w) { replay.install(w); });
       judged_slow = 0;
       std::vector<std::string> rows;
       for (const Times::Frame& f : t.slowest()) {

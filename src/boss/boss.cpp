@@ -8,7 +8,7 @@
 #include "player/health_bar.hpp"
 #include "player/player.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

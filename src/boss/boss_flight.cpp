@@ -11,7 +11,7 @@
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd {

@@ -14,7 +14,7 @@
 #include "platform/storage/folders.hpp"
 #include "platform/storage/resources.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::content {
 

@@ -23,21 +23,10 @@
 #include "player/player.hpp"
 #include "player/ultimate.hpp"
 #include "scenery/effects.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::content {
 namespace {
-
-Entity& effect(World& w, const char* name, const char* family, bool pooled, float seconds, float scale) {
-  Entity& e = w.create_template(name);
-  give_animation(e, family, 45, seconds);
-  e.transform().set_local_scale({scale, scale, 1.f});
-  if (pooled)
-    e.add<explosions_script>();
-  else
-    e.add<explosion_popup>();
-  return e;
-}
 
 // Keeps the last level score seen, for the report after the ship (and its score) is gone.
 class ScoreKeeper : public ComponentOf<ScoreKeeper> {
@@ -81,10 +70,10 @@ void keys_for(Entity& e, Key key, PadButton pad) {
 }  // namespace
 
 void make_hud_templates(World& w, LevelTemplates& out) {
-  out.ExplosionPlayer = &effect(w, "ExplosionPlayer", "explosion", true, 0.6f, 1.2f);
-  out.ExplosionLost = &effect(w, "ExplosionLost", "explosion", true, 0.9f, 2.6f);
-  out.ShieldSpark = &effect(w, "ShieldSpark", "cancel", true, 0.3f, 1.f);
-  out.UltimateWave = &effect(w, "UltimateWave", "cancel", true, 0.7f, 1.f);
+  out.ExplosionPlayer = &effect_template(w, "ExplosionPlayer", "explosion", 45, 0.6f, 1.2f);
+  out.ExplosionLost = &effect_template(w, "ExplosionLost", "explosion", 45, 0.9f, 2.6f);
+  out.ShieldSpark = &effect_template(w, "ShieldSpark", "cancel", 45, 0.3f, 1.f);
+  out.UltimateWave = &effect_template(w, "UltimateWave", "cancel", 45, 0.7f, 1.f);
 }
 
 healthBar& build_ship_health(World& w, Entity& ship, const LevelTemplates& templates) {

@@ -28,7 +28,7 @@
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd::content {
@@ -176,19 +176,19 @@ void register_level_support(World& w) {
   };
 
   Physics& physics = Physics::of(w);
-  using namespace layers;
-  const int all[] = {0, Ship, Enemy, EnemyBullet, PlayerShot, Pickup, Area};
+  namespace L = layers;
+  const int all[] = {0, L::Ship, L::Enemy, L::EnemyBullet, L::PlayerShot, L::Pickup, L::Area};
   for (int a : all)
     for (int b : all) physics.set_layers_collide(a, b, false);
   auto meet = [&](int a, int b) { physics.set_layers_collide(a, b, true); };
-  meet(Ship, Enemy);
-  meet(Ship, EnemyBullet);
-  meet(Ship, Pickup);
-  meet(PlayerShot, Enemy);
-  meet(PlayerShot, EnemyBullet);
-  meet(Pickup, Area);
+  meet(L::Ship, L::Enemy);
+  meet(L::Ship, L::EnemyBullet);
+  meet(L::Ship, L::Pickup);
+  meet(L::PlayerShot, L::Enemy);
+  meet(L::PlayerShot, L::EnemyBullet);
+  meet(L::Pickup, L::Area);
   meet(0, 0);
-  physics.set_swarm_layer(EnemyBullet, true);  // thousands of bullets that never meet each other
+  physics.set_swarm_layer(L::EnemyBullet, true);  // thousands of bullets that never meet each other
 
   register_map_scene(w);  // before "Lever1": the map must be build index 1
   w.register_scene(kLevelScene, [](World& wd) {
@@ -221,7 +221,7 @@ void register_level_support(World& w) {
   add_result_report(w);
 }
 
-void apply_level_options(World& w, const Options& options) {
+void apply_level_options(World& w, const GameOptions& options) {
   Prefs& prefs = w.service<Prefs>();
   if (options.level) {
     prefs.set_int(keys::levelgame.name, *options.level);

@@ -20,7 +20,8 @@
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 #include "scenery/effects.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
+#include "words/tags.hpp"
 
 namespace sd::content {
 namespace {
@@ -66,23 +67,13 @@ std::vector<BulletPattern> patterns_of(const std::string& value, const std::map<
   return out;
 }
 
-Entity& effect_template(World& w, const char* name, const char* look, bool pooled, float seconds_shown) {
-  Entity& e = w.create_template(name);
-  give_animation(e, look, 40, seconds_shown);
-  if (pooled)
-    e.add<explosions_script>();
-  else
-    e.add<explosion_popup>();
-  return e;
-}
-
 void make_effects(World& w, LevelTemplates& t) {
-  t.ExplosionDan = &effect_template(w, "ExplosionDan", "hit", true, 0.25f);
-  t.ExplosionEnemy = &effect_template(w, "ExplosionEnemy", "explosion", true, 0.6f);
-  t.ExplosionDinhDan = &effect_template(w, "ExplosionDinhDan", "cancel", true, 0.3f);
-  t.Triettieudan = &effect_template(w, "Triettieudan", "cancel", true, 0.3f);
-  t.EatItem = &effect_template(w, "EatItem", "pickup_flash", true, 0.3f);
-  t.Hoimau = &effect_template(w, "Hoimau", "heal_effect", true, 0.4f);
+  t.ExplosionDan = &effect_template(w, "ExplosionDan", "hit", 40, 0.25f);
+  t.ExplosionEnemy = &effect_template(w, "ExplosionEnemy", "explosion", 40, 0.6f);
+  t.ExplosionDinhDan = &effect_template(w, "ExplosionDinhDan", "cancel", 40, 0.3f);
+  t.Triettieudan = &effect_template(w, "Triettieudan", "cancel", 40, 0.3f);
+  t.EatItem = &effect_template(w, "EatItem", "pickup_flash", 40, 0.3f);
+  t.Hoimau = &effect_template(w, "Hoimau", "heal_effect", 40, 0.4f);
 }
 
 // Enemy bullets by name, as the enemy templates and their patterns name them; each is also
@@ -154,6 +145,8 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
         group.set_active(false);
         auto& emitter = group.add<BulletEmitter>();
         emitter.patterns = patterns_of(g->value, bullets);
+        emitter.target_tag = tags::Player;
+        emitter.bullet_tag = tags::DanEnemy;
         e.LstGroupBull.emplace_back(&group);
         std::vector<int>& per_bullet = f.groups.emplace_back(t.bullets.size(), 0);
         for (const BulletPattern& p : emitter.patterns)

@@ -13,6 +13,7 @@
 #include "platform/storage/data_folder.hpp"
 #include "platform/synth/synth.hpp"
 #include "platform/ui/ui.hpp"
+#include "scenery/effects.hpp"
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
 
@@ -180,6 +181,15 @@ void give_animation(Entity& e, std::string_view family, int draw_order, float se
   controller->states.push_back(std::move(show));
   e.add<Animator>().controller = std::move(controller);
   e.add<ReplayOnShow>();
+}
+
+Entity& effect_template(World& w, const char* name, std::string_view family, int draw_order, float seconds,
+                        float scale) {
+  Entity& e = w.create_template(name);
+  give_animation(e, family, draw_order, seconds);
+  e.transform().set_local_scale({scale, scale, 1.f});
+  e.add<explosions_script>();
+  return e;
 }
 
 // --- Scenery -----------------------------------------------------------------------------------

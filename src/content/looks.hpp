@@ -48,6 +48,10 @@ private:
 void give_look(Entity& e, std::string_view art_name, int draw_order);
 // A sprite renderer that plays the frames of `family` once over `seconds` each time it is shown.
 void give_animation(Entity& e, std::string_view family, int draw_order, float seconds);
+// A pooled effect's template: the art family played once over `seconds`, at that draw order
+// and scale, given back to the pool when it has played.
+Entity& effect_template(World& w, const char* name, std::string_view family, int draw_order, float seconds,
+                        float scale = 1.f);
 
 // The scrolling backgrounds, the planet and the spinning decorations.
 void build_scenery(World& world);

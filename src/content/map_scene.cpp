@@ -16,7 +16,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenery/spinners.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd::content {

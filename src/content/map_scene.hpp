@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/core/world.hpp"
+#include "words/scenes.hpp"
 
 namespace sd::content {
 
-inline constexpr const char* kMapScene = "MapLevel";
 inline constexpr int kMapLevels = 60;
 
 void build_map_scene(World& world);

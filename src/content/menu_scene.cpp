@@ -17,7 +17,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/navigation.hpp"
 #include "platform/ui/ui.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd::content {

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "platform/core/world.hpp"
+#include "words/scenes.hpp"
 
 namespace sd::content {
-
-inline constexpr const char* kMenuScene = "Main Menu";
 
 void build_menu_scene(World& world);
 // The attract mode's overlay in the level scene: the menu's face over the demo, and a sheet on

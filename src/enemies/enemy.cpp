@@ -10,12 +10,11 @@
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
-#include "player/health_bar.hpp"
-#include "player/player.hpp"
-#include "player/shots.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "play/ship_link.hpp"
+#include "play/shot_damage.hpp"
 
 namespace sd {
 
@@ -169,9 +168,9 @@ void EnemyCs::boss_loop() {
   world().tweens().path(transform(), loop, 10.f).loops(-1, LoopType::Restart);
   if (Entity* bar = gc->thanhmauBoss.get()) bar->set_active(true);
   else return;
-  PlayerCs* player = PlayerCs::Ins.get();
+  ShipLink* player = ShipLink::Current.get();
   if (!player) return;
-  if (Entity* b = player->bullet.get()) b->set_active(true);
+  if (Entity* b = player->rocket_launcher()) b->set_active(true);
   const int level = level_number();
   const float period = level < 6 ? world().random().range(1.5f, 2.0f)
                        : level <= 10 ? world().random().range(1.0f, 2.0f)
@@ -408,10 +407,10 @@ void EnemyCs::on_overlap_begin(Collider& other) {
   const Bullet_Player* damage = shot.get<Bullet_Player>();
   if (!damage) return;
   if (!HieuHealth(damage->scoreDan)) return;  // no bar to show it on: the shot flies on
-  PlayerCs* player = PlayerCs::Ins.get();
+  ShipLink* player = ShipLink::Current.get();
   if (!player) return;
   // Gun 1's shots pierce: they fly on through the enemy.
-  if (player->IdGun != 1 && shot.active()) pool.GiveBack(shot);
+  if (player->active_gun() != 1 && shot.active()) pool.GiveBack(shot);
 }
 
 bool EnemyCs::HieuHealth(int damage) {
@@ -474,12 +473,12 @@ void EnemyCs::EnemyDie() {
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc) return;
   gc->SpawnItem(transform());
-  PlayerCs* player = PlayerCs::Ins.get();
+  ShipLink* player = ShipLink::Current.get();
   if (!player) return;
-  player->ScorePlayer += ScoreValue;
-  healthBar* panel = healthBar::Instance.get();
+  player->add_score(ScoreValue);
+  HealthPanelLink* panel = HealthPanelLink::Current.get();
   if (!panel) return;
-  panel->ShowDiem();
+  panel->show_score();
   // The death that brings both counters to 0 wins the level, in normal mode only.
   if (spawner->tong <= 0 && spawner->dem <= 0 && keys::read(world().service<Prefs>(), keys::EL) == 0) gc->ShowWin();
   cancel_calls("SpawnBulletEnemy");

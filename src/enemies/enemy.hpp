@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/world.hpp"
+#include "play/spawn_enemy_path.hpp"
 
 namespace sd {
 
@@ -17,7 +18,7 @@ class Image;
 }
 class SpriteRenderer;
 
-class EnemyCs : public ComponentOf<EnemyCs> {
+class EnemyCs : public ComponentOf<EnemyCs, WaveMember> {
 public:
   // Authored on the template.
   std::vector<Ref<Entity>> DanEnemy;  // bullet templates of the scripted volleys (entries 0-2)
@@ -54,7 +55,7 @@ public:
   // back to the pool.
   void on_overlap_begin(Collider& other) override;
 
-  void EnemyMove(int group, int pathindex);
+  void EnemyMove(int group, int pathindex) override;
   void FlyRandom();
   void Reflydone();
   void MoveVerticle();

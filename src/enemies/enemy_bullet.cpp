@@ -3,7 +3,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
 #include "play/gameplay_controller.hpp"
-#include "player/health_bar.hpp"
+#include "play/ship_link.hpp"
 #include "services/object_pool.hpp"
 
 namespace sd {
@@ -34,10 +34,10 @@ void EnemyBullet::update() {
   t.set_position(p);
   GamePlayController* gc = GamePlayController::Instance.get();
   if (gc && gc->isShowWin) {
-    healthBar* hb = healthBar::Instance.get();
+    HealthPanelLink* hb = HealthPanelLink::Current.get();
     if (!hb) return;
     ObjectPool& pool = ObjectPool::Get();
-    pool.Take(hb->ExplosionDinhDan.get(), t.position(), t.rotation());
+    pool.Take(hb->bullet_burst(), t.position(), t.rotation());
     pool.GiveBack(entity());
     return;
   }

@@ -12,13 +12,12 @@
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
+#include "words/scenes.hpp"
 
 namespace sd {
 namespace {
 
-constexpr const char* kLevelScene = "Lever1";
-constexpr const char* kMenuScene = "Main Menu";
 constexpr const char* kListFile = "score.sk";
 constexpr int kDemoLevels = 10;
 

@@ -4,14 +4,13 @@
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/scenes.hpp"
 
 namespace sd {
 
 namespace {
-constexpr const char* kMapScene = "MapLevel";
-constexpr const char* kLevelScene = "Lever1";
 
 void button_sound() {
   if (ManagerSound* s = ManagerSound::Ins.get()) s->PlaySoundButton();

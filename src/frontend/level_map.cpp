@@ -8,16 +8,15 @@
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/navigation.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
 #include "services/sound.hpp"
+#include "words/scenes.hpp"
 
 namespace sd {
 
 namespace {
 
-constexpr const char* kLevelScene = "Lever1";
-constexpr const char* kMenuScene = "Main Menu";
 constexpr const char* kMarkerName = "planelv";
 constexpr Vec2 kMarkerAbove{0.f, 80.f};
 

@@ -10,7 +10,7 @@
 #include "play/gameplay_controller.hpp"
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd {

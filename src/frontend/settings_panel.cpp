@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/storage/prefs.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd {

@@ -5,14 +5,14 @@
 
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/scenes.hpp"
 
 namespace sd {
 
 namespace {
 
-constexpr const char* kMenuScene = "Main Menu";
 constexpr int kPrice = 1000;
 
 void write(const Ref<ui::Text>& label, const std::string& text) {

@@ -3,12 +3,10 @@
 #include <charconv>
 #include <cstdio>
 
-#include "content/level_scene.hpp"
-#include "content/map_scene.hpp"
-#include "content/menu_scene.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/render/camera.hpp"
+#include "words/scenes.hpp"
 
 namespace sd::pilot {
 namespace {
@@ -132,9 +130,9 @@ void Autopilot::frame(World& w) {
       rest_ = 2;
     } else {
       const std::string& name = w.scene_name();
-      if (name == content::kLevelScene) level(w, in);
-      else if (role_ == Role::Player && name == content::kMapScene) map(w, in);
-      else if (role_ == Role::Player && name == content::kMenuScene) menu(w, in);
+      if (name == kLevelScene) level(w, in);
+      else if (role_ == Role::Player && name == kMapScene) map(w, in);
+      else if (role_ == Role::Player && name == kMenuScene) menu(w, in);
     }
   }
   injected_as_player_ = injected_ && (role_ == Role::Player || before == Role::Player);

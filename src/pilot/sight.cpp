@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/level_scene.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
 #include "player/pickups.hpp"
+#include "words/layers.hpp"
 
 namespace sd::pilot {
 namespace {
@@ -64,7 +64,7 @@ void Eyes::forget() {
 }
 
 void Eyes::look(World& world, Sight& out) {
-  using namespace content::layers;
+  using namespace layers;
   out.ship_seen = false;
   out.untouchable = false;
   out.bullets.clear();

@@ -7,14 +7,14 @@
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
+#include "words/scenes.hpp"
 
 namespace sd {
 
 Ref<GamePlayController> GamePlayController::Instance;
 
 namespace {
-constexpr const char* kMapScene = "MapLevel";
 
 // Appends a copy of every child's waypoints; false when a child has no path.
 bool collect_paths(const Entity& parent, std::vector<GamePlayController::PathPoints>& out) {
@@ -39,6 +39,7 @@ GamePlayController::GamePlayController() {
 void GamePlayController::on_create() {
   Instance = this;
   Trans = &transform();
+  ObjectPool::ClonesParent = Trans;
 
   VGroup.clear();
   Entity* groups = world().find("PathsEnemy");

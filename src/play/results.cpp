@@ -9,18 +9,17 @@
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/popups.hpp"
-#include "player/player.hpp"
-#include "services/pref_keys.hpp"
+#include "play/ship_link.hpp"
+#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
 #include "services/sound.hpp"
+#include "words/scenes.hpp"
 
 namespace sd {
 
 namespace {
 
 constexpr const char* kListFile = "score";
-constexpr const char* kMapScene = "MapLevel";
-constexpr const char* kLevelScene = "Lever1";
 
 void write(const Ref<ui::Text>& label, int value) {
   if (ui::Text* t = label.get()) t->text = std::to_string(value);
@@ -55,9 +54,9 @@ void GamePlayController::ShowWin() {
 void GamePlayController::popUpWin() {
   if (isShowGameOver) return;  // the ship was lost meanwhile
   isShowWin = true;
-  PlayerCs* pc = PlayerCs::Ins.get();
+  ShipLink* pc = ShipLink::Current.get();
   if (!pc) return;
-  const int s = pc->ScorePlayer;
+  const int s = pc->score();
   write(ScorePlayer, s);
 
   Prefs& prefs = world().service<Prefs>();

@@ -1,10 +1,9 @@
 #include "play/spawn_enemy_path.hpp"
 
-#include "enemies/enemy.hpp"
 #include "platform/storage/prefs.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 
@@ -88,7 +87,7 @@ bool SpawnEnemyPath::SpawnEnemy(int group, int path) {
 }
 
 bool SpawnEnemyPath::EnemyPath(Entity& obj, int group, int pathIndex) {
-  EnemyCs* enemy = obj.get<EnemyCs>();
+  WaveMember* enemy = obj.get<WaveMember>();
   if (!enemy) return false;
   enemy->EnemyMove(group, pathIndex);
   return true;

@@ -5,6 +5,13 @@
 
 namespace sd {
 
+// What the spawner asks of an enemy it sends: to fly in along path `pathindex` of path group
+// `group`. The enemy component (enemies/, a floor above) derives from it.
+class WaveMember : public Component {
+public:
+  virtual void EnemyMove(int group, int pathindex) = 0;
+};
+
 class SpawnEnemyPath : public ComponentOf<SpawnEnemyPath> {
 public:
   static Ref<SpawnEnemyPath> Ins;

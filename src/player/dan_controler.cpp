@@ -3,7 +3,7 @@
 #include "platform/storage/prefs.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/shots.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

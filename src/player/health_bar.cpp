@@ -13,7 +13,7 @@
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/world.hpp"
+#include "play/ship_link.hpp"
 
 namespace sd {
 
@@ -17,7 +18,7 @@ class Text;
 class Image;
 }  // namespace ui
 
-class healthBar : public ComponentOf<healthBar> {
+class healthBar : public ComponentOf<healthBar, HealthPanelLink> {
 public:
   static Ref<healthBar> Instance;  // the panel created last
 
@@ -57,7 +58,12 @@ public:
 
   healthBar();
 
-  void on_create() override { Instance = this; }
+  void on_create() override {
+    Instance = this;
+    HealthPanelLink::Current = this;
+  }
+  void show_score() override { ShowDiem(); }
+  Entity* bullet_burst() const override { return ExplosionDinhDan.get(); }
   void start() override;
   void on_overlap_begin(Collider& other) override;
 

@@ -7,6 +7,7 @@
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "player/guns.hpp"
+#include "words/game_options.hpp"
 
 namespace sd {
 
@@ -27,6 +28,7 @@ float follow_fraction(float speed, float dt) { return std::clamp(dt * speed, 0.f
 
 void PlayerCs::on_create() {
   Ins = this;
+  ShipLink::Current = this;
   HeartNum = 3;
 }
 
@@ -140,7 +142,7 @@ void PlayerCs::move_rule(Vec2 pointer) {
 
 // Testing keys, with --test-keys only: W now steers, so the piercing gun is on E.
 void PlayerCs::shortcuts() {
-  const LaunchOptions* launch = world().find_service<LaunchOptions>();
+  const GameLaunch* launch = world().find_service<GameLaunch>();
   if (!launch || !launch->options.test_keys) return;
   const Input& in = world().service<Input>();
   if (in.key_down(Key::B)) {

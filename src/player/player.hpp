@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/world.hpp"
+#include "play/ship_link.hpp"
 
 namespace sd {
 
@@ -18,7 +19,7 @@ struct Boundary {
   float yMax = 0.f;
 };
 
-class PlayerCs : public ComponentOf<PlayerCs> {
+class PlayerCs : public ComponentOf<PlayerCs, ShipLink> {
 public:
   static Ref<PlayerCs> Ins;  // the ship created last
 
@@ -51,6 +52,11 @@ public:
   void on_create() override;
   void start() override;
   void update() override;
+
+  int score() const override { return ScorePlayer; }
+  void add_score(int points) override { ScorePlayer += points; }
+  int active_gun() const override { return IdGun; }
+  Entity* rocket_launcher() const override { return bullet.get(); }
 
   // Each makes gun n the only active gun, then records it in IdGun; false (and IdGun unchanged)
   // when there is no gun controller or it could not reach gun n's slot.

@@ -4,17 +4,11 @@
 #pragma once
 
 #include "platform/core/world.hpp"
+#include "play/shot_damage.hpp"
 
 namespace sd {
 
 class Body;
-
-class Bullet_Player : public Component {
-public:
-  Ref<Transform> _trans;  // its own transform, taken on activation
-  float speed = 5.f;      // world units per second (the straight shot's)
-  int scoreDan = 0;       // damage of one hit on an enemy
-};
 
 // Flies straight along its own up axis.
 class BullPlay1Cs final : public ComponentOf<BullPlay1Cs, Bullet_Player> {

@@ -2,7 +2,7 @@
 
 #include "platform/storage/prefs.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

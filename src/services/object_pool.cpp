@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "play/gameplay_controller.hpp"
 
 namespace sd {
 
 Ref<ObjectPool> ObjectPool::Instance;
+Ref<Transform> ObjectPool::ClonesParent;
 
 ObjectPool& ObjectPool::Get() {
   if (ObjectPool* p = Instance.get()) return *p;
@@ -113,8 +113,7 @@ void ObjectPool::update() {
     // leaves a hole until the list is next read: room for all of them twice over.
     std::size_t clones = 0;
     for (const Pool& p : pools_) clones += std::max(p.target, p.made);
-    if (GamePlayController* gc = GamePlayController::Instance.get())
-      if (Transform* parent = gc->Trans.get()) parent->reserve_children(parent->child_count() + 2 * clones);
+    if (Transform* parent = ClonesParent.get()) parent->reserve_children(parent->child_count() + 2 * clones);
   }
   int budget = kClonesPerFrame;
   for (std::size_t k = 0; k < pools_.size() && budget > 0; ++k) {
@@ -154,8 +153,7 @@ bool ObjectPool::is_handed_out(const Entity& e) const {
 }
 
 Entity* ObjectPool::Take(Entity* tpl, Vec3 position, const Quat& rotation) {
-  GamePlayController* gc = GamePlayController::Instance.get();
-  Transform* parent = gc ? gc->Trans.get() : nullptr;
+  Transform* parent = ClonesParent.get();
   if (!parent || !tpl) return nullptr;
 
   if (Pool* pool = find_pool(tpl->id())) {

@@ -25,6 +25,9 @@ public:
   static constexpr int kClonesPerFrame = 48;
 
   static Ref<ObjectPool> Instance;
+  // Where handed-out clones go: the gameplay controller's entity, which sets it when it is
+  // created (the controller created last). Absent: takes hand out nothing.
+  static Ref<Transform> ClonesParent;
 
   // Authored on the pool's entity.
   std::vector<PreloadEntry> preload;
@@ -42,7 +45,8 @@ public:
   void start() override;
   void update() override;  // makes the background clones still owed
 
-  // Null when there is no gameplay controller (the calling operation ends there) or no template.
+  // Null when there is no gameplay controller (no ClonesParent: the calling operation ends
+  // there) or no template.
   Entity* Take(Entity* tpl, Vec3 position, const Quat& rotation);
   // The parent argument is ignored: clones always go under the gameplay controller.
   Entity* Take(Entity* tpl, Vec3 position, const Quat& rotation, Transform* parent);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/storage/prefs.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

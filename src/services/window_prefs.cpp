@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

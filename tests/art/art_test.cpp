@@ -426,13 +426,14 @@ TEST_F(Catalogue, ContactSheetShowsEveryPieceAndSavesAsPng) {
       }
     EXPECT_GT(lit, 3) << (*full_)[i].name << " is invisible on the sheet";
   }
-  // Written next to the test binary's working folder, for people to look at.
+  // Written into the build folder, for people to look at.
+  const std::string kSheet = std::string(STARDRIFT_BUILD_DIR) + "/art_contact_sheet.png";
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sheet.rgba.data()), sheet.width, sheet.height, 32,
                                                       sheet.width * 4, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(IMG_SavePNG(s, "art_contact_sheet.png"), 0) << IMG_GetError();
+  ASSERT_EQ(IMG_SavePNG(s, kSheet.c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(s);
-  SDL_Surface* back = IMG_Load("art_contact_sheet.png");
+  SDL_Surface* back = IMG_Load(kSheet.c_str());
   ASSERT_NE(back, nullptr) << IMG_GetError();
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(back);

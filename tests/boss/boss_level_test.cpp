@@ -35,7 +35,7 @@ protected:
     content::register_level_support(w);
     w.service<Prefs>().set_int("levelgame", level);
     w.service<Prefs>().set_int("EL", endless);
-    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    ASSERT_TRUE(w.load_scene(kLevelScene));
     frame();
   }
   void frame(int n = 1) {
@@ -78,7 +78,7 @@ TEST_F(BossLevelTest, LevelEightBringsItsBossAfterTwoWavesWithItsBarOverIt) {
   frame();  // its first frame
   BossCs& b = *boss();
   EXPECT_EQ(b.entity().tag, "Boss_1");
-  EXPECT_EQ(b.entity().layer, content::layers::Enemy);
+  EXPECT_EQ(b.entity().layer, layers::Enemy);
   EXPECT_EQ(b.max_HealthBoss, 4500.f);
   EXPECT_TRUE(b.DanEnemy && b.DanEnemy1 && b.DanEnemy2);
   EXPECT_TRUE(PlayerCs::Ins->bullet->active()) << "the ship's boss armament comes on";
@@ -160,7 +160,7 @@ TEST_F(BossLevelTest, OtherLevelsAndEndlessModeBringNone) {
     content::register_level_support(fresh);
     fresh.service<Prefs>().set_int("levelgame", level);
     fresh.service<Prefs>().set_int("EL", endless);
-    ASSERT_TRUE(fresh.load_scene(content::kLevelScene));
+    ASSERT_TRUE(fresh.load_scene(kLevelScene));
     int waves = 0;
     for (int i = 0; i < 60 * 15; ++i) {
       const int alive_before = SpawnEnemyPath::Ins ? SpawnEnemyPath::Ins->dem : 0;

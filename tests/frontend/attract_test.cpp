@@ -15,7 +15,7 @@
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::test {
 namespace {

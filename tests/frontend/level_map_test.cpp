@@ -4,7 +4,7 @@
 
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::test {
 namespace {
@@ -115,7 +115,7 @@ TEST_F(Map, ALockedButtonDoesNothingAndAnOpenOneStartsItsLevel) {
   w.time().time_scale = 0.f;  // the map's buttons work while time stands still
   click(button(5));
   frame();
-  EXPECT_EQ(w.scene_name(), content::kMapScene);
+  EXPECT_EQ(w.scene_name(), kMapScene);
   EXPECT_FALSE(stored("levelgame"));
   EXPECT_FALSE(stored("statusDan"));
   EXPECT_EQ(w.time().time_scale, 0.f);
@@ -126,7 +126,7 @@ TEST_F(Map, ALockedButtonDoesNothingAndAnOpenOneStartsItsLevel) {
   EXPECT_EQ(stored("statusDan"), 1);
   EXPECT_EQ(stored("EL"), 0) << "a level chosen on the map plays that level, not endless mode";
   frame();
-  EXPECT_EQ(w.scene_name(), content::kLevelScene);
+  EXPECT_EQ(w.scene_name(), kLevelScene);
   EXPECT_EQ(level_builds, 1);
 }
 
@@ -247,7 +247,7 @@ TEST_F(Map, DraggingWithInertiaAndTheWheelScrollTheMapAndTheBackgroundFollows) {
   EXPECT_LT(released, start) << "dragging the map up shows lower levels";
   frame(10);
   EXPECT_LT(view.vertical_normalized_position(), released) << "it glides on after the release";
-  EXPECT_EQ(w.scene_name(), content::kMapScene) << "a drag over the map starts nothing";
+  EXPECT_EQ(w.scene_name(), kMapScene) << "a drag over the map starts nothing";
 
   frame(200);
   const float settled = view.vertical_normalized_position();
@@ -288,7 +288,7 @@ TEST(MapOrder, TheGameRegistersTheMapAtBuildIndexOne) {
   content::register_scenes(w);
   ASSERT_TRUE(w.load_scene(kMapBuildIndex));
   w.apply_scene_change();
-  EXPECT_EQ(w.scene_name(), content::kMapScene);
+  EXPECT_EQ(w.scene_name(), kMapScene);
 }
 
 }  // namespace

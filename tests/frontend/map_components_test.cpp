@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "frontend/map_fixture.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::test {
 namespace {
@@ -174,7 +174,7 @@ TEST_F(Components, AButtonWhoseNumberCannotBeReadDoesNothing) {
   third.entity().get<ui::Button>()->on_click.emit();
   map().Levels[1]->entity().get<ui::Button>()->on_click.emit();
   frame();
-  EXPECT_EQ(w.scene_name(), content::kMapScene);
+  EXPECT_EQ(w.scene_name(), kMapScene);
   EXPECT_FALSE(stored("levelgame"));
   // Labels are left as they are.
   third.text->set_active(true);
@@ -200,7 +200,7 @@ TEST_F(Components, WithoutTheMarkerEntityTheButtonsStillWork) {
   item(2).entity().get<ui::Button>()->on_click.emit();
   EXPECT_EQ(stored("levelgame"), 2);
   frame();
-  EXPECT_EQ(w.scene_name(), content::kLevelScene);
+  EXPECT_EQ(w.scene_name(), kLevelScene);
 }
 
 TEST_F(Components, WithoutTheButtonSoundManagerALevelButtonOnlyRestartsTime) {
@@ -215,7 +215,7 @@ TEST_F(Components, WithoutTheButtonSoundManagerALevelButtonOnlyRestartsTime) {
   EXPECT_EQ(w.time().time_scale, 1.f);
   EXPECT_FALSE(stored("levelgame"));
   frame();
-  EXPECT_EQ(w.scene_name(), content::kMapScene);
+  EXPECT_EQ(w.scene_name(), kMapScene);
 }
 
 TEST_F(Components, UpdatingLevelsRepaintsTheirStarsAndSavesTheList) {
@@ -385,7 +385,7 @@ TEST_F(SimplePair, AnItemStartsTheLevelItsNameSaysWhenItIsUnlocked) {
   open_map();  // named 1 to 6
   levels().child(3)->get<ui::Button>()->on_click.emit();
   frame();
-  EXPECT_EQ(w.scene_name(), content::kMapScene);
+  EXPECT_EQ(w.scene_name(), kMapScene);
   EXPECT_FALSE(stored("levelgame"));
   w.time().time_scale = 0.f;
   levels().child(2)->get<ui::Button>()->on_click.emit();
@@ -393,7 +393,7 @@ TEST_F(SimplePair, AnItemStartsTheLevelItsNameSaysWhenItIsUnlocked) {
   EXPECT_EQ(stored("levelgame"), 3);
   EXPECT_EQ(stored("statusDan"), 1);
   frame();
-  EXPECT_EQ(w.scene_name(), content::kLevelScene);
+  EXPECT_EQ(w.scene_name(), kLevelScene);
 }
 
 }  // namespace

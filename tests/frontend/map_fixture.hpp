@@ -34,11 +34,11 @@ protected:
     ASSERT_TRUE(w.service<DataFolder>().prepare());
     w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
     w.register_scene(kMenuScene, [this](World&) { ++menu_builds; });
-    w.register_scene(content::kMapScene, [this](World& wd) {
+    w.register_scene(kMapScene, [this](World& wd) {
       ++map_builds;
       map_builder(wd);
     });
-    w.register_scene(content::kLevelScene, [this](World&) { ++level_builds; });
+    w.register_scene(kLevelScene, [this](World&) { ++level_builds; });
   }
 
   // The scene built as "MapLevel" (build index 1): the game's own unless a test authors one.
@@ -67,7 +67,7 @@ protected:
   }
   // Loads the map and runs its first frame.
   void open_map() {
-    ASSERT_TRUE(w.load_scene(content::kMapScene));
+    ASSERT_TRUE(w.load_scene(kMapScene));
     frame();
   }
 

@@ -21,7 +21,7 @@
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "scenery/effects.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd::test {
@@ -114,7 +114,7 @@ protected:
 };
 
 TEST_F(MenuTest, APlainStartOpensTheMenuAtBuildIndexZeroWithTheMapAtOne) {
-  EXPECT_EQ(content::default_scene(), content::kMenuScene);
+  EXPECT_EQ(content::default_scene(), kMenuScene);
   ASSERT_TRUE(w.load_scene(0));
   frame();
   EXPECT_EQ(w.scene_name(), "Main Menu");
@@ -132,7 +132,7 @@ TEST_F(MenuTest, PlayAfterAnEndlessGameReturnsToNormalMode) {
   prefs().set_int(keys::EL.name, 1);
   prefs().set_int(keys::levelgame.name, 3);
   w.time().time_scale = 0.f;  // left paused by the scene before
-  open(content::kMenuScene);
+  open(kMenuScene);
   EXPECT_EQ(w.time().time_scale, 1.f);
   tap("Play");
   EXPECT_EQ(pref(keys::EL), 0);
@@ -147,7 +147,7 @@ TEST_F(MenuTest, PlayAfterAnEndlessGameReturnsToNormalMode) {
 // that enemy tuning reads stays 7.
 TEST_F(MenuTest, EndlessStoresEndlessModeAndOpensTheLevelWithLevelSevenKept) {
   prefs().set_int(keys::levelgame.name, 7);
-  open(content::kMenuScene);
+  open(kMenuScene);
   tap("Endless");
   EXPECT_EQ(pref(keys::EL), 1);
   EXPECT_EQ(w.scene_name(), "Lever1");
@@ -162,7 +162,7 @@ TEST_F(MenuTest, EndlessStoresEndlessModeAndOpensTheLevelWithLevelSevenKept) {
 // Mute in the menu, play, come back: the toggle shows "off" but has forgotten that it muted, so
 // its first press mutes again and the second unmutes. The menu leaves nothing behind.
 TEST_F(MenuTest, TheMuteSequenceAcrossAVisitToTheMap) {
-  open(content::kMenuScene);
+  open(kMenuScene);
   frame();
   const std::size_t entities = w.entity_count();
   HomeButton* h = &home();
@@ -178,7 +178,7 @@ TEST_F(MenuTest, TheMuteSequenceAcrossAVisitToTheMap) {
   tap("Close");
   tap("Play");
   ASSERT_EQ(w.scene_name(), "MapLevel");
-  open(content::kMenuScene);
+  open(kMenuScene);
   frame();
   EXPECT_EQ(w.entity_count(), entities);
   h = &home();
@@ -198,19 +198,19 @@ TEST_F(MenuTest, TheMuteSequenceAcrossAVisitToTheMap) {
 
 TEST_F(MenuTest, TheToggleLeavesItsFaceAloneForAVolumeBetweenOnAndOff) {
   device().set_listener_volume(0.5f);
-  open(content::kMenuScene);
+  open(kMenuScene);
   frame();
   const ui::Image* face = home().sound_face();
   EXPECT_EQ(face->sprite, home().soundOn) << "the face as built";
   device().set_listener_volume(0.f);
-  open(content::kMenuScene);
+  open(kMenuScene);
   frame();
   EXPECT_EQ(home().sound_face()->sprite, home().soundOff);
 }
 
 TEST_F(MenuTest, TheBackKeyOnlyPlaysTheButtonSound) {
   prefs().set_int(keys::EL.name, 1);
-  open(content::kMenuScene);
+  open(kMenuScene);
   let_click_end();
   ASSERT_FALSE(clicked());
   key_back();
@@ -231,7 +231,7 @@ TEST_F(MenuTest, RateOpensTheGamesStorePageWithTheClick) {
     opened = url;
     return true;
   };
-  open(content::kMenuScene);
+  open(kMenuScene);
   let_click_end();
   tap("BtnRate");
   EXPECT_TRUE(clicked());
@@ -241,17 +241,17 @@ TEST_F(MenuTest, RateOpensTheGamesStorePageWithTheClick) {
 }
 
 TEST_F(MenuTest, TheBannerIsShownOnlyWhenThereIsAnAdvertisingService) {
-  open(content::kMenuScene);  // no service: the step finds none
+  open(kMenuScene);  // no service: the step finds none
   frame();
   EXPECT_EQ(w.find_service<Advertising>(), nullptr);
   ScriptedAdvertising& ads = ScriptedAdvertising::install(w);
-  open(content::kMenuScene);
+  open(kMenuScene);
   frame();
   EXPECT_TRUE(ads.banner_shown());
 }
 
 TEST_F(MenuTest, TheSettingsPanelOpensAndClosesSilently) {
-  open(content::kMenuScene);
+  open(kMenuScene);
   let_click_end();
   ASSERT_FALSE(shown("Amthanh"));
   tap("Settings");
@@ -269,7 +269,7 @@ TEST_F(MenuTest, TheSettingsPanelOpensAndClosesSilently) {
 // The volume and the switch are stored (and written) when set, shown again when the panel opens
 // after a reload, and the game plays effects at that volume and keeps the camera still.
 TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
-  open(content::kMenuScene);
+  open(kMenuScene);
   tap("Settings");
   Entity* slider_e = w.find("VolumeSlider");
   ASSERT_NE(slider_e, nullptr);
@@ -295,7 +295,7 @@ TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
   EXPECT_EQ(keys::read(reread, keys::ScreenShake), 0);
 
   // Shown again from the store.
-  open(content::kMenuScene);
+  open(kMenuScene);
   tap("Settings");
   EXPECT_EQ(w.find("VolumeSlider")->get<ui::Slider>()->value(), 40.f);
   EXPECT_EQ(w.find("VolumeValue")->get<ui::Text>()->text, "40%");
@@ -334,7 +334,7 @@ TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
 }
 
 TEST_F(MenuTest, TheVolumeIsStoredWhenThePanelClosesUnderAHeldSlider) {
-  open(content::kMenuScene);
+  open(kMenuScene);
   tap("Settings");
   Entity* slider_e = w.find("VolumeSlider");
   const auto c = slider_e->find_child("SlideArea")->get<ui::LayoutBox>()->pixel_corners();
@@ -350,7 +350,7 @@ TEST_F(MenuTest, TheVolumeIsStoredWhenThePanelClosesUnderAHeldSlider) {
 }
 
 TEST_F(MenuTest, QuitShowsThePromptNoHidesItYesQuits) {
-  open(content::kMenuScene);
+  open(kMenuScene);
   let_click_end();
   tap("Quit");
   EXPECT_TRUE(shown("QuitPrompt"));

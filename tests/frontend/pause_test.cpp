@@ -26,7 +26,7 @@
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
 
 namespace sd::test {
@@ -64,7 +64,7 @@ protected:
     prefs().set_int(keys::levelgame.name, level);
     prefs().set_int(keys::EL.name, 0);
     prefs().set_int(keys::Itemulti.name, 100);
-    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    ASSERT_TRUE(w.load_scene(kLevelScene));
     frame();
     ASSERT_NE(pause_component(), nullptr);
   }
@@ -384,7 +384,7 @@ TEST_F(PauseTest, RestartAndMapFromThePopupLeaveTheSceneCleanly) {
   ASSERT_TRUE(paused());
   click(popup_button("Restart"));
   frame();  // the reload
-  ASSERT_EQ(w.scene_name(), content::kLevelScene);
+  ASSERT_EQ(w.scene_name(), kLevelScene);
   EXPECT_EQ(gc().levelgame, 2);
   EXPECT_EQ(entities_but_clones(), first_frame_entities) << "the same level's first frame: nothing left behind";
   EXPECT_EQ(w.time().time_scale, 1.f);

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "frontend/map_fixture.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::test {
 namespace {
@@ -193,7 +193,7 @@ TEST_F(Shop, TheMapsShopPanelSellsAShieldForTheCoinsWon) {
   frame();
   EXPECT_EQ(w.find("Owned0")->find_child("Count")->get<ui::Text>()->text, "2");
   EXPECT_EQ(w.find("Owned2")->find_child("Count")->get<ui::Text>()->text, "0/" + std::to_string(ItemBonus::kMaxPower));
-  EXPECT_EQ(w.scene_name(), content::kMapScene);
+  EXPECT_EQ(w.scene_name(), kMapScene);
 }
 
 }  // namespace

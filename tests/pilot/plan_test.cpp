@@ -126,19 +126,19 @@ TEST(SightTest, SeesBodiesByLayerAndTellsTheirMotion) {
   w.make_current();
   Entity& ship = w.create("Player");
   ship.tag = "Player";
-  ship.layer = content::layers::Ship;
+  ship.layer = layers::Ship;
   ship.add<CircleCollider>().radius = 0.25f;
   ship.transform().set_position({0.f, -3.f, 0.f});
   Entity& shot = w.create("dan");
-  shot.layer = content::layers::EnemyBullet;
+  shot.layer = layers::EnemyBullet;
   shot.add<CircleCollider>().radius = 0.1f;
   shot.transform().set_position({1.f, 2.f, 0.f});
   Entity& enemy = w.create("Enemy0");
-  enemy.layer = content::layers::Enemy;
+  enemy.layer = layers::Enemy;
   enemy.tag = "enemyShip";
   enemy.add<CircleCollider>().radius = 0.3f;
   Entity& star = w.create("StarDiem");
-  star.layer = content::layers::Pickup;
+  star.layer = layers::Pickup;
   star.tag = "StarDiem";
   star.add<CircleCollider>().radius = 0.2f;
   w.create("Scenery").transform().set_position({3.f, 3.f, 0.f});  // layer 0: not looked at

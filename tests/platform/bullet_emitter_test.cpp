@@ -28,6 +28,8 @@ protected:
     Entity& g = w.create("Group");
     g.transform().set_position({0.f, 2.f, 0.f});
     em = &g.add<BulletEmitter>();
+    em->target_tag = "Player";
+    em->bullet_tag = "DanEnemy";
   }
   void TearDown() override { BulletEmitter::spawner = nullptr; }
   void frames(int n) {

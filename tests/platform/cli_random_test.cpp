@@ -5,10 +5,17 @@
 #include <vector>
 
 #include "platform/core/world.hpp"
+#include "launch/command_line.hpp"
 #include "platform/formats/cli.hpp"
 
 namespace sd {
 namespace {
+
+// The game's command line, the engine's options with the game's own.
+using launch::option_names;
+using launch::parse_command_line;
+using launch::ParseResult;
+using launch::usage_text;
 
 TEST(CommandLineTest, AcceptsEveryOption) {
   const ParseResult r = parse_command_line({"--headless", "--frames", "90", "--scene", "Lever1", "--level", "12",
@@ -16,7 +23,7 @@ TEST(CommandLineTest, AcceptsEveryOption) {
                                             "--input", "in.txt", "--report", "r.json", "--screenshot", "s.png",
                                             "--check-levels", "--show-progress", "--fullscreen", "--test-keys"});
   ASSERT_TRUE(r.error.empty()) << r.error;
-  const Options& o = r.options;
+  const GameOptions& o = r.options;
   EXPECT_TRUE(o.headless && o.endless && o.check_levels && o.show_progress);
   EXPECT_EQ(o.frames, 90);
   EXPECT_EQ(o.scene, "Lever1");

@@ -10,6 +10,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/input/input.hpp"
+#include "platform/headless/headless_backend.hpp"
 
 namespace sd {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "common/temp_dir.hpp"
 #include "platform/app/input_script.hpp"
+#include "launch/replay_fields.hpp"
 #include "platform/app/replay.hpp"
 #include "platform/render/camera.hpp"
 
@@ -122,17 +123,17 @@ TEST(ReplayTest, AHeaderRoundTripsAndPlainScriptsHaveNone) {
   ReplayHeader h;
   h.version = STARDRIFT_VERSION;
   h.seed = 77;
-  h.level = 12;
-  h.endless = false;
-  h.autopilot = true;
+  h.fields = {{"level", "12"}, {"mode", "normal"}, {"autopilot", "on"}};
   const std::string text = replay_header_text(h) + "5 press 1 2\n# frames 90\n";
   std::string why;
   const auto back = read_replay_header(text, &why);
   ASSERT_TRUE(back) << why;
   EXPECT_EQ(back->version, STARDRIFT_VERSION);
   EXPECT_EQ(back->seed, 77u);
-  EXPECT_EQ(back->level, 12);
-  EXPECT_TRUE(back->autopilot);
+  ASSERT_EQ(back->fields.size(), 3u);
+  EXPECT_EQ(back->field("level")->value, "12");
+  EXPECT_EQ(back->field("level")->line, 4u) << "fields keep their line, for the program's errors";
+  EXPECT_EQ(back->field("autopilot")->value, "on");
   EXPECT_EQ(back->frames, 90);
   std::string parse_error;
   EXPECT_TRUE(InputScript::parse(text, &parse_error)) << "a recording is a script: " << parse_error;
@@ -147,29 +148,29 @@ TEST(ReplayTest, AReplayThatDoesNotFitIsRefusedWithTheReason) {
   struct Case {
     const char* what;
     std::string text;
-    std::function<void(Options&)> options;
+    std::function<void(GameOptions&)> options;
     const char* says;  // empty: it fits
   };
   const Case cases[] = {
-      {"fits, and fills in the start", head + "# frames 600\n", [](Options&) {}, ""},
-      {"another version", std::string(kReplayMark) + "\n# version 0.0.1\n# seed 5\n", [](Options&) {},
+      {"fits, and fills in the start", head + "# frames 600\n", [](GameOptions&) {}, ""},
+      {"another version", std::string(kReplayMark) + "\n# version 0.0.1\n# seed 5\n", [](GameOptions&) {},
        "recorded by stardrift 0.0.1"},
-      {"no version", std::string(kReplayMark) + "\n# seed 5\n", [](Options&) {}, "no version line"},
-      {"a bad seed", std::string(kReplayMark) + "\n# version " + version + "\n# seed five\n", [](Options&) {},
+      {"no version", std::string(kReplayMark) + "\n# seed 5\n", [](GameOptions&) {}, "no version line"},
+      {"a bad seed", std::string(kReplayMark) + "\n# version " + version + "\n# seed five\n", [](GameOptions&) {},
        "line 3: the seed must be a whole number"},
-      {"a bad level", head + "# level zero\n", [](Options&) {}, "line 6: the level must be"},
-      {"another seed", head, [](Options& o) { o.seed = 6; }, "recorded with --seed 5, not 6"},
-      {"another level", head, [](Options& o) { o.level = 4; }, "recorded with --level 3, not with --level 4"},
-      {"endless", head, [](Options& o) { o.endless = true; }, "recorded in normal mode"},
-      {"the autopilot again", head, [](Options& o) { o.autopilot = true; }, "holds the pilot's input"},
+      {"a bad level", head + "# level zero\n", [](GameOptions&) {}, "line 6: the level must be"},
+      {"another seed", head, [](GameOptions& o) { o.seed = 6; }, "recorded with --seed 5, not 6"},
+      {"another level", head, [](GameOptions& o) { o.level = 4; }, "recorded with --level 3, not with --level 4"},
+      {"endless", head, [](GameOptions& o) { o.endless = true; }, "recorded in normal mode"},
+      {"the autopilot again", head, [](GameOptions& o) { o.autopilot = true; }, "holds the pilot's input"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Options o;
+    GameOptions o;
     c.options(o);
     std::string why;
     const auto h = read_replay_header(c.text, &why);
-    const bool fits = h && fit_replay(*h, o, &why);
+    const bool fits = h && launch::fit_game_replay(*h, o, &why);
     if (std::string(c.says).empty()) {
       ASSERT_TRUE(fits) << why;
       EXPECT_EQ(o.seed, 5u);
@@ -181,10 +182,10 @@ TEST(ReplayTest, AReplayThatDoesNotFitIsRefusedWithTheReason) {
     }
   }
   // --frames may stop a replay early, to look at its middle.
-  Options o;
+  GameOptions o;
   o.frames = 100;
   const auto h = read_replay_header(head + "# frames 600\n", nullptr);
-  ASSERT_TRUE(h && fit_replay(*h, o, nullptr));
+  ASSERT_TRUE(h && launch::fit_game_replay(*h, o, nullptr));
   EXPECT_EQ(o.frames, 100);
 }
 

@@ -30,15 +30,15 @@ protected:
     w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
     content::register_level_support(w);
     Physics& physics = Physics::of(w);
-    physics.set_layers_collide(content::layers::Ship, content::layers::EnemyBullet, false);
-    physics.set_layers_collide(content::layers::Ship, content::layers::Enemy, false);
-    physics.set_layers_collide(content::layers::Ship, content::layers::Pickup, false);
+    physics.set_layers_collide(layers::Ship, layers::EnemyBullet, false);
+    physics.set_layers_collide(layers::Ship, layers::Enemy, false);
+    physics.set_layers_collide(layers::Ship, layers::Pickup, false);
   }
 
   void play(int level) {
     w.service<Prefs>().set_int("levelgame", level);
     w.service<Prefs>().set_int("EL", 0);
-    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    ASSERT_TRUE(w.load_scene(kLevelScene));
     pointer = {360.f, 1100.f};
     step([this](Input& in) {
       in.move_mouse(pointer);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/app/app.hpp"
+#include "words/game_options.hpp"
 #include "ship_fixture.hpp"
 
 namespace sd::test {
@@ -222,7 +223,7 @@ TEST_F(DragTest, TestingKeysChangeTheGunAndItsLevelOnlyWhenSwitchedOn) {
   });
   EXPECT_EQ(gun1->LvBull, 0) << "without --test-keys";
   EXPECT_EQ(player->IdGun, 0);
-  w.service<LaunchOptions>().options.test_keys = true;
+  w.service<GameLaunch>().options.test_keys = true;
   frame(1, [](Input& in) { in.press_key(Key::B); });
   EXPECT_EQ(gun1->LvBull, 1);
   frame(1, [](Input& in) { in.press_key(Key::W); });

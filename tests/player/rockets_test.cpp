@@ -279,7 +279,7 @@ protected:
     w.service<Prefs>().open_in_memory();
     w.service<Resources>().choose(dir.string());
     content::register_level_support(w);
-    Physics::of(w).set_layers_collide(content::layers::Ship, content::layers::EnemyBullet, false);  // it outlives the run
+    Physics::of(w).set_layers_collide(layers::Ship, layers::EnemyBullet, false);  // it outlives the run
   }
   void TearDown() override {
     std::error_code ec;
@@ -287,7 +287,7 @@ protected:
   }
   void play() {
     w.service<Prefs>().set_int("levelgame", 1);
-    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    ASSERT_TRUE(w.load_scene(kLevelScene));
     frame();
   }
   void frame(int n = 1) {

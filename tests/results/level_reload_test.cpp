@@ -72,7 +72,7 @@ protected:
     content::register_level_support(w);
     w.service<Prefs>().set_int("Itemulti", 1000);
     w.service<Prefs>().set_int("levelgame", 1);
-    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    ASSERT_TRUE(w.load_scene(kLevelScene));
     frame();
   }
 
@@ -171,11 +171,11 @@ TEST_F(LevelReloadTest, EveryLoadBindsToTheSameTemplatesAndLeavesNothingBehind) 
     loads.push_back(measure());
     lose();
     tap("Map");
-    ASSERT_EQ(w.scene_name(), content::kMapScene);
+    ASSERT_EQ(w.scene_name(), kMapScene);
     // The map's button of the highest unlocked level, in view since the map opens on it.
     const int current = w.service<Prefs>().get_int("MaxLevel", 1);
     tap(std::to_string(current).c_str());
-    ASSERT_EQ(w.scene_name(), content::kLevelScene);
+    ASSERT_EQ(w.scene_name(), kLevelScene);
     loads.push_back(measure());
   }
   ASSERT_EQ(loads.size(), 10u);

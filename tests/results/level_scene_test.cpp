@@ -46,7 +46,7 @@ protected:
   void play(int level) {
     w.service<Prefs>().set_int("levelgame", level);
     w.service<Prefs>().set_int("EL", 0);
-    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    ASSERT_TRUE(w.load_scene(kLevelScene));
     frame();
   }
   void frame(int n = 1) {
@@ -160,7 +160,7 @@ TEST_F(LevelSceneTest, TheBossBarLiesClearOfTheHudInBothModes) {
     SCOPED_TRACE(endless ? "endless" : "normal");
     w.service<Prefs>().set_int("levelgame", 5);
     w.service<Prefs>().set_int("EL", endless ? 1 : 0);
-    ASSERT_TRUE(w.load_scene(content::kLevelScene));
+    ASSERT_TRUE(w.load_scene(kLevelScene));
     frame();
     Entity* bar = gc().thanhmauBoss.get();
     ASSERT_NE(bar, nullptr);

@@ -84,7 +84,7 @@ protected:
     w.service<Resources>().choose(dir.string());
     guns = &w.set_service<FightLink>(std::make_unique<FakeGuns>());
     content::register_map_scene(w);
-    w.register_scene(content::kLevelScene, [this](World& wd) { author(wd); });
+    w.register_scene(kLevelScene, [this](World& wd) { author(wd); });
   }
   void TearDown() override {
     std::error_code ec;
@@ -96,7 +96,7 @@ protected:
 
   // Loads the level scene and runs its first frame.
   void build() {
-    w.load_scene(content::kLevelScene);
+    w.load_scene(kLevelScene);
     frame();
   }
 
@@ -130,7 +130,7 @@ protected:
 
     Entity& ship = wd.create("Player");
     ship.tag = "Player";
-    ship.layer = content::layers::Ship;
+    ship.layer = layers::Ship;
     ship.transform().set_position({0.f, -3.4f, 0.f});
     auto& body = ship.add<CircleCollider>();
     body.radius = 0.3f;
@@ -151,7 +151,7 @@ protected:
 
     danTpl = &wd.create_template("Dan");
     danTpl->tag = "DanEnemy";
-    danTpl->layer = content::layers::EnemyBullet;
+    danTpl->layer = layers::EnemyBullet;
     danTpl->add<EnemyBullet>().speed = 0.f;  // stays where it is put
     auto& dc = danTpl->add<CircleCollider>();
     dc.radius = 0.07f;
@@ -160,7 +160,7 @@ protected:
     for (int i = 0; i < 22; ++i) {
       Entity& t = wd.create_template("Enemy" + std::to_string(i));
       t.tag = "enemyShip";
-      t.layer = content::layers::Enemy;
+      t.layer = layers::Enemy;
       auto& c = t.add<CircleCollider>();
       c.radius = 0.3f;
       c.is_trigger = true;

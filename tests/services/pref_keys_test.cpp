@@ -4,7 +4,7 @@
 
 #include "common/temp_dir.hpp"
 #include "platform/storage/prefs.hpp"
-#include "services/pref_keys.hpp"
+#include "words/pref_keys.hpp"
 #include "services/window_prefs.hpp"
 
 namespace sd {

@@ -16,6 +16,7 @@
 #include "platform/storage/prefs.hpp"
 #include "play/level_script.hpp"
 #include "services/read_write_file.hpp"
+#include "launch/replay_fields.hpp"
 
 namespace sd {
 namespace {
@@ -126,18 +127,24 @@ TEST(FuzzInputs, ReplayFileReader) {
       ASSERT_TRUE(again.has_value()) << path;
       EXPECT_EQ(again->version, h->version) << path;
       EXPECT_EQ(again->seed, h->seed) << path;
-      EXPECT_EQ(again->level, h->level) << path;
-      EXPECT_EQ(again->endless, h->endless) << path;
+      ASSERT_EQ(again->fields.size(), h->fields.size()) << path;
+      for (std::size_t i = 0; i < h->fields.size(); ++i) {
+        EXPECT_EQ(again->fields[i].key, h->fields[i].key) << path;
+        EXPECT_EQ(again->fields[i].value, h->fields[i].value) << path;
+      }
       EXPECT_EQ(again->scene, h->scene) << path;
-      Options o;
+      GameOptions o;
       std::string why;
-      if (fit_replay(*h, o, &why)) {
+      if (launch::fit_game_replay(*h, o, &why)) {
         EXPECT_EQ(o.seed, h->seed) << path;
-        EXPECT_EQ(o.level, h->level) << path;
-        EXPECT_EQ(o.endless, h->endless) << path;
+        const ReplayHeader::Field* level = h->field("level");
+        EXPECT_EQ(o.level.has_value(), level && level->value != "none") << path;
+        const ReplayHeader::Field* mode = h->field("mode");
+        EXPECT_EQ(o.endless, mode && mode->value == "endless") << path;
         EXPECT_EQ(o.frames, h->frames) << path;
       } else {
-        EXPECT_NE(h->version, STARDRIFT_VERSION) << path;
+        // Only another version, or a line of the game's that cannot be read, is refused.
+        EXPECT_TRUE(h->version != STARDRIFT_VERSION || why.rfind("line ", 0) == 0) << path << ": " << why;
         EXPECT_FALSE(why.empty()) << path;
       }
     }

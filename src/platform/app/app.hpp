@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/app/backend.hpp"
-#include "platform/app/headless_backend.hpp"
 #include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
 #include "platform/formats/json.hpp"

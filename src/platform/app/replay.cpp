@@ -45,21 +45,23 @@ ReplayHeader ReplayHeader::of(const Options& o) {
   ReplayHeader h;
   h.version = STARDRIFT_VERSION;
   h.seed = o.seed.value_or(Random::kDefaultSeed);
-  h.level = o.level;
-  h.endless = o.endless;
   h.scene = o.scene;
-  h.autopilot = o.autopilot;
   return h;
+}
+
+const ReplayHeader::Field* ReplayHeader::field(std::string_view key) const {
+  const Field* last = nullptr;
+  for (const Field& f : fields)
+    if (f.key == key) last = &f;
+  return last;
 }
 
 std::string replay_header_text(const ReplayHeader& h) {
   std::string s = std::string(kReplayMark) + ": the input of one run; play it with --input FILE\n";
   s += "# version " + h.version + "\n";
   s += "# seed " + std::to_string(h.seed) + "\n";
-  s += "# level " + (h.level ? std::to_string(*h.level) : std::string("none")) + "\n";
-  s += std::string("# mode ") + (h.endless ? "endless" : "normal") + "\n";
+  for (const ReplayHeader::Field& f : h.fields) s += "# " + f.key + " " + f.value + "\n";
   if (!h.scene.empty()) s += "# scene " + h.scene + "\n";
-  s += std::string("# autopilot ") + (h.autopilot ? "on" : "off") + "\n";
   return s;
 }
 
@@ -93,23 +95,14 @@ std::optional<ReplayHeader> read_replay_header(std::string_view text, std::strin
       versioned = true;
     } else if (key == "seed") {
       if (!whole(value, h.seed)) return fail("the seed must be a whole number, not '" + std::string(value) + "'");
-    } else if (key == "level") {
-      int n = 0;
-      if (value == "none") h.level.reset();
-      else if (whole(value, n) && n >= 1) h.level = n;
-      else return fail("the level must be a level number or none, not '" + std::string(value) + "'");
-    } else if (key == "mode") {
-      if (value != "normal" && value != "endless") return fail("the mode must be normal or endless, not '" + std::string(value) + "'");
-      h.endless = value == "endless";
     } else if (key == "scene") {
       h.scene = std::string(value);
-    } else if (key == "autopilot") {
-      if (value != "on" && value != "off") return fail("autopilot must be on or off, not '" + std::string(value) + "'");
-      h.autopilot = value == "on";
     } else if (key == "frames") {
       long long n = 0;
       if (!whole(value, n) || n < 0) return fail("frames must be a whole number of 0 or more, not '" + std::string(value) + "'");
       h.frames = n;
+    } else if (!key.empty()) {
+      h.fields.push_back({std::string(key), std::string(value), line_no});
     }
   }
   if (!marked) return std::nullopt;
@@ -130,47 +123,27 @@ bool fit_replay(const ReplayHeader& h, Options& o, std::string* error) {
                 ": a replay plays only in the version that recorded it");
   if (o.seed && *o.seed != h.seed)
     return fail("the replay was recorded with --seed " + std::to_string(h.seed) + ", not " + std::to_string(*o.seed));
-  if (o.level != h.level) {
-    if (o.level)
-      return fail("the replay was recorded " + (h.level ? "with --level " + std::to_string(*h.level) : std::string("without --level")) +
-                  ", not with --level " + std::to_string(*o.level));
-    o.level = h.level;
-  }
-  if (o.endless && !h.endless) return fail("the replay was recorded in normal mode, not with --endless");
-  o.endless = h.endless;
   if (!o.scene.empty() && o.scene != h.scene)
     return fail("the replay was recorded " + (h.scene.empty() ? std::string("without --scene") : "with --scene " + h.scene) +
                 ", not with --scene " + o.scene);
   o.scene = h.scene;
-  if (o.autopilot)
-    return fail("--autopilot does not go with a replay: the replay holds the pilot's input already");
   if (!o.seed) o.seed = h.seed;
   if (!o.frames && h.frames) o.frames = h.frames;
   return true;
 }
 
-bool fit_input_file(Options& o, bool& is_replay, std::string* error) {
-  is_replay = false;
-  if (o.input_file.empty()) return true;
+std::optional<ReplayHeader> read_input_file_header(const Options& o, std::string* error) {
+  if (o.input_file.empty()) return std::nullopt;
   // A file that cannot be read is not judged here: loading the script names the reason.
-  if (folders::is_folder(o.input_file)) return true;
+  if (folders::is_folder(o.input_file)) return std::nullopt;
   std::ifstream f(o.input_file, std::ios::binary);
-  if (!f) return true;
+  if (!f) return std::nullopt;
   std::stringstream ss;
   if (f.peek() != std::ifstream::traits_type::eof()) ss << f.rdbuf();
   std::string why;
-  const std::optional<ReplayHeader> h = read_replay_header(ss.str(), &why);
-  if (!h) {
-    if (why.empty()) return true;  // a plain script
-    if (error) *error = o.input_file + ": " + why;
-    return false;
-  }
-  is_replay = true;
-  if (!fit_replay(*h, o, &why)) {
-    if (error) *error = o.input_file + ": " + why;
-    return false;
-  }
-  return true;
+  std::optional<ReplayHeader> h = read_replay_header(ss.str(), &why);
+  if (!h && !why.empty() && error) *error = o.input_file + ": " + why;
+  return h;
 }
 
 // --- The recorder ------------------------------------------------------------------------------

@@ -4,10 +4,10 @@
 //   # stardrift replay
 //   # version 1.0.0          the game that recorded it; another version refuses to play it
 //   # seed 7                 the random source's seed
-//   # level 3                --level N, or "none" when the run began at the menu
-//   # mode normal            normal or endless
+//   # level 3                the program's own lines (here the game's: its level, mode and
+//   # mode normal            whether the autopilot played at the start), which it writes
+//   # autopilot on           and checks itself
 //   # scene Lever1           only when --scene chose the first scene
-//   # autopilot on           whether the autopilot was playing at the start (information)
 //   1 press 360 800
 //   ...
 //   # frames 2400            written at the end: how many frames the run had
@@ -32,16 +32,23 @@ namespace sd {
 inline constexpr std::string_view kReplayMark = "# stardrift replay";
 
 struct ReplayHeader {
+  // A line of the program's own: "# key value", and where it was read (0: not read).
+  struct Field {
+    std::string key;
+    std::string value;
+    std::size_t line = 0;
+  };
+
   std::string version;
   std::uint64_t seed = Random::kDefaultSeed;
-  std::optional<int> level;  // none: the run began without --level
-  bool endless = false;
   std::string scene;         // --scene, when it was given
-  bool autopilot = false;
+  std::vector<Field> fields;  // in the order written
   std::optional<long long> frames;  // from the closing line; none when the run was cut off
 
-  // The header of a run started with these options.
+  // The header of a run started with these options (the program adds its fields).
   static ReplayHeader of(const Options& options);
+  // The last field of that key (a later line says the last word); null when there is none.
+  const Field* field(std::string_view key) const;
 };
 
 // The header's lines, each ending in a newline (without the closing frames line).
@@ -52,18 +59,17 @@ std::string replay_header_text(const ReplayHeader& header);
 // a header line cannot be read or the version line is missing.
 std::optional<ReplayHeader> read_replay_header(std::string_view text, std::string* error);
 
-// Makes the options start the run the recording began with: its seed, level, mode and first
-// scene where the command line gives none, and its frame count unless --frames is given. False,
-// with the reason, when the recording comes from another version of the game or the command
-// line contradicts it (another seed, level, mode or scene), since the replay would then play a
-// different run.
+// Makes the options start the run the recording began with: its seed and first scene where the
+// command line gives none, and its frame count unless --frames is given. False, with the
+// reason, when the recording comes from another version of the game or the command line
+// contradicts it (another seed or scene), since the replay would then play a different run.
+// The program fits its own fields.
 bool fit_replay(const ReplayHeader& header, Options& options, std::string* error);
 
-// Reads the header of the input file named by the options (if it is a recording) and fits the
-// options to it. False with the reason when its header is bad or does not fit; a file that
-// cannot be read passes (loading the script reports it). `is_replay` tells whether the file is
-// a recording.
-bool fit_input_file(Options& options, bool& is_replay, std::string* error);
+// The header of the input file named by the options: nothing when there is no input file, it
+// cannot be read (loading the script reports that) or it is a plain script; nothing with the
+// reason in `error` when it is a recording whose header is bad.
+std::optional<ReplayHeader> read_input_file_header(const Options& options, std::string* error);
 
 // Writes what reaches the Input each frame as script lines (see the top of this file). The run's
 // input sources run as FrameHooks in order; the recorder takes the frame's input at two places:

@@ -219,7 +219,6 @@ private:
   void resume_sequence(std::size_t index);
   void run_destruction();
   void destroy_now(Entity& e);
-  void mark_destroy(Entity& e);
   void finish_component(Component& c);
 
   static World* current_;

@@ -55,7 +55,7 @@ void BulletEmitter::fire(const BulletPattern& p, int) {
     case BulletPattern::Kind::Aimed: {
       float centre = p.angle;
       if (p.kind == BulletPattern::Kind::Aimed) {
-        Entity* target = world().first_tagged(target_tag);
+        Entity* target = target_tag.empty() ? nullptr : world().first_tagged(target_tag);
         if (!target) return;  // nothing to aim at: this shot ends here
         centre = angle_towards(transform().position(), target->transform().position());
       }
@@ -84,7 +84,7 @@ void BulletEmitter::shoot(const BulletPattern& p, float angle) {
     b = &world().clone(*tpl, nullptr, at, rot);
   }
   if (!b) return;
-  b->tag = bullet_tag;
+  if (!bullet_tag.empty()) b->tag = bullet_tag;
   ++fired_;
 }
 

@@ -42,8 +42,8 @@ public:
   static Spawner spawner;
 
   std::vector<BulletPattern> patterns;
-  std::string target_tag = "Player";  // what Aimed patterns aim at (the first active entity with it)
-  std::string bullet_tag = "DanEnemy";  // given to every bullet made
+  std::string target_tag;  // what Aimed patterns aim at (the first active entity with it); none: no aim
+  std::string bullet_tag;  // given to every bullet made; empty: the bullet keeps its template's
   bool loop = false;                  // start the list again when it is done
 
   void begin();

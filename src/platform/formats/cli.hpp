@@ -1,8 +1,12 @@
-// The command line of the game binary.
+// The command line's engine part: the options every run of the engine takes (how it is shown,
+// for how long, with what seed, where its files are), and a parser that a program extends with
+// rows of its own (the game's options live with the game).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,44 +16,44 @@ struct Options {
   bool headless = false;
   std::optional<long long> frames;  // stop after this many frames
   std::string scene;                // first scene; empty: the game's default
-  std::optional<int> level;         // --level N: play level N directly
-  bool endless = false;
   std::optional<std::uint64_t> seed;
   std::string data_dir;             // empty: the platform's per-user data folder
   std::string assets_dir;           // empty: found relative to the executable
   std::string input_file;           // scripted input to replay
   std::string report_file;          // JSON run report written on exit
   std::string screenshot_file;      // PNG of the window after the last frame
-  bool check_levels = false;
-  bool show_progress = false;
-  bool autopilot = false;           // the autopilot plays from the start (F2 switches it)
   std::string record_file;          // the run's input written as a replay script
-  // The campaign balance report: --balance [--levels A-B] [--runs K] [--jobs J] [--seed N]
-  // --report FILE.
-  bool balance = false;
-  int levels_from = 1, levels_to = 60;
-  bool levels_given = false;
-  int runs = 1;
-  int jobs = 0;                     // campaigns at once; 0: the tool chooses
   bool help = false;
   bool version = false;
   std::optional<bool> fullscreen;   // --fullscreen or --windowed: this run only; unset: as stored
-  bool test_keys = false;           // the level's testing keys (gun level and gun choice)
 
   // Whether anything of the run is seen: a window, or a headless run's screenshot. Runs that
   // draw nothing can keep images to their sizes.
   bool draws_pictures() const { return !headless || !screenshot_file.empty(); }
 };
 
-struct ParseResult {
-  Options options;
-  std::string error;  // empty on success
+// One option as the help lists it: its name, its value's name (none for a switch) and what it
+// does, its range included.
+struct OptionInfo {
+  const char* name;
+  const char* value;
+  const char* help;
 };
 
-ParseResult parse_command_line(const std::vector<std::string>& args);
-// The help: every option with its value and range.
-const char* usage_text();
+// Options a program adds to the engine's: their rows (listed after the engine's, in order) and
+// the reader of one of them, given its value (empty for a switch); false with the reason in
+// `error` when the value is wrong.
+struct MoreOptions {
+  std::span<const OptionInfo> rows;
+  std::function<bool(const std::string& name, const std::string& value, std::string& error)> take;
+};
+
+// Reads `args` into `out` and the added options through `more`. Empty on success, else the
+// reason the command line cannot be run.
+std::string parse_command_line(const std::vector<std::string>& args, Options& out, const MoreOptions& more = {});
+// The help: every option with its value and range, the engine's and then the added ones.
+std::string usage_text(std::span<const OptionInfo> more = {});
 // Every option the help lists, in its order.
-std::vector<std::string> option_names();
+std::vector<std::string> option_names(std::span<const OptionInfo> more = {});
 
 }  // namespace sd

@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_text.hpp"
 #include "platform/storage/data_folder.hpp"
+#include "platform/storage/resources.hpp"
 
 namespace sd::sdl {
 
@@ -26,23 +27,11 @@ bool is_software_gl(const std::string& gl_renderer) {
   return false;
 }
 
+// The game's asset folder, found as the text resources find it.
 std::string find_assets_dir(const std::string& given) {
   if (!given.empty()) return given;
-  std::vector<fs::path> candidates;
-  if (char* base = SDL_GetBasePath()) {
-    const fs::path b(base);
-    SDL_free(base);
-    candidates.push_back(b / "assets");
-    candidates.push_back(b / ".." / "share" / "stardrift");
-    candidates.push_back(b / ".." / ".." / "assets");
-  }
-#ifdef STARDRIFT_SOURCE_ASSETS
-  candidates.emplace_back(STARDRIFT_SOURCE_ASSETS);
-#endif
-  std::error_code ec;
-  for (const auto& c : candidates)
-    if (fs::exists(c / "fonts" / "DejaVuSans.ttf", ec)) return fs::weakly_canonical(c, ec).string();
-  return candidates.empty() ? std::string("assets") : candidates.back().string();
+  const std::string found = Resources::locate(given);
+  return found.empty() ? std::string("assets") : found;
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <SDL.h>
 
 #include "platform/app/app.hpp"
-#include "platform/app/headless_backend.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/render/graphics.hpp"
 #include "platform/sdl/sdl_draw.hpp"
 #include "platform/sdl/sdl_input.hpp"

@@ -18,15 +18,8 @@ std::string Resources::executable_folder() {
   return folders::parent_of(std::string(buf, static_cast<std::size_t>(n)));
 }
 
-const std::string& Resources::choose(const std::string& dir) {
-  folder_.clear();
-  paths_.clear();
-  indexed_ = false;
-  if (!dir.empty()) {
-    if (folders::is_folder(dir)) folder_ = dir;
-    else std::fprintf(stderr, "[warn] asset folder %s does not exist\n", dir.c_str());
-    return folder_;
-  }
+std::string Resources::locate(const std::string& dir) {
+  if (!dir.empty()) return folders::is_folder(dir) ? dir : std::string();
   std::string candidates[3];
   const std::string exe = executable_folder();
   if (!exe.empty()) {
@@ -36,11 +29,18 @@ const std::string& Resources::choose(const std::string& dir) {
 #ifdef STARDRIFT_SOURCE_ASSETS
   candidates[2] = STARDRIFT_SOURCE_ASSETS;
 #endif
-  for (const std::string& c : candidates) {
-    if (!c.empty() && folders::is_folder(c)) {
-      folder_ = folders::resolved(c);
-      break;
-    }
+  for (const std::string& c : candidates)
+    if (!c.empty() && folders::is_folder(c)) return folders::resolved(c);
+  return {};
+}
+
+const std::string& Resources::choose(const std::string& dir) {
+  paths_.clear();
+  indexed_ = false;
+  folder_ = locate(dir);
+  if (!dir.empty()) {
+    if (folder_.empty()) std::fprintf(stderr, "[warn] asset folder %s does not exist\n", dir.c_str());
+    return folder_;
   }
   if (folder_.empty()) std::fprintf(stderr, "[warn] no asset folder found (use --assets DIR)\n");
   return folder_;

@@ -22,6 +22,8 @@ public:
   // source tree's assets/ (builds and tests run from the tree). Returns the folder chosen,
   // empty when none exists.
   const std::string& choose(const std::string& dir);
+  // The folder `choose` would take, without choosing it: empty when none exists.
+  static std::string locate(const std::string& dir);
   const std::string& folder() const { return folder_; }
 
   // The whole text, or nothing when there is no such resource or it cannot be read; `why`, when

@@ -1,4 +1,4 @@
-#include "pilot/balance.hpp"
+#include "launch/balance.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,17 +19,22 @@
 #include "content/menu_scene.hpp"
 #include "pilot/autopilot.hpp"
 #include "platform/app/app.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/formats/json.hpp"
-#include "platform/sdl/png_file.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "player/player.hpp"
-#include "services/pref_keys.hpp"
-#include "services/storage_commands.hpp"
+#include "words/pref_keys.hpp"
+#include "launch/storage_commands.hpp"
 
-namespace sd::pilot {
+namespace sd::launch {
+
+using pilot::Autopilot;
+using pilot::install_autopilot;
+using pilot::Role;
+
 namespace {
 
 constexpr const char* kBuyingRule =
@@ -57,7 +62,7 @@ public:
       finish(w, "the autopilot stopped");
       return;
     }
-    if (w.scene_name() != content::kLevelScene) return;
+    if (w.scene_name() != kLevelScene) return;
     GamePlayController* gc = GamePlayController::Instance.get();
     if (!gc) return;
     const Prefs& prefs = w.service<Prefs>();
@@ -188,18 +193,19 @@ std::string temp_folder(const char* stem) {
 
 }  // namespace
 
-CampaignRecord play_campaign(const Options& given, std::uint64_t seed, const std::string& data_dir, int from, int to,
+CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const std::string& data_dir, int from, int to,
                              const std::function<void(World&)>& prepare) {
   CampaignRecord out;
   out.seed = seed;
   World world;
   world.make_current();
-  Options o;
+  GameOptions o;
   o.headless = true;
   o.assets_dir = given.assets_dir;
   o.data_dir = data_dir;
   o.seed = seed;
   world.service<LaunchOptions>().options = o;
+  world.service<GameLaunch>().options = o;
   if (const auto code = start_storage(world, o)) {
     out.error = "the scratch data folder could not be set up";
     return out;
@@ -223,7 +229,7 @@ CampaignRecord play_campaign(const Options& given, std::uint64_t seed, const std
   world.service<FrameHooks>().before_frame.push_back([log](World& w) { log->frame(w); });
   if (prepare) prepare(world);
   HeadlessBackend backend;
-  Options loop;
+  GameOptions loop;
   loop.headless = true;
   run_loop(world, backend, loop);
   out.levels = log->levels_;
@@ -307,7 +313,7 @@ std::string chart_path(const std::string& report) {
   return p.string();
 }
 
-int run_balance(const Options& opt) {
+int run_balance(const GameOptions& opt, PngWriter save_png) {
   int from = opt.levels_from, to = opt.levels_to;
   {
     // The asset folder and its levels, before any campaign starts.
@@ -413,8 +419,8 @@ int run_balance(const Options& opt) {
     return 1;
   }
   const std::string png = chart_path(opt.report_file);
-  std::string why;
-  if (!sdl::save_png(balance_chart(results, from, to), png, &why)) {
+  std::string why = "this build has no PNG writer";
+  if (!save_png || !save_png(balance_chart(results, from, to), png, &why)) {
     std::fprintf(stderr, "stardrift: cannot write the balance chart %s: %s\n", png.c_str(), why.c_str());
     return 1;
   }
@@ -425,4 +431,4 @@ int run_balance(const Options& opt) {
   return failed > 0 ? 1 : 0;
 }
 
-}  // namespace sd::pilot
+}  // namespace sd::launch

@@ -1,4 +1,4 @@
-#include "services/storage_commands.hpp"
+#include "launch/storage_commands.hpp"
 
 #include <cstdio>
 #include <string>
@@ -52,7 +52,7 @@ JsonObject progress_json(World& world, bool& ok) {
   return root;
 }
 
-std::optional<int> start_storage(World& world, const Options& options) {
+std::optional<int> start_storage(World& world, const GameOptions& options) {
   const bool command = options.show_progress || options.check_levels;
   install_storage(world, options, command ? StorageMode::ReadOnly : StorageMode::Play);
   if (!command) {

@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "platform/core/world.hpp"
-#include "platform/formats/cli.hpp"
+#include "words/game_options.hpp"
 
-namespace sd::content {
+namespace sd::launch {
 
 // Sets up a run in `world` from its options: the launch options service, storage (and the
 // storage-only modes), the check of the asset folder and of --level, the seed, the scenes and
 // the first scene, scripted input, the recorder and the autopilot (`replaying`: the input file is
 // a recording). Returns the exit code when the run ends here, nothing when frames follow.
-std::optional<int> prepare_game(World& world, const Options& opt, bool replaying = false);
+std::optional<int> prepare_game(World& world, const GameOptions& opt, bool replaying = false);
 
-}  // namespace sd::content
+}  // namespace sd::launch

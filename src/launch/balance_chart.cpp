@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "pilot/balance.hpp"
+#include "launch/balance.hpp"
 #include "platform/raster/canvas.hpp"
 
-namespace sd::pilot {
+namespace sd::launch {
 namespace {
 
 using raster::Canvas;
@@ -236,4 +236,4 @@ Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to) {
   return cv.to_image();
 }
 
-}  // namespace sd::pilot
+}  // namespace sd::launch

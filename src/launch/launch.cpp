@@ -1,4 +1,7 @@
-#include "content/launch.hpp"
+#include "launch/launch.hpp"
+
+#include "launch/command_line.hpp"
+#include "launch/replay_fields.hpp"
 
 #include <cstdio>
 #include <string>
@@ -12,13 +15,20 @@
 #include "platform/storage/background_writer.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
-#include "services/storage_commands.hpp"
+#include "launch/storage_commands.hpp"
 
-namespace sd::content {
+namespace sd::launch {
 
-std::optional<int> prepare_game(World& world, const Options& opt, bool replaying) {
+using content::apply_level_options;
+using content::default_scene;
+using content::missing_game_data;
+using content::register_scenes;
+
+
+std::optional<int> prepare_game(World& world, const GameOptions& opt, bool replaying) {
   world.make_current();
   world.service<LaunchOptions>().options = opt;
+  world.service<GameLaunch>().options = opt;
   // Saves are written by the background writer: a frame that saves does not wait on the disk.
   files::BackgroundWriter::instance().set_enabled(true);
   if (const auto code = start_storage(world, opt)) return *code;
@@ -47,7 +57,7 @@ std::optional<int> prepare_game(World& world, const Options& opt, bool replaying
   // Input sources in order: the backend and the script (the player's), the autopilot, then the
   // recorder, which counts the pilot's input as the player's only while the pilot plays.
   if (!opt.record_file.empty()) {
-    if (std::string why; !world.service<InputRecorder>().open(opt.record_file, ReplayHeader::of(opt), &why)) {
+    if (std::string why; !world.service<InputRecorder>().open(opt.record_file, game_replay_header(opt), &why)) {
       std::fprintf(stderr, "stardrift: %s\n", why.c_str());
       return 2;
     }
@@ -61,4 +71,4 @@ std::optional<int> prepare_game(World& world, const Options& opt, bool replaying
   return std::nullopt;
 }
 
-}  // namespace sd::content
+}  // namespace sd::launch

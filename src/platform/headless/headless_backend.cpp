@@ -1,4 +1,4 @@
-#include "platform/app/headless_backend.hpp"
+#include "platform/headless/headless_backend.hpp"
 
 #include "platform/input/input.hpp"
 

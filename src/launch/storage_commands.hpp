@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/core/world.hpp"
-#include "platform/formats/cli.hpp"
+#include "words/game_options.hpp"
 #include "platform/formats/json.hpp"
 
 namespace sd {
@@ -13,7 +13,7 @@ namespace sd {
 // Installs the storage services (see install_storage). With --show-progress or
 // --check-levels it then does that job, touching nothing on disk, and returns the process's
 // exit code; otherwise it returns nothing and the game goes on.
-std::optional<int> start_storage(World& world, const Options& options);
+std::optional<int> start_storage(World& world, const GameOptions& options);
 
 // {"data_dir": ..., "prefs": {...}, "score": {"records": [...]} | null | {"error": ...}}.
 // `ok` is false when score.sk exists but cannot be read.

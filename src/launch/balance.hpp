@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "platform/core/world.hpp"
-#include "platform/formats/cli.hpp"
+#include "words/game_options.hpp"
 #include "platform/formats/image.hpp"
 
-namespace sd::pilot {
+namespace sd::launch {
 
 // One level of one campaign.
 struct LevelRecord {
@@ -57,10 +57,13 @@ std::string chart_path(const std::string& report);
 // played until level `to` is won, a level is given up or the frame budget runs out. `prepare`,
 // when given, is called once before the first frame, with the pilot installed (the soak adds
 // its measuring hooks there).
-CampaignRecord play_campaign(const Options& options, std::uint64_t seed, const std::string& data_dir, int from, int to,
+CampaignRecord play_campaign(const GameOptions& options, std::uint64_t seed, const std::string& data_dir, int from, int to,
                              const std::function<void(World&)>& prepare = {});
 
 // The whole tool; returns the process exit code.
-int run_balance(const Options& options);
+// Writes a picture as a PNG file; false with the reason when it cannot. The backend that can
+// encode PNG files supplies it (the desktop's main passes SDL_image's writer).
+using PngWriter = bool (*)(const Image& image, const std::string& path, std::string* error);
+int run_balance(const GameOptions& options, PngWriter save_png);
 
-}  // namespace sd::pilot
+}  // namespace sd::launch

@@ -1,0 +1,34 @@
+// What the game was asked to do at its start: the engine's options and the game's own, read
+// from the command line by launch/command_line.
+#pragma once
+
+#include <optional>
+
+#include "platform/core/world.hpp"
+#include "platform/formats/cli.hpp"
+
+namespace sd {
+
+struct GameOptions : Options {
+  std::optional<int> level;  // --level N: play level N directly
+  bool endless = false;
+  bool check_levels = false;
+  bool show_progress = false;
+  bool autopilot = false;    // the autopilot plays from the start (F2 switches it)
+  // The campaign balance report: --balance [--levels A-B] [--runs K] [--jobs J] [--seed N]
+  // --report FILE.
+  bool balance = false;
+  int levels_from = 1, levels_to = 60;
+  bool levels_given = false;
+  int runs = 1;
+  int jobs = 0;              // campaigns at once; 0: the tool chooses
+  bool test_keys = false;    // the level's testing keys (gun level and gun choice)
+};
+
+// The options of the run, for the game's components that need them.
+class GameLaunch : public Service {
+public:
+  GameOptions options;
+};
+
+}  // namespace sd

@@ -39,7 +39,7 @@ public:
   Ref<Entity> hitParticle;
   Ref<Entity> meltParticle;
   Vec2 endPos{0.f};
-  Ref<EnemyHealth> theEnemy;
+  Ref<EnemyHealth> theEnemy;  // kept: an authored field; nothing reads it
   bool canFire = true;
 
   LaserBeam();

@@ -13,9 +13,9 @@ class Body;
 // A weapon pickup: ID 0, 1 or 2 names a gun, 3 raises the active gun's level.
 class ItemBullet : public ComponentOf<ItemBullet> {
 public:
-  float speed = 10.f;  // 4 once started; not used otherwise
+  float speed = 10.f;  // 4 once started; kept: an authored field, nothing reads it
   int ID = 0;
-  bool duoi = false;   // not used by the logic
+  bool duoi = false;   // kept: an authored field; nothing reads it
   Ref<Entity> Xoay;    // the spinning picture, a child
 
   static constexpr float kSpinDegreesPerSecond = 200.f;
@@ -32,9 +32,9 @@ private:
 // A score star: pushed up once when it appears, then it falls.
 class JewellCs : public ComponentOf<JewellCs> {
 public:
-  float speed = 0.f;       // a random 2 to 3 once started; not used otherwise
-  Vec3 _Starroi{0.f};      // not used by the logic
-  bool duoi = false;       // not used by the logic
+  float speed = 0.f;       // a random 2 to 3 once started; kept: an authored field, nothing reads it
+  Vec3 _Starroi{0.f};      // kept: an authored field; nothing reads it
+  bool duoi = false;       // kept: an authored field; nothing reads it
 
   static constexpr int kMinPush = 80;  // the upward force is a whole number from 80 to 99
   static constexpr int kMaxPush = 99;

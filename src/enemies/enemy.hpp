@@ -2,6 +2,23 @@
 // the boss-class loop, the two fire schedules (bullet-group emitters for ordinary enemies,
 // scripted volleys for boss-class enemies), damage from the player's shots and laser, and the
 // one death per life with its rewards.
+//
+// Activation sets the enemy's own sprite renderer back to opaque white, reads its type index
+// from the spawner and its full health by type and level band. Ordinary enemies fire through
+// their bullet groups' BulletEmitters (the level points BulletEmitter::spawner at the pool);
+// boss-class ones run the volleys below, picked by volley_for. Completion callbacks hold an IdRef,
+// so a tween that outlives its enemy does nothing.
+//
+// Damage. A "BulletPlayer" that enters shows the pooled hit effect 0.2 above the shot, then
+// HieuHealth(damage), and the shot goes back to the pool unless gun 1 is active (its shots
+// pierce) or it is already inactive. A boss-class hit writes health / full health into the active
+// "healthBarBoss", looked up on every hit; with none the hit ends after lowering the health.
+// giveDamage (the laser) drains 10 x d a second and kills on the call after the health reached 0.
+// Death by damage takes the death explosion from the pool, then EnemyDie runs once a life:
+// tweens killed, sound, dem and tong - 1, the drop, score and ShowDiem, ShowWin when both counters
+// are <= 0 in normal mode, the volley call cancelled, the free-flight slot freed, the give-back
+// (whose deactivation stops emitters, calls and sequences and hides the boss bar). A missing
+// singleton or template ends these steps where it is needed.
 #pragma once
 
 #include <array>

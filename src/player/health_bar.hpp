@@ -2,6 +2,19 @@
 // health bar and the score label up to date, runs the invulnerability after a bullet hit and the
 // shield, shows the shields and ultimates owned, and ends the level when the ship is lost.
 // `Protect` sits on the shield bubble and stops enemy bullets while the shield is up.
+//
+// The contact hook runs PlayerChamEnemy, PlayerChamBoss and PlayerChamDanEnemy in that order; a
+// contact matches one of them by tag (Cham: collides with). An enemy bullet ("DanEnemy") costs
+// kDamage and a weapon level and starts Wait (kInvulnerableSeconds with the ship's collider off);
+// a ram ("enemyShip") costs kDamage, kills the enemy through its EnemyDie and starts nothing; the
+// boss body ("Boss_1") kills at once. Bullets and rams do nothing once the level is won. A death
+// writes the score and the best score on the loss popup, sets isShowGameOver and destroys the
+// ship; a bullet death then asks the controller's ShowLose (after an interstitial on Android
+// only), a ram or boss death opens the popup at once. Showprotected spends a shield and runs
+// ShowKhien (the bubble Baoveobj with Protect, the collider off for kShieldSeconds); each of the
+// two sequences switches the collider back on at its own end. The counts come from "Itemprotect"
+// and "Itemulti" at start and are written back on every use. Counts above kMaxCountShown read
+// "999+". The controller caps health at 100 on its next frame (heals add 20 uncapped).
 #pragma once
 
 #include <string>

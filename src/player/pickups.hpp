@@ -1,6 +1,14 @@
 // What dead enemies drop: weapon pickups that fall and spin, score stars that jump and fall,
 // and heal pickups. What the ship gains from them is PlayerCs's (player_items.cpp) and, for the
 // heal, the heal pickup's own.
+//
+// Templates ItemDan0-ItemDan3 (tag "ItemBullet", a kinematic body made dynamic on every take),
+// StarDiem (tag "StarDiem", a force of kMinPush to kMaxPush up on every take, then gravity) and
+// TangMau, all on the pickup layer with pools. Weapon and heal pickups go back to the pool below
+// the bottom edge; stars when they leave CleanOverScreen's area. PlayerCs::EatItemBull switches to
+// another gun, or raises the level for the active one or the level-up pickup, and destroys the
+// pickup; EatItemSupport gives +20 score for a star until the win ("TangRocket" names and
+// "MangBaove" tags are only collected). Heals arrive at the ship's child "Eat".
 #pragma once
 
 #include "platform/core/world.hpp"

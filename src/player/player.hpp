@@ -2,6 +2,17 @@
 // and a game controller at a steady speed inside the same band, the level score, the active gun
 // and the testing keys; and PlayerController, a plain mouse drag that keeps the grab offset and
 // knows no band.
+//
+// Drag: a press (mouse button 0, or touch 0 beginning) records the pointer and takes the ship's
+// position as the drag target; every held-mouse frame and every frame touch 0 moves adds the
+// pointer's movement to the target. The ship eases towards it by speed x frame time of the way
+// (at most all of it), only while the target lies strictly inside -_maxX < x < _maxX,
+// 0.3 - _maxY < y < _maxY - 0.5; outside, the ship waits and the target keeps collecting, so an
+// overshoot must be taken back. Mouse blocks run before touch blocks, so a platform that reports
+// a touch as a mouse press too eases twice. Keys and stick move the ship held just inside the
+// same band (a ship outside is never pushed further out) and the drag target follows it. Testing
+// keys, only with --test-keys: B levels the active gun up, Q and E pick guns 0 and 1. Start
+// selects gun 0; without a GunController the set-up stops and the band stays empty.
 #pragma once
 
 #include "platform/core/world.hpp"

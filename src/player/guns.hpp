@@ -16,7 +16,8 @@ public:
   static Ref<GunController> Ins;  // the controller created last
 
   std::vector<Ref<Entity>> Gun_player;  // the gun entities, indices 0, 1, 2
-  int LvBull1 = 0, LvBull2 = 0, LvBull3 = 0;  // kept: authored fields, never read (each gun keeps its own LvBull)
+  // Kept: authored fields, never read (each gun keeps its own LvBull).
+  int LvBull1 = 0, LvBull2 = 0, LvBull3 = 0;
 
   void on_create() override { Ins = this; }
 

@@ -9,6 +9,8 @@
 // keeps presses from the HUD. The run report adds score, health, result ("running", "won",
 // "lost"), popup (the open one's name, or null) and ship (x, y, and the half sizes max_x, max_y
 // the band is cut from; null once the ship is gone).
+// The HUD's pause (P, Start), shield (Shift, B) and ultimate (Space, A) buttons have shortcuts and
+// are kept out of the keyboard focus, so arrows in play only steer; RESUME has P and Start too.
 #pragma once
 
 #include "platform/core/world.hpp"

@@ -23,9 +23,6 @@
 // every repeat_period (unscaled). A Shortcut gives a button keys and a controller button of its
 // own: the topmost button with it that a press at its centre would reach is clicked and the press
 // taken. A NavigationHint with `skip` keeps an element, and what lies under it, out of the focus.
-// The game's uses: the HUD's pause (P, Start), shield (Shift, B) and ultimate (Space, A) have
-// shortcuts and are skipped, so arrows in play only steer; RESUME has P and Start too; the
-// settings backdrop is skipped; the quit prompt starts on NO; the level map on the level to play.
 #pragma once
 
 #include <array>

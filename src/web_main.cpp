@@ -2,6 +2,28 @@
 // sd_load_step until the art is drawn (showing its loading bar between the steps), then
 // sd_frame at every display refresh. The command line comes from the WASI arguments the page
 // gives (--data-dir and --assets name its in-memory folders).
+//
+// Toolchain: `make web` configures web/CMakeLists.txt with cmake/wasm32-wasi.cmake (Debian's
+// clang 14 and wasm-ld, wasi-libc, the wasm32 libc++; -fno-exceptions) into build/web-build/ and
+// makes stardrift.wasm from every source under src/ except main.cpp, platform/sdl/ and the balance
+// tool, with STARDRIFT_NO_THREADS, plus Box2D 2.4.1 built from Debian's source package
+// (tools/web_deps.sh fetches it under a sources list of its own, leaving the system's apt set-up
+// alone). On that target: no exceptions (the list reader keeps its first failure in its cursor on
+// every build; only the out-of-memory catch needs exceptions), no threads (the art is drawn on the
+// calling thread), no signals (the storage fault plan's kill is _Exit(137)); platform/web/
+// web_runtime.cpp provides __cxa_thread_atexit; libc++ 14 has no real-number from_chars
+// (sd::from_chars covers it).
+//
+// The page runs the shim with three preopened in-memory folders, /assets (read-only), /data and
+// /tmp, and the arguments --assets /assets --data-dir /data (plus any ?arg= of the address).
+// sd_start runs content::prepare_game (as main.cpp does), makes the WebBackend and opens a
+// SteppedRun. The art is drawn before the first frame: the page starts up to three web workers,
+// each with an instance of this module, and hands them groups from the last (the largest) while
+// it draws groups from the first (sd_load_group); a worker's group comes back as bytes
+// (art::pieces_to_bytes, sd_art_put). A worker that fails or is quiet for 10 s is given up and
+// sd_load_step draws what is left; the workers take about a fifth off the first frame
+// (?no-workers leaves them out). sd_frame(seconds) then runs one frame (0: the run is over);
+// sd_status() returns the run report's JSON.
 #include <algorithm>
 #include <cstdio>
 #include <memory>

@@ -2,6 +2,25 @@
 // that hangs above it), a hit per player shot that touches it, the two repeating volleys, and
 // its removal when the health is gone. It has no motion of its own; what moves the entity is
 // authored beside it (boss/boss_flight.hpp).
+//
+// It stands apart from the boss-class enemies of the level scripts: no other component calls
+// it, and its death scores but neither counts down the waves nor wins the level.
+//
+// Set-up at start, ending at the first missing part (and then never firing): health =
+// max_HealthBoss; a plain clone of the controller's thanhmauBoss kept in mauboss, made a child of
+// the active "MauBoss" (world placement kept) at local scale kBarScale and at the boss's position;
+// Barboss = the image of the clone's child "healthBarBoss"; the repeating calls "SpawnDanEnemy"
+// and "SpawnDanEnemy2". A hit shows the pooled ExplosionDan, takes DanControler::Instance's
+// scoreDan off (the projectile created last), writes the fraction into the bar (0 / 0 reads as
+// empty) and at 0 or less dies: ScoreValue to the score, ShowDiem, the entity destroyed. The shot
+// goes back to the pool. The death applies once (dead()), whatever lands in the same step.
+//
+// Volleys: the seven-bullet fan of a template is one bullet with the boss's own rotation, then
+// aimed(dx) for dx in kFanDx; a bullet flying along its local down axis then moves along
+// (dx, -(1 + dx^2), 1) / sqrt((1 + dx^2)(2 + dx^2)), into the depth, so on screen it is slower by
+// that factor. "SpawnDanEnemy2" fires the fan of DanEnemy1 on every level; "SpawnDanEnemy" reads
+// "levelgame" at each call: 8 the fan of DanEnemy, 18 a fresh draw of the three streams of
+// DanEnemy2 or the fan, 28 the fan and the crossing pairs of DanEnemy2, any other level nothing.
 #pragma once
 
 #include <array>

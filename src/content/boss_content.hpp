@@ -1,5 +1,14 @@
 // The authored boss in the level scene: its template (from the tuning "boss" and the loop
 // "BossSweep" of "paths"), the scene entity that brings it in, and its run report keys.
+//
+// assets/tuning/boss.txt holds the plan (levels 8, 18, 28, 38, 48 and 58, after two waves,
+// 2 s), the look, the body polygon, score 1500, health 4500 (with the rockets and the spread
+// that join when the boss comes, about 14 s of fire on level 8) and the three bullets ([bullet
+// NAME] sections, pooled 40 each); without the file no level places the boss. It is tagged
+// "Boss_1" (the ship dies touching it), on the enemy layer (shots and the ship meet it; the
+// laser's ray stops at it without hurting it), drawn behind ordinary enemies. Every player
+// projectile carries a DanControler (gun shots with speed 0), so the boss takes the damage of
+// the newest projectile made.
 #pragma once
 
 #include <map>

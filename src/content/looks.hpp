@@ -55,7 +55,11 @@ Entity& effect_template(World& w, const char* name, std::string_view family, int
 
 // The scrolling backgrounds, the planet and the spinning decorations.
 void build_scenery(World& world);
-// The boss health bar "thanhmauBoss" with its fill child "healthBarBoss", hidden.
+// The boss health bar "thanhmauBoss" with its fill child "healthBarBoss", hidden, on the canvas
+// "MauBoss", which measures world units (5.625 x 10) with its centre at the world origin, so an
+// element anchored at its centre is drawn where its local position puts it in the world. The
+// bar's pivot (0.5 - 2.5 / its width along it) is where the authored boss's copy, at 0.4 of the
+// width and a unit left of the boss, hangs centred over the boss.
 Entity& build_boss_bar(World& world);
 // The level scene's clips on its sound controller.
 void install_level_sounds(SoundController& controller);

@@ -2,6 +2,23 @@
 // the boss-class loop, the two fire schedules (bullet-group emitters for ordinary enemies,
 // scripted volleys for boss-class enemies), damage from the player's shots and laser, and the
 // one death per life with its rewards.
+//
+// Activation sets the enemy's own sprite renderer back to opaque white, reads its type index
+// from the spawner and its full health by type and level band. Ordinary enemies fire through
+// their bullet groups' BulletEmitters (the level points BulletEmitter::spawner at the pool);
+// boss-class ones run the volleys below, picked by volley_for. Completion callbacks hold an IdRef,
+// so a tween that outlives its enemy does nothing.
+//
+// Damage. A "BulletPlayer" that enters shows the pooled hit effect 0.2 above the shot, then
+// HieuHealth(damage), and the shot goes back to the pool unless gun 1 is active (its shots
+// pierce) or it is already inactive. A boss-class hit writes health / full health into the active
+// "healthBarBoss", looked up on every hit; with none the hit ends after lowering the health.
+// giveDamage (the laser) drains 10 x d a second and kills on the call after the health reached 0.
+// Death by damage takes the death explosion from the pool, then EnemyDie runs once a life:
+// tweens killed, sound, dem and tong - 1, the drop, score and ShowDiem, ShowWin when both counters
+// are <= 0 in normal mode, the volley call cancelled, the free-flight slot freed, the give-back
+// (whose deactivation stops emitters, calls and sequences and hides the boss bar). A missing
+// singleton or template ends these steps where it is needed.
 #pragma once
 
 #include <array>
@@ -36,9 +53,11 @@ public:
   Ref<ui::Image> Barboss;  // the boss bar's fill, found again on every update
   Vec3 oldPos{0.f};   // resting point
   float max_healthEnemy = 100.f;
-  float health_Bar = 1.f;
+  float health_Bar = 1.f;  // the fraction last written into the boss bar
   bool IsDie = false;
-  float dura = 0.f;
+  float dura = 0.f;   // seconds of the current free flight (by level band)
+  // MoveVerticle's two sideways steps. Kept: authored fields, which the level's templates leave
+  // at these values.
   float rand1 = 0.5f;
   float rand2 = -0.5f;
   std::vector<Ref<Entity>> LstGroupBull;  // bullet groups, each with a BulletEmitter
@@ -55,29 +74,37 @@ public:
   // back to the pool.
   void on_overlap_begin(Collider& other) override;
 
+  // Flight. EnemyMove sends a new enemy in (ordinary: along a path of its group, then free
+  // flights; boss-class: to its loop); FlyRandom takes the one shared free-flight slot for a flight
+  // and back; Reflydone lets it fly again.
   void EnemyMove(int group, int pathindex) override;
   void FlyRandom();
   void Reflydone();
+  // A sideways sway for 15 s, then a dive off the bottom that ends in EnemyDie. Kept: named
+  // operations of the enemy that no template or scene of the game calls.
   void MoveVerticle();
   void MoveHorizontal();
 
   // Fire.
-  void SpawnBullet();
-  void SpawnBulletEnemy();
-  Sequence BulletToaB();
-  Sequence BulletCheo();
-  Sequence EChumBull();
-  Sequence BChumBull();
-  Sequence ThoiBullB();
-  Sequence WaveRight();
-  Sequence WaveLeft();
-  Sequence SoleBullB();
-  Sequence BulletComboToaB();
-  Sequence BulletComboE();
-  Sequence BulletXoanB();
-  Sequence BullHoThiB();
-  Sequence BulletToaE();
-  Sequence BulletThangE();
+  void SpawnBullet();       // ordinary enemies: one bullet group, drawn at random, begins its emitter
+  void SpawnBulletEnemy();  // boss-class enemies: picks the volley bullet and the volley (volley_for)
+  // The fourteen volleys of boss-class enemies. Angles follow the bullet convention (0 straight
+  // down, 180 straight up); "its angle" is the enemy's own turn about z. Of two names that share
+  // a stem, the one ending in B fires more bullets than the one ending in E.
+  Sequence BulletToaB();       // a full ring: 36 bullets 10 degrees apart, at once
+  Sequence BulletCheo();       // two slanting columns of six, at +20 and -20 degrees, crossing below it
+  Sequence EChumBull();        // a three-bullet fan about its angle: 0 and +-40 degrees
+  Sequence BChumBull();        // a five-bullet fan about its angle: 0, +-20 and +-40 degrees
+  Sequence ThoiBullB();        // three diamond-shaped clusters of eight below it, all along its angle
+  Sequence WaveRight();        // a sweep: 13 bullets 0.05 s apart, from -60 to +60 degrees
+  Sequence WaveLeft();         // the mirrored sweep, +60 to -60 degrees (volley "Waves" fires both at once)
+  Sequence SoleBullB();        // nine bullets in staggered rows below the volley origin, leaning 5 degrees out
+  Sequence BulletComboToaB();  // two full rings of 36, 0.15 s apart
+  Sequence BulletComboE();     // a stream: five bullets along its angle, 0.2 s apart, each from where it is
+  Sequence BulletXoanB();      // a spiral: 63 bullets, each 10 degrees on from the last, one per frame
+  Sequence BullHoThiB();       // eight rosettes of nine 40 degrees apart, 0.1 s apart, turning 30 and back
+  Sequence BulletToaE();       // a small ring: 17 bullets 20 degrees apart, from just above it
+  Sequence BulletThangE();     // an arrowhead of five bullets, all flying straight along its angle
 
   // At most two pattern names, held in place: a volley is chosen every second or so per
   // boss-class enemy, and choosing it allocates nothing.

@@ -1,5 +1,10 @@
 // The main menu's buttons: play through the level map, endless mode, the store page, the sound
 // toggle and the settings panel; the back key.
+//
+// The back key (or the controller's B) runs ActionBtnQuitClick every frame it goes down, which
+// only plays the click; the quit button calls it and the prompt's "Show". Mute is the listener's
+// state for the rest of the run (paused, volume 0), never stored; isVolum starts false on every
+// load of the menu. The click is ManagerSound's.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,17 @@
 // ItemLevelCs), the simpler pair that works from the preference store alone (LevelControler,
 // levelitem), the background that follows the scroll view (ScrollLevel), the back-to-menu
 // action (MapLevel) and the opening scroll to the current level (FocusCurrentLevel).
+//
+// LevelController's creation reads "score", sets the buttons up from their records, and makes and
+// saves a list when there is none. A list shorter than the flat buttons is extended, saved and the
+// map reloaded once, and only when the file then really holds the longer list: a save that fails
+// sets the buttons up from the list in memory instead of reloading for ever. In groups, a short
+// list ends the set-up at the first button without a record. Its start paints every button by
+// "MaxLevel"; S saves the list. ItemLevelCs reads its number from Content (a strict whole-integer
+// read), holds its stars to three, ignores presses while locked, and a level start sets time
+// scale 1, plays the button sound, stores "statusDan" 1, "levelgame" and "EL" 0 (a map reached
+// from an endless game must not start endless mode) and loads "Lever1". LevelControler and
+// levelitem, and MapLevel::Back, are not in the scene.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,9 @@
 // The item shop (ItemBonus: one offer each) and the level map's buttons (ControlMapLevelBtnCs).
+//
+// Every offer costs 1000 coins. A purchase without the "money" label ends before anything
+// changes; counts at the largest integer are not raised; the power offer shows "MAX" and turns its
+// button off at kMaxPower. ControlMapLevelBtnCs sets time scale 1 at start; its back button
+// (sound, then "Main Menu") and the back key or the controller's B (no sound) leave the map.
 #pragma once
 
 #include <cstdint>

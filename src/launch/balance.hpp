@@ -9,6 +9,16 @@
 // shields on a tie), then power up to the shop's limit, then shields and ultimates up to the
 // tuning's shop_cap (10). It gives a level up after the tuning's `attempts` tries, and the campaign
 // ends there.
+//
+// How the campaign is tuned. Enemy health rises with the level (20 L + 50 for ordinary enemies,
+// 500 L + 6000 for boss-class ones) and the guns' damage does not, so what keeps late levels
+// within a few minutes is the shop's power offer (+1 damage for every player projectile per
+// purchase, up to ItemBonus::kMaxPower) bought with the coins of the levels before, the rockets
+// from the first boss-class arrival of a level on, and the size of the level scripts. A script
+// change moves the coins, the power and so the times of every later level: check the whole
+// report after any change. Each child process plays play_campaign with a CampaignLog hook that
+// measures from outside and hands its levels to the parent as lines; `make balance` runs all
+// levels with 5 seeds into build/balance/.
 #pragma once
 
 #include <cstdint>

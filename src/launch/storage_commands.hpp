@@ -1,5 +1,11 @@
 // The start of a run's storage: installs the data folder, preferences and text resources as
 // world services, and carries out the command-line modes that only look at storage.
+//
+// main.cpp calls start_storage right after the World is made. `--show-progress` prints
+// {"data_dir", "prefs": {...}, "score": {"records": [{"NumStar", "BestScore"}, ...]}} and changes
+// nothing on disk ("score": null without a list; {"error": ...} and exit code 1 when it is
+// damaged or unreadable); `--check-levels` checks every level script. A playing run removes a
+// score.sk.tmp left by a save that was cut off. The storage-only modes never create the folder.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,14 @@
 // flying the ship there (it eases towards the drag target) against the bullets and enemies moved
 // ahead along their motion, plus the line of fire, the height it likes, pickups on the way and
 // how far the target jumps. The lowest score wins.
+//
+// The candidates: the last target, the ship, the line of fire, a 13 x 6 grid over the tuning's
+// area, rings around the ship and the pickups ahead. Each is flown as the ship eases (the follow
+// rate) against every mover carried along its motion: every frame for the first four, then every
+// step_frames, the gap measured along the segment between moments, so a fast move cannot pass
+// through a bullet. A hit costs `hit`, a near pass `near`, and enemies count `ram` times a bullet.
+// The cheap terms (line of fire, height, jump, edges, pickups met) come first, so a candidate
+// stops counting once it is worse than the best so far.
 #pragma once
 
 #include <limits>

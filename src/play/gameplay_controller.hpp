@@ -1,6 +1,22 @@
 // The level scene's central component: every gameplay component reaches it. It builds the
 // path library, loads the level script, holds the shared play state and is the parent of every
 // clone the object pool hands out in the level.
+//
+// Creation publishes Instance, builds the path library, reads "levelgame" and "EL", loads the
+// level script and asks for 60 frames a second. Path2 returns null outside the library, so
+// callers end their step there. DeleteAllChild gives every handed-out clone back; the result
+// buttons call it before the scene changes.
+//
+// Drops: SpawnItem draws r in 0..199 once; drop_for is the band table (weapon pickups 0-39, one
+// star 40-99, two 100-149, three 150-189, a heal 190-199); spawn_drop takes it at the enemy
+// (stars 0.2 either side, the third of three in the middle, unturned).
+//
+// Results: ShowWin raises "MaxLevel" and calls popUpWin 1.5 s later, which stops if the ship was
+// lost meanwhile; otherwise it sets isShowWin, stores "ScoreLevel"+n, rates the score
+// (stars_for_score), writes the stars into the level's list-file record (growing the list up to
+// it; a score below 500 writes nothing new), raises "HighScore", adds half the score to "Money",
+// and 2 s later opens the win popup. ShowLose opens the loss popup 0.15 s later. btnNextLevel
+// (the map after level 60), btnRestartLevel and btnLoadMapLever give every clone back first.
 #pragma once
 
 #include <vector>

@@ -10,6 +10,21 @@
 // A value is an index into the enemy templates; 13 to 20 are boss-class enemies. The number
 // of values in a wave picks its group of flight paths: 3 values group 0 or 1, 4 values group 2
 // or 3, any other count group 4 or 5; value j flies path j of the group.
+//
+// The gameplay controller's ReadDataListEL is load_level_script; its ReadDataList (normal mode)
+// is load_and_check_level, which tells a missing, unreadable or wave-less script apart: a script
+// it cannot play is one [error] line naming the level and the reason, and the controller asks
+// for "MapLevel" instead of an empty level; a faulty script that has waves plays, with a [warn].
+// Endless mode loads without these messages (the spawner draws another script when one yields
+// nothing). check_level_script and check_all_levels (`stardrift --check-levels`) want a script
+// read to its end, a wave, values 0 to 21 only, and at most 8 enemies in waves other than 3 or 4
+// long (the paths of groups 4 and 5).
+//
+// The 60 scripts of assets/levels/: three-enemy waves of templates 0 to 2 at first, then longer
+// and mixed waves of stronger templates (21 from level 35), up to waves of eight; every fifth
+// level ends with one boss-class enemy (13 to 20) and no other level has one. From level 5 on a
+// script holds as many ordinary enemies as the autopilot clears in a time to win that rises from
+// about half a minute to three minutes (the sizes were found with `make balance`).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,10 @@
 // The wave spawner: turns the level script into enemies, one wave at a time.
+//
+// The waves run as one sequence (SinhEnemy): it sends a wave when `dem` is 0 and waits until(dem
+// == 0); in endless mode RandomM draws the next script. With nothing to send it waits a frame
+// before testing again, so a run of missing scripts never spins inside one frame. Every enemy it
+// takes gets EnemyMove; a slot beyond the paths of its group sends its enemy too (it waits at the
+// spawner, firing) and then ends the sequence.
 #pragma once
 
 #include "platform/core/world.hpp"

@@ -16,6 +16,7 @@ public:
   static Ref<GunController> Ins;  // the controller created last
 
   std::vector<Ref<Entity>> Gun_player;  // the gun entities, indices 0, 1, 2
+  // Kept: authored fields, never read (each gun keeps its own LvBull).
   int LvBull1 = 0, LvBull2 = 0, LvBull3 = 0;
 
   void on_create() override { Ins = this; }
@@ -40,7 +41,7 @@ public:
 
   std::vector<Ref<Entity>> Bullet;  // the shot template of each weapon level
   int LvBull = 0;                   // weapon level, kept within 0..2
-  float fireRate = 0.5f;
+  float fireRate = 0.5f;            // kept: an authored field; frequency is what fires
   float frequency = 0.f;            // seconds between volleys; authored, positive
 
   virtual void LeverDown();

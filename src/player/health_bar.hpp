@@ -2,6 +2,19 @@
 // health bar and the score label up to date, runs the invulnerability after a bullet hit and the
 // shield, shows the shields and ultimates owned, and ends the level when the ship is lost.
 // `Protect` sits on the shield bubble and stops enemy bullets while the shield is up.
+//
+// The contact hook runs PlayerChamEnemy, PlayerChamBoss and PlayerChamDanEnemy in that order; a
+// contact matches one of them by tag (Cham: collides with). An enemy bullet ("DanEnemy") costs
+// kDamage and a weapon level and starts Wait (kInvulnerableSeconds with the ship's collider off);
+// a ram ("enemyShip") costs kDamage, kills the enemy through its EnemyDie and starts nothing; the
+// boss body ("Boss_1") kills at once. Bullets and rams do nothing once the level is won. A death
+// writes the score and the best score on the loss popup, sets isShowGameOver and destroys the
+// ship; a bullet death then asks the controller's ShowLose (after an interstitial on Android
+// only), a ram or boss death opens the popup at once. Showprotected spends a shield and runs
+// ShowKhien (the bubble Baoveobj with Protect, the collider off for kShieldSeconds); each of the
+// two sequences switches the collider back on at its own end. The counts come from "Itemprotect"
+// and "Itemulti" at start and are written back on every use. Counts above kMaxCountShown read
+// "999+". The controller caps health at 100 on its next frame (heals add 20 uncapped).
 #pragma once
 
 #include <string>
@@ -25,17 +38,17 @@ public:
   float max_Health = 100.f;     // full health; fractions are cur_Health / max_Health
   Ref<Animator> animator;       // states "player" (normal) and "player1" (after a hit)
   Ref<Entity> Bar;              // holds the filled image of the health bar
-  Ref<ui::Text> mangText;       // not used by the logic
+  Ref<ui::Text> mangText;       // kept: an authored field; nothing reads it
   Ref<ui::Text> level;          // the level number
   Ref<ui::Text> ScorePlayer;    // the level score
   Ref<ui::Text> ScorePlayerLost;  // the score on the loss popup
   Ref<ui::Text> highScore;      // the best score on the loss popup
   float calhealth = 1.f;        // the fraction last written to the bar
-  Ref<Entity> ExplosionEnemy;   // not used by the logic
+  Ref<Entity> ExplosionEnemy;   // kept: an authored field; nothing reads it
   Ref<Entity> popUpLost;        // the loss popup
   Ref<Entity> ExplosionPlayer;  // at the ship when an enemy or the boss rams it (pooled)
-  Ref<Entity> ExplosionStar;    // not used by the logic
-  Ref<Entity> ExplosionItem;    // not used by the logic
+  Ref<Entity> ExplosionStar;    // kept: an authored field; nothing reads it
+  Ref<Entity> ExplosionItem;    // kept: an authored field; nothing reads it
   Ref<Entity> ExplosionDinhDan;  // at the ship when an enemy bullet hits it; also a bullet dissolving at a win
   Ref<Entity> ExplosionLost;    // the ship's death (pooled)
   Ref<Entity> player;           // the ship entity, destroyed at death
@@ -43,8 +56,8 @@ public:
   Ref<ui::Text> textUlti;       // ultimates owned
   int protect = 0;              // shields owned, read at start
   int ulti = 0;                 // ultimates owned, read at start
-  int ScoreValueStar = 5;       // not used by the logic
-  bool statusBaoVe = false;     // when true no contact hurts the ship; nothing sets it
+  int ScoreValueStar = 5;       // kept: an authored field; nothing reads it
+  bool statusBaoVe = false;     // when true no contact hurts the ship; kept: authored, nothing sets it
   Ref<Entity> Baoveobj;         // the shield bubble
 
   // Seconds of the invulnerability after a bullet hit and of the shield.
@@ -93,7 +106,7 @@ public:
   Collider* ship_collider() const;
 
 private:
-  float speed = 3.f;  // not used by the logic
+  float speed = 3.f;  // kept: an authored field; nothing reads it
   ui::Image* bar_image() const;
   // TruMau's steps; false when a missing gun controller ended them before the death test.
   bool bullet_hit();

@@ -2,6 +2,14 @@
 // at the first collider on its hit layers, with a glow along it, sparks where it hits and a flare
 // at the muzzle. While it touches an enemy it drains it every frame (the enemy scales by frame
 // time, so the damage is a rate).
+//
+// Each frame the beam scrolls its line's texture with the game clock, casts a ray from the muzzle
+// straight up over maxLaserSize on enemyHitLayer and ends the line at the first hit, stretching
+// the glow to the hit distance x kGlowPerUnitOfHit and keeping one plain clone of the hit effect
+// there (destroyed the frame nothing is hit, and on deactivation); a hit "enemyShip" gets
+// giveDamage(laserDamage) every frame. Without a hit the beam grows over a third of lerpTime; the
+// growth clock is never reset, so once grown a beam that loses its target is at full length at
+// once. ArtLibrary::line_texture gives the beam a texture that varies only along the line.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +47,7 @@ public:
   Ref<Entity> hitParticle;
   Ref<Entity> meltParticle;
   Vec2 endPos{0.f};
-  Ref<EnemyHealth> theEnemy;
+  Ref<EnemyHealth> theEnemy;  // kept: an authored field; nothing reads it
   bool canFire = true;
 
   LaserBeam();

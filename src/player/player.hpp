@@ -2,6 +2,17 @@
 // and a game controller at a steady speed inside the same band, the level score, the active gun
 // and the testing keys; and PlayerController, a plain mouse drag that keeps the grab offset and
 // knows no band.
+//
+// Drag: a press (mouse button 0, or touch 0 beginning) records the pointer and takes the ship's
+// position as the drag target; every held-mouse frame and every frame touch 0 moves adds the
+// pointer's movement to the target. The ship eases towards it by speed x frame time of the way
+// (at most all of it), only while the target lies strictly inside -_maxX < x < _maxX,
+// 0.3 - _maxY < y < _maxY - 0.5; outside, the ship waits and the target keeps collecting, so an
+// overshoot must be taken back. Mouse blocks run before touch blocks, so a platform that reports
+// a touch as a mouse press too eases twice. Keys and stick move the ship held just inside the
+// same band (a ship outside is never pushed further out) and the drag target follows it. Testing
+// keys, only with --test-keys: B levels the active gun up, Q and E pick guns 0 and 1. Start
+// selects gun 0; without a GunController the set-up stops and the band stays empty.
 #pragma once
 
 #include "platform/core/world.hpp"
@@ -24,26 +35,26 @@ public:
   static Ref<PlayerCs> Ins;  // the ship created last
 
   int ScorePlayer = 0;  // the level score
-  Ref<Transform> top, bottom, left, right;
+  Ref<Transform> top, bottom, left, right;  // kept: authored fields; nothing reads them
   bool isPlay = false;  // set once started; the pause clears and sets it
   int id = 0;           // projectile kind of the spread emitter
   int status = 1;       // volley pattern of the spread emitter
-  float speedPlayer = 30.f;
+  float speedPlayer = 30.f;  // kept: an authored field; nothing reads it
   float speed = 0.f;    // drag follow rate: each step covers speed x frame time of the way left
   // World units a second under the arrow keys, WASD, the d-pad or a stick leaned all the way
   // (diagonals too: the direction is made one long).
   float steerSpeed = 7.f;
   Boundary boundary;
-  Ref<Entity> Explosion;
-  int petSelect = 0;
+  Ref<Entity> Explosion;  // kept: an authored field; nothing reads it
+  int petSelect = 0;    // kept: an authored field; nothing reads it
   Vec2 oldPos{0.f};     // pointer's world point at the previous drag step
-  Vec2 newPos{0.f};
+  Vec2 newPos{0.f};     // kept, with distance and playerPos: authored fields nothing reads
   Vec2 distance{0.f};
   Vec3 playerPos{0.f};
   Vec2 PlayerPos{0.f};  // the drag target
   Ref<Entity> bullet;   // switched on when a boss-class enemy begins its loop
   int IdGun = 0;        // the active gun: 0, 1 or 2
-  int HeartNum = 0;
+  int HeartNum = 0;     // 3 once created; kept: an authored field, nothing reads it
 
   float max_x() const { return _maxX; }
   float max_y() const { return _maxY; }

@@ -1,4 +1,5 @@
-// Endless vertical scrolls of a background texture.
+// Endless vertical scrolls of a background texture. Both move their renderer's own material with
+// the game clock and keep only the fraction of the offset, so it never loses precision.
 #pragma once
 
 #include <memory>

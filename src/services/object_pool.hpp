@@ -2,6 +2,23 @@
 // effects, pickups and enemies are reused instead of made and destroyed each time. One pool
 // serves the whole game and survives scene changes. Handed-out clones are placed under the
 // gameplay controller's entity, whatever the caller asks for.
+//
+// Get() is the instance, else the first pool among active entities, else a new pool entity at
+// the origin. A scene authors a pool of its own on every load: that second pool hands its preload
+// list (and its sizing job) to the instance and destroys its entity when created. Preloading
+// makes inactive clones under the pool's entity (`size` at once, `later` in the background,
+// kClonesPerFrame a frame over every pool), made inactive so that none of their hooks runs.
+//
+// Take places the clone under the gameplay controller's entity at the given local pose and
+// activates it; idle clones are taken first in, first out, skipping clones that no longer exist
+// or await destruction. A template with a pool but no idle clone gets a new, recorded clone; one
+// without a pool gets a plain clone that a give-back destroys. Giving back a clone not handed out
+// (twice, or never pooled) destroys it. A give-back slides the idle list to the front of its
+// storage rather than grow it, and the pool's entity closes the holes idle clones leave among its
+// children rather than grow: once the lists have grown, takes and give-backs allocate nothing
+// (`make bench`). Every effect shown in play is pooled; the pooled effects cancel their timed
+// give-back when deactivated, so a showing cut short by the level's give-back cannot later
+// destroy the clone lying idle in the pool.
 #pragma once
 
 #include <cstdint>

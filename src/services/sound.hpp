@@ -35,7 +35,7 @@ public:
   // Sources for effects: authored (any number, possibly none) and grown at run time.
   std::vector<Ref<AudioSource>> Sources;
   ClipRef Danplayer, Danenemy, enemydie, playerdie, Ready, star, button, ulti, eat;
-  Ref<AudioSource> Backgound;  // authored; the code does not use it
+  Ref<AudioSource> Backgound;  // kept: an authored field; nothing plays it
 
   void on_create() override { Instance = this; }
 

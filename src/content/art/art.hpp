@@ -1,5 +1,24 @@
 // The game's generated art: every sprite, drawn in code at start-up from vector shapes,
-// gradients and glow. Pieces are found by name (see ARCHITECTURE.md for the names).
+// gradients and glow. Pieces are found by name.
+//
+// build_art returns every piece in a fixed order, drawn in parallel; without pixels (headless)
+// the images keep their sizes only. A pivot is normalised, (0, 0) bottom-left, and every piece is
+// centred. World pieces are 128 pixels a world unit (the hull is 0.9 units wide in the 10-unit
+// view); backgrounds are as wide as the view (5.625 units, 512 x 1024, tiling vertically);
+// interface pieces count units of the 720 x 1280 reference canvas, mostly 2 pixels a unit (panels
+// 1). The neon look is Pen's: dark metallic bodies with bright rims, and a half-size bloom layer
+// blurred and added at the end. Names (families count from 0):
+//   ship, ship_alt (engine flicker); enemy_00 ... enemy_21 by type index (13-20 boss-class,
+//   is_boss_look); boss; shot_<gun>_<level> (guns 0-2, levels 0-2), rocket, rocket_exhaust_0..2;
+//   bullet_<red|amber|violet|magenta>_<small|large|needle>; laser_beam_0..2 (tileable strips),
+//   laser_glow, laser_hit_0..3, laser_melt; pickup_0..3 (by ID), pickup_spin_0..3, star_score,
+//   heal, shield; explosion_0..5, hit_0..3, cancel_0..3, pickup_flash_0..3, heal_effect_0..3;
+//   background_0..2, map_background, planet, asteroid_0..2, nebula_wisp_0..1, star_small_0..1;
+//   title_logo, slider_track/fill/knob, switch_on/off, icon_<settings|endless|trophy>;
+//   button_<cyan|magenta|green|amber|red>_<small|medium|large>, panel, panel_small, panel_header,
+//   ui_star_on/off, map_* (stars, lock, open, current, boss, rings, lines, box, marker, bar, pill),
+//   offer_card, bar_frame, bar_fill, bar_fill_boss, and the icon_* of the interface.
+// contact_sheet lays every piece out; the art tests write it into the build folder.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,14 @@
 // at build time) and is checked whole before it is used: its size, its key and a checksum of
 // every byte. A file that fails any check is ignored (the art is drawn and the file written
 // again), never trusted.
+//
+// A window run reads art-<key>.bin from the user's cache folder ($XDG_CACHE_HOME/stardrift, else
+// ~/.cache/stardrift); <key> (art_code_key()) hashes the sources of src/content/art/ and
+// src/platform/raster/, worked out when CMake configures (and again when one of them changes).
+// The file is mapped and checked before any piece is used; a new one goes to a temporary file
+// renamed over it, and files of other keys are removed. Headless and screenshot runs always draw.
+// ArtLibrary hands a piece's pixels to its sprite's texture rather than copying them, so the art
+// is held once.
 #pragma once
 
 #include <optional>

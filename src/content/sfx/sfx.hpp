@@ -1,4 +1,9 @@
 // The game's ten sound effects, synthesised at start-up.
+//
+// kSoundNames lists the Sounds names in enumeration order (Danplayer, Danenemy, enemydie,
+// playerdie, Ready, star, button, ulti, eat, Win); synthesise_sound makes one as 44.1 kHz mono
+// PCM, build_sounds all ten. Sounds are made when a scene first needs them; `make bench` times
+// building all art and all sounds.
 #pragma once
 
 #include <array>

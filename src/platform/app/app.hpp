@@ -1,4 +1,19 @@
 // The application loop that drives a World with a backend (headless or a real window).
+//
+// run_loop is SteppedRun driven to its end: open() (the backend's), step() (one frame, below)
+// until it returns false, finish() (screenshot, report, exit code). A host that owns the loop
+// (the browser page) calls step() once per display refresh. One frame:
+//   1. the backend polls input; the FrameHooks' before_frame hooks run in order (the attract
+//      mode's scene check, scripted input, the recorder's snapshot, the autopilot, the recorder's
+//      writer); a frame_seconds hook may replace the frame's length (a replay of measured frames);
+//   2. World::frame: a requested scene change happens;
+//   3. components not started yet start;
+//   4. stages step with the frame's game time (physics; the interface's event system);
+//   5. every active component's update, in activation order;
+//   6. due named calls run; sequences whose wait is over resume;
+//   7. tweens advance; completions run;
+//   8. deferred destruction, then every service's end_frame (the preference store writes);
+//   9. the backend draws (nothing headless); the window first toggles fullscreen when asked.
 #pragma once
 
 #include <functional>

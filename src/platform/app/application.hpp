@@ -1,6 +1,15 @@
 // The application facility: target frame rate, quitting, opening an address, the package
 // identifier and the store address (settings), the platform test, focus, and the advertising
 // service, which is absent on desktop.
+//
+// open_url takes only http and https addresses without spaces or control characters, through the
+// opener the window installs. store_page_address() joins package_identifier and store_address,
+// and is empty unless the identifier is a valid package name. is_android() is the build's answer
+// (false on desktop); set_android lets a test play the Android flow anywhere. Game code checks
+// find_service<Advertising>(); ScriptedAdvertising stands in for tests and bots: banners, and
+// interstitials that show when interstitial_ready and close on close_interstitial() or after
+// close_after_frames; the callback runs once, one frame after the close (or after the call when
+// none shows).
 #pragma once
 
 #include <functional>

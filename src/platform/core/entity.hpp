@@ -1,4 +1,25 @@
 // Entities, their transforms and the component base class.
+//
+// An entity has a name, a tag ("Untagged" unless set), a layer (0 to 31), its own active flag
+// and the derived active-in-tree state, a parent and ordered children. Its transform holds local
+// position, rotation (a quaternion: turns are full 3D) and scale; world values follow the parent
+// chain. Every root belongs to a space: Scene (destroyed when the scene changes), Persistent
+// (World::keep_across_scenes) or Template (World::create_template: outside every scene, never
+// active in the tree, kept for the whole run; template components run no hooks).
+//
+// What runs when, for a component:
+//   on_create       once, the first time it is active and enabled in the tree
+//   on_activate     every time it becomes active and enabled, synchronously inside set_active,
+//                   add, clone or the pool's take
+//   start           once, at frame step 3 of the first frame after its first activation
+//   update          every frame (step 5) while active and enabled, once started
+//   on_deactivate   every time it stops being active and enabled (deactivation, destruction)
+//   on_destroy      when destroyed, if it was ever created
+//   on_overlap_begin / on_overlap_end   after a physics step (platform/physics/physics.hpp)
+// Within one activation every newly active component is created before any is activated; a
+// scene load creates every component of the new scene, then activates them, in scene order, and
+// all of them start in the first frame. A pooled clone sees on_activate on every take but start
+// only once, so set-up needed on every use belongs in on_activate.
 #pragma once
 
 #include <memory>
@@ -191,7 +212,7 @@ public:
 };
 
 // Base of every component. Fields of derived classes are authored data; the lifecycle hooks
-// are called by the engine (see ARCHITECTURE.md for when).
+// are called by the engine (the table at the top of this file says when).
 class Component : public Object {
 public:
   Component() = default;

@@ -10,6 +10,10 @@
 // Waits count game time, so they stand still while the time scale is 0. A sequence stops (its
 // frame is destroyed without running further) when its component's entity is deactivated or
 // destroyed, or when stop_all_sequences is called.
+//
+// Coroutine frames are recycled through free lists by size class (plain heap under
+// AddressSanitizer). A class that runs out makes 32 frames at once, so a new peak of sequences
+// running together costs one frame's allocations and leaves room for the next peaks.
 #pragma once
 
 #include <cstddef>

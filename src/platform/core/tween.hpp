@@ -1,4 +1,12 @@
 // Tweens of transforms in game time: move, scale and Catmull-Rom path tweens.
+//
+// move (world or local position), scale, and path: through a list of points starting from the
+// current position, on a uniform Catmull-Rom curve (end tangents mirrored) travelled at constant
+// speed through an arc-length table of 16 samples a segment. Easing is out-quadratic unless
+// ease() says otherwise; loops(n, Restart | BackAndForth), n = -1 for ever. on_complete runs
+// exactly once when a finite tween finishes, never for a killed or endless one. kill(transform)
+// stops every tween of a transform where it stands; a tween whose transform is destroyed is
+// dropped silently. Tweens advance at frame step 7, in game time.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,32 @@
 // The engine instance: entities, scenes, the frame loop, time, named calls, sequences, tweens and
 // the random source. One World is current at a time (World::current()).
+//
+// Cloning. World::clone copies the hierarchy and every component (through each class's copy
+// constructor). While the components are copied, every Ref constructed is recorded; afterwards
+// each recorded ref that pointed at an entity, transform or component of the source hierarchy is
+// pointed at the clone's counterpart, and refs to anything outside stay as they were. So a gun's
+// laser children, an enemy's bullet groups and a pickup's spinning child point into the clone.
+// Raw pointers, ids kept in plain integers and captured lambdas are not remapped: keep a Ref.
+//
+// Scenes. A scene is a builder function registered by name; build indexes follow registration
+// order. load_scene takes effect at the next frame's step 2: the scene-space entities are
+// destroyed (their on_deactivate and on_destroy run), the builder runs with hooks held back, then
+// creation and activation run over the new scene. Persistent entities (the object pool and its
+// idle clones) and templates stay.
+//
+// Destruction is deferred to frame step 8: until then the object exists and is found; after it
+// every Ref to it, its children and its components reads null.
+//
+// Named calls. A component registers its public operations in its constructor; call_later,
+// call_every and cancel_calls count game time, so they wait while the time scale is 0. A repeating
+// call is due at delay, delay + period, ... and runs at most once a frame. Calls go on while the
+// entity is inactive (a component that must stop them cancels them in on_deactivate) and end with
+// the component. A name without an operation fires nothing; cancelling a name never scheduled
+// adds no name, so it allocates nothing.
+//
+// Services. service<T>() is the world's one instance of a facility, made on first use;
+// set_service installs a specific one (a backend's, a test double). The run report, the launch
+// options and the per-frame hooks are services too.
 #pragma once
 
 #include <cstdint>

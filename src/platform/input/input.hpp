@@ -1,6 +1,19 @@
 // The per-frame input state. Backends (SDL events, a scripted input file) fill it before the
 // frame; components read it. Pixel positions are in the game view: x right and y down from its
 // top-left corner.
+//
+// Mouse buttons 0 (primary), 1 and 2 and keys (Key: the arrows, W, A, S, D, P, E, B, Q, Space,
+// Enter, Back, Shift, F11, F2) and controller buttons (PadButton) have went-down, held and
+// went-up flags. Touches come in the order they began, with finger id, position and phase; a
+// touch that began and moved in one frame stays began; a lifted touch is seen in the frame it
+// lifts and gone the next; an index outside the touches reads as a cancelled touch of finger -1.
+// Controller axes: sticks -1 to 1 with y down, triggers 0 to 1, held to range, NaN ignored;
+// left_stick() applies a round dead zone (kStickDeadZone, 0.25) and rises evenly to 1 at the rim.
+// press_* are taps (down and up within the frame), hold_*/release_* hold; take_key/take_pad clear
+// a press for the rest of the frame (the interface pressed its focused button with it).
+// last_device() is the kind used last (pointer, keyboard, or a controller leaned past kStickUse,
+// 0.5), kept from frame to frame. Each backend's poll calls begin_frame and adds its events; the
+// scripted input of --input runs after it as a before_frame hook.
 #pragma once
 
 #include <array>

@@ -24,6 +24,23 @@
 // nothing for each other. Contacts, their order rules, the layer matrix and the ray test are as
 // for any collider. Every other collider on a swarm layer (a box, a polygon, a solid circle) is
 // placed as on any layer. A swarm circle on a simulated body adds nothing to its mass.
+//
+// The step. Fixed steps of 0.02 s of game time from an accumulator (sub-microsecond rounding of
+// summed frame times is forgiven), so no step runs at time scale 0 and a 1/60 s frame runs zero
+// or one. Per step: waiting colliders join (their shape made from their fields, the entity's
+// scale and layer: later changes need refresh()), code-set poses and pending forces go to Box2D,
+// Box2D steps (8 velocity and 3 position iterations), the driven poses come back, events are
+// delivered. A pair reports at most one event per step; a layer pair turned on meets from the
+// next step. Fields that make no shape Box2D takes (no area, more than 8 corners, numbers that
+// are not finite) warn and make none; non-finite velocities, forces and gravity are ignored.
+// Every pair of layers the game needs is covered by GamePairTest (tests/platform/physics_test.cpp).
+//
+// Cost. `make bench` (bench/physics_bench.cpp) steps 2,000 and 10,000 moving carried trigger
+// bullets against a ship and 30 enemies in the shared broad phase, where neighbouring bullets are
+// paired and dropped by the layer filter, work that grows with their density; that is why the
+// level keeps its enemy bullets on a swarm layer (bench/bullet_stress_bench.cpp measures them
+// there). Activations and steps allocate nothing once the lists have grown, and a take and
+// give-back within one frame never reaches Box2D.
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,10 @@
 // dyn body sleeps while all of its shapes are on resting layers. Every pair that may meet then has
 // a side that is not asleep at each step. Sleeping bodies still follow their entities (the pose is set on
 // them) and stay in the broad phase and the ray test.
+// The layers are chosen from the counts of the last step: exactly over every choice for up to 8
+// candidate layers, greedily beyond. The fixed cost is real: Debian's Box2D 2.4.1 also runs its
+// profiling timers per island, with no switch to turn them off. In the level the player's shots,
+// the ship's circles and the clean-up area rest; enemies and pickups never sleep.
 //
 // Swarm layers (swarm.cpp). The trigger circles on a layer declared a swarm are not Box2D fixtures:
 // they keep a shape record (so events, generations and counts work as for any shape) and an entry

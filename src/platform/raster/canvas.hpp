@@ -1,6 +1,12 @@
 // A floating-point drawing surface (premultiplied RGBA) that shapes are filled, stroked and
 // glowed into, and that becomes an `Image` at the end. A canvas made without pixels keeps its
 // size and ignores every drawing call, so headless runs share the drawing code but not its cost.
+//
+// fill, stroke and glow turn distance into coverage with about one pixel of soft edge; whole
+// 8 x 8 tiles are skipped or filled when the distance at their centre allows. Paints are solid
+// colours, linear and radial gradients with stops, or a function per pixel; blends are
+// source-over, additive and erase. blur is three running-sum box passes (about Gaussian);
+// set_wrap makes drawing and blurs wrap, for tiles; to_image gives 8-bit straight alpha.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,11 @@
 // Animation controllers: named states that flip a sprite renderer through frames or tint it over
 // time, and named boolean parameters whose values move the controller between states.
+//
+// A state has sprite frames at a frame rate and/or tint keys, and loops or plays once and goes to
+// its `next`; transitions go from a state (or any) to a state while a parameter has a value;
+// parameters start false. play(name) and set_bool(name, value) change nothing and return false
+// for unknown names. Entering a state restores the renderer's sprite and colour from when the
+// animator started; tint keys multiply that colour. It runs on game time.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,9 @@
 // The orthographic camera and the size of the game view in pixels.
+//
+// orthographic_size is the half-height (5) and aspect the view's width over height (9:16, so the
+// half-width is 2.8125). Camera::main() is the camera created last while it exists.
+// screen_to_world maps the view (its pixel size from the Screen service, 720 x 1280 headless)
+// onto that rectangle, top-left pixel to (-half-width, +half-height); world_to_screen inverts it.
 #pragma once
 
 #include "platform/core/entity.hpp"

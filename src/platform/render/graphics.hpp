@@ -5,6 +5,17 @@
 // a flat array of coloured, textured triangles in view pixels (x right, y down from the view's
 // top-left). In headless runs images carry sizes but no pixels, so sprites still have a size in
 // world units and layouts still work.
+//
+// A texture has a run-wide uid and a version that replace() bumps; a sprite is a rectangle of one
+// with a pivot and pixels per unit. A material holds a main texture, its offset and scale, a tint
+// and a blend mode (alpha or additive); Renderer::material() gives a renderer its own copy on
+// first use. The texture offset counts as +y shows what lies above, so a picture slides down. A
+// DrawList is vertices (view pixels, 8-bit colour, texture coordinates) and indices in batches
+// that share texture, blend mode and clip rectangle: thousands of sprites of a few textures are a
+// few batches. Offsets on repeating textures are drawn by cutting quads at every whole texture
+// step (wrapped_quad), since the backends' samplers clamp. Before upload, bleed_edges gives
+// transparent pixels the colour of visible neighbours so that filtering does not darken edges;
+// upload_pixels skips that copy for an opaque image (the backgrounds).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,11 @@
 // -z, so larger z is nearer); then by texture, so that equal-order sprites of one texture draw
 // in one call; then in entity creation order. Content gives sprites different orders wherever
 // their overlap matters.
+//
+// Round looks. A sprite marked `round` (a disc or ring: the enemy orbs) whose pivot is its centre
+// and whose world turn lies in the picture's plane is drawn as an upright quad of the same place
+// and size: the turn changes nothing visible, and SDL's software renderer copies upright quads
+// as rectangles, several times faster than it fills turned triangles.
 #pragma once
 
 #include <array>

@@ -5,6 +5,10 @@
 //
 // Focus: while the window is without focus or minimised, the mixer is paused and resumes when
 // the focus comes back; sounds whose time ran out meanwhile are not resumed.
+//
+// A free voice (and its channel) is reused, so channels grow only to the most sources that played
+// at once. Clips with PCM are converted once to the device's format (make_clip in
+// platform/audio/pcm_clip.hpp); clips with only a length play silently, on time.
 #pragma once
 
 #include <memory>

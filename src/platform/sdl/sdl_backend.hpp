@@ -1,5 +1,27 @@
 // The window backend: an SDL window with a renderer, the letterboxed 9:16 view inside it, input
 // from SDL events, measured frame times and screenshots.
+//
+// main.cpp runs the window backend unless --headless; --headless with --screenshot runs
+// OffscreenBackend (the headless backend's fixed frames plus SDL_ttf text), which draws its last
+// frame with SDL's software renderer on a 720 x 1280 surface and needs no display. Unless
+// SDL_VIDEODRIVER names one, the window backend offers SDL only drivers that show a window (X11
+// with DISPLAY, Wayland with its socket); when none starts, one [error] line says how to play
+// (headless, or under xvfb-run) and the run ends with 1.
+//
+// Renderer. A resizable, high-DPI window with an accelerated renderer and vertical sync, falling
+// back to the software renderer; where the accelerated renderer is itself software (GL_RENDERER
+// names Mesa's llvmpipe, softpipe or swrast: is_software_gl) the window is made again with SDL's
+// software renderer, faster there and without the GL libraries' load time and memory. The choice
+// is kept per video driver and display in renderer.txt of the cache folder; STARDRIFT_RENDERER=
+// software|accelerated decides instead, and a set SDL_RENDER_DRIVER leaves it to SDL.
+//
+// Placement. The plain window's size (540 x 960 unless stored, at least 180 x 320, held to the
+// display's usable area) and fullscreen (desktop fullscreen, the view letterboxed in it), toggled
+// by F11 or Alt+Enter at frame step 9. on_placement_changed hears a fullscreen change at once and
+// a resize once it has stood for kSettleFrames (30) frames or the backend closes; sizes while
+// fullscreen, maximised or minimised are not taken. main.cpp stores them (services/window_prefs).
+// Frame time is measured and capped at kMaxFrameSeconds (0.1 s); when the display does not pace
+// the loop the backend sleeps out the rest of 1 / target frame rate.
 #pragma once
 
 #include <functional>

@@ -13,6 +13,10 @@
 // controller API: each one plugged in, at start or later, is opened at once, and the frame's state
 // is all of them together: a button is held while any controller holds it, an axis reads the
 // controller that leans it furthest. Unplugging a controller lets go of what it held.
+//
+// Escape and the Android back key are Key::Back. W, A, S and D go by their place on the keyboard
+// (scancodes: ZQSD on AZERTY), the other keys by the letter they type. Losing focus cancels the
+// fingers and lets go of every key and controller button, whose releases would not arrive.
 #pragma once
 
 #include <array>

@@ -1,6 +1,12 @@
 // Small sound synthesis into mono PCM: voices (an oscillator or noise with a pitch sweep, an
 // amplitude envelope and an optional swept low-pass filter) mixed into a track, plus a few
 // whole-track effects. Everything is deterministic: the same voices make the same samples.
+//
+// A voice is a sine, a square with duty, a saw, a triangle or held noise, with an exponential or
+// linear pitch sweep, an attack-decay-sustain-release envelope, an optional swept two-pole
+// low-pass and vibrato. The track then takes whole-track low- and high-pass filters and echo and
+// becomes PCM normalised to a chosen peak. Track::LengthsOnly makes the tracks of its thread keep
+// only their length: a run without sound (headless) learns each clip's length and renders nothing.
 #pragma once
 
 #include <cstdint>

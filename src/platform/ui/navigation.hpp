@@ -17,6 +17,12 @@
 // first of these only shows it. When the focused element goes away (its popup closed, another
 // covered it), the focus goes back to the element focused before it when that can be reached
 // again, else to a `preferred` element, else to the one nearest the middle of the view.
+//
+// Direction moves score the elements within 45 degrees first, by the distance along the direction
+// squared plus four times the distance across it squared; held keys repeat after repeat_delay
+// every repeat_period (unscaled). A Shortcut gives a button keys and a controller button of its
+// own: the topmost button with it that a press at its centre would reach is clicked and the press
+// taken. A NavigationHint with `skip` keeps an element, and what lies under it, out of the focus.
 #pragma once
 
 #include <array>

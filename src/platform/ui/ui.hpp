@@ -20,6 +20,29 @@
 //
 // Time. The toolkit runs on unscaled time: buttons, sliders and scroll views work while the game
 // is paused (time scale 0).
+//
+// Presses. The event system (UiSystem) is a stage that the first canvas installs (frame step 4,
+// before the ticks). Touches drive it when there are any, else the primary mouse button, so a
+// mouse press the platform makes from a touch is not a second pointer. An interactable Slider
+// found before any button takes the whole press. A click needs the release over the same button,
+// still active and interactable; a press that moves drag_threshold pixels over a scroll view
+// becomes a drag of it and clicks nothing; a cancelled touch clicks nothing; a press on a moving
+// list stops it. The canvases register themselves, so finding them does not depend on how many
+// other entities there are. The hover look is tested again only when the mouse moved, the view
+// changed size or the interface changed (revision(): a canvas, graphic, button or mask enabled or
+// disabled, or a scroll view's content moved).
+//
+// Elements. Image: a sprite or a plain colour, stretched, nine-sliced from the sprite's border,
+// or filled from either end (set_fill_amount holds 0..1; set_native_size gives the sprite's pixel
+// size over its pixels per unit). Text: rasterised by the installed TextRasterizer at the canvas's
+// pixel size, cached per label, drawn on whole pixels; without one it has an estimated size.
+// Button: interactable, on_click, a tint per state, a small shrink while pressed. ScrollView:
+// content inside viewport, drag with inertia (deceleration_rate a second), elastic or clamped
+// ends, the wheel (scroll_sensitivity a notch), normalized_position (0 bottom, 1 top) and
+// on_value_changed once in each frame the content moved. Slider: a horizontal value, set by a
+// press and followed by the drag, on_value_changed on each change, on_released on letting go.
+// Popup: "Show", "Hide", "Toggle" by name. Event listeners bound by name (add_call) are copied
+// into clones and pointed at the clone's parts; function listeners (add_listener) are not.
 #pragma once
 
 #include <array>

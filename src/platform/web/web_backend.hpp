@@ -2,6 +2,18 @@
 // frame call per display refresh) and hands the module its events through exported functions;
 // the module draws the frame's draw list through the page's WebGL2 (web_host.hpp), text with
 // the shipped fonts (web_text.hpp) and sound through the page's WebAudio (web_audio.hpp).
+//
+// present builds the frame's draw list as the desktop does, rebases each batch's indices to
+// absolute 32-bit ones and hands the page the vertices, the indices and one DrawCommand per batch
+// (texture, blend mode, clip, index range); textures go up on first use and when their version
+// changes (bleed_edges first) and are freed when their owner is gone (swept every 120 frames).
+// The page draws with one WebGL2 shader, straight-alpha or additive blending, and scissor clips,
+// in a canvas of the window's size in device pixels. Events are queued in canvas pixels and
+// applied at the frame's poll (EventQueue): pen and touch pointers are fingers (one that goes down
+// and up in one frame ends in the next), mouse events the mouse; the browser's back arrives as a
+// popstate and presses the back key; losing focus or visibility lifts every finger and key and
+// holds the sound. Text (StbText) lays lines out as SDL_ttf does; sound (WebAudio) keeps the
+// silent device's voice table for timing and hands each clip's PCM to the page once.
 #pragma once
 
 #include <cstdint>

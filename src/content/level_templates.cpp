@@ -170,10 +170,7 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
 std::vector<LevelScript> all_scripts(World& w) {
   Resources& resources = w.service<Resources>();
   std::vector<LevelScript> out;
-  const int last = last_level_script(resources);
-  const int current = keys::read(w.service<Prefs>(), keys::levelgame);
-  for (int n = 1; n <= std::max(last, current); ++n) {
-    if (n > last && n != current) continue;
+  for (const int n : level_numbers_to_size(resources, keys::read(w.service<Prefs>(), keys::levelgame))) {
     LevelScript script;
     if (load_level_script(resources, n, script)) out.push_back(std::move(script));
   }
@@ -221,6 +218,17 @@ void make(World& w, LevelTemplates& t) {
 }
 
 }  // namespace
+
+std::vector<int> level_numbers_to_size(Resources& resources, int current) {
+  // The stored level is outside input: only a script that exists is counted, and the run of
+  // levels is walked up to its own end, never up to the stored number.
+  const int last = last_level_script(resources);
+  std::vector<int> out;
+  out.reserve(static_cast<std::size_t>(last) + 1);
+  for (int n = 1; n <= last; ++n) out.push_back(n);
+  if (current > last && resources.has(level_script_name(current))) out.push_back(current);
+  return out;
+}
 
 PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<EnemyFire>& fire,
                      const std::vector<float>& bullet_speeds) {

@@ -10,6 +10,7 @@
 #include "platform/app/replay.hpp"
 #include "pilot/autopilot.hpp"
 #include "platform/storage/background_writer.hpp"
+#include "platform/storage/files.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 #include "services/storage_commands.hpp"
@@ -18,6 +19,11 @@ namespace sd::content {
 
 std::optional<int> prepare_game(World& world, const Options& opt, bool replaying) {
   world.make_current();
+  // The storage tests' fault plan is refused whole rather than half understood.
+  if (const std::string bad_plan = files::fault_plan_problem(); !bad_plan.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", bad_plan.c_str());
+    return 2;
+  }
   world.service<LaunchOptions>().options = opt;
   // Saves are written by the background writer: a frame that saves does not wait on the disk.
   files::BackgroundWriter::instance().set_enabled(true);

@@ -4,6 +4,7 @@
 
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
+#include "platform/storage/files.hpp"
 #include "services/pref_keys.hpp"
 
 namespace sd::test {
@@ -153,9 +154,10 @@ TEST_F(Map, AListFromAFortyButtonMapGrowsToSixtyAndTheMapReloadsOnce) {
 
 TEST_F(Map, AShortListThatCannotBeSavedSetsTheMapUpFromMemoryInsteadOfReloadingForEver) {
   write_list(LevelList(40));
-  std::filesystem::create_directory(dir.file("score.sk.tmp"));  // every save fails
+  ASSERT_TRUE(files::set_fault_plan("error=EIO"));  // every save fails
   open_map();
   frame(5);
+  files::set_fault_plan("");
   EXPECT_EQ(map_builds, 1);
   ASSERT_EQ(map().Levels.size(), 60u);
   EXPECT_EQ(map().LevelsInfor.size(), 60u);

@@ -131,5 +131,18 @@ TEST(StorageFaultRunTest, SavingResumesOnceWritingWorksAgain) {
   }
 }
 
+// A fault plan with junk in it ends the start with exit 2 and the reason; it was ignored before.
+TEST(StorageFaultRun, AJunkPlanIsRefusedAtTheStart) {
+  TempDir dir;
+  for (const char* plan : {"kill=soon", "error=ENOPE", "kil=3"}) {
+    setenv("STARDRIFT_STORAGE_FAULT", plan, 1);
+    const RunResult r = run_game("--headless --frames 2 --data-dir " + dir.path());
+    unsetenv("STARDRIFT_STORAGE_FAULT");
+    EXPECT_EQ(r.exit_code, 2) << plan << ": " << r.out;
+    EXPECT_NE(r.out.find(std::string("STARDRIFT_STORAGE_FAULT=") + plan + " is refused"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prefs.txt"))) << plan;
+  }
+}
+
 }  // namespace
 }  // namespace sd::test

@@ -240,7 +240,8 @@ TEST_F(PrefsInAWorld, AFailedWriteIsReportedOnceAndRetriedWithTheNextChange) {
 }
 
 // A kill during a write leaves prefs.txt.tmp behind; the next persisting store removes it. A
-// read-only store changes nothing on disk, and a folder of that name is not ours to remove.
+// read-only store changes nothing on disk. Whatever else stands at that name (here a folder) is
+// in the way of the next write and goes too.
 TEST(Prefs, AStaleTemporaryFileIsRemovedWhenAWritingStoreOpens) {
   TempDir dir;
   const std::string path = dir.file(Prefs::kFileName);
@@ -258,8 +259,29 @@ TEST(Prefs, AStaleTemporaryFileIsRemovedWhenAWritingStoreOpens) {
   EXPECT_EQ(prefs.get_int("Money"), 5);
 
   std::filesystem::create_directories(path + ".tmp/inside");
+  testing::internal::CaptureStderr();
   prefs.open(path, true);
-  EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp/inside"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+// A prefs.txt that is a symbolic link is neither read nor written through: the store says so
+// and keeps its changes in memory, and the file the link names is left as it was.
+TEST(Prefs, APreferenceFileThatIsALinkIsRefused) {
+  TempDir dir;
+  const std::string path = dir.file(Prefs::kFileName);
+  spit(dir.file("elsewhere.txt"), "Money = 5\n");
+  std::filesystem::create_symlink(dir.file("elsewhere.txt"), path);
+  Prefs prefs;
+  testing::internal::CaptureStderr();
+  prefs.open(path, true);
+  prefs.set_int("Money", 9);
+  prefs.flush();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("is a symbolic link"), std::string::npos) << err;
+  EXPECT_EQ(prefs.get_int("Money"), 9);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(slurp(dir.file("elsewhere.txt")), "Money = 5\n");
 }
 
 TEST(StoredValues, AdditionHoldsAtTheIntegerLimits) {

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/app/app.hpp"
@@ -11,6 +9,7 @@
 #include "platform/app/input_script.hpp"
 #include "platform/formats/numbers.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/storage/files.hpp"
 #include "platform/storage/folders.hpp"
 
 namespace sd {
@@ -153,13 +152,13 @@ bool fit_input_file(Options& o, bool& is_replay, std::string* error) {
   is_replay = false;
   if (o.input_file.empty()) return true;
   // A file that cannot be read is not judged here: loading the script names the reason.
+  // It is read as the loader reads it: a regular file within the loader's bound, so that a
+  // device or a pipe is never read here either.
   if (folders::is_folder(o.input_file)) return true;
-  std::ifstream f(o.input_file, std::ios::binary);
-  if (!f) return true;
-  std::stringstream ss;
-  if (f.peek() != std::ifstream::traits_type::eof()) ss << f.rdbuf();
+  const files::ReadResult file = files::read(o.input_file, InputScript::kMaxFileBytes);
+  if (file.status != files::ReadStatus::Ok) return true;
   std::string why;
-  const std::optional<ReplayHeader> h = read_replay_header(ss.str(), &why);
+  const std::optional<ReplayHeader> h = read_replay_header(file.bytes, &why);
   if (!h) {
     if (why.empty()) return true;  // a plain script
     if (error) *error = o.input_file + ": " + why;

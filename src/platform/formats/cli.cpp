@@ -34,7 +34,8 @@ constexpr OptionInfo kOptions[] = {
     {"--windowed", nullptr, "open in a window for this run"},
     {"--test-keys", nullptr, "in a level, B raises the gun's level, Q and E pick the spread and the\n"
                              "piercing gun"},
-    {"--input", "FILE", "replay scripted input (README.md, \"Scripted input\")"},
+    {"--input", "FILE", "replay scripted input (README.md, \"Scripted input\"): a regular file of\n"
+                        "at most 16 MiB"},
     {"--report", "FILE", "write a JSON run report on exit"},
     {"--screenshot", "FILE", "save the last frame as PNG (headless: drawn off screen; needs a\n"
                              "frame, so not with --frames 0)"},

@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
     std::printf("stardrift %s\n", STARDRIFT_VERSION);
     return 0;
   }
+  if (const std::string refused = sd::content::refused_outputs(opt); !refused.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", refused.c_str());
+    return 2;
+  }
   if (opt.balance) return sd::pilot::run_balance(opt);
   // A recording names the seed, level and mode it began with: the run starts the same way.
   bool replay = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
@@ -10,18 +11,43 @@
 #include "platform/app/replay.hpp"
 #include "pilot/autopilot.hpp"
 #include "platform/storage/background_writer.hpp"
+#include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
+#include "platform/storage/folders.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 #include "services/storage_commands.hpp"
 
 namespace sd::content {
 
+std::string refused_outputs(const Options& opt) {
+  DataFolder chosen;
+  chosen.choose(opt.data_dir);
+  const std::string data = chosen.path().empty() ? std::string{} : folders::location(chosen.path());
+  const std::string input = opt.input_file.empty() ? std::string{} : folders::location(opt.input_file);
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--record", &opt.record_file}, {"--report", &opt.report_file}, {"--screenshot", &opt.screenshot_file}};
+  for (const auto& [option, file] : outputs) {
+    if (file->empty()) continue;
+    const std::string at = folders::location(*file);
+    if (!data.empty() && (at == data || at.rfind(data + "/", 0) == 0))
+      return std::string(option) + " " + *file + " is in the data folder " + chosen.path() +
+             ", where the saved progress is kept; name a file elsewhere";
+    if (!input.empty() && at == input)
+      return std::string(option) + " " + *file + " is the --input file of this run; name another file";
+  }
+  return {};
+}
+
 std::optional<int> prepare_game(World& world, const Options& opt, bool replaying) {
   world.make_current();
   // The storage tests' fault plan is refused whole rather than half understood.
   if (const std::string bad_plan = files::fault_plan_problem(); !bad_plan.empty()) {
     std::fprintf(stderr, "stardrift: %s\n", bad_plan.c_str());
+    return 2;
+  }
+  if (const std::string refused = refused_outputs(opt); !refused.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", refused.c_str());
     return 2;
   }
   world.service<LaunchOptions>().options = opt;

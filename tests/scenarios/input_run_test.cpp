@@ -18,7 +18,7 @@ void write(const std::filesystem::path& p, const std::string& text) {
 TEST(InputRunTest, ReplaysTheScriptAndCountsItsEventsInTheReport) {
   TempDir dir;
   write(dir.file("in.txt"), "# drag the ship\n1 press 360 1000\n2 drag 400 900 10\n20 release\n30 key back\n");
-  const auto report = dir.file("r.json");
+  const auto report = dir.outside("r.json");
   const RunResult r = run_game("--headless --scene 'Core Demo' --frames 25 --input " + dir.file("in.txt") + " --report " +
                                report);
   ASSERT_EQ(r.exit_code, 0) << r.out;
@@ -49,10 +49,10 @@ TEST(InputRunTest, ABadMissingOrFolderScriptIsAnErrorNamingTheLineOrTheFile) {
   };
   for (const auto& [file, says] : cases) {
     const RunResult r = run_game("--headless --scene 'Core Demo' --frames 5 --input " + file + " --report " +
-                                 dir.file("r.json"));
+                                 dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 2) << file << ": " << r.out;
     EXPECT_NE(r.out.find("[error] " + says), std::string::npos) << file << ": " << r.out;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("r.json"))) << file << ": the game did not run";
+    EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << file << ": the game did not run";
   }
 }
 

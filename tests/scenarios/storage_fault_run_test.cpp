@@ -65,8 +65,8 @@ struct FaultRun {
     spit(dir.file("score.sk"), seed_score);
     spit(dir.file("in.txt"), journey());
     run = run_game("--headless --seed 1 --frames " + std::to_string(kFrames) + " --data-dir " + dir.path() +
-                   " --input " + dir.file("in.txt") + " --report " + dir.file("r.json"));
-    report = read_file(dir.file("r.json"));
+                   " --input " + dir.file("in.txt") + " --report " + dir.outside("r.json"));
+    report = read_file(dir.outside("r.json"));
   }
   bool played_on() const {
     return report.find("\"mode\": \"endless\"") != std::string::npos &&

@@ -156,7 +156,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       if (!parse_number(v, n)) { r.error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'"; return r; }
       o.seed = n;
     } else if (a == "--scene") { if (!value(o.scene)) return r; }
-    else if (a == "--data-dir") { if (!value(o.data_dir)) return r; }
+    else if (a == "--data-dir") {
+      if (!value(o.data_dir)) return r;
+      if (o.data_dir.empty()) { r.error = "--data-dir needs a folder, not an empty name"; return r; }
+    }
     else if (a == "--assets") { if (!value(o.assets_dir)) return r; }
     else if (a == "--input") { if (!value(o.input_file)) return r; }
     else if (a == "--report") { if (!value(o.report_file)) return r; }

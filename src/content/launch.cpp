@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
+#include "content/tuning_ranges.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
@@ -57,6 +59,12 @@ std::optional<int> prepare_game(World& world, const Options& opt, bool replaying
   if (const std::string missing = missing_game_data(world, opt.assets_dir); !missing.empty()) {
     std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
     return 1;
+  }
+  // Tuning numbers out of their ranges stop the start, as missing tuning files do.
+  if (const auto enemies = world.service<Resources>().text("enemies")) {
+    const std::vector<std::string> faults = enemy_tuning_faults(parse_tuning(*enemies));
+    for (const std::string& f : faults) std::fprintf(stderr, "stardrift: %s\n", f.c_str());
+    if (!faults.empty()) return 1;
   }
   if (opt.level) {
     const int last = last_level_script(world.service<Resources>());

@@ -42,6 +42,14 @@ float opt_float(const std::string& v, const char* name, float fallback) {
   return f && f->size() == 1 ? (*f)[0] : fallback;
 }
 
+// A whole number of a pattern word, held to what an int can hold (the start refuses values
+// outside the tuning ranges; this keeps a level scene built without that check defined).
+int whole_of(float v) {
+  if (!(v > -1e9f)) return v != v ? 0 : -1000000000;
+  if (v > 1e9f) return 1000000000;
+  return static_cast<int>(v);
+}
+
 std::vector<BulletPattern> patterns_of(const std::string& value, const std::map<std::string, Ref<Entity>>& bullets) {
   std::vector<BulletPattern> out;
   std::size_t start = 0;
@@ -53,11 +61,11 @@ std::vector<BulletPattern> patterns_of(const std::string& value, const std::map<
     p.kind = kind_of(word_option(piece, "kind").value_or("fan"));
     if (auto b = word_option(piece, "bullet"))
       if (auto it = bullets.find(*b); it != bullets.end()) p.bullet = it->second;
-    p.count = static_cast<int>(opt_float(piece, "count", 1.f));
+    p.count = whole_of(opt_float(piece, "count", 1.f));
     p.angle = opt_float(piece, "angle", 0.f);
     p.arc = opt_float(piece, "arc", 0.f);
     p.step = opt_float(piece, "step", 10.f);
-    p.repeats = static_cast<int>(opt_float(piece, "repeats", 1.f));
+    p.repeats = whole_of(opt_float(piece, "repeats", 1.f));
     p.shot_delay = opt_float(piece, "shot_delay", 0.1f);
     p.pause_after = opt_float(piece, "pause_after", 0.f);
     p.speed = opt_float(piece, "speed", 0.f);
@@ -158,7 +166,9 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
         std::vector<int>& per_bullet = f.groups.emplace_back(t.bullets.size(), 0);
         for (const BulletPattern& p : emitter.patterns)
           if (const int b = bullet_index(t.bullets, p.bullet); b >= 0)
-            per_bullet[static_cast<std::size_t>(b)] += std::max(p.count, 0) * std::max(p.repeats, 1);
+            per_bullet[static_cast<std::size_t>(b)] = static_cast<int>(std::min<long long>(
+                INT32_MAX, per_bullet[static_cast<std::size_t>(b)] +
+                               static_cast<long long>(std::max(p.count, 0)) * std::max(p.repeats, 1)));
       }
     }
     t.enemies.emplace_back(&tpl);

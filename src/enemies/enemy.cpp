@@ -476,7 +476,7 @@ void EnemyCs::EnemyDie() {
   gc->SpawnItem(transform());
   PlayerCs* player = PlayerCs::Ins.get();
   if (!player) return;
-  player->ScorePlayer += ScoreValue;
+  player->ScorePlayer = saturating_add(player->ScorePlayer, ScoreValue);
   healthBar* panel = healthBar::Instance.get();
   if (!panel) return;
   panel->ShowDiem();

@@ -54,6 +54,22 @@ TEST_F(Map, AFreshInstallMakesSixtyNewRecordsAndShowsLevelOneAsCurrent) {
   EXPECT_EQ(map().Levels.size(), static_cast<std::size_t>(content::kMapLevels));
 }
 
+// A stored MaxLevel below 1 once locked every level, level 1 included, without a word: the map
+// counts it as 1 and says so.
+TEST_F(Map, AMaxLevelBelowOneCountsAsOneWithANote) {
+  for (const int stored : {0, -1, -2147483647 - 1}) {
+    pref("MaxLevel", stored);
+    testing::internal::CaptureStderr();
+    open_map();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[note] MaxLevel is " + std::to_string(stored) + ", below 1"), std::string::npos) << err;
+    EXPECT_EQ(face(1), map().lvcurrent.get()) << stored;
+    EXPECT_EQ(face(2), map().lvlock.get()) << stored;
+    EXPECT_TRUE(shown(item(1).text)) << stored;
+    EXPECT_FALSE(shown(item(2).text)) << stored;
+  }
+}
+
 TEST_F(Map, MaxLevelSevenShowsDoneLevelsTheFirstBossAndTheCurrentLevel) {
   pref("MaxLevel", 7);
   open_map();

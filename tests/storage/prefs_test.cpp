@@ -39,6 +39,10 @@ TEST(PrefsFormat, ReadsLinesAndSkipsDamagedOnes) {
       {"a repeated key: the later line wins", "k = 1\nk = 2\n", {{"k", 2}}, 1},
       {"raw bytes in a key, a line of NULs", std::string("\x01\x02\xff = 1\n\0\0\0\nok = 9\n", 19),
        {{"\x01\x02\xff", 1}, {"ok", 9}}, 1},
+      // An editor's UTF-8 byte-order mark made line 1 a key with three more bytes; only one at the
+      // very start is skipped.
+      {"a byte-order mark at the start", "\xEF\xBB\xBFlevelgame = 3\nMoney = 2\n", {{"levelgame", 3}, {"Money", 2}}, 0},
+      {"a byte-order mark later is part of the key", "a = 1\n\xEF\xBB\xBF" "b = 2\n", {{"a", 1}, {"\xEF\xBB\xBF" "b", 2}}, 0},
   };
   for (const Case& c : cases) {
     const PrefsParse p = parse_prefs(c.text);

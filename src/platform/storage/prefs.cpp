@@ -60,6 +60,8 @@ PrefsParse parse_prefs(std::string_view text) {
   PrefsParse r;
   std::size_t line_no = 0;
   std::string key;
+  // A UTF-8 byte-order mark that an editor put at the start is not part of the first key.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   while (!text.empty()) {
     ++line_no;
     const std::size_t nl = text.find('\n');

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     std::printf("stardrift %s\n", STARDRIFT_VERSION);
     return 0;
   }
+  if (const std::string refused = sd::launch::refused_outputs(opt); !refused.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", refused.c_str());
+    return 2;
+  }
   if (opt.balance) return sd::launch::run_balance(opt, sd::sdl::save_png);
   // A recording names the seed, level and mode it began with: the run starts the same way.
   bool replay = false;

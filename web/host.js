@@ -22,6 +22,36 @@ function progress(fraction, text) {
 }
 
 // Fetches with progress; `share` of the bar from `from`.
+
+// The options a page address may give (?arg=--level&arg=12): only those that choose what to
+// play and can write no file. Anything else, a file name above all, is left out and said on
+// the console, so that a link cannot turn the game against its own saves.
+const kPageOptions = new Map([
+  ["--level", /^[0-9]{1,4}$/],
+  ["--seed", /^[0-9]{1,20}$/],
+  ["--endless", null],
+]);
+function pageArguments(search) {
+  const given = new URLSearchParams(search).getAll("arg");
+  const out = [];
+  for (let i = 0; i < given.length; ++i) {
+    const option = given[i];
+    if (!kPageOptions.has(option)) {
+      console.warn(`page option ${JSON.stringify(option)} is not taken from the address`);
+      continue;
+    }
+    const value = kPageOptions.get(option);
+    if (value === null) {
+      out.push(option);
+    } else if (i + 1 < given.length && value.test(given[i + 1])) {
+      out.push(option, given[++i]);
+    } else {
+      console.warn(`page option ${option} needs a number`);
+    }
+  }
+  return out;
+}
+
 async function fetchBytes(url, from, share, label) {
   const res = await fetch(url);
   if (!res.ok) throw new Error(url + ": " + res.status);
@@ -405,8 +435,7 @@ async function main() {
     new PreopenDirectory("/data", saved.dir.contents),
     new PreopenDirectory("/tmp", new Map()),  // scratch folders (the attract mode's), never kept
   ];
-  const args = ["stardrift", "--assets", "/assets", "--data-dir", "/data",
-                ...new URLSearchParams(location.search).getAll("arg")];
+  const args = ["stardrift", "--assets", "/assets", "--data-dir", "/data", ...pageArguments(location.search)];
   const wasi = new WASI(args, [], fds, { debug: false });
   saved.watch(wasi.wasiImport);
   const env = {

@@ -96,7 +96,7 @@ void BossCs::die() {
   ++world().service<BossTally>().killed;
   PlayerCs* player = PlayerCs::Ins.get();
   if (!player) return;
-  player->ScorePlayer += ScoreValue;
+  player->ScorePlayer = saturating_add(player->ScorePlayer, ScoreValue);
   healthBar* panel = healthBar::Instance.get();
   if (!panel) return;
   panel->ShowDiem();

@@ -43,6 +43,14 @@ float opt_float(const std::string& v, const char* name, float fallback) {
   return f && f->size() == 1 ? (*f)[0] : fallback;
 }
 
+// A whole number of a pattern word, held to what an int can hold (the start refuses values
+// outside the tuning ranges; this keeps a level scene built without that check defined).
+int whole_of(float v) {
+  if (!(v > -1e9f)) return v != v ? 0 : -1000000000;
+  if (v > 1e9f) return 1000000000;
+  return static_cast<int>(v);
+}
+
 std::vector<BulletPattern> patterns_of(const std::string& value, const std::map<std::string, Ref<Entity>>& bullets) {
   std::vector<BulletPattern> out;
   std::size_t start = 0;
@@ -54,11 +62,11 @@ std::vector<BulletPattern> patterns_of(const std::string& value, const std::map<
     p.kind = kind_of(word_option(piece, "kind").value_or("fan"));
     if (auto b = word_option(piece, "bullet"))
       if (auto it = bullets.find(*b); it != bullets.end()) p.bullet = it->second;
-    p.count = static_cast<int>(opt_float(piece, "count", 1.f));
+    p.count = whole_of(opt_float(piece, "count", 1.f));
     p.angle = opt_float(piece, "angle", 0.f);
     p.arc = opt_float(piece, "arc", 0.f);
     p.step = opt_float(piece, "step", 10.f);
-    p.repeats = static_cast<int>(opt_float(piece, "repeats", 1.f));
+    p.repeats = whole_of(opt_float(piece, "repeats", 1.f));
     p.shot_delay = opt_float(piece, "shot_delay", 0.1f);
     p.pause_after = opt_float(piece, "pause_after", 0.f);
     p.speed = opt_float(piece, "speed", 0.f);
@@ -151,7 +159,9 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
         std::vector<int>& per_bullet = f.groups.emplace_back(t.bullets.size(), 0);
         for (const BulletPattern& p : emitter.patterns)
           if (const int b = bullet_index(t.bullets, p.bullet); b >= 0)
-            per_bullet[static_cast<std::size_t>(b)] += std::max(p.count, 0) * std::max(p.repeats, 1);
+            per_bullet[static_cast<std::size_t>(b)] = static_cast<int>(std::min<long long>(
+                INT32_MAX, per_bullet[static_cast<std::size_t>(b)] +
+                               static_cast<long long>(std::max(p.count, 0)) * std::max(p.repeats, 1)));
       }
     }
     t.enemies.emplace_back(&tpl);
@@ -163,10 +173,7 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
 std::vector<LevelScript> all_scripts(World& w) {
   Resources& resources = w.service<Resources>();
   std::vector<LevelScript> out;
-  const int last = last_level_script(resources);
-  const int current = keys::read(w.service<Prefs>(), keys::levelgame);
-  for (int n = 1; n <= std::max(last, current); ++n) {
-    if (n > last && n != current) continue;
+  for (const int n : level_numbers_to_size(resources, keys::read(w.service<Prefs>(), keys::levelgame))) {
     LevelScript script;
     if (load_level_script(resources, n, script)) out.push_back(std::move(script));
   }
@@ -214,6 +221,17 @@ void make(World& w, LevelTemplates& t) {
 }
 
 }  // namespace
+
+std::vector<int> level_numbers_to_size(Resources& resources, int current) {
+  // The stored level is outside input: only a script that exists is counted, and the run of
+  // levels is walked up to its own end, never up to the stored number.
+  const int last = last_level_script(resources);
+  std::vector<int> out;
+  out.reserve(static_cast<std::size_t>(last) + 1);
+  for (int n = 1; n <= last; ++n) out.push_back(n);
+  if (current > last && resources.has(level_script_name(current))) out.push_back(current);
+  return out;
+}
 
 PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<EnemyFire>& fire,
                      const std::vector<float>& bullet_speeds) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/world.hpp"
+#include "platform/storage/resources.hpp"
 #include "services/object_pool.hpp"
 
 namespace sd::content {
@@ -43,6 +44,11 @@ struct EnemyFire {
 // the view (`kBulletTravel` units at their speed).
 PoolNeeds pool_needs(const std::vector<std::vector<std::vector<int>>>& scripts, const std::vector<EnemyFire>& fire,
                      const std::vector<float>& bullet_speeds);
+
+// The levels whose scripts size the pools: 1 to the end of the unbroken run of scripts, and
+// `current` (the stored "levelgame") when it lies beyond that run and its script exists. A
+// stored number that names no script adds nothing, however large.
+std::vector<int> level_numbers_to_size(Resources& resources, int current);
 
 struct LevelTemplates : Service {
   bool made = false;

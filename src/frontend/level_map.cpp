@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,8 @@ namespace {
 constexpr const char* kMarkerName = "planelv";
 constexpr Vec2 kMarkerAbove{0.f, 80.f};
 
-int max_level(World& w) { return keys::read(w.service<Prefs>(), keys::MaxLevel); }
+// Level 1 is always unlocked: a stored "MaxLevel" below 1 (hand-edited) counts as 1.
+int max_level(World& w) { return std::max(1, keys::read(w.service<Prefs>(), keys::MaxLevel)); }
 
 void show(const Ref<Entity>& e, bool shown) {
   if (Entity* p = e.get()) p->set_active(shown);
@@ -80,6 +82,8 @@ LevelController::LevelController() {
 
 void LevelController::on_create() {
   Instance = this;
+  if (const int stored = keys::read(world().service<Prefs>(), keys::MaxLevel); stored < 1)
+    std::fprintf(stderr, "[note] MaxLevel is %d, below 1: the map counts it as 1 (level 1 unlocked)\n", stored);
   Transform* container = Container.get();
   if (!container) {
     container = &transform();

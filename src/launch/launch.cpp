@@ -5,14 +5,20 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
+#include "content/tuning_ranges.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
 #include "pilot/autopilot.hpp"
 #include "platform/storage/background_writer.hpp"
+#include "platform/storage/data_folder.hpp"
+#include "platform/storage/files.hpp"
+#include "platform/storage/folders.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 #include "launch/storage_commands.hpp"
@@ -20,13 +26,41 @@
 namespace sd::launch {
 
 using content::apply_level_options;
+using content::enemy_tuning_faults;
 using content::default_scene;
 using content::missing_game_data;
 using content::register_scenes;
 
+std::string refused_outputs(const Options& opt) {
+  DataFolder chosen;
+  chosen.choose(opt.data_dir);
+  const std::string data = chosen.path().empty() ? std::string{} : folders::location(chosen.path());
+  const std::string input = opt.input_file.empty() ? std::string{} : folders::location(opt.input_file);
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--record", &opt.record_file}, {"--report", &opt.report_file}, {"--screenshot", &opt.screenshot_file}};
+  for (const auto& [option, file] : outputs) {
+    if (file->empty()) continue;
+    const std::string at = folders::location(*file);
+    if (!data.empty() && (at == data || at.rfind(data + "/", 0) == 0))
+      return std::string(option) + " " + *file + " is in the data folder " + chosen.path() +
+             ", where the saved progress is kept; name a file elsewhere";
+    if (!input.empty() && at == input)
+      return std::string(option) + " " + *file + " is the --input file of this run; name another file";
+  }
+  return {};
+}
 
 std::optional<int> prepare_game(World& world, const GameOptions& opt, bool replaying) {
   world.make_current();
+  // The storage tests' fault plan is refused whole rather than half understood.
+  if (const std::string bad_plan = files::fault_plan_problem(); !bad_plan.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", bad_plan.c_str());
+    return 2;
+  }
+  if (const std::string refused = refused_outputs(opt); !refused.empty()) {
+    std::fprintf(stderr, "stardrift: %s\n", refused.c_str());
+    return 2;
+  }
   world.service<LaunchOptions>().options = opt;
   world.service<GameLaunch>().options = opt;
   // Saves are written by the background writer: a frame that saves does not wait on the disk.
@@ -35,6 +69,12 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   if (const std::string missing = missing_game_data(world, opt.assets_dir); !missing.empty()) {
     std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
     return 1;
+  }
+  // Tuning numbers out of their ranges stop the start, as missing tuning files do.
+  if (const auto enemies = world.service<Resources>().text("enemies")) {
+    const std::vector<std::string> faults = enemy_tuning_faults(parse_tuning(*enemies));
+    for (const std::string& f : faults) std::fprintf(stderr, "stardrift: %s\n", f.c_str());
+    if (!faults.empty()) return 1;
   }
   if (opt.level) {
     const int last = last_level_script(world.service<Resources>());

@@ -15,4 +15,10 @@ namespace sd::launch {
 // a recording). Returns the exit code when the run ends here, nothing when frames follow.
 std::optional<int> prepare_game(World& world, const GameOptions& opt, bool replaying = false);
 
+// Why the run may not write the files its options name; empty when it may. An output (--record,
+// --report, --screenshot) never lies in the data folder (the run's own saves), and never is an
+// input of the same run (--input): both are compared by where they are on disk, links and
+// folders resolved, so another spelling or a link cannot pass.
+std::string refused_outputs(const Options& opt);
+
 }  // namespace sd::launch

@@ -60,7 +60,7 @@ std::optional<int> start_storage(World& world, const GameOptions& options) {
     const DataFolder& folder = world.service<DataFolder>();
     const std::string list = folder.file(std::string("score") + ReadWriteFile::defaultExtention);
     if (folder.usable() && !list.empty() && files::remove_stale_temporary(list))
-      std::fprintf(stderr, "[note] removed %s, left by a save that was cut off\n", files::temporary_of(list).c_str());
+      std::fprintf(stderr, "[note] removed %s, left by a save that was cut off or put in its way\n", files::temporary_of(list).c_str());
     return std::nullopt;
   }
   int code = 0;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/core/world.hpp"
+#include "platform/storage/prefs.hpp"
 #include "play/ship_link.hpp"
 
 namespace sd {
@@ -65,7 +66,7 @@ public:
   void update() override;
 
   int score() const override { return ScorePlayer; }
-  void add_score(int points) override { ScorePlayer += points; }
+  void add_score(int points) override { ScorePlayer = saturating_add(ScorePlayer, points); }
   int active_gun() const override { return IdGun; }
   Entity* rocket_launcher() const override { return bullet.get(); }
 

@@ -1,6 +1,7 @@
 // What the ship gains from the pickups it touches: weapon pickups switch guns or raise the
 // active gun's level, stars add to the score, and two kinds are only collected.
 #include "platform/physics/physics.hpp"
+#include "platform/storage/prefs.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/fight_link.hpp"
 #include "player/health_bar.hpp"
@@ -53,7 +54,7 @@ void PlayerCs::EatItemSupport(Collider& other) {
   SoundController* sound = SoundController::Instance.get();
   if (!sound) return;
   sound->PlaySoundEffect(Sounds::star);
-  ScorePlayer += kStarScore;
+  ScorePlayer = saturating_add(ScorePlayer, kStarScore);
   healthBar* hb = healthBar::Instance.get();
   if (!hb) return;
   hb->ShowDiem();

@@ -216,7 +216,7 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
 }
 
 ListFileRead ReadWriteFile::Inspect(const std::string& path) {
-  files::ReadResult file = files::read(path, kMaxFileBytes);
+  files::ReadResult file = files::read(path, kMaxFileBytes, files::Links::Refuse);
   if (file.status == files::ReadStatus::Missing) return {};
   if (file.status == files::ReadStatus::Error) {
     ListFileRead out;

@@ -22,12 +22,20 @@ public:
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(path_ + ".out", ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // A file beside the folder rather than in it (in a folder of its own, removed with this one):
+  // for a run's outputs when the folder is the run's data folder, where no output may go.
+  std::string outside(const std::string& name) const {
+    std::error_code ec;
+    std::filesystem::create_directories(path_ + ".out", ec);
+    return path_ + ".out/" + name;
+  }
 
 private:
   std::string path_;

@@ -4,6 +4,7 @@
 
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
+#include "platform/storage/files.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::test {
@@ -51,6 +52,22 @@ TEST_F(Map, AFreshInstallMakesSixtyNewRecordsAndShowsLevelOneAsCurrent) {
   EXPECT_EQ(marker()->get<ui::LayoutBox>()->anchored_position(), Vec2(0.f, 80.f));
   // Every record of the list belongs to a button of the 60 level scripts' map.
   EXPECT_EQ(map().Levels.size(), static_cast<std::size_t>(content::kMapLevels));
+}
+
+// A stored MaxLevel below 1 once locked every level, level 1 included, without a word: the map
+// counts it as 1 and says so.
+TEST_F(Map, AMaxLevelBelowOneCountsAsOneWithANote) {
+  for (const int stored : {0, -1, -2147483647 - 1}) {
+    pref("MaxLevel", stored);
+    testing::internal::CaptureStderr();
+    open_map();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[note] MaxLevel is " + std::to_string(stored) + ", below 1"), std::string::npos) << err;
+    EXPECT_EQ(face(1), map().lvcurrent.get()) << stored;
+    EXPECT_EQ(face(2), map().lvlock.get()) << stored;
+    EXPECT_TRUE(shown(item(1).text)) << stored;
+    EXPECT_FALSE(shown(item(2).text)) << stored;
+  }
 }
 
 TEST_F(Map, MaxLevelSevenShowsDoneLevelsTheFirstBossAndTheCurrentLevel) {
@@ -153,9 +170,10 @@ TEST_F(Map, AListFromAFortyButtonMapGrowsToSixtyAndTheMapReloadsOnce) {
 
 TEST_F(Map, AShortListThatCannotBeSavedSetsTheMapUpFromMemoryInsteadOfReloadingForEver) {
   write_list(LevelList(40));
-  std::filesystem::create_directory(dir.file("score.sk.tmp"));  // every save fails
+  ASSERT_TRUE(files::set_fault_plan("error=EIO"));  // every save fails
   open_map();
   frame(5);
+  files::set_fault_plan("");
   EXPECT_EQ(map_builds, 1);
   ASSERT_EQ(map().Levels.size(), 60u);
   EXPECT_EQ(map().LevelsInfor.size(), 60u);

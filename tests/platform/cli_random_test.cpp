@@ -111,6 +111,7 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
       {{"--balance", "--report", "b.json", "--level", "2"}, "--balance does not go with --level"},
       {{"--runs", "3"}, "belong to --balance"},
       {{"--record"}, "needs a value"},
+      {{"--data-dir", ""}, "--data-dir needs a folder, not an empty name"},  // once meant the default folder
   };
   for (const auto& [args, says] : bad) {
     const ParseResult r = parse_command_line(args);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.hpp"
 #include "content/level_templates.hpp"
+#include "platform/storage/resources.hpp"
 
 namespace sd::content {
 namespace {
@@ -66,6 +69,30 @@ INSTANTIATE_TEST_SUITE_P(
         // Values outside the templates count for nothing.
         NeedsCase{"UnknownTypes", {{{7, -1, 0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 8}),
     [](const auto& info) { return info.param.name; });
+
+// The stored "levelgame" is outside input: the pools are sized from the unbroken run of scripts,
+// plus the stored level when its own script exists beyond that run. A huge stored number once
+// made the walk up to it overflow (for ever at 2147483647, over a second at 2147483646).
+TEST(PoolLevels, TheStoredLevelIsBoundToTheScriptsThatExist) {
+  test::TempDir assets;
+  std::filesystem::create_directories(assets.file("levels"));
+  for (const char* name : {"level1", "level2", "level3", "level7"}) test::spit(assets.file("levels/") + name + ".txt", "0,0,0");
+  Resources resources;
+  ASSERT_EQ(resources.choose(assets.path()), assets.path());
+  const struct {
+    int stored;
+    std::vector<int> levels;
+  } cases[] = {
+      {0, {1, 2, 3}},
+      {2, {1, 2, 3}},
+      {7, {1, 2, 3, 7}},           // beyond the run, but its script is there
+      {5, {1, 2, 3}},              // beyond the run and no script
+      {-2147483647 - 1, {1, 2, 3}},
+      {2147483646, {1, 2, 3}},
+      {2147483647, {1, 2, 3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(level_numbers_to_size(resources, c.stored), c.levels) << c.stored;
+}
 
 }  // namespace
 }  // namespace sd::content

@@ -42,9 +42,9 @@ std::string play_level_eight(const TempDir& dir, int frames) {
     std::ofstream(dir.file("in.txt"), std::ios::binary) << sweeping_script(5200);
   }
   const RunResult r = run_game("--headless --level 8 --seed 1 --frames " + std::to_string(frames) + " --data-dir " +
-                               dir.path() + " --input " + dir.file("in.txt") + " --report " + dir.file("r.json"));
+                               dir.path() + " --input " + dir.file("in.txt") + " --report " + dir.outside("r.json"));
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  return read_file(dir.file("r.json"));
+  return read_file(dir.outside("r.json"));
 }
 
 TEST(BossRunTest, LevelEightsBossArrivesFiresBothVolleysAndDiesToTheShipsFire) {

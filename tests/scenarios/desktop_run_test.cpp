@@ -53,9 +53,9 @@ std::string play(const std::string& script, std::initializer_list<Stop> stops, c
     write(dir.file("in.txt"), script);
     const RunResult r = run_game("--headless --seed 7 " + start + " --frames " + std::to_string(s.frames) +
                                  " --data-dir " + dir.path() + " --input " + dir.file("in.txt") + " --report " +
-                                 dir.file("r.json"));
+                                 dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    last = read_file(dir.file("r.json"));
+    last = read_file(dir.outside("r.json"));
     EXPECT_EQ(text(last, "scene"), s.scene) << last;
     if (std::string(s.scene) == "Lever1") {
       EXPECT_EQ(text(last, "popup"), s.popup) << last;
@@ -136,9 +136,9 @@ TEST(DesktopRunTest, TheQuitPromptStartsOnNoAndYesEndsTheGame) {
   for (const char* name : {"no.txt", "yes.txt"}) {
     SCOPED_TRACE(name);
     const RunResult r = run_game("--headless --frames 100 --data-dir " + dir.path() + " --input " + dir.file(name) +
-                                 " --report " + dir.file("r.json"));
+                                 " --report " + dir.outside("r.json"));
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    const std::string report = read_file(dir.file("r.json"));
+    const std::string report = read_file(dir.outside("r.json"));
     const bool quit = std::string(name) == "yes.txt";
     EXPECT_EQ(number(report, "frames"), quit ? 30.0 : 100.0) << report;
     // With the prompt open again, its two buttons are all a press can reach.

@@ -7,7 +7,7 @@ namespace {
 
 TEST(HeadlessRunTest, WritesTheReportWithItsKeys) {
   TempDir dir;
-  const std::string report = dir.file("r.json");
+  const std::string report = dir.outside("r.json");
   const RunResult r = run_game("--headless --scene 'Core Demo' --frames 120 --seed 5 --report " + report);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string json = read_file(report);
@@ -46,9 +46,9 @@ TEST(HeadlessRunTest, HelpListsTheScenesAndEachOneStarts) {
     ++scenes;
     TempDir dir;
     const RunResult r = run_game("--headless --frames 2 --scene '" + name + "' --data-dir " + dir.path() + " --report " +
-                                 dir.file("r.json"));
+                                 dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 0) << name << ": " << r.out;
-    EXPECT_NE(read_file(dir.file("r.json")).find("\"scene\": \"" + name + "\""), std::string::npos) << name;
+    EXPECT_NE(read_file(dir.outside("r.json")).find("\"scene\": \"" + name + "\""), std::string::npos) << name;
   }
   EXPECT_EQ(scenes, 5) << line;
 }

@@ -51,9 +51,9 @@ TEST(InstallRunTest, InstalledGameRunsFromItsPrefixAndUninstallRemovesExactlyTha
   // source tree.
   TempDir data;
   const std::string bin = (root / "bin/stardrift").string();
-  const int code = sh(bin + " --headless --frames 5 --data-dir " + data.path() + " --report " + data.file("r.json"));
+  const int code = sh(bin + " --headless --frames 5 --data-dir " + data.path() + " --report " + data.outside("r.json"));
   EXPECT_EQ(code, 0);
-  EXPECT_NE(read_file(data.file("r.json")).find("\"scene\": \"Main Menu\""), std::string::npos);
+  EXPECT_NE(read_file(data.outside("r.json")).find("\"scene\": \"Main Menu\""), std::string::npos);
 
   // Something of the user's own in the same tree stays.
   fs::create_directories(root / "share/applications");

@@ -55,8 +55,8 @@ struct Stop {
 void play_until(Stop& s, int frames) {
   spit(s.dir.file("in.txt"), journey());
   s.run = run_game("--headless --seed 1 --frames " + std::to_string(frames) + " --data-dir " + s.dir.path() +
-                   " --input " + s.dir.file("in.txt") + " --report " + s.dir.file("r.json"));
-  s.report = read_file(s.dir.file("r.json"));
+                   " --input " + s.dir.file("in.txt") + " --report " + s.dir.outside("r.json"));
+  s.report = read_file(s.dir.outside("r.json"));
 }
 
 bool has(const std::string& json, const std::string& text) { return json.find(text) != std::string::npos; }

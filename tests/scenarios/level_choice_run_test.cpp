@@ -30,7 +30,7 @@ std::string report_string(const std::string& json, const std::string& key) {
 }
 
 RunResult run_in(const TempDir& dir, const std::string& args) {
-  return run_game("--headless --frames 5 --data-dir " + dir.path() + " --report " + dir.file("r.json") + " " + args);
+  return run_game("--headless --frames 5 --data-dir " + dir.path() + " --report " + dir.outside("r.json") + " " + args);
 }
 
 TEST(LevelChoiceRunTest, LevelIsAcceptedFromOneToTheLastScriptPresent) {
@@ -53,7 +53,7 @@ TEST(LevelChoiceRunTest, LevelIsAcceptedFromOneToTheLastScriptPresent) {
     const std::string what = c.level + " of " + std::to_string(c.scripts);
     if (c.accepted) {
       EXPECT_EQ(r.exit_code, 0) << what << ": " << r.out;
-      EXPECT_NE(read_file(dir.file("r.json")).find("\"level\": " + c.level + ","), std::string::npos) << what;
+      EXPECT_NE(read_file(dir.outside("r.json")).find("\"level\": " + c.level + ","), std::string::npos) << what;
       continue;
     }
     EXPECT_EQ(r.exit_code, 2) << what << ": " << r.out;
@@ -63,7 +63,7 @@ TEST(LevelChoiceRunTest, LevelIsAcceptedFromOneToTheLastScriptPresent) {
                 std::string::npos)
           << what << ": " << r.out;
     }
-    EXPECT_FALSE(fs::exists(dir.file("r.json"))) << what << ": no game was run";
+    EXPECT_FALSE(fs::exists(dir.outside("r.json"))) << what << ": no game was run";
     EXPECT_EQ(read_file(dir.file("prefs.txt")).find("levelgame"), std::string::npos) << what << ": nothing was stored";
   }
 }
@@ -96,7 +96,7 @@ TEST(LevelChoiceRunTest, AStoredLevelThatCannotBePlayedOpensTheMapWithTheReasonO
               std::string::npos)
         << c.name << ": " << r.out;
     EXPECT_NE(r.out.find("the level map opens instead"), std::string::npos) << c.name;
-    EXPECT_EQ(report_string(read_file(dir.file("r.json")), "scene"), "MapLevel") << c.name;
+    EXPECT_EQ(report_string(read_file(dir.outside("r.json")), "scene"), "MapLevel") << c.name;
   }
 }
 
@@ -107,7 +107,7 @@ TEST(LevelChoiceRunTest, AFaultyScriptWithWavesPlaysWithAWarning) {
   const RunResult r = run_in(dir, "--level 2 --assets " + assets);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("[warn] level 2: script level2 has a fault: wave 2, value 2 is 22"), std::string::npos) << r.out;
-  const std::string json = read_file(dir.file("r.json"));
+  const std::string json = read_file(dir.outside("r.json"));
   EXPECT_EQ(report_string(json, "scene"), "Lever1");
   EXPECT_NE(json.find("\"tong\": 6"), std::string::npos) << json;
 }
@@ -131,7 +131,7 @@ TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
     const RunResult r = run_in(dir, "--assets " + c.folder);
     EXPECT_EQ(r.exit_code, 1) << c.folder << ": " << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
-    EXPECT_FALSE(fs::exists(dir.file("r.json"))) << c.folder;
+    EXPECT_FALSE(fs::exists(dir.outside("r.json"))) << c.folder;
   }
 }
 

@@ -37,7 +37,7 @@ constexpr int kYes[2] = {235, 732};
 
 RunResult run(const TempDir& dir, const std::string& script, int frames) {
   std::string args = "--headless --frames " + std::to_string(frames) + " --seed 2 --data-dir " + dir.path() + " --report " +
-                     dir.file("report.json");
+                     dir.outside("report.json");
   if (!script.empty()) {
     write(dir.file("in.txt"), script);
     args += " --input " + dir.file("in.txt");
@@ -49,7 +49,7 @@ TEST(MenuRunTest, APlainStartOpensTheMainMenu) {
   TempDir dir;
   const RunResult r = run(dir, "", 5);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(read_file(dir.file("report.json")).find("\"scene\": \"Main Menu\""), std::string::npos);
+  EXPECT_NE(read_file(dir.outside("report.json")).find("\"scene\": \"Main Menu\""), std::string::npos);
 }
 
 TEST(MenuRunTest, PlayReachesTheLevelMapInNormalMode) {
@@ -57,7 +57,7 @@ TEST(MenuRunTest, PlayReachesTheLevelMapInNormalMode) {
   write(dir.file("prefs.txt"), "EL = 1\n");  // left over from an endless game
   const RunResult r = run(dir, tap(5, kPlay[0], kPlay[1]), 12);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(read_file(dir.file("report.json")).find("\"scene\": \"MapLevel\""), std::string::npos);
+  EXPECT_NE(read_file(dir.outside("report.json")).find("\"scene\": \"MapLevel\""), std::string::npos);
   EXPECT_EQ(pref_in(dir, "EL"), 0);
 }
 
@@ -65,7 +65,7 @@ TEST(MenuRunTest, EndlessReachesTheLevelInEndlessMode) {
   TempDir dir;
   const RunResult r = run(dir, tap(5, kEndless[0], kEndless[1]), 12);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::string json = read_file(dir.file("report.json"));
+  const std::string json = read_file(dir.outside("report.json"));
   EXPECT_NE(json.find("\"scene\": \"Lever1\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"mode\": \"endless\""), std::string::npos) << json;
   EXPECT_EQ(pref_in(dir, "EL"), 1);
@@ -75,7 +75,7 @@ TEST(MenuRunTest, YesOnTheQuitPromptEndsTheRun) {
   TempDir dir;
   const RunResult r = run(dir, tap(5, kQuit[0], kQuit[1]) + tap(10, kYes[0], kYes[1]), 300);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::string json = read_file(dir.file("report.json"));
+  const std::string json = read_file(dir.outside("report.json"));
   EXPECT_NE(json.find("\"frames\": 11,"), std::string::npos) << "the run ended in the frame of the release: " << json;
   EXPECT_NE(json.find("\"scene\": \"Main Menu\""), std::string::npos);
 }
@@ -84,12 +84,12 @@ TEST(MenuRunTest, TapsFindButtonsByNameOrLabelAndAMissingOneEndsTheRunWithTwo) {
   TempDir dir;
   RunResult r = run(dir, "3 tap play\n", 8);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(read_file(dir.file("report.json")).find("\"scene\": \"MapLevel\""), std::string::npos);
+  EXPECT_NE(read_file(dir.outside("report.json")).find("\"scene\": \"MapLevel\""), std::string::npos);
 
   TempDir menu;
   r = run(menu, "", 3);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::string json = read_file(menu.file("report.json"));
+  const std::string json = read_file(menu.outside("report.json"));
   EXPECT_NE(json.find("{\"name\": \"Play\", \"label\": \"PLAY\", \"x\": " + std::to_string(kPlay[0])), std::string::npos)
       << json;
 
@@ -98,7 +98,7 @@ TEST(MenuRunTest, TapsFindButtonsByNameOrLabelAndAMissingOneEndsTheRunWithTwo) {
   EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_NE(r.out.find("line 2: tap Options: no visible button is named or labelled 'Options' in frame 4"), std::string::npos)
       << r.out;
-  const std::string after = read_file(missing.file("report.json"));
+  const std::string after = read_file(missing.outside("report.json"));
   EXPECT_NE(after.find("\"frames\": 3,"), std::string::npos) << "the run stops before the frame of the failed tap: " << after;
 }
 

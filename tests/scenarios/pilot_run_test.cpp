@@ -29,9 +29,9 @@ std::optional<int> pref(const TempDir& dir, const std::string& key) {
 TEST(PilotRunTest, TheAutopilotWinsLevelOneFromAFreshSave) {
   TempDir dir;
   const RunResult r = run_game("--headless --autopilot --seed 1 --frames 2400 --data-dir " + dir.path() + " --report " +
-                               dir.file("r.json"));
+                               dir.outside("r.json"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::string report = read_file(dir.file("r.json"));
+  const std::string report = read_file(dir.outside("r.json"));
   EXPECT_TRUE(has(report, "\"scene\": \"Lever1\", ")) << report;
   EXPECT_TRUE(has(report, "\"level\": 2,")) << "Next Level was pressed: " << report;
   EXPECT_EQ(pref(dir, "MaxLevel"), 2);
@@ -52,9 +52,9 @@ TEST(PilotRunTest, F2HandsTheShipToThePilotAndBack) {
   for (const auto& [script, level] : cases) {
     SCOPED_TRACE(script);
     const RunResult r = run_game("--headless --level 1 --seed 1 --frames 2400 --input " + dir.file(script) + " --data-dir " +
-                                 dir.file(script) + ".d --report " + dir.file("r.json"));
+                                 dir.file(script) + ".d --report " + dir.outside("r.json"));
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_TRUE(has(read_file(dir.file("r.json")), level)) << read_file(dir.file("r.json"));
+    EXPECT_TRUE(has(read_file(dir.outside("r.json")), level)) << read_file(dir.outside("r.json"));
   }
 }
 
@@ -97,13 +97,13 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
       input = " --input " + dir.file("in.txt");
     }
     const RunResult a = run_game("--headless " + c.args + input + " --data-dir " + dir.file("first") + " --record " +
-                                 dir.file("rec.txt") + " --report " + dir.file("a.json"));
+                                 dir.outside("rec.txt") + " --report " + dir.file("a.json"));
     ASSERT_EQ(a.exit_code, 0) << a.out;
-    const std::string recording = read_file(dir.file("rec.txt"));
+    const std::string recording = read_file(dir.outside("rec.txt"));
     EXPECT_EQ(recording.rfind("# stardrift replay", 0), 0u) << recording.substr(0, 200);
     EXPECT_TRUE(has(recording, "\n# version " + std::string(STARDRIFT_VERSION) + "\n"));
     // Played with nothing but the file: its header gives the seed and the frames.
-    const RunResult b = run_game("--headless --input " + dir.file("rec.txt") + " --data-dir " + dir.file("again") +
+    const RunResult b = run_game("--headless --input " + dir.outside("rec.txt") + " --data-dir " + dir.file("again") +
                                  " --report " + dir.file("b.json"));
     ASSERT_EQ(b.exit_code, 0) << b.out;
     const std::string first = read_file(dir.file("a.json")), again = read_file(dir.file("b.json"));
@@ -122,7 +122,7 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
 
 TEST(PilotRunTest, AReplayThatDoesNotFitIsAClearError) {
   TempDir dir;
-  ASSERT_EQ(run_game("--headless --level 2 --seed 8 --frames 30 --autopilot --data-dir " + dir.path() + " --record " +
+  ASSERT_EQ(run_game("--headless --level 2 --seed 8 --frames 30 --autopilot --data-dir " + dir.file("recorded") + " --record " +
                      dir.file("rec.txt"))
                 .exit_code,
             0);
@@ -147,11 +147,11 @@ TEST(PilotRunTest, AReplayThatDoesNotFitIsAClearError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + std::string(c.more));
     const RunResult r = run_game("--headless --input " + dir.file(c.file) + c.more + " --data-dir " + dir.path() +
-                                 " --report " + dir.file("r.json"));
+                                 " --report " + dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 2) << r.out;
     EXPECT_TRUE(has(r.out, "[error] ")) << r.out;
     EXPECT_TRUE(has(r.out, c.says)) << r.out;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("r.json"))) << "the game did not run";
+    EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << "the game did not run";
   }
 }
 
@@ -219,9 +219,9 @@ TEST(PilotRunTest, TheAttractModeStartsAfterTwentySecondsEndsOnATouchAndSavesNot
     SCOPED_TRACE(s.what);
     const std::string input = s.touch ? " --input " + dir.file("touch.txt") : "";
     const RunResult r = run_game("--headless --seed 2 --frames " + std::to_string(s.frames) + input + " --data-dir " + data +
-                                 " --report " + dir.file("r.json"));
+                                 " --report " + dir.outside("r.json"));
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    const std::string report = read_file(dir.file("r.json"));
+    const std::string report = read_file(dir.outside("r.json"));
     EXPECT_TRUE(has(report, std::string("\"scene\": \"") + s.scene + "\"")) << report;
     EXPECT_TRUE(has(report, std::string("\"attract\": ") + s.attract)) << report;
     if (std::string(s.scene) == "Lever1") {

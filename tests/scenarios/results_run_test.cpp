@@ -28,9 +28,9 @@ std::optional<int> pref_in(const TempDir& dir, const std::string& key) {
 TEST(ResultsRunTest, TheReportCarriesScoreHealthResultAndPopup) {
   TempDir dir;
   const RunResult r = run_game("--headless --level 1 --frames 30 --seed 3 --data-dir " + dir.path() + " --report " +
-                               dir.file("r.json"));
+                               dir.outside("r.json"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::string json = read_file(dir.file("r.json"));
+  const std::string json = read_file(dir.outside("r.json"));
   for (const char* key : {"\"score\": 0", "\"health\": 100", "\"result\": \"running\"", "\"popup\": null"})
     EXPECT_NE(json.find(key), std::string::npos) << key << " in " << json;
 }
@@ -45,11 +45,11 @@ TEST(ResultsRunTest, PressingTheShieldAndTheUltimateSpendsThemOnDisk) {
   write(dir.file("in.txt"), std::string("20 press ") + kShieldButton + "\n21 release\n" + "40 press " + kUltimateButton +
                                 "\n41 release\n");
   const RunResult r = run_game("--headless --level 1 --frames 85 --seed 3 --data-dir " + dir.path() +
-                               " --input " + dir.file("in.txt") + " --report " + dir.file("r.json"));
+                               " --input " + dir.file("in.txt") + " --report " + dir.outside("r.json"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(pref_in(dir, "Itemprotect"), 0);
   EXPECT_EQ(pref_in(dir, "Itemulti"), 1);
-  const std::string json = read_file(dir.file("r.json"));
+  const std::string json = read_file(dir.outside("r.json"));
   EXPECT_NE(json.find("\"tong\": 9"), std::string::npos) << "the blast took the first wave of three: " << json;
 }
 
@@ -84,9 +84,9 @@ TEST(ResultsRunTest, LevelOneIsPlayedToAWinAndNextLevelOpensLevelTwo) {
   write(dir.file("prefs.txt"), "Itemprotect = 30\n");
   write(dir.file("in.txt"), sweeping_script(4500));
   const RunResult r = run_game("--headless --level 1 --frames 4500 --seed 1 --data-dir " + dir.path() + " --input " +
-                               dir.file("in.txt") + " --report " + dir.file("r.json"));
+                               dir.file("in.txt") + " --report " + dir.outside("r.json"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::string json = read_file(dir.file("r.json"));
+  const std::string json = read_file(dir.outside("r.json"));
   EXPECT_EQ(number_after(json, "level"), 2) << "Next Level loaded level 2: " << json;
   EXPECT_NE(json.find("\"scene\": \"Lever1\""), std::string::npos);
 

@@ -65,8 +65,8 @@ struct FaultRun {
     spit(dir.file("score.sk"), seed_score);
     spit(dir.file("in.txt"), journey());
     run = run_game("--headless --seed 1 --frames " + std::to_string(kFrames) + " --data-dir " + dir.path() +
-                   " --input " + dir.file("in.txt") + " --report " + dir.file("r.json"));
-    report = read_file(dir.file("r.json"));
+                   " --input " + dir.file("in.txt") + " --report " + dir.outside("r.json"));
+    report = read_file(dir.outside("r.json"));
   }
   bool played_on() const {
     return report.find("\"mode\": \"endless\"") != std::string::npos &&
@@ -128,6 +128,19 @@ TEST(StorageFaultRunTest, SavingResumesOnceWritingWorksAgain) {
     ASSERT_EQ(list.records.size(), 60u);
     EXPECT_GE(list.records[0].NumStar, 1) << r.run.out;
     EXPECT_NE(r.run.out.find("score.sk is saved again"), std::string::npos) << r.run.out;
+  }
+}
+
+// A fault plan with junk in it ends the start with exit 2 and the reason; it was ignored before.
+TEST(StorageFaultRun, AJunkPlanIsRefusedAtTheStart) {
+  TempDir dir;
+  for (const char* plan : {"kill=soon", "error=ENOPE", "kil=3"}) {
+    setenv("STARDRIFT_STORAGE_FAULT", plan, 1);
+    const RunResult r = run_game("--headless --frames 2 --data-dir " + dir.path());
+    unsetenv("STARDRIFT_STORAGE_FAULT");
+    EXPECT_EQ(r.exit_code, 2) << plan << ": " << r.out;
+    EXPECT_NE(r.out.find(std::string("STARDRIFT_STORAGE_FAULT=") + plan + " is refused"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prefs.txt"))) << plan;
   }
 }
 

@@ -137,11 +137,11 @@ TEST_F(PlacementTest, TheGameKeepsFullscreenBetweenRunsAndTheOptionsChooseForOne
     std::string what;
     for (const auto& e : r.extra) what += e + " ";
     SCOPED_TRACE(what);
-    std::vector<std::string> args = {"--frames", "12", "--data-dir", dir.path(), "--report", dir.file("r.json")};
+    std::vector<std::string> args = {"--frames", "12", "--data-dir", dir.path(), "--report", dir.outside("r.json")};
     args.insert(args.end(), r.extra.begin(), r.extra.end());
     const test::GameProcess p = test::run_game_process(args, test::window_environment(display().display()));
     ASSERT_EQ(p.exit_code, 0) << p.out;
-    const std::string report = test::slurp(dir.file("r.json"));
+    const std::string report = test::slurp(dir.outside("r.json"));
     EXPECT_NE(report.find(std::string("\"fullscreen\": ") + (r.fullscreen ? "true" : "false")), std::string::npos)
         << report;
     EXPECT_EQ(stored_fullscreen(dir), r.stored);

@@ -21,7 +21,7 @@ TEST(WindowRunTest, WithoutADisplayOneLineSaysHowToPlayAndTheRunEnds) {
   test::TempDir dir;
   // Frames are limited so that a game running unseen would still end (with 0) instead of hanging.
   const test::GameProcess r = test::run_game_process(
-      {"--frames", "30", "--data-dir", dir.path(), "--report", dir.file("r.json")}, {"SDL_AUDIODRIVER=dummy"},
+      {"--frames", "30", "--data-dir", dir.path(), "--report", dir.outside("r.json")}, {"SDL_AUDIODRIVER=dummy"},
       test::kNoDisplay);
   EXPECT_EQ(r.exit_code, 1) << r.out;
   ASSERT_FALSE(r.out.empty());
@@ -29,14 +29,14 @@ TEST(WindowRunTest, WithoutADisplayOneLineSaysHowToPlayAndTheRunEnds) {
   EXPECT_EQ(r.out.rfind("[error] no display to open the game's window on (DISPLAY is not set)", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
-  EXPECT_FALSE(std::filesystem::exists(dir.file("r.json"))) << "no game was run";
+  EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << "no game was run";
 
   // A driver named in SDL_VIDEODRIVER is the user's own choice, even one that shows nothing.
   const test::GameProcess chosen = test::run_game_process(
-      {"--frames", "3", "--data-dir", dir.path(), "--report", dir.file("r.json")},
+      {"--frames", "3", "--data-dir", dir.path(), "--report", dir.outside("r.json")},
       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
   EXPECT_EQ(chosen.exit_code, 0) << chosen.out;
-  EXPECT_TRUE(std::filesystem::exists(dir.file("r.json")));
+  EXPECT_TRUE(std::filesystem::exists(dir.outside("r.json")));
 }
 
 // The scene a run ended in, from its report.
@@ -66,12 +66,12 @@ TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless
       test::TempDir dir;
       test::spit(dir.file("in.txt"), std::string("10 press ") + c.at + "\n11 release\n");
       std::vector<std::string> args = {"--frames", "20", "--input", dir.file("in.txt"),
-                                       "--data-dir", dir.path(), "--report", dir.file("r.json")};
+                                       "--data-dir", dir.path(), "--report", dir.outside("r.json")};
       if (headless) args.push_back("--headless");
       const test::GameProcess r = test::run_game_process(
           args, headless ? std::vector<std::string>{} : test::window_environment(display.display()));
       ASSERT_EQ(r.exit_code, 0) << r.out;
-      EXPECT_EQ(scene_of(dir.file("r.json")), c.scene) << r.out;
+      EXPECT_EQ(scene_of(dir.outside("r.json")), c.scene) << r.out;
     }
   }
 }
@@ -88,14 +88,14 @@ TEST(WindowRunTest, TheReportGivesTheFirstFramesMomentOnTheMonotonicClock) {
   };
   for (const bool headless : {false, true}) {
     test::TempDir dir;
-    std::vector<std::string> args = {"--frames", "5", "--data-dir", dir.path(), "--report", dir.file("r.json")};
+    std::vector<std::string> args = {"--frames", "5", "--data-dir", dir.path(), "--report", dir.outside("r.json")};
     if (headless) args.push_back("--headless");
     const long long before = now_us();
     const test::GameProcess r = test::run_game_process(
         args, headless ? std::vector<std::string>{} : test::window_environment(display.display()));
     const long long after = now_us();
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    std::ifstream f(dir.file("r.json"));
+    std::ifstream f(dir.outside("r.json"));
     const std::string json{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     const std::string key = "\"first_frame_clock_us\": ";
     const std::size_t at = json.find(key);

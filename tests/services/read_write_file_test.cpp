@@ -288,6 +288,26 @@ TEST_F(ListFileTest, AFolderOrAPipeWhereTheListBelongsIsLeftAlone) {
   }
 }
 
+// A score.sk that is a symbolic link to a list elsewhere is not read through, and no save of
+// the run writes through it or replaces it: each is said on stderr.
+TEST_F(ListFileTest, AListFileThatIsALinkIsRefused) {
+  test::TempDir away;
+  const std::string theirs = away.file("theirs.sk");
+  spit(theirs, encode_level_list(sample(3)));
+  std::filesystem::create_symlink(theirs, score());
+  World run;
+  start_run(run);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+  ReadWriteFile::SaveList(sample(60), "score");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("symbolic link"), std::string::npos) << err;
+  EXPECT_NE(err.find("Luu loi! "), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_symlink(score()));
+  EXPECT_EQ(slurp(theirs), encode_level_list(sample(3)));
+  world.make_current();
+}
+
 // A list read from a file is written back under the library that file names: a save taken
 // from another build stays readable there. A new list names ours.
 TEST_F(ListFileTest, AListIsWrittenBackUnderTheLibraryItWasReadWith) {

@@ -39,6 +39,10 @@ TEST(PrefsFormat, ReadsLinesAndSkipsDamagedOnes) {
       {"a repeated key: the later line wins", "k = 1\nk = 2\n", {{"k", 2}}, 1},
       {"raw bytes in a key, a line of NULs", std::string("\x01\x02\xff = 1\n\0\0\0\nok = 9\n", 19),
        {{"\x01\x02\xff", 1}, {"ok", 9}}, 1},
+      // An editor's UTF-8 byte-order mark made line 1 a key with three more bytes; only one at the
+      // very start is skipped.
+      {"a byte-order mark at the start", "\xEF\xBB\xBFlevelgame = 3\nMoney = 2\n", {{"levelgame", 3}, {"Money", 2}}, 0},
+      {"a byte-order mark later is part of the key", "a = 1\n\xEF\xBB\xBF" "b = 2\n", {{"a", 1}, {"\xEF\xBB\xBF" "b", 2}}, 0},
   };
   for (const Case& c : cases) {
     const PrefsParse p = parse_prefs(c.text);
@@ -240,7 +244,8 @@ TEST_F(PrefsInAWorld, AFailedWriteIsReportedOnceAndRetriedWithTheNextChange) {
 }
 
 // A kill during a write leaves prefs.txt.tmp behind; the next persisting store removes it. A
-// read-only store changes nothing on disk, and a folder of that name is not ours to remove.
+// read-only store changes nothing on disk. Whatever else stands at that name (here a folder) is
+// in the way of the next write and goes too.
 TEST(Prefs, AStaleTemporaryFileIsRemovedWhenAWritingStoreOpens) {
   TempDir dir;
   const std::string path = dir.file(Prefs::kFileName);
@@ -258,8 +263,29 @@ TEST(Prefs, AStaleTemporaryFileIsRemovedWhenAWritingStoreOpens) {
   EXPECT_EQ(prefs.get_int("Money"), 5);
 
   std::filesystem::create_directories(path + ".tmp/inside");
+  testing::internal::CaptureStderr();
   prefs.open(path, true);
-  EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp/inside"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+// A prefs.txt that is a symbolic link is neither read nor written through: the store says so
+// and keeps its changes in memory, and the file the link names is left as it was.
+TEST(Prefs, APreferenceFileThatIsALinkIsRefused) {
+  TempDir dir;
+  const std::string path = dir.file(Prefs::kFileName);
+  spit(dir.file("elsewhere.txt"), "Money = 5\n");
+  std::filesystem::create_symlink(dir.file("elsewhere.txt"), path);
+  Prefs prefs;
+  testing::internal::CaptureStderr();
+  prefs.open(path, true);
+  prefs.set_int("Money", 9);
+  prefs.flush();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("is a symbolic link"), std::string::npos) << err;
+  EXPECT_EQ(prefs.get_int("Money"), 9);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(slurp(dir.file("elsewhere.txt")), "Money = 5\n");
 }
 
 TEST(StoredValues, AdditionHoldsAtTheIntegerLimits) {

@@ -4,16 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
 #include "platform/formats/numbers.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
+#include "platform/storage/files.hpp"
 #include "platform/storage/folders.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/ui.hpp"
@@ -255,19 +254,15 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
     if (error) *error = "the input file " + path + " is a folder";
     return std::nullopt;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    if (error) *error = "cannot read the input file " + path;
-    return std::nullopt;
-  }
-  std::stringstream ss;
-  if (f.peek() != std::ifstream::traits_type::eof()) ss << f.rdbuf();
-  if (f.bad()) {
-    if (error) *error = "cannot read the input file " + path;
+  files::ReadResult file = files::read(path, kMaxFileBytes);
+  if (file.status != files::ReadStatus::Ok) {
+    if (error)
+      *error = file.status == files::ReadStatus::Missing ? "cannot read the input file " + path + ": there is no such file"
+                                                         : "cannot read the input file: " + file.error;
     return std::nullopt;
   }
   std::string why;
-  auto s = parse(ss.str(), &why);
+  auto s = parse(file.bytes, &why);
   if (!s && error) *error = path + ": " + why;
   return s;
 }

@@ -42,6 +42,12 @@ public:
   // Null, with "line N: reason" in `error`, when the text is not a valid script: a line that
   // cannot be read, or a touch that moves or lifts a finger that is not down when it plays.
   static std::optional<InputScript> parse(std::string_view text, std::string* error);
+  // The largest input file read (a script or a recording): an hour's recording of a window run
+  // is a few MiB.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+  // Reads and parses the file at `path`: a regular file of at most kMaxFileBytes (a folder, a
+  // device or a pipe is refused without waiting on it); null with the reason, naming the file,
+  // otherwise.
   static std::optional<InputScript> load(const std::string& path, std::string* error);
 
   // The centre, in view pixels, of the first visible button whose entity name or label is

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/app/app.hpp"
@@ -11,6 +9,7 @@
 #include "platform/app/input_script.hpp"
 #include "platform/formats/numbers.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/storage/files.hpp"
 #include "platform/storage/folders.hpp"
 
 namespace sd {
@@ -135,13 +134,13 @@ bool fit_replay(const ReplayHeader& h, Options& o, std::string* error) {
 std::optional<ReplayHeader> read_input_file_header(const Options& o, std::string* error) {
   if (o.input_file.empty()) return std::nullopt;
   // A file that cannot be read is not judged here: loading the script names the reason.
+  // It is read as the loader reads it: a regular file within the loader's bound, so that a
+  // device or a pipe is never read here either.
   if (folders::is_folder(o.input_file)) return std::nullopt;
-  std::ifstream f(o.input_file, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::stringstream ss;
-  if (f.peek() != std::ifstream::traits_type::eof()) ss << f.rdbuf();
+  const files::ReadResult file = files::read(o.input_file, InputScript::kMaxFileBytes);
+  if (file.status != files::ReadStatus::Ok) return std::nullopt;
   std::string why;
-  std::optional<ReplayHeader> h = read_replay_header(ss.str(), &why);
+  std::optional<ReplayHeader> h = read_replay_header(file.bytes, &why);
   if (!h && !why.empty() && error) *error = o.input_file + ": " + why;
   return h;
 }

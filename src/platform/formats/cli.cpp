@@ -19,7 +19,8 @@ constexpr OptionInfo kOptions[] = {
     {"--assets", "DIR", "the game's asset folder (levels/, tuning/, fonts/)"},
     {"--fullscreen", nullptr, "open fullscreen for this run (F11 or Alt+Enter toggles it)"},
     {"--windowed", nullptr, "open in a window for this run"},
-    {"--input", "FILE", "replay scripted input (README.md, \"Scripted input\")"},
+    {"--input", "FILE", "replay scripted input (README.md, \"Scripted input\"): a regular file of\n"
+                        "at most 16 MiB"},
     {"--report", "FILE", "write a JSON run report on exit"},
     {"--screenshot", "FILE", "save the last frame as PNG (headless: drawn off screen; needs a\n"
                              "frame, so not with --frames 0)"},
@@ -100,7 +101,10 @@ std::string parse_command_line(const std::vector<std::string>& args, Options& o,
       if (!parse_number(v, n)) return "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
       o.seed = n;
     } else if (a == "--scene") { if (!value(o.scene)) return error; }
-    else if (a == "--data-dir") { if (!value(o.data_dir)) return error; }
+    else if (a == "--data-dir") {
+      if (!value(o.data_dir)) return error;
+      if (o.data_dir.empty()) return "--data-dir needs a folder, not an empty name";
+    }
     else if (a == "--assets") { if (!value(o.assets_dir)) return error; }
     else if (a == "--input") { if (!value(o.input_file)) return error; }
     else if (a == "--report") { if (!value(o.report_file)) return error; }

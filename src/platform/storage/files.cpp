@@ -1,6 +1,7 @@
 #include "platform/storage/files.hpp"
 
 #include <cerrno>
+#include <charconv>
 #if !defined(__wasi__)
 #include <csignal>
 #endif
@@ -8,16 +9,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/storage/folders.hpp"
 
 namespace sd::files {
 
 void (*before_rename_hook)(const std::string&) = nullptr;
 
 namespace {
+
+// Opening a path that is a symbolic link fails instead of following it.
+#if defined(O_NOFOLLOW)
+constexpr int kNoFollow = O_NOFOLLOW;
+#else
+constexpr int kNoFollow = 0;  // no such flag: the lstat tests below still refuse links
+#endif
 
 std::string describe(const char* what, const std::string& path, int err) {
   return std::string(what) + " " + path + ": " + std::strerror(err);
@@ -63,28 +74,63 @@ int errno_named(std::string_view name) {
   return 0;
 }
 
-FaultPlan read_fault_plan() {
+// A whole number of 1 or more, as a step or a write number.
+bool positive_number(std::string_view text, long long& out) {
+  long long n = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc{} || p != text.data() + text.size() || text.empty() || n < 1) return false;
+  out = n;
+  return true;
+}
+
+// The plan of `text`; a plan that is not active, with the reason in `error`, for an item it does
+// not know, a value it cannot take or a range that holds no write.
+FaultPlan parse_fault_plan(std::string_view text, std::string& error) {
   FaultPlan plan;
-  const char* env = std::getenv("STARDRIFT_STORAGE_FAULT");
-  if (!env || !*env) return plan;
-  std::string_view rest(env);
-  while (!rest.empty()) {
+  error.clear();
+  if (text.empty()) return plan;
+  std::string_view rest(text);
+  while (!rest.empty() && error.empty()) {
     const std::size_t comma = rest.find(',');
     const std::string_view item = rest.substr(0, comma);
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     const std::size_t eq = item.find('=');
-    if (eq == std::string_view::npos) continue;
     const std::string_view key = item.substr(0, eq);
-    const std::string value(item.substr(eq + 1));
-    if (key == "kill") plan.kill_at = std::atoll(value.c_str());
-    else if (key == "error") plan.error = errno_named(value);
-    else if (key == "from") plan.from = std::atoll(value.c_str());
-    else if (key == "to") plan.to = std::atoll(value.c_str());
-    else if (key == "log") plan.log = value;
+    const std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
+    const std::string shown(item);
+    if (eq == std::string_view::npos) error = "'" + shown + "' is not key=value";
+    else if (key == "kill") {
+      if (!positive_number(value, plan.kill_at)) error = "kill needs a step number of 1 or more, not '" + std::string(value) + "'";
+    } else if (key == "error") {
+      plan.error = errno_named(value);
+      if (!plan.error) error = "error needs one of ENOSPC, EDQUOT, EIO, EROFS, EACCES, not '" + std::string(value) + "'";
+    } else if (key == "from") {
+      if (!positive_number(value, plan.from)) error = "from needs a write number of 1 or more, not '" + std::string(value) + "'";
+    } else if (key == "to") {
+      if (!positive_number(value, plan.to)) error = "to needs a write number of 1 or more, not '" + std::string(value) + "'";
+    } else if (key == "log") {
+      plan.log = std::string(value);
+      if (plan.log.empty()) error = "log needs a file";
+    } else {
+      error = "unknown item '" + shown + "' (kill, error, from, to, log)";
+    }
   }
+  if (error.empty() && !plan.error && (plan.from || plan.to)) error = "from and to go with error=E";
+  if (error.empty() && plan.from && plan.to && plan.to < plan.from) error = "to is before from";
+  if (!error.empty()) return FaultPlan{};
   if (plan.error && plan.from <= 0) plan.from = 1;
   plan.active = true;
-  std::fprintf(stderr, "[note] storage fault plan: %s\n", env);
+  return plan;
+}
+
+FaultPlan read_fault_plan() {
+  const char* env = std::getenv("STARDRIFT_STORAGE_FAULT");
+  std::string error;
+  FaultPlan plan = parse_fault_plan(env ? env : "", error);
+  if (!error.empty())
+    std::fprintf(stderr, "[error] STARDRIFT_STORAGE_FAULT=%s is refused: %s; no fault is injected\n", env, error.c_str());
+  else if (plan.active)
+    std::fprintf(stderr, "[note] storage fault plan: %s\n", env);
   return plan;
 }
 
@@ -128,7 +174,12 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-ReadResult read(const std::string& path, std::size_t max_bytes) {
+bool is_link(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+ReadResult read(const std::string& path, std::size_t max_bytes, Links links) {
   ReadResult r;
   auto failed = [&r](ReadFailure why, std::string text) {
     r.status = ReadStatus::Error;
@@ -137,11 +188,14 @@ ReadResult read(const std::string& path, std::size_t max_bytes) {
     r.bytes.clear();
     return r;
   };
+  const bool refuse_links = links == Links::Refuse;
+  if (refuse_links && is_link(path)) return failed(ReadFailure::NotAFile, path + " is a symbolic link");
   // Non-blocking, so that opening a pipe with no writer returns at once (it is then refused as
   // not a file); for a regular file the flag changes nothing.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (refuse_links ? kNoFollow : 0)));
   if (fd.get() < 0) {
     if (errno == ENOENT) return r;  // Missing
+    if (refuse_links && errno == ELOOP) return failed(ReadFailure::NotAFile, path + " is a symbolic link");
     return failed(ReadFailure::System, describe("cannot open", path, errno));
   }
   struct stat st {};
@@ -169,13 +223,28 @@ ReadResult read(const std::string& path, std::size_t max_bytes) {
   return r;
 }
 
+std::string fault_plan_problem() {
+  const char* env = std::getenv("STARDRIFT_STORAGE_FAULT");
+  std::string error;
+  parse_fault_plan(env ? env : "", error);
+  return error.empty() ? std::string{} : "STARDRIFT_STORAGE_FAULT=" + std::string(env) + " is refused: " + error;
+}
+
+bool set_fault_plan(std::string_view text, std::string* error) {
+  std::string why;
+  fault_plan() = parse_fault_plan(text, why);
+  if (error) *error = why;
+  return why.empty();
+}
+
 std::string temporary_of(const std::string& path) { return path + ".tmp"; }
 
 bool remove_stale_temporary(const std::string& path) {
   const std::string temp = temporary_of(path);
   struct stat st {};
-  if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return ::unlink(temp.c_str()) == 0;
+  if (::lstat(temp.c_str(), &st) != 0) return false;
+  // remove_tree unlinks a link itself and empties a folder without following links in it.
+  return folders::remove_tree(temp);
 }
 
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error) {
@@ -189,9 +258,17 @@ bool write_atomic(const std::string& path, std::string_view bytes, std::string* 
     return false;
   };
   step(plan);
+  if (is_link(path)) {
+    if (error) *error = path + " is a symbolic link; it is not written through or replaced";
+    return false;
+  }
   // A read-only folder or a refused permission stops the write before anything is created.
   const bool refuse_create = injected == EROFS || injected == EACCES;
-  Fd fd(refuse_create ? (errno = injected, -1) : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // Whatever stands at the temporary name goes first; the file is then made new, and the open
+  // fails rather than write through a link or into a file someone else placed there meanwhile.
+  if (!refuse_create) remove_stale_temporary(path);
+  Fd fd(refuse_create ? (errno = injected, -1)
+                      : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoFollow | O_CLOEXEC, 0644));
   if (fd.get() < 0) {
     const int err = errno;
     if (error) *error = describe("cannot create", temp, err);

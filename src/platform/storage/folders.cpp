@@ -167,4 +167,39 @@ std::string resolved(const std::string& path) {
 #endif
 }
 
+namespace {
+
+std::string location_of(const std::string& path, int depth) {
+  std::string absolute = path;
+  if (absolute.empty() || absolute.front() != '/') {
+    char cwd[PATH_MAX];
+    absolute = joined(::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("/"), path);
+  }
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  if (depth > 64) return absolute;  // a loop of links: as written
+#if !defined(__wasi__)
+  char buf[PATH_MAX];
+  if (::realpath(absolute.c_str(), buf)) return buf;
+  struct stat st {};
+  if (::lstat(absolute.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link to something that does not exist yet: a file made through it lands at its target.
+    const ssize_t n = ::readlink(absolute.c_str(), buf, sizeof buf - 1);
+    if (n > 0) {
+      const std::string target(buf, static_cast<std::size_t>(n));
+      return location_of(target.front() == '/' ? target : joined(parent_of(absolute), target), depth + 1);
+    }
+  }
+#endif
+  if (absolute == "/") return absolute;
+  const std::string name = name_of(absolute);
+  const std::string folder = location_of(parent_of(absolute), depth + 1);
+  if (name == ".") return folder;
+  if (name == "..") return parent_of(folder);
+  return joined(folder, name);
+}
+
+}  // namespace
+
+std::string location(const std::string& path) { return location_of(path, 0); }
+
 }  // namespace sd::folders

@@ -49,4 +49,10 @@ std::string name_of(const std::string& path);
 // it is where it cannot.
 std::string resolved(const std::string& path);
 
+// Where a file at `path` is or would be made: the absolute path with every link resolved, a
+// link at the end included (one that names nothing yet resolves to what it names), for a path
+// that does not exist yet the location of its deepest folder that does, then the rest as it is
+// written. Two paths with the same location name the same file.
+std::string location(const std::string& path);
+
 }  // namespace sd::folders

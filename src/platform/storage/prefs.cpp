@@ -60,6 +60,8 @@ PrefsParse parse_prefs(std::string_view text) {
   PrefsParse r;
   std::size_t line_no = 0;
   std::string key;
+  // A UTF-8 byte-order mark that an editor put at the start is not part of the first key.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   while (!text.empty()) {
     ++line_no;
     const std::size_t nl = text.find('\n');
@@ -126,9 +128,9 @@ void Prefs::open(const std::string& path, bool persist) {
   retry_ = true;
   warned_write_ = false;
   if (persist && files::remove_stale_temporary(path))
-    std::fprintf(stderr, "[note] preferences: removed %s, left by a write that was cut off\n",
+    std::fprintf(stderr, "[note] preferences: removed %s, left by a write that was cut off or put in its way\n",
                  files::temporary_of(path).c_str());
-  const files::ReadResult file = files::read(path, kMaxFileBytes);
+  const files::ReadResult file = files::read(path, kMaxFileBytes, files::Links::Refuse);
   if (file.status == files::ReadStatus::Missing) return;
   if (file.status == files::ReadStatus::Error) {
     std::fprintf(stderr, "[warn] preferences: %s; starting empty, and changes are kept in memory only\n",

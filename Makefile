@@ -88,8 +88,8 @@ soak: deps
 # `make fuzz` and leaves its input in build/fuzz/ (copy it to fuzz/regressions/<target>/, where
 # the tests replay it). `make fuzz-keep` merges what the runs found into fuzz/corpus/
 # (minimised: only inputs that add coverage are kept).
-# Targets that need more of the engine (input scripts, replay files) link the library built by
-# clang with the fuzzer's instrumentation in build/fuzz/lib.
+# Targets that need more of the engine (preferences, input scripts, replay files) link the
+# libraries built by clang with the fuzzer's instrumentation in build/fuzz/lib.
 # A nightly-sized run: make fuzz FUZZ_RUNS=10000000 FUZZ_JOBS=6
 FUZZ_RUNS ?=
 FUZZ_SECONDS ?= $(if $(FUZZ_RUNS),0,60)
@@ -103,20 +103,21 @@ FUZZ_FLAGS = -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize
 	-DSTARDRIFT_VERSION=\"$$(sed -n 's/^project(stardrift VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"
 FUZZ_TARGETS = list_file prefs level_script tuning_text input_script replay_file
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
-FUZZ_SRC_prefs = src/platform/storage/prefs.cpp src/platform/storage/files.cpp
 FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp \
 	src/platform/storage/folders.cpp
 FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp
-FUZZ_LIB = build/fuzz/lib/libstardrift_lib.a
+# Every floor's library (one a folder of src/, see src/layers.txt), linked as a group.
+FUZZ_LIB = -Wl,--start-group build/fuzz/lib/libstardrift_*.a -Wl,--end-group
 FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)
 FUZZ_SRC_replay_file = $(FUZZ_SRC_input_script)
+FUZZ_SRC_prefs = $(FUZZ_SRC_input_script)
 
 fuzz-build:
 	@tools/deps.sh clang libclang-rt-14-dev
 	@mkdir -p build/fuzz
 	cmake -S . -B build/fuzz/lib -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 	  "-DCMAKE_CXX_FLAGS=-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
-	cmake --build build/fuzz/lib -j $(JOBS) --target stardrift_lib
+	cmake --build build/fuzz/lib -j $(JOBS) --target stardrift_launch stardrift_sdl
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  case $$t in \
 	    list_file) src="$(FUZZ_SRC_list_file)";; \

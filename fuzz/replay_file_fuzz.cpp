@@ -1,6 +1,6 @@
 // A replay file on arbitrary text, read as the game reads `--input FILE`: the header
-// (read_replay_header), fitted to a command line (fit_replay), then the whole text as an input
-// script (its header lines are comments to the script reader).
+// (read_replay_header), fitted to a command line with the game's lines (fit_game_replay), then the
+// whole text as an input script (its header lines are comments to the script reader).
 //
 // What must hold: a header is read only from a text that begins with the replay mark; a header
 // that cannot be read says why; a header read writes back (replay_header_text) and reads again
@@ -15,17 +15,20 @@
 #include <string>
 #include <string_view>
 
+#include "launch/replay_fields.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
 
 namespace {
 
 bool same_header(const sd::ReplayHeader& a, const sd::ReplayHeader& b) {
-  return a.version == b.version && a.seed == b.seed && a.level == b.level && a.endless == b.endless && a.scene == b.scene &&
-         a.autopilot == b.autopilot;
+  if (a.version != b.version || a.seed != b.seed || a.scene != b.scene || a.fields.size() != b.fields.size()) return false;
+  for (std::size_t i = 0; i < a.fields.size(); ++i)
+    if (a.fields[i].key != b.fields[i].key || a.fields[i].value != b.fields[i].value) return false;
+  return true;
 }
 
-bool same_options(const sd::Options& a, const sd::Options& b) {
+bool same_options(const sd::GameOptions& a, const sd::GameOptions& b) {
   return a.seed == b.seed && a.level == b.level && a.endless == b.endless && a.scene == b.scene && a.frames == b.frames &&
          a.autopilot == b.autopilot;
 }
@@ -53,7 +56,6 @@ void check_header(std::string_view text) {
     return;
   }
   if (!marked(text) || h->version.empty()) std::abort();
-  if (h->level && *h->level < 1) std::abort();
   if (h->frames && *h->frames < 0) std::abort();
 
   // Written back and read again: the same header.
@@ -62,38 +64,41 @@ void check_header(std::string_view text) {
   if (!again || !same_header(*again, *h) || again->frames) std::abort();
 
   // A command line that gives nothing takes the recording's start.
-  sd::Options o;
+  sd::GameOptions o;
   std::string why;
-  const bool fits = sd::fit_replay(*h, o, &why);
-  if (fits != (h->version == STARDRIFT_VERSION)) std::abort();
+  const bool fits = sd::launch::fit_game_replay(*h, o, &why);
+  // Only another version, or a line of the game's that cannot be read, is refused.
+  if (!fits && h->version == STARDRIFT_VERSION && why.rfind("line ", 0) != 0) std::abort();
   if (!fits) {
     if (why.empty()) std::abort();
     return;
   }
-  if (o.seed != h->seed || o.level != h->level || o.endless != h->endless || o.scene != h->scene || o.frames != h->frames)
+  const sd::ReplayHeader::Field* mode = h->field("mode");
+  if (o.seed != h->seed || o.endless != (mode && mode->value == "endless") || o.scene != h->scene || o.frames != h->frames)
     std::abort();
+  if (o.level && *o.level < 1) std::abort();
   // Fitting the fitted command line again is allowed and changes nothing.
-  sd::Options twice = o;
-  if (!sd::fit_replay(*h, twice, &why) || !same_options(twice, o)) std::abort();
+  sd::GameOptions twice = o;
+  if (!sd::launch::fit_game_replay(*h, twice, &why) || !same_options(twice, o)) std::abort();
 
   // Command lines that contradict the recording are refused, each with its reason.
-  sd::Options other_seed;
+  sd::GameOptions other_seed;
   other_seed.seed = h->seed + 1;
-  sd::Options other_level;
-  other_level.level = h->level == 1 ? 2 : 1;
-  sd::Options endless;
+  sd::GameOptions other_level;
+  other_level.level = o.level == 1 ? 2 : 1;
+  sd::GameOptions endless;
   endless.endless = true;
-  sd::Options other_scene;
+  sd::GameOptions other_scene;
   other_scene.scene = h->scene + "x";
-  sd::Options pilot;
+  sd::GameOptions pilot;
   pilot.autopilot = true;
-  for (sd::Options* bad : {&other_seed, &other_level, &other_scene, &pilot}) {
+  for (sd::GameOptions* bad : {&other_seed, &other_level, &other_scene, &pilot}) {
     std::string reason;
-    if (sd::fit_replay(*h, *bad, &reason) || reason.empty()) std::abort();
+    if (sd::launch::fit_game_replay(*h, *bad, &reason) || reason.empty()) std::abort();
   }
   std::string reason;
-  if (sd::fit_replay(*h, endless, &reason) != h->endless) std::abort();
-  if (!h->endless && reason.empty()) std::abort();
+  if (sd::launch::fit_game_replay(*h, endless, &reason) != o.endless) std::abort();
+  if (!o.endless && reason.empty()) std::abort();
 }
 
 void check_script(std::string_view text) {

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "content/content.hpp"
+#include "launch/balance.hpp"
 #include "launch/command_line.hpp"
 #include "launch/launch.hpp"
 #include "launch/replay_fields.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/huge_pages.hpp"
 #include "platform/headless/headless_backend.hpp"
-#include "platform/storage/prefs.hpp"
 #include "platform/sdl/png_file.hpp"
 #include "platform/sdl/sdl_backend.hpp"
-#include "launch/balance.hpp"
+#include "platform/storage/prefs.hpp"
 #include "services/window_prefs.hpp"
 
 int main(int argc, char** argv) {

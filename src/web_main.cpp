@@ -33,9 +33,9 @@
 #include <wasi/api.h>
 
 #include "content/art/art.hpp"
+#include "content/looks.hpp"
 #include "launch/command_line.hpp"
 #include "launch/launch.hpp"
-#include "content/looks.hpp"
 #include "platform/app/app.hpp"
 #include "platform/formats/cli.hpp"
 #include "platform/storage/resources.hpp"

@@ -55,15 +55,15 @@
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
 #include "content/map_scene.hpp"
-#include "pilot/autopilot.hpp"
 #include "launch/balance.hpp"
+#include "launch/storage_commands.hpp"
+#include "pilot/autopilot.hpp"
 #include "platform/app/app.hpp"
-#include "platform/headless/headless_backend.hpp"
 #include "platform/formats/json.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/storage/background_writer.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
-#include "launch/storage_commands.hpp"
 
 namespace {
 

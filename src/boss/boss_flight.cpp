@@ -4,15 +4,15 @@
 
 #include "boss/boss.hpp"
 #include "platform/core/coro.hpp"
-#include "platform/ui/ui.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

@@ -5,12 +5,12 @@
 #include "content/boss_content.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_templates.hpp"
+#include "content/looks.hpp"
 #include "content/map_scene.hpp"
 #include "content/menu_scene.hpp"
-#include "frontend/attract.hpp"
-#include "content/looks.hpp"
 #include "content/ship.hpp"
 #include "enemies/enemy_bullet.hpp"
+#include "frontend/attract.hpp"
 #include "platform/app/app.hpp"
 #include "platform/core/waypoint_path.hpp"
 #include "platform/emitter/bullet_emitter.hpp"
@@ -28,8 +28,8 @@
 #include "scenery/scrolling_background.hpp"
 #include "scenery/spinners.hpp"
 #include "services/object_pool.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::content {
 

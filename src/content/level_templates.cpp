@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
+#include "content/boss_content.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
 #include "content/looks.hpp"
-#include "content/boss_content.hpp"
 #include "content/pickups.hpp"
 #include "content/ship.hpp"
 #include "enemies/enemy.hpp"

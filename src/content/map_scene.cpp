@@ -16,8 +16,8 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenery/spinners.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::content {
 namespace {

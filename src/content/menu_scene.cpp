@@ -17,8 +17,8 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/navigation.hpp"
 #include "platform/ui/ui.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::content {
 namespace {

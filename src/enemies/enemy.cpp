@@ -9,12 +9,12 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
-#include "play/spawn_enemy_path.hpp"
-#include "services/object_pool.hpp"
-#include "words/pref_keys.hpp"
-#include "services/sound.hpp"
 #include "play/ship_link.hpp"
 #include "play/shot_damage.hpp"
+#include "play/spawn_enemy_path.hpp"
+#include "services/object_pool.hpp"
+#include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

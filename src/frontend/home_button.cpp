@@ -4,8 +4,8 @@
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 #include "words/scenes.hpp"
 
 namespace sd {

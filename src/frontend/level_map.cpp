@@ -9,9 +9,9 @@
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/navigation.hpp"
-#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 #include "words/scenes.hpp"
 
 namespace sd {

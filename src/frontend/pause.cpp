@@ -10,8 +10,8 @@
 #include "play/gameplay_controller.hpp"
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/storage/prefs.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 

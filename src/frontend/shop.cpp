@@ -5,8 +5,8 @@
 
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 #include "words/scenes.hpp"
 
 namespace sd {

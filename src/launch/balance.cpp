@@ -17,17 +17,17 @@
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
 #include "content/menu_scene.hpp"
+#include "launch/storage_commands.hpp"
 #include "pilot/autopilot.hpp"
 #include "platform/app/app.hpp"
-#include "platform/headless/headless_backend.hpp"
 #include "platform/formats/json.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "player/player.hpp"
 #include "words/pref_keys.hpp"
-#include "launch/storage_commands.hpp"
 
 namespace sd::launch {
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "platform/core/world.hpp"
-#include "words/game_options.hpp"
 #include "platform/formats/image.hpp"
+#include "words/game_options.hpp"
 
 namespace sd::launch {
 

@@ -11,17 +11,17 @@
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
 #include "content/tuning_ranges.hpp"
+#include "launch/storage_commands.hpp"
+#include "pilot/autopilot.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
-#include "pilot/autopilot.hpp"
 #include "platform/storage/background_writer.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
 #include "platform/storage/folders.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
-#include "launch/storage_commands.hpp"
 
 namespace sd::launch {
 

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "platform/core/world.hpp"
-#include "words/game_options.hpp"
 #include "platform/formats/json.hpp"
+#include "words/game_options.hpp"
 
 namespace sd {
 

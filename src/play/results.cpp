@@ -10,9 +10,9 @@
 #include "play/gameplay_controller.hpp"
 #include "play/popups.hpp"
 #include "play/ship_link.hpp"
-#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 #include "words/scenes.hpp"
 
 namespace sd {

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "platform/storage/data_folder.hpp"
 #include "platform/storage/background_writer.hpp"
+#include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
 #include "platform/storage/folders.hpp"
 

@@ -21,8 +21,8 @@
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "scenery/effects.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::test {
 namespace {

@@ -20,14 +20,14 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "platform/ui/ui.hpp"
-#include "player/ultimate.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "player/player.hpp"
+#include "player/ultimate.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
-#include "words/pref_keys.hpp"
 #include "services/sound.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::test {
 namespace {

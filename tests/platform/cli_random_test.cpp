@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/world.hpp"
 #include "launch/command_line.hpp"
+#include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
 
 namespace sd {

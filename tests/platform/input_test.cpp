@@ -9,8 +9,8 @@
 
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
-#include "platform/input/input.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "platform/input/input.hpp"
 
 namespace sd {
 namespace {

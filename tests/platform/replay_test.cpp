@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/temp_dir.hpp"
-#include "platform/app/input_script.hpp"
 #include "launch/replay_fields.hpp"
+#include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
 #include "platform/render/camera.hpp"
 

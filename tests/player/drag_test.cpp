@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "platform/app/app.hpp"
-#include "words/game_options.hpp"
 #include "ship_fixture.hpp"
+#include "words/game_options.hpp"
 
 namespace sd::test {
 namespace {

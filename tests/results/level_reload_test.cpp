@@ -11,8 +11,8 @@
 
 #include "common/temp_dir.hpp"
 #include "content/level_hud.hpp"
-#include "content/map_scene.hpp"
 #include "content/level_scene.hpp"
+#include "content/map_scene.hpp"
 #include "enemies/enemy.hpp"
 #include "platform/app/app.hpp"
 #include "platform/emitter/bullet_emitter.hpp"

@@ -4,8 +4,8 @@
 
 #include "common/temp_dir.hpp"
 #include "platform/storage/prefs.hpp"
-#include "words/pref_keys.hpp"
 #include "services/window_prefs.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
+#include "launch/replay_fields.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
 #include "platform/formats/tuning_text.hpp"
@@ -16,7 +17,6 @@
 #include "platform/storage/prefs.hpp"
 #include "play/level_script.hpp"
 #include "services/read_write_file.hpp"
-#include "launch/replay_fields.hpp"
 
 namespace sd {
 namespace {

@@ -9,12 +9,12 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/formats/numbers.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
+#include "platform/formats/numbers.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/storage/files.hpp"
 #include "platform/storage/folders.hpp"
-#include "platform/render/camera.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace sd {

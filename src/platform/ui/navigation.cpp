@@ -65,8 +65,9 @@ bool preferred(const Entity* e) {
   return h && h->enabled() && h->preferred;
 }
 
-// The topmost raycast target under `at`, as UiSystem::raycast finds it, over the frame's nodes.
-const Graphic* raycast(const Scratch& s, Vec2 at) {
+// The topmost element that catches the pointer under `at`, as UiSystem::element_at finds it, over
+// the frame's nodes.
+const Graphic* element_at(const Scratch& s, Vec2 at) {
   for (auto it = s.hits.rbegin(); it != s.hits.rend(); ++it) {
     const Node& n = s.nodes[it->node];
     if (n.clipped && !inside(n.clip, at)) continue;
@@ -77,7 +78,7 @@ const Graphic* raycast(const Scratch& s, Vec2 at) {
 
 Component* reached_at(const Scratch& s, Vec2 at) {
   if (!(at.x >= 0.f && at.y >= 0.f && at.x < s.view.x && at.y < s.view.y)) return nullptr;
-  const Graphic* g = raycast(s, at);
+  const Graphic* g = element_at(s, at);
   return g ? press_target(&g->entity()) : nullptr;
 }
 
@@ -106,7 +107,7 @@ bool scroll_reachable(Scratch& s, ScrollView& v) {
     if (layout_of(port->entity(), m, r)) {
       const Vec2 c = apply(m, r.center());
       if (c.x >= 0.f && c.y >= 0.f && c.x < s.view.x && c.y < s.view.y)
-        if (const Graphic* g = raycast(s, c)) ok = nearest<ScrollView>(&g->entity()) == &v;
+        if (const Graphic* g = element_at(s, c)) ok = nearest<ScrollView>(&g->entity()) == &v;
     }
   }
   s.scroll_reach.emplace_back(&v, ok);

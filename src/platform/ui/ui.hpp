@@ -15,7 +15,7 @@
 //
 // Order. Canvases draw after the world, in `sort_order`, each in hierarchy order: a parent
 // before its children, earlier siblings first. Presses go to the topmost element under the
-// pointer whose graphic is a raycast target, and from there to the nearest button, slider or
+// pointer whose graphic catches the pointer, and from there to the nearest button, slider or
 // scroll view among it and its parents.
 //
 // Time. The toolkit runs on unscaled time: buttons, sliders and scroll views work while the game
@@ -407,8 +407,8 @@ public:
   void install(World& world);
   void step(World& world, float game_dt) override;
 
-  // The topmost raycast target under a point in view pixels, if any.
-  Graphic* raycast(World& world, Vec2 pixels);
+  // The topmost element that catches the pointer under a point in view pixels, if any.
+  Graphic* element_at(World& world, Vec2 pixels);
 
   // A button as a player sees it now: its entity's name, the first non-empty text at or under
   // it, its centre in view pixels and whether it takes presses.

@@ -35,7 +35,7 @@ void UiSystem::install(World& world) {
   world.add_stage(this);
 }
 
-Graphic* UiSystem::raycast(World& world, Vec2 at) {
+Graphic* UiSystem::element_at(World& world, Vec2 at) {
   const Vec2 vs = view_size(world);
   static thread_local std::vector<Node> nodes;
   collect(world, static_cast<int>(vs.x), static_cast<int>(vs.y), nodes);
@@ -54,7 +54,7 @@ Graphic* UiSystem::raycast(World& world, Vec2 at) {
 }
 
 Button* UiSystem::button_at(World& world, Vec2 at) {
-  Graphic* g = raycast(world, at);
+  Graphic* g = element_at(world, at);
   return g ? nearest<Button>(&g->entity()) : nullptr;
 }
 
@@ -106,7 +106,7 @@ void UiSystem::pointer_down(World& world, int id, Vec2 at) {
   p.id = id;
   p.down = true;
   p.press_at = at;
-  if (Graphic* g = raycast(world, at)) {
+  if (Graphic* g = element_at(world, at)) {
     if (Slider* s = slider_for(&g->entity()); s && s->interactable && s->is_active_and_enabled()) {
       p.slider = s;
       pointers_.push_back(p);
@@ -207,7 +207,7 @@ void UiSystem::step(World& world, float) {
         hover_key_ = key;
       }
       if (in->wheel() != 0.f)
-        if (Graphic* g = raycast(world, at))
+        if (Graphic* g = element_at(world, at))
           if (ScrollView* s = nearest<ScrollView>(&g->entity()); s && s->is_active_and_enabled()) s->scroll(in->wheel());
     }
     // Pointers whose touch or button vanished without a release are cancelled.

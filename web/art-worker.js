@@ -26,7 +26,7 @@ async function start(module) {
                                             ConsoleStdout.lineBuffered((l) => console.warn(l))], { debug: false });
   // Drawing art calls none of the page's functions; each is there only to satisfy the import.
   const env = new Proxy({}, { get: () => () => 0 });
-  const instance = await WebAssembly.clone(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
+  const instance = await WebAssembly.instantiate(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
   wasi.initialize(instance);
   art = instance.exports;
 }

@@ -447,7 +447,7 @@ async function main() {
     },
   };
   const module = await WebAssembly.compile(wasmBytes);
-  const instance = await WebAssembly.clone(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
+  const instance = await WebAssembly.instantiate(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
   mod = instance.exports;
   wasi.initialize(instance);
   mark("compiled");

@@ -71,7 +71,8 @@ Launch launch_once(const std::string& display, const std::filesystem::path& data
       dup2(null, 1);
       dup2(null, 2);
     }
-    const std::string dir = data.string();
+    // The saves in a folder of their own: the game writes no output into its data folder.
+    const std::string dir = (data / "save").string();
     execl(STARDRIFT_GAME_BINARY, STARDRIFT_GAME_BINARY, "--frames", "1", "--data-dir", dir.c_str(), "--windowed",
           "--report", report_path.c_str(), static_cast<char*>(nullptr));
     _exit(127);

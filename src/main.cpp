@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const sd::launch::ParseResult parsed = sd::launch::parse_command_line(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "stardrift: %s\n%s", parsed.error.c_str(), sd::launch::usage_text());
+    std::fprintf(stderr, "stardrift: error: %s (stardrift --help lists the options)\n", parsed.error.c_str());
     return 2;
   }
   sd::GameOptions opt = parsed.options;

@@ -75,7 +75,7 @@ SD_EXPORT(sd_start) int sd_start(int width, int height) {
   if (g_game) return 0;
   const sd::launch::ParseResult parsed = sd::launch::parse_command_line(wasi_arguments());
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "stardrift: %s\n", parsed.error.c_str());
+    std::fprintf(stderr, "stardrift: error: %s\n", parsed.error.c_str());
     return 2;
   }
   auto game = std::make_unique<Game>();

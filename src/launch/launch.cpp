@@ -79,8 +79,10 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   if (opt.level) {
     const int last = last_level_script(world.service<Resources>());
     if (*opt.level > last) {
-      std::fprintf(stderr, "stardrift: --level needs a level from 1 to %d (the level scripts in %s), not %d\n%s", last,
-                   world.service<Resources>().folder().c_str(), *opt.level, usage_text());
+      std::fprintf(stderr,
+                   "stardrift: error: --level needs a level from 1 to %d (the level scripts in %s), not %d "
+                   "(stardrift --help lists the options)\n",
+                   last, world.service<Resources>().folder().c_str(), *opt.level);
       return 2;
     }
   }

@@ -119,6 +119,33 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
   }
 }
 
+TEST(CommandLineTest, ValuesMayBeAttachedAndADoubleDashEndsTheOptions) {
+  const ParseResult joined = parse_command_line({"--level=3", "--seed=9", "--headless", "--data-dir=/tmp/d"});
+  ASSERT_TRUE(joined.error.empty()) << joined.error;
+  EXPECT_EQ(joined.options.level, 3);
+  EXPECT_EQ(joined.options.seed, 9u);
+  EXPECT_EQ(joined.options.data_dir, "/tmp/d");
+  EXPECT_TRUE(joined.options.headless);
+  EXPECT_TRUE(parse_command_line({"--headless", "--"}).error.empty()) << "nothing after the end of the options";
+  EXPECT_TRUE(parse_command_line({"-h"}).options.help);
+
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"--headless", "--", "--level", "3"}, "'--level' is not an option"},  // after "--": not read as one
+      {{"level", "3"}, "'level' is not an option"},
+      {{"--level=x"}, "--level needs a level number"},
+      {{"--headless=yes"}, "unknown option '--headless'"},  // a switch takes no value
+      {{"--frames"}, "option --frames needs a value"},
+      {{"-q"}, "unknown option '-q'"},
+  };
+  for (const auto& [args, says] : bad) {
+    const ParseResult r = parse_command_line(args);
+    EXPECT_NE(r.error.find(says), std::string::npos) << args.front() << ": " << r.error;
+  }
+  // Parsing again starts a fresh scan.
+  EXPECT_TRUE(parse_command_line({"--endless"}).options.endless);
+  EXPECT_TRUE(parse_command_line({"--endless"}).options.endless);
+}
+
 TEST(RandomTest, WholeNumbersReachBothBoundsAndNothingOutside) {
   Random r(7);
   bool lo = false, hi = false;

@@ -53,11 +53,13 @@ TEST(HeadlessRunTest, HelpListsTheScenesAndEachOneStarts) {
   EXPECT_EQ(scenes, 5) << line;
 }
 
-TEST(HeadlessRunTest, UnknownOptionIsAnErrorWithUsage) {
+TEST(HeadlessRunTest, AUsageErrorIsOneLineNamingTheOptionAndTheHelp) {
   const RunResult r = run_game("--headless --warp 9");
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.out.find("unknown option '--warp'"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("usage: stardrift"), std::string::npos);
+  EXPECT_NE(r.out.find("stardrift: error: unknown option '--warp' (stardrift --help lists the options)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("usage: stardrift"), std::string::npos) << "the hint, not the whole usage";
 }
 
 }  // namespace

@@ -57,7 +57,9 @@ TEST(LevelChoiceRunTest, LevelIsAcceptedFromOneToTheLastScriptPresent) {
       continue;
     }
     EXPECT_EQ(r.exit_code, 2) << what << ": " << r.out;
-    EXPECT_NE(r.out.find("usage: stardrift"), std::string::npos) << what;
+    EXPECT_NE(r.out.find("stardrift: error: "), std::string::npos) << what;
+    EXPECT_NE(r.out.find("--help"), std::string::npos) << what << ": a hint, not the whole usage";
+    EXPECT_EQ(r.out.find("usage: stardrift"), std::string::npos) << what;
     if (c.level != "0") {
       EXPECT_NE(r.out.find("--level needs a level from 1 to " + std::to_string(c.scripts ? c.scripts : 60) + " "),
                 std::string::npos)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <getopt.h>
+
 #include "platform/formats/numbers.hpp"
 
 namespace sd {
@@ -70,51 +72,81 @@ std::vector<std::string> option_names(std::span<const OptionInfo> more) {
 }
 
 std::string parse_command_line(const std::vector<std::string>& args, Options& o, const MoreOptions& more) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string error;
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = "option " + a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
+  // getopt_long reads a C argument vector: the program's name, then copies of the arguments
+  // (it may reorder the pointers, never the text).
+  std::vector<std::string> text;
+  text.reserve(args.size() + 1);
+  text.emplace_back("stardrift");
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(text.size() + 1);
+  for (std::string& t : text) argv.push_back(t.data());
+  argv.push_back(nullptr);
+
+  // Every option by its row: the engine's first, then the added ones; a long option's value is
+  // the row's index.
+  std::vector<const OptionInfo*> rows;
+  for (const OptionInfo& r : kOptions) rows.push_back(&r);
+  for (const OptionInfo& r : more.rows) rows.push_back(&r);
+  std::vector<option> table;
+  table.reserve(rows.size() + 1);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    table.push_back({rows[i]->name + 2, rows[i]->value ? required_argument : no_argument, nullptr, static_cast<int>(i)});
+  table.push_back({nullptr, 0, nullptr, 0});
+
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a fresh scan, whatever an earlier call left
+  const int argc = static_cast<int>(text.size());
+  for (;;) {
+    const int at = optind;
+    const int k = getopt_long(argc, argv.data(), "+:h", table.data(), nullptr);
+    if (k == -1) break;
+    // The argument as written: the option at the scan's place (a short one is one letter).
+    const int seen = optind > at ? optind - 1 : at;
+    const std::string given = seen < argc ? std::string(argv[static_cast<std::size_t>(seen)]) : std::string();
+    const std::string name = given.substr(0, given.find('='));
+    if (k == '?') return "unknown option '" + name + "'";
+    if (k == ':') return "option " + name + " needs a value";
+    if (k == 'h') {
+      o.help = true;
+      continue;
+    }
+    const OptionInfo& row = *rows[static_cast<std::size_t>(k)];
+    const std::string a = row.name;
+    const std::string v = optarg ? std::string(optarg) : std::string();
     if (a == "--headless") o.headless = true;
-    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--help") o.help = true;
     else if (a == "--version") o.version = true;
-    else if (a == "--record") { if (!value(o.record_file)) return error; }
+    else if (a == "--record") o.record_file = v;
     else if (a == "--fullscreen" || a == "--windowed") {
       const bool full = a == "--fullscreen";
       if (o.fullscreen && *o.fullscreen != full) return "--fullscreen and --windowed cannot both be given";
       o.fullscreen = full;
     } else if (a == "--frames") {
       long long n = 0;
-      if (!value(v)) return error;
       if (!parse_number(v, n) || n < 0) return "--frames needs a whole number of 0 or more, not '" + v + "'";
       o.frames = n;
     } else if (a == "--seed") {
       std::uint64_t n = 0;
-      if (!value(v)) return error;
       if (!parse_number(v, n)) return "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
       o.seed = n;
-    } else if (a == "--scene") { if (!value(o.scene)) return error; }
+    } else if (a == "--scene") o.scene = v;
     else if (a == "--data-dir") {
-      if (!value(o.data_dir)) return error;
-      if (o.data_dir.empty()) return "--data-dir needs a folder, not an empty name";
-    }
-    else if (a == "--assets") { if (!value(o.assets_dir)) return error; }
-    else if (a == "--input") { if (!value(o.input_file)) return error; }
-    else if (a == "--report") { if (!value(o.report_file)) return error; }
-    else if (a == "--screenshot") { if (!value(o.screenshot_file)) return error; }
+      if (v.empty()) return "--data-dir needs a folder, not an empty name";
+      o.data_dir = v;
+    } else if (a == "--assets") o.assets_dir = v;
+    else if (a == "--input") o.input_file = v;
+    else if (a == "--report") o.report_file = v;
+    else if (a == "--screenshot") o.screenshot_file = v;
     else {
-      const auto row = std::find_if(more.rows.begin(), more.rows.end(), [&](const OptionInfo& r) { return a == r.name; });
-      if (row == more.rows.end() || !more.take) return "unknown option '" + a + "'";
-      if (row->value && !value(v)) return error;
-      if (!more.take(a, v, error)) return error;
+      std::string error;
+      if (!more.take || !more.take(a, v, error)) return error.empty() ? "unknown option '" + a + "'" : error;
     }
+  }
+  // Nothing is taken but options: a word that is not one (or anything after "--") is refused.
+  if (optind < argc) {
+    const std::string extra = argv[static_cast<std::size_t>(optind)];
+    return "'" + extra + "' is not an option (the game takes no other arguments)";
   }
   if (!o.screenshot_file.empty() && o.frames == 0) return "--screenshot needs a frame to save: --frames 0 runs none";
   return {};

@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web
+.PHONY: deps run build test test-tsan bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web
 
 deps:
 	@tools/deps.sh
@@ -21,6 +21,16 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The test programs that run the game's threads (the background writer and the saves, the art
+# drawn on every core), under ThreadSanitizer. CI runs it after `make test`.
+TSAN_PROGRAMS = test_storage test_art
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	@set -e; for t in $(TSAN_PROGRAMS); do echo "== $$t under ThreadSanitizer"; \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 XDG_CACHE_HOME=$(CURDIR)/build/tsan/test-cache \
+	  build/tsan/$$t --gtest_brief=1; done
 
 # Every benchmark, then the scorecard of the performance goals.
 bench: deps

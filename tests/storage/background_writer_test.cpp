@@ -29,7 +29,9 @@ TEST_F(WriterTest, TheLastVersionOfAFileReachesTheDiskAndEachOutcomeIsTakenOnce)
     writer.set_enabled(on);
     const std::string path = dir.file(on ? "on.txt" : "off.txt");
     for (int i = 0; i < 50; ++i) writer.submit(path, "version " + std::to_string(i));
-    if (!on) EXPECT_EQ(slurp(path), "version 49") << "off: written at once";
+    if (!on) {
+      EXPECT_EQ(slurp(path), "version 49") << "off: written at once";
+    }
     writer.drain();
     EXPECT_FALSE(writer.busy(path));
     EXPECT_EQ(slurp(path), "version 49") << on;

@@ -72,6 +72,8 @@ bool ListFiles::retry_unsaved() {
   if (!unsaved) return true;
   frames_since_try_ = 0;
   std::string error;
+  if (World* w = World::current())
+    if (DataFolder* folder = w->find_service<DataFolder>()) folder->remake_for_save(unsaved->path);
   if (!files::write_atomic(unsaved->path, unsaved->bytes, &error)) return false;
   std::fprintf(stderr, "[note] %s is saved again\n", unsaved->path.c_str());
   unsaved.reset();
@@ -199,6 +201,7 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
   else {
     ListFiles& lists = w->service<ListFiles>();
+    folder->remake_for_save(path);  // a folder deleted during play is made again
     std::string bytes = encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary);
     files::BackgroundWriter& writer = files::BackgroundWriter::instance();
     if (writer.enabled()) {

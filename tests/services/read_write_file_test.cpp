@@ -18,6 +18,7 @@
 #include "platform/storage/background_writer.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
+#include "platform/storage/prefs.hpp"
 #include "services/read_write_file.hpp"
 
 namespace sd {
@@ -139,6 +140,41 @@ TEST_F(ListFileTest, AFailedSaveIsReadBackFromMemoryAndWrittenWhenTheDiskTakesIt
     EXPECT_FALSE(world.service<ListFiles>().unsaved) << background;
     EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(8)) << "from the disk now, " << background;
     std::filesystem::remove(score());
+  }
+  writer.set_enabled(false);
+}
+
+// The data folder deleted during play: the next save of the list and of the preferences makes
+// it again and lands, written at once or by the background writer alike, and nothing says the
+// progress cannot be saved.
+TEST_F(ListFileTest, ADataFolderDeletedDuringPlayIsMadeAgainAtTheNextSave) {
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  Prefs& prefs = world.service<Prefs>();
+  prefs.open(dir.file("prefs.txt"), true);
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background writer" : "written at once");
+    writer.set_enabled(background);
+    prefs.set_int("Money", 10);
+    ReadWriteFile::SaveList(sample(3), "score");
+    world.frame(1.f / 60.f);
+    writer.drain();
+    ASSERT_TRUE(std::filesystem::exists(score()));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("prefs.txt")));
+
+    std::filesystem::remove_all(dir.path());
+    testing::internal::CaptureStderr();
+    prefs.set_int("Money", 20);
+    ReadWriteFile::SaveList(sample(6), "score");
+    world.frame(1.f / 60.f);
+    writer.drain();
+    world.frame(1.f / 60.f);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[note] the data folder " + dir.path() + " was gone; it is made again"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Luu loi!"), std::string::npos) << err;
+    EXPECT_EQ(err.find("not saved"), std::string::npos) << err;
+    EXPECT_EQ(slurp(score()), encode_level_list(sample(6)));
+    EXPECT_NE(slurp(dir.file("prefs.txt")).find("Money = 20"), std::string::npos) << slurp(dir.file("prefs.txt"));
+    EXPECT_FALSE(world.service<ListFiles>().unsaved);
   }
   writer.set_enabled(false);
 }

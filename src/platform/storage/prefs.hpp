@@ -85,6 +85,8 @@ public:
   bool in_scratch() const { return scratch_; }
 
 private:
+  // Makes the data folder again before a write when it was deleted during play (DataFolder).
+  void remake_folder();
   struct Saved {
     PrefsMap values;
     bool persist = false;

@@ -77,6 +77,10 @@ public:
   static constexpr std::size_t kMaxFileBytes = 16u << 20;
   // Damaged files kept aside as <file>.bad.1, .bad.2, ...; beyond this many the oldest goes.
   static constexpr int kKeptDamaged = 5;
+  // The numbers N of the copies run from 1 to this. A name that something other than a file
+  // holds (a folder, a link) is skipped; a name with a larger N is not one of ours and is left
+  // alone. When no number above the newest copy is free, the copies are numbered again from 1.
+  static constexpr unsigned long long kLastDamagedNumber = 999999;
 
   // The current world's data folder + "/" + fileName + ".sk"; empty without a data folder.
   static std::string PathOf(std::string_view fileName);
@@ -90,7 +94,8 @@ public:
   // The list in the file; nothing when the file is missing or holds a serialised null.
   // - A damaged file (read whole, and not a list of LevelInfor) is logged, moved aside under a
   //   name of its own (<file>.bad.N, a new N each time, the oldest dropped beyond kKeptDamaged)
-  //   and read as no list, so the next save does not meet it again.
+  //   and read as no list, so the next save does not meet it again. One that cannot be moved
+  //   aside stays where it is and is not written for the rest of the run.
   // - A file that cannot be read now (permission, too many open files, an I/O error) or is not a
   //   file stays where it is, is read as no list, and is not written for the rest of the run, so
   //   a passing error never costs the progress it holds. The reason goes to standard error.

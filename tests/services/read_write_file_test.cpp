@@ -229,6 +229,68 @@ TEST_F(ListFileTest, DamagedFilesAreEachKeptAsideUnderTheirOwnName) {
   EXPECT_EQ(slurp(score() + ".bad.3"), another_type);
 }
 
+// A damaged file is kept even when the name its copy would take is held by something that is
+// not a file (the name is skipped, the thing left alone), and the copies' counter never wraps: a
+// name with a number beyond the bound is not one of ours, and a copy at the bound makes the
+// copies move down to the lowest numbers, in order, before the new one is kept above them.
+TEST_F(ListFileTest, ADamagedFileIsKeptWhateverHoldsTheNamesOfItsCopies) {
+  const std::string huge = ".bad.18446744073709551615";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, const char*>> there;  // suffix and what stands there
+    std::string kept_as;                                    // the suffix the damaged file gets
+    std::vector<std::string> copies;                        // DamagedCopies afterwards
+    std::vector<std::pair<std::string, std::string>> files;  // regular files afterwards: suffix, bytes
+  } cases[] = {
+      {"a folder at the next name", {{".bad.1", "copy 1"}, {".bad.2", "folder"}}, ".bad.3",
+       {".bad.1", ".bad.3"}, {{".bad.1", "copy 1"}}},
+      {"a folder at the first name", {{".bad.1", "folder"}}, ".bad.2", {".bad.2"}, {}},
+      {"a link that names nothing", {{".bad.1", "link"}}, ".bad.2", {".bad.2"}, {}},
+      {"a pipe", {{".bad.4", "copy 4"}, {".bad.5", "pipe"}}, ".bad.6", {".bad.4", ".bad.6"}, {{".bad.4", "copy 4"}}},
+      {"the largest number of the counter's type", {{huge, "someone's file"}}, ".bad.1", {".bad.1"},
+       {{huge, "someone's file"}}},
+      {"a number beyond the bound", {{".bad.1000000", "someone's file"}}, ".bad.1", {".bad.1"},
+       {{".bad.1000000", "someone's file"}}},
+      {"a copy at the bound", {{".bad.3", "copy 3"}, {".bad.999999", "copy 999999"}}, ".bad.3",
+       {".bad.1", ".bad.2", ".bad.3"}, {{".bad.1", "copy 3"}, {".bad.2", "copy 999999"}}},
+      {"at the bound, with a folder low down", {{".bad.1", "folder"}, {".bad.999999", "copy 999999"}}, ".bad.3",
+       {".bad.2", ".bad.3"}, {{".bad.2", "copy 999999"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    for (const auto& [suffix, what] : c.there) {
+      const std::string at = score() + suffix;
+      if (std::string(what) == "folder") std::filesystem::create_directories(at + "/inside");
+      else if (std::string(what) == "link") std::filesystem::create_symlink(dir.file("nowhere"), at);
+      else if (std::string(what) == "pipe") ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      else spit(at, what);
+    }
+    spit(score(), "damaged");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("kept as " + score() + c.kept_as + " "), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(score()));
+    EXPECT_EQ(slurp(score() + c.kept_as), "damaged");
+    std::vector<std::string> want;
+    for (const std::string& suffix : c.copies) want.push_back(score() + suffix);
+    EXPECT_EQ(ReadWriteFile::DamagedCopies(score()), want);
+    for (const auto& [suffix, bytes] : c.files) EXPECT_EQ(slurp(score() + suffix), bytes) << suffix;
+    for (const auto& [suffix, what] : c.there) {
+      const std::string at = score() + suffix;
+      const std::string kind = what;
+      if (kind == "folder") EXPECT_TRUE(std::filesystem::is_directory(at + "/inside")) << suffix;
+      if (kind == "link") EXPECT_TRUE(std::filesystem::is_symlink(at)) << suffix;
+      if (kind == "pipe") EXPECT_TRUE(std::filesystem::is_fifo(at)) << suffix;
+    }
+    // The next save lands beside the copies.
+    ReadWriteFile::SaveList(sample(4), "score");
+    EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(4));
+  }
+}
+
 // A file too large to be a list is damage too: it is never read into memory, and set aside.
 TEST_F(ListFileTest, AFileTooLargeToBeAListIsSetAside) {
   spit(score(), std::string(ReadWriteFile::kMaxFileBytes + 1, 'x'));

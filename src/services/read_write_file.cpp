@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/storage/data_folder.hpp"
@@ -123,6 +124,33 @@ void ListFiles::end_frame(World&) {
 ListFiles::~ListFiles() { retry_unsaved(); }
 
 namespace {
+
+// The stamp of what stands at `path` now, the entry itself (a link is not followed); nothing when
+// nothing is there or it cannot be looked at.
+std::optional<ListFiles::FileStamp> stamp_of(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  ListFiles::FileStamp s;
+  s.device = static_cast<unsigned long long>(st.st_dev);
+  s.inode = static_cast<unsigned long long>(st.st_ino);
+  s.size = static_cast<unsigned long long>(st.st_size);
+  s.modified_s = static_cast<long long>(st.st_mtim.tv_sec);
+  s.modified_ns = static_cast<long long>(st.st_mtim.tv_nsec);
+  s.changed_s = static_cast<long long>(st.st_ctim.tv_sec);
+  s.changed_ns = static_cast<long long>(st.st_ctim.tv_nsec);
+  return s;
+}
+
+void forget_copy(ListFiles::Known& known) {
+  known.stamp.reset();
+  known.records = LevelList{};
+}
+
+LevelList head_of(const LevelList& list, std::size_t most) {
+  if (list.size() <= most) return list;
+  return LevelList(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(most));
+}
+
 
 ListFiles* list_files() {
   World* w = World::current();
@@ -256,6 +284,7 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
   else {
     ListFiles& lists = w->service<ListFiles>();
+    forget_copy(lists.at(path));  // the file is about to change
     folder->remake_for_save(path);  // a folder deleted during play is made again
     std::string bytes = encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary);
     files::BackgroundWriter& writer = files::BackgroundWriter::instance();
@@ -289,6 +318,10 @@ ListFileRead ReadWriteFile::Inspect(const std::string& path) {
 }
 
 std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName) {
+  return ReadList(fileName, static_cast<std::size_t>(-1));
+}
+
+std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName, std::size_t most) {
   const std::string path = PathOf(fileName);
   if (path.empty()) return std::nullopt;
   // What this run saved is what it reads: a save still with the background writer lands first,
@@ -298,13 +331,25 @@ std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName) {
   lists.collect(true);
   if (lists.unsaved && lists.unsaved->path == path) {
     ListFileRead kept = decode_level_list(lists.unsaved->bytes);
-    if (kept.status == ListFileRead::Status::List) return std::move(kept.records);
+    if (kept.status == ListFileRead::Status::List) return head_of(kept.records, most);
   }
-  ListFileRead r = Inspect(path);
   ListFiles::Known& known = lists.at(path);
+  // The file as this run last decoded it, unchanged since: its list is known.
+  const std::optional<ListFiles::FileStamp> before = stamp_of(path);
+  if (before && known.stamp == before && known.unreadable.empty()) return head_of(known.records, most);
+  forget_copy(known);
+  ListFileRead r = Inspect(path);
+  ++lists.decoded_reads;
   switch (r.status) {
     case ListFileRead::Status::List:
       known.library = std::move(r.library);
+      // Kept only when the stamp taken before the read still holds after it: a file that changed
+      // meanwhile is read again next time.
+      if (before && stamp_of(path) == before) {
+        known.stamp = before;
+        known.records = r.records;
+      }
+      if (r.records.size() > most) r.records.resize(most);
       return std::move(r.records);
     case ListFileRead::Status::Missing:
     case ListFileRead::Status::Null: known.library.reset(); return std::nullopt;
@@ -332,6 +377,7 @@ void ReadWriteFile::DeleteFile(std::string_view fileName) {
   ListFiles& lists = *list_files();
   lists.collect(true);
   if (lists.unsaved && lists.unsaved->path == path) lists.unsaved.reset();
+  forget_copy(lists.at(path));
   if (::unlink(path.c_str()) == 0) lists.at(path).library.reset();  // a file only, never a folder
 }
 

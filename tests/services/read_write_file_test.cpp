@@ -19,6 +19,7 @@
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
+#include "platform/storage/storage.hpp"
 #include "services/read_write_file.hpp"
 
 namespace sd {
@@ -149,8 +150,10 @@ TEST_F(ListFileTest, AFailedSaveIsReadBackFromMemoryAndWrittenWhenTheDiskTakesIt
 // progress cannot be saved.
 TEST_F(ListFileTest, ADataFolderDeletedDuringPlayIsMadeAgainAtTheNextSave) {
   files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  Options options;
+  options.data_dir = dir.path();
+  install_storage(world, options, StorageMode::Play);  // as a run starts: the store with its folder
   Prefs& prefs = world.service<Prefs>();
-  prefs.open(dir.file("prefs.txt"), true);
   for (const bool background : {false, true}) {
     SCOPED_TRACE(background ? "background writer" : "written at once");
     writer.set_enabled(background);

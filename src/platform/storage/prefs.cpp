@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/storage/background_writer.hpp"
-#include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
 
 namespace sd {
@@ -241,8 +240,7 @@ void Prefs::end_scratch() {
 }
 
 void Prefs::remake_folder() {
-  World* w = World::current();
-  if (DataFolder* folder = w ? w->find_service<DataFolder>() : nullptr) folder->remake_for_save(path_);
+  if (before_write) before_write(path_);
 }
 
 bool Prefs::save() {

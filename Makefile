@@ -103,10 +103,11 @@ FUZZ_FLAGS = -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize
 	-DSTARDRIFT_VERSION=\"$$(sed -n 's/^project(stardrift VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"
 FUZZ_TARGETS = list_file prefs level_script tuning_text input_script replay_file
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
-FUZZ_SRC_prefs = src/platform/storage/prefs.cpp src/platform/storage/files.cpp
+FUZZ_SRC_prefs = src/platform/storage/prefs.cpp src/platform/storage/files.cpp src/platform/storage/folders.cpp \
+  src/platform/storage/background_writer.cpp
 FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp \
 	src/platform/storage/folders.cpp
-FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp
+FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp src/platform/formats/tuning_ranges.cpp
 FUZZ_LIB = build/fuzz/lib/libstardrift_lib.a
 FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)
 FUZZ_SRC_replay_file = $(FUZZ_SRC_input_script)

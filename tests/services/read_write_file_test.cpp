@@ -294,6 +294,37 @@ TEST_F(ListFileTest, ADamagedFileIsKeptWhateverHoldsTheNamesOfItsCopies) {
   }
 }
 
+// A damaged file that cannot be moved aside is not written over. Here the copy's name is too
+// long for the system (the folder's path is so long that "score.sk.tmp" still fits and
+// "score.sk.bad.1" does not), so the rename fails: the file stays, and the run's saves are
+// refused with the reason instead of replacing it.
+TEST_F(ListFileTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver) {
+  std::string folder = dir.path();
+  const std::size_t want = 4090 - std::string("/score.sk").size();  // score.sk.tmp: 4094 bytes
+  while (folder.size() < want) {
+    const std::size_t part = std::min<std::size_t>(200, want - folder.size() - 1);
+    if (part == 0) break;
+    folder += "/" + std::string(part, 'd');
+  }
+  ASSERT_EQ(folder.size(), want);
+  std::filesystem::create_directories(folder);
+  World run;
+  run.make_current();
+  run.service<DataFolder>().choose(folder);
+  ASSERT_TRUE(run.service<DataFolder>().prepare());
+  const std::string path = ReadWriteFile::PathOf("score");
+  ASSERT_EQ(path.size(), 4090u);
+  spit(path, "damaged");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+  ReadWriteFile::SaveList(sample(5), "score");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot be moved aside (" + std::string(std::strerror(ENAMETOOLONG)) + ")"), std::string::npos) << err;
+  EXPECT_NE(err.find("Luu loi! " + path + " is not written in this run"), std::string::npos) << err;
+  EXPECT_EQ(slurp(path), "damaged");
+  world.make_current();
+}
+
 // A file too large to be a list is damage too: it is never read into memory, and set aside.
 TEST_F(ListFileTest, AFileTooLargeToBeAListIsSetAside) {
   spit(score(), std::string(ReadWriteFile::kMaxFileBytes + 1, 'x'));

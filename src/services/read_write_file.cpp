@@ -151,7 +151,6 @@ LevelList head_of(const LevelList& list, std::size_t most) {
   return LevelList(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(most));
 }
 
-
 ListFiles* list_files() {
   World* w = World::current();
   return w ? &w->service<ListFiles>() : nullptr;
@@ -356,6 +355,8 @@ std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName, std:
     case ListFileRead::Status::Damaged:
       known.library.reset();
       // A copy that cannot be kept aside is not written over either: it stays for the player.
+      // It is tried and said once a run, not at every read of the map's buttons.
+      if (!known.unreadable.empty()) return std::nullopt;
       if (!set_aside(path, r.error)) known.unreadable = "it does not decode (" + r.error + ") and cannot be moved aside";
       return std::nullopt;
     case ListFileRead::Status::Unreadable:

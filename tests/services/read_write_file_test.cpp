@@ -317,9 +317,12 @@ TEST_F(ListFileTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver) {
   spit(path, "damaged");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+  EXPECT_FALSE(ReadWriteFile::ReadList("score")) << "read again, as the map's buttons do";
   ReadWriteFile::SaveList(sample(5), "score");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot be moved aside (" + std::string(std::strerror(ENAMETOOLONG)) + ")"), std::string::npos) << err;
+  const std::string said = "cannot be moved aside (" + std::string(std::strerror(ENAMETOOLONG)) + ")";
+  EXPECT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(err.find(said), err.rfind(said)) << "said once: " << err;
   EXPECT_NE(err.find("Luu loi! " + path + " is not written in this run"), std::string::npos) << err;
   EXPECT_EQ(slurp(path), "damaged");
   world.make_current();

@@ -115,7 +115,7 @@ FUZZ_TARGETS = list_file prefs level_script tuning_text input_script replay_file
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
 FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp \
 	src/platform/storage/folders.cpp
-FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp
+FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp src/platform/formats/tuning_ranges.cpp
 # Every floor's library (one a folder of src/, see src/layers.txt), linked as a group.
 FUZZ_LIB = -Wl,--start-group build/fuzz/lib/libstardrift_*.a -Wl,--end-group
 FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)

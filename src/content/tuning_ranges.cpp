@@ -1,81 +1,81 @@
 #include "content/tuning_ranges.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <string_view>
+#include <utility>
+
+#include "platform/formats/tuning_ranges.hpp"
 
 namespace sd::content {
 namespace {
 
-struct Range {
-  const char* key;
-  double min, max;
-  bool whole;  // a whole number
-};
+// Positions and offsets are world units; the view is 5.625 wide and 10 high, and nothing is
+// placed further out than twice that. Damage and score are whole points; a million of either is
+// far beyond any level, and keeps the sums they feed well inside 32 bits.
+constexpr double kFar = 20.0;
 
-// [bullet NAME] sections.
-constexpr Range kBulletKeys[] = {{"speed", 0.1, 50.0, false}, {"radius", 0.01, 2.0, false}};
-// [enemy N] sections ("polygon" holds x y pairs in world units).
-constexpr Range kEnemyKeys[] = {
-    {"score", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0, false}, {"polygon", -10.0, 10.0, false}};
+// enemies.txt
+constexpr NumberRange kBulletKeys[] = {{"speed", 0.1, 50.0}, {"radius", 0.01, 2.0}};
+constexpr NumberRange kEnemyKeys[] = {{"score", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0}, {"polygon", -10.0, 10.0}};
 // The name=value words of a "group" pattern.
-constexpr Range kPatternWords[] = {
-    {"count", 0.0, 360.0, true},      {"angle", -360.0, 360.0, false},   {"arc", 0.0, 360.0, false},
-    {"step", -360.0, 360.0, false},   {"repeats", 1.0, 1000.0, true},    {"shot_delay", 0.0, 60.0, false},
-    {"pause_after", 0.0, 60.0, false}, {"speed", 0.0, 50.0, false},
+constexpr NumberRange kPatternWords[] = {
+    {"count", 0.0, 360.0, true},  {"angle", -360.0, 360.0},    {"arc", 0.0, 360.0},
+    {"step", -360.0, 360.0},      {"repeats", 1.0, 1000.0, true}, {"shot_delay", 0.0, 60.0},
+    {"pause_after", 0.0, 60.0},   {"speed", 0.0, 50.0},
 };
+constexpr SectionRanges kEnemyFile[] = {
+    {"bullet ", kBulletKeys}, {"enemy ", kEnemyKeys, "group", kPatternWords}};
 
-std::string shown(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
+// ship.txt
+constexpr NumberRange kShipKeys[] = {{"position", -kFar, kFar}, {"speed", 0.1, 1000.0}, {"radius", 0.01, 2.0},
+                                     {"eat_radius", 0.01, 5.0}, {"gun_y", -5.0, 5.0}};
+// A gun fires a volley every `frequency` seconds: never 0, which would repeat without end.
+constexpr NumberRange kGunKeys[] = {{"frequency", 0.01, 60.0}};
+constexpr NumberRange kShotKeys[] = {{"speed", 0.0, 50.0}, {"damage", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0}};
+constexpr NumberRange kLaserKeys[] = {{"damage", 0.0, 1000000.0, true}, {"width", 0.01, 2.0}, {"glow_width", 0.01, 5.0},
+                                      {"length", 0.1, 50.0},             {"glow", 0.0, 100.0}};
+constexpr NumberRange kRocketKeys[] = {{"speed", 0.0, 50.0},      {"damage", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0},
+                                       {"launcher_y", -5.0, 5.0}, {"exhaust_y", -5.0, 5.0}};
+constexpr NumberRange kSpreadKeys[] = {
+    {"enabled", 0.0, 1.0, true}, {"status", 1.0, 4.0, true}, {"id", 0.0, 2.0, true}, {"y", -5.0, 5.0}};
+constexpr SectionRanges kShipFile[] = {{"ship", kShipKeys},   {"gun ", kGunKeys},       {"shot ", kShotKeys},
+                                       {"laser ", kLaserKeys}, {"rocket", kRocketKeys}, {"spread", kSpreadKeys}};
 
-std::string range_text(const Range& r) { return shown(r.min) + " to " + shown(r.max) + (r.whole ? " (a whole number)" : ""); }
+// boss.txt
+constexpr NumberRange kBossKeys[] = {
+    {"levels", 1.0, 100000.0, true}, {"after_waves", 0.0, 1000.0, true}, {"delay", 0.0, 600.0},
+    {"appear", -kFar, kFar},         {"entry_seconds", 0.1, 600.0},      {"sweep_seconds", 0.1, 600.0},
+    {"polygon", -10.0, 10.0},        {"score", 0.0, 1000000.0, true},    {"health", 1.0, 10000000.0},
+};
+constexpr SectionRanges kBossFile[] = {{"boss", kBossKeys}, {"bullet ", kBulletKeys}};
 
-bool fits(const Range& r, float v) {
-  return std::isfinite(v) && v >= r.min && v <= r.max && (!r.whole || std::floor(v) == v);
-}
-
-template <std::size_t N>
-const Range* range_of(const Range (&table)[N], std::string_view key) {
-  for (const Range& r : table)
-    if (key == r.key) return &r;
-  return nullptr;
-}
+// paths.txt: every point of every path, and the spawner, in every section.
+constexpr NumberRange kPathKeys[] = {{"position", -kFar, kFar}, {"path", -kFar, kFar}};
+constexpr SectionRanges kPathsFile[] = {{"", kPathKeys}};
 
 }  // namespace
 
 std::vector<std::string> enemy_tuning_faults(const TuningText& enemies, const std::string& file) {
+  return tuning_range_faults(enemies, kEnemyFile, file);
+}
+std::vector<std::string> ship_tuning_faults(const TuningText& ship, const std::string& file) {
+  return tuning_range_faults(ship, kShipFile, file);
+}
+std::vector<std::string> boss_tuning_faults(const TuningText& boss, const std::string& file) {
+  return tuning_range_faults(boss, kBossFile, file);
+}
+std::vector<std::string> paths_tuning_faults(const TuningText& paths, const std::string& file) {
+  return tuning_range_faults(paths, kPathsFile, file);
+}
+
+std::vector<std::string> level_tuning_faults(Resources& resources) {
+  using Check = std::vector<std::string> (*)(const TuningText&, const std::string&);
+  const std::pair<const char*, Check> files[] = {{"enemies", enemy_tuning_faults},
+                                                 {"ship", ship_tuning_faults},
+                                                 {"boss", boss_tuning_faults},
+                                                 {"paths", paths_tuning_faults}};
   std::vector<std::string> out;
-  auto fault = [&](int line, const std::string& what, const Range& r) {
-    out.push_back(file + " line " + std::to_string(line) + ": " + what + " is outside " + range_text(r));
-  };
-  for (const TuningSection& s : enemies.sections) {
-    const bool bullet = s.name.rfind("bullet ", 0) == 0;
-    const bool enemy = s.name.rfind("enemy ", 0) == 0;
-    if (!bullet && !enemy) continue;
-    for (const TuningEntry& e : s.entries) {
-      if (enemy && e.key == "group") {
-        for (const std::string& word : split_words(e.value)) {
-          const std::size_t eq = word.find('=');
-          if (eq == std::string::npos) continue;
-          const Range* r = range_of(kPatternWords, std::string_view(word).substr(0, eq));
-          if (!r) continue;
-          const auto v = parse_floats(word.substr(eq + 1));
-          if (!v || v->size() != 1 || !fits(*r, (*v)[0])) fault(e.line, word, *r);
-        }
-        continue;
-      }
-      const Range* r = bullet ? range_of(kBulletKeys, e.key) : range_of(kEnemyKeys, e.key);
-      if (!r) continue;
-      const auto v = parse_floats(e.value);
-      bool ok = v && !v->empty();
-      if (ok)
-        for (float x : *v) ok = ok && fits(*r, x);
-      if (!ok) fault(e.line, e.key + " = " + e.value, *r);
-    }
-  }
+  for (const auto& [name, check] : files)
+    if (const auto text = resources.text(name))
+      for (std::string& f : check(parse_tuning(*text), std::string(name) + ".txt")) out.push_back(std::move(f));
   return out;
 }
 

@@ -1,17 +1,26 @@
-// The range of every number of the enemy tuning file (assets/tuning/enemies.txt), in one table
-// per kind of entry, and the check that a start runs on it: a value outside its range is an
-// error naming the file, the line, the value and the range, and the run does not start.
+// The range of every number of the level scene's tuning files (assets/tuning/enemies.txt,
+// ship.txt, boss.txt and paths.txt), in one table per kind of entry, and the check that a start
+// runs on them: a value outside its range is an error naming the file, the line, the value and
+// the range, and the run does not start. The autopilot's file has its table in pilot/tuning.cpp.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/formats/tuning_text.hpp"
+#include "platform/storage/resources.hpp"
 
 namespace sd::content {
 
 // One line per number outside its range (or a word that should be a number and is not):
 // "enemies.txt line 57: count=100000000 is outside 0 to 360". Empty when every number fits.
 std::vector<std::string> enemy_tuning_faults(const TuningText& enemies, const std::string& file = "enemies.txt");
+std::vector<std::string> ship_tuning_faults(const TuningText& ship, const std::string& file = "ship.txt");
+std::vector<std::string> boss_tuning_faults(const TuningText& boss, const std::string& file = "boss.txt");
+std::vector<std::string> paths_tuning_faults(const TuningText& paths, const std::string& file = "paths.txt");
+
+// The faults of the four files of the asset folder, in the order above; a file that is missing
+// adds none (missing_game_data says so).
+std::vector<std::string> level_tuning_faults(Resources& resources);
 
 }  // namespace sd::content

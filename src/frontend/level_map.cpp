@@ -242,7 +242,9 @@ void ItemLevelCs::start() {
       if (ItemLevelCs* item = self.get()) item->itemlevelclick();
     });
   }
-  ReadWriteFile::ReadList(LevelController::kListFile);  // read as the map opens; nothing uses it
+  // Read as the map opens, for what reading does (a damaged file is set aside); no record is used,
+  // so none is copied.
+  ReadWriteFile::ReadList(LevelController::kListFile, 0);
   SetTextLevel();
 }
 

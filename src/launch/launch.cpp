@@ -13,6 +13,7 @@
 #include "content/tuning_ranges.hpp"
 #include "launch/storage_commands.hpp"
 #include "pilot/autopilot.hpp"
+#include "pilot/tuning.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
@@ -26,7 +27,7 @@
 namespace sd::launch {
 
 using content::apply_level_options;
-using content::enemy_tuning_faults;
+using content::level_tuning_faults;
 using content::default_scene;
 using content::missing_game_data;
 using content::register_scenes;
@@ -71,8 +72,10 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
     return 1;
   }
   // Tuning numbers out of their ranges stop the start, as missing tuning files do.
-  if (const auto enemies = world.service<Resources>().text("enemies")) {
-    const std::vector<std::string> faults = enemy_tuning_faults(parse_tuning(*enemies));
+  {
+    std::vector<std::string> faults = level_tuning_faults(world.service<Resources>());
+    if (const auto pilot = world.service<Resources>().text("pilot"))
+      for (std::string& f : pilot::pilot_tuning_faults(parse_tuning(*pilot))) faults.push_back(std::move(f));
     for (const std::string& f : faults) std::fprintf(stderr, "stardrift: %s\n", f.c_str());
     if (!faults.empty()) return 1;
   }

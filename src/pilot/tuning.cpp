@@ -2,42 +2,89 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
+#include "platform/formats/tuning_ranges.hpp"
 #include "platform/storage/resources.hpp"
 
 namespace sd::pilot {
 
+namespace {
+
+// The range of every number of pilot.txt, one table per section. Positions are world units
+// (area, prefer_y), press_at is pixels of the 720 x 1280 reference canvas, times are seconds.
+constexpr NumberRange kSteer[] = {{"follow_rate", 0.1, 1000.0}, {"horizon", 0.05, 10.0}, {"step_frames", 1.0, 30.0, true},
+                                  {"area", -20.0, 20.0},       {"prefer_y", -20.0, 20.0}, {"margin", 0.0, 10.0},
+                                  {"press_at", 0.0, 1280.0}};
+constexpr NumberRange kWeights[] = {{"hit", 0.0, 1000000.0},   {"near", 0.0, 1000000.0},     {"ram", 0.0, 1000000.0},
+                                    {"aim", 0.0, 1000000.0},   {"height", 0.0, 1000000.0},   {"move", 0.0, 1000000.0},
+                                    {"edge", 0.0, 1000000.0},  {"pickup", 0.0, 1000000.0},   {"star", 0.0, 1000000.0},
+                                    {"heal", 0.0, 1000000.0},  {"weapon", 0.0, 1000000.0},   {"level_up", 0.0, 1000000.0},
+                                    {"shot_speed", 0.1, 1000.0}};
+constexpr NumberRange kItems[] = {{"shield_when", 0.0, 60.0},
+                                  {"crowd", 1.0, 100000.0, true},
+                                  {"crowd_radius", 0.0, 20.0},
+                                  {"untouchable_seconds", 0.0, 600.0}};
+constexpr NumberRange kFlow[] = {{"attempts", 1.0, 1000.0, true},    {"give_up_after", 1.0, 100000.0},
+                                 {"shop_cap", 0.0, 100000.0, true},  {"shop_reserve", 0.0, 100000.0, true},
+                                 {"popup_wait", 0.0, 60.0}};
+constexpr SectionRanges kPilotFile[] = {{"steer", kSteer}, {"weights", kWeights}, {"items", kItems}, {"flow", kFlow}};
+
+const NumberRange* range_for(std::string_view section, std::string_view key) {
+  for (const SectionRanges& t : kPilotFile)
+    if (section == t.section)
+      for (const NumberRange& r : t.keys)
+        if (key == r.key) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> pilot_tuning_faults(const TuningText& text, const std::string& file) {
+  return tuning_range_faults(text, kPilotFile, file);
+}
+
 PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* warnings) {
   PilotTuning t;
-  auto warn = [&](const TuningEntry& e, const char* what) {
+  // A value outside its range keeps the default and is named (the start refuses it before a
+  // game reads it; see pilot_tuning_faults).
+  auto warn = [&](const TuningEntry& e, const std::string& what) {
     if (warnings) warnings->push_back("line " + std::to_string(e.line) + ": " + e.key + " needs " + what + ", not '" + e.value + "'");
+  };
+  auto entry = [&](const char* section, const char* key) -> const TuningEntry* {
+    const TuningSection* s = text.find(section);
+    return s ? s->find(key) : nullptr;
+  };
+  auto all_fit = [](const NumberRange* r, const std::vector<float>& v) {
+    for (float x : v)
+      if (!r || !fits_range(*r, x)) return false;
+    return true;
   };
   struct Number {
     const char* section;
     const char* key;
     float* value;
-    float least;
   };
   const Number numbers[] = {
-      {"steer", "follow_rate", &t.follow_rate, 0.1f},   {"steer", "horizon", &t.horizon, 0.05f},
-      {"steer", "prefer_y", &t.prefer_y, -100.f},       {"steer", "margin", &t.margin, 0.f},
-      {"weights", "hit", &t.w_hit, 0.f},                {"weights", "near", &t.w_near, 0.f},
-      {"weights", "ram", &t.w_ram, 0.f},                {"weights", "aim", &t.w_aim, 0.f},
-      {"weights", "height", &t.w_height, 0.f},          {"weights", "move", &t.w_move, 0.f},
-      {"weights", "edge", &t.w_edge, 0.f},              {"weights", "pickup", &t.w_pickup, 0.f},
-      {"weights", "star", &t.star_value, 0.f},          {"weights", "heal", &t.heal_value, 0.f},
-      {"weights", "weapon", &t.weapon_value, 0.f},      {"weights", "level_up", &t.level_up_value, 0.f},
-      {"weights", "shot_speed", &t.shot_speed, 0.1f},   {"items", "shield_when", &t.shield_when, 0.f},
-      {"items", "crowd_radius", &t.crowd_radius, 0.f},  {"items", "untouchable_seconds", &t.untouchable_seconds, 0.f},
-      {"flow", "give_up_after", &t.give_up_after, 1.f}, {"flow", "popup_wait", &t.popup_wait, 0.f},
+      {"steer", "follow_rate", &t.follow_rate},   {"steer", "horizon", &t.horizon},
+      {"steer", "prefer_y", &t.prefer_y},         {"steer", "margin", &t.margin},
+      {"weights", "hit", &t.w_hit},               {"weights", "near", &t.w_near},
+      {"weights", "ram", &t.w_ram},               {"weights", "aim", &t.w_aim},
+      {"weights", "height", &t.w_height},         {"weights", "move", &t.w_move},
+      {"weights", "edge", &t.w_edge},             {"weights", "pickup", &t.w_pickup},
+      {"weights", "star", &t.star_value},         {"weights", "heal", &t.heal_value},
+      {"weights", "weapon", &t.weapon_value},     {"weights", "level_up", &t.level_up_value},
+      {"weights", "shot_speed", &t.shot_speed},   {"items", "shield_when", &t.shield_when},
+      {"items", "crowd_radius", &t.crowd_radius}, {"items", "untouchable_seconds", &t.untouchable_seconds},
+      {"flow", "give_up_after", &t.give_up_after}, {"flow", "popup_wait", &t.popup_wait},
   };
   for (const Number& n : numbers) {
-    const TuningSection* s = text.find(n.section);
-    const TuningEntry* e = s ? s->find(n.key) : nullptr;
+    const TuningEntry* e = entry(n.section, n.key);
     if (!e) continue;
+    const NumberRange* r = range_for(n.section, n.key);
     const auto v = parse_floats(e->value);
-    if (!v || v->size() != 1 || !std::isfinite((*v)[0]) || (*v)[0] < n.least) {
-      warn(*e, "one number");
+    if (!v || v->size() != 1 || !all_fit(r, *v)) {
+      warn(*e, r ? "one number from " + range_text(*r) : "one number");
       continue;
     }
     *n.value = (*v)[0];
@@ -46,21 +93,19 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
     const char* section;
     const char* key;
     int* value;
-    int least, most;
   };
-  const Whole wholes[] = {{"steer", "step_frames", &t.step_frames, 1, 30},
-                          {"items", "crowd", &t.crowd, 1, 100000},
-                          {"flow", "attempts", &t.attempts, 1, 1000},
-                          {"flow", "shop_cap", &t.shop_cap, 0, 100000},
-                          {"flow", "shop_reserve", &t.shop_reserve, 0, 100000}};
+  const Whole wholes[] = {{"steer", "step_frames", &t.step_frames},
+                          {"items", "crowd", &t.crowd},
+                          {"flow", "attempts", &t.attempts},
+                          {"flow", "shop_cap", &t.shop_cap},
+                          {"flow", "shop_reserve", &t.shop_reserve}};
   for (const Whole& n : wholes) {
-    const TuningSection* s = text.find(n.section);
-    const TuningEntry* e = s ? s->find(n.key) : nullptr;
+    const TuningEntry* e = entry(n.section, n.key);
     if (!e) continue;
+    const NumberRange* r = range_for(n.section, n.key);
     const auto v = parse_floats(e->value);
-    if (!v || v->size() != 1 || (*v)[0] != std::floor((*v)[0]) || (*v)[0] < static_cast<float>(n.least) ||
-        (*v)[0] > static_cast<float>(n.most)) {
-      warn(*e, ("a whole number from " + std::to_string(n.least) + " to " + std::to_string(n.most)).c_str());
+    if (!v || v->size() != 1 || !all_fit(r, *v)) {
+      warn(*e, r ? "a number from " + range_text(*r) : "a whole number");
       continue;
     }
     *n.value = static_cast<int>((*v)[0]);
@@ -73,12 +118,12 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
   };
   const Pair pairs[] = {{"steer", "area", &t.area_min, &t.area_max}, {"steer", "press_at", &t.press_at, nullptr}};
   for (const Pair& n : pairs) {
-    const TuningSection* s = text.find(n.section);
-    const TuningEntry* e = s ? s->find(n.key) : nullptr;
+    const TuningEntry* e = entry(n.section, n.key);
     if (!e) continue;
     const auto v = parse_floats(e->value);
     const std::size_t want = n.b ? 4 : 2;
-    if (!v || v->size() != want || (n.b && !((*v)[0] < (*v)[2] && (*v)[1] < (*v)[3]))) {
+    if (!v || v->size() != want || !all_fit(range_for(n.section, n.key), *v) ||
+        (n.b && !((*v)[0] < (*v)[2] && (*v)[1] < (*v)[3]))) {
       warn(*e, n.b ? "x y of two corners, the lower left first" : "x y");
       continue;
     }

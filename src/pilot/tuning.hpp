@@ -42,6 +42,9 @@ struct PilotTuning {
   float popup_wait = 0.5f;    // seconds a popup is shown before the pilot presses its button
 };
 
+// One line per number of pilot.txt outside its range ("pilot.txt line 3: horizon = 0 is
+// outside 0.05 to 10"), checked at the start like the level scene's files. Empty when all fit.
+std::vector<std::string> pilot_tuning_faults(const TuningText& text, const std::string& file = "pilot.txt");
 // Reads the sections of a parsed tuning text over the defaults; warnings name bad values.
 PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* warnings);
 // The tuning resource "pilot" of the world's asset folder (defaults, with a warning, when missing).

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/storage/background_writer.hpp"
@@ -72,6 +73,8 @@ bool ListFiles::retry_unsaved() {
   if (!unsaved) return true;
   frames_since_try_ = 0;
   std::string error;
+  if (World* w = World::current())
+    if (DataFolder* folder = w->find_service<DataFolder>()) folder->remake_for_save(unsaved->path);
   if (!files::write_atomic(unsaved->path, unsaved->bytes, &error)) return false;
   std::fprintf(stderr, "[note] %s is saved again\n", unsaved->path.c_str());
   unsaved.reset();
@@ -122,13 +125,40 @@ ListFiles::~ListFiles() { retry_unsaved(); }
 
 namespace {
 
+// The stamp of what stands at `path` now, the entry itself (a link is not followed); nothing when
+// nothing is there or it cannot be looked at.
+std::optional<ListFiles::FileStamp> stamp_of(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  ListFiles::FileStamp s;
+  s.device = static_cast<unsigned long long>(st.st_dev);
+  s.inode = static_cast<unsigned long long>(st.st_ino);
+  s.size = static_cast<unsigned long long>(st.st_size);
+  s.modified_s = static_cast<long long>(st.st_mtim.tv_sec);
+  s.modified_ns = static_cast<long long>(st.st_mtim.tv_nsec);
+  s.changed_s = static_cast<long long>(st.st_ctim.tv_sec);
+  s.changed_ns = static_cast<long long>(st.st_ctim.tv_nsec);
+  return s;
+}
+
+void forget_copy(ListFiles::Known& known) {
+  known.stamp.reset();
+  known.records = LevelList{};
+}
+
+LevelList head_of(const LevelList& list, std::size_t most) {
+  if (list.size() <= most) return list;
+  return LevelList(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(most));
+}
+
 ListFiles* list_files() {
   World* w = World::current();
   return w ? &w->service<ListFiles>() : nullptr;
 }
 
 // The number N of a damaged copy named <base>.bad.N (0 for a plain <base>.bad); nothing for any
-// other name.
+// other name. A number above kLastDamagedNumber is not one of ours: such a name is left alone,
+// and the counter never comes near the top of its type.
 std::optional<unsigned long long> damaged_number(std::string_view name, std::string_view base) {
   const std::string bad = std::string(base) + ".bad";
   if (name.substr(0, bad.size()) != bad) return std::nullopt;
@@ -138,12 +168,30 @@ std::optional<unsigned long long> damaged_number(std::string_view name, std::str
   name.remove_prefix(1);
   unsigned long long n = 0;
   const auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
-  if (ec != std::errc{} || p != name.data() + name.size() || n == 0) return std::nullopt;
+  if (ec != std::errc{} || p != name.data() + name.size() || n == 0 || n > ReadWriteFile::kLastDamagedNumber)
+    return std::nullopt;
   return n;
 }
 
-std::vector<std::pair<unsigned long long, std::string>> damaged_copies(const std::string& path) {
-  std::vector<std::pair<unsigned long long, std::string>> out;
+struct DamagedNames {
+  std::vector<std::pair<unsigned long long, std::string>> copies;  // regular files, oldest first
+  std::vector<unsigned long long> taken;  // numbers whose name holds anything (a folder, a link too), sorted
+
+  bool is_taken(unsigned long long n) const { return std::binary_search(taken.begin(), taken.end(), n); }
+  // The first number from n on whose name is free; above kLastDamagedNumber when none is.
+  unsigned long long free_from(unsigned long long n) const {
+    while (n <= ReadWriteFile::kLastDamagedNumber && is_taken(n)) ++n;
+    return n;
+  }
+  void take(unsigned long long n) { taken.insert(std::lower_bound(taken.begin(), taken.end(), n), n); }
+  void give_back(unsigned long long n) {
+    const auto it = std::lower_bound(taken.begin(), taken.end(), n);
+    if (it != taken.end() && *it == n) taken.erase(it);
+  }
+};
+
+DamagedNames damaged_names(const std::string& path) {
+  DamagedNames out;
   const std::string base = folders::name_of(path);
   const bool bare = path.find('/') == std::string::npos;
   const std::string folder = folders::parent_of(path);
@@ -151,24 +199,59 @@ std::vector<std::pair<unsigned long long, std::string>> damaged_copies(const std
   folders::list(folder, entries);
   for (const folders::Entry& e : entries) {
     const auto n = damaged_number(e.name, base);
-    if (n && e.regular_file) out.emplace_back(*n, bare ? e.name : (folder == "/" ? "/" : folder + "/") + e.name);
+    if (!n) continue;
+    out.taken.push_back(*n);
+    if (e.regular_file && !e.link)
+      out.copies.emplace_back(*n, bare ? e.name : (folder == "/" ? "/" : folder + "/") + e.name);
   }
-  std::sort(out.begin(), out.end());
+  std::sort(out.copies.begin(), out.copies.end());
+  std::sort(out.taken.begin(), out.taken.end());
   return out;
 }
 
-// Moves a damaged file aside under a new name, then drops the oldest copies beyond the bound.
-void set_aside(const std::string& path, const std::string& why) {
-  auto copies = damaged_copies(path);
-  const unsigned long long next = copies.empty() ? 1 : copies.back().first + 1;
-  const std::string aside = path + ".bad." + std::to_string(next);
-  if (std::rename(path.c_str(), aside.c_str()) != 0) {
-    std::fprintf(stderr, "[warn] %s does not decode (%s) and cannot be moved aside (%s); it is read as no list\n",
-                 path.c_str(), why.c_str(), std::strerror(errno));
-    return;
+std::string damaged_name(const std::string& path, unsigned long long n) { return path + ".bad." + std::to_string(n); }
+
+// When no number above the newest copy is free: the copies move down, oldest first, to the
+// lowest free numbers, keeping their order, so that numbers are free above them again.
+void renumber_copies(const std::string& path, DamagedNames& names) {
+  unsigned long long to = 1;
+  for (auto& [n, name] : names.copies) {
+    to = names.free_from(to);
+    if (to >= n) continue;
+    const std::string moved = damaged_name(path, to);
+    if (std::rename(name.c_str(), moved.c_str()) != 0) continue;
+    names.give_back(n);
+    names.take(to);
+    n = to;
+    name = moved;
+  }
+}
+
+// Moves a damaged file aside under a name that nothing holds, then drops the oldest copies beyond
+// the bound. False when it cannot be moved: the file then stays where it is, and the caller
+// must not write over it.
+bool set_aside(const std::string& path, const std::string& why) {
+  DamagedNames names = damaged_names(path);
+  auto above_newest = [&] { return names.free_from(names.copies.empty() ? 1 : names.copies.back().first + 1); };
+  unsigned long long next = above_newest();
+  if (next > ReadWriteFile::kLastDamagedNumber) {
+    renumber_copies(path, names);
+    next = above_newest();
+  }
+  std::string failure;
+  const std::string aside = damaged_name(path, next);
+  if (next > ReadWriteFile::kLastDamagedNumber) failure = "no free name for a copy";
+  else if (std::rename(path.c_str(), aside.c_str()) != 0) failure = std::strerror(errno);
+  if (!failure.empty()) {
+    std::fprintf(stderr,
+                 "[warn] %s does not decode (%s) and cannot be moved aside (%s); it is left as it is, read as no "
+                 "list and not written in this run\n",
+                 path.c_str(), why.c_str(), failure.c_str());
+    return false;
   }
   std::fprintf(stderr, "[warn] %s does not decode (%s); it is kept as %s and read as no list\n", path.c_str(),
                why.c_str(), aside.c_str());
+  auto& copies = names.copies;
   copies.emplace_back(next, aside);
   const std::size_t keep = static_cast<std::size_t>(ReadWriteFile::kKeptDamaged);
   for (std::size_t i = 0; copies.size() - i > keep; ++i) {
@@ -176,6 +259,7 @@ void set_aside(const std::string& path, const std::string& why) {
       std::fprintf(stderr, "[warn] removed the oldest damaged copy %s (the newest %zu are kept)\n",
                    copies[i].second.c_str(), keep);
   }
+  return true;
 }
 
 }  // namespace
@@ -199,6 +283,8 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
   else {
     ListFiles& lists = w->service<ListFiles>();
+    forget_copy(lists.at(path));  // the file is about to change
+    folder->remake_for_save(path);  // a folder deleted during play is made again
     std::string bytes = encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary);
     files::BackgroundWriter& writer = files::BackgroundWriter::instance();
     if (writer.enabled()) {
@@ -231,6 +317,10 @@ ListFileRead ReadWriteFile::Inspect(const std::string& path) {
 }
 
 std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName) {
+  return ReadList(fileName, static_cast<std::size_t>(-1));
+}
+
+std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName, std::size_t most) {
   const std::string path = PathOf(fileName);
   if (path.empty()) return std::nullopt;
   // What this run saved is what it reads: a save still with the background writer lands first,
@@ -240,19 +330,34 @@ std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName) {
   lists.collect(true);
   if (lists.unsaved && lists.unsaved->path == path) {
     ListFileRead kept = decode_level_list(lists.unsaved->bytes);
-    if (kept.status == ListFileRead::Status::List) return std::move(kept.records);
+    if (kept.status == ListFileRead::Status::List) return head_of(kept.records, most);
   }
-  ListFileRead r = Inspect(path);
   ListFiles::Known& known = lists.at(path);
+  // The file as this run last decoded it, unchanged since: its list is known.
+  const std::optional<ListFiles::FileStamp> before = stamp_of(path);
+  if (before && known.stamp == before && known.unreadable.empty()) return head_of(known.records, most);
+  forget_copy(known);
+  ListFileRead r = Inspect(path);
+  ++lists.decoded_reads;
   switch (r.status) {
     case ListFileRead::Status::List:
       known.library = std::move(r.library);
+      // Kept only when the stamp taken before the read still holds after it: a file that changed
+      // meanwhile is read again next time.
+      if (before && stamp_of(path) == before) {
+        known.stamp = before;
+        known.records = r.records;
+      }
+      if (r.records.size() > most) r.records.resize(most);
       return std::move(r.records);
     case ListFileRead::Status::Missing:
     case ListFileRead::Status::Null: known.library.reset(); return std::nullopt;
     case ListFileRead::Status::Damaged:
       known.library.reset();
-      set_aside(path, r.error);
+      // A copy that cannot be kept aside is not written over either: it stays for the player.
+      // It is tried and said once a run, not at every read of the map's buttons.
+      if (!known.unreadable.empty()) return std::nullopt;
+      if (!set_aside(path, r.error)) known.unreadable = "it does not decode (" + r.error + ") and cannot be moved aside";
       return std::nullopt;
     case ListFileRead::Status::Unreadable:
       if (known.unreadable != r.error)  // once for each reason, not for every reader
@@ -273,12 +378,13 @@ void ReadWriteFile::DeleteFile(std::string_view fileName) {
   ListFiles& lists = *list_files();
   lists.collect(true);
   if (lists.unsaved && lists.unsaved->path == path) lists.unsaved.reset();
+  forget_copy(lists.at(path));
   if (::unlink(path.c_str()) == 0) lists.at(path).library.reset();  // a file only, never a folder
 }
 
 std::vector<std::string> ReadWriteFile::DamagedCopies(const std::string& path) {
   std::vector<std::string> out;
-  for (auto& [n, name] : damaged_copies(path)) out.push_back(std::move(name));
+  for (auto& [n, name] : damaged_names(path).copies) out.push_back(std::move(name));
   return out;
 }
 

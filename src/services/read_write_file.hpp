@@ -35,15 +35,30 @@ struct ListFileRead {
 // and are therefore never written in this run.
 class ListFiles : public Service {
 public:
+  // What identifies one content of a file on disk: a write (ours, by a rename, or anyone's)
+  // changes at least one of these.
+  struct FileStamp {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
   struct Known {
     std::optional<std::string> library;  // the library of the list last read; none: ours
     std::string unreadable;              // not empty: why the file could not be read; it is not written
+    // The list last decoded from the file, while the file's stamp is still the one it had then:
+    // the map's sixty buttons each read the list as they start, and a long list (hundreds of
+    // thousands of records) is decoded once, not at every read.
+    std::optional<FileStamp> stamp;
+    LevelList records;
   };
   const Known* find(const std::string& path) const;
   Known& at(const std::string& path) { return files_[path]; }
   // Set by a failed save and cleared by the next one that works, so that a full disk or a
   // read-only folder is said once on standard error, not at every save.
   bool save_failing = false;
+  // How many times a list was read from the disk and decoded (reads served from the copy of a
+  // file that did not change are not counted).
+  int decoded_reads = 0;
   // The last list whose save failed: written again every kRetryFrames frames and at the end of
   // the run, until a write works or a newer save replaces it, so that the progress it holds
   // reaches the disk once the disk has room again.
@@ -77,6 +92,10 @@ public:
   static constexpr std::size_t kMaxFileBytes = 16u << 20;
   // Damaged files kept aside as <file>.bad.1, .bad.2, ...; beyond this many the oldest goes.
   static constexpr int kKeptDamaged = 5;
+  // The numbers N of the copies run from 1 to this. A name that something other than a file
+  // holds (a folder, a link) is skipped; a name with a larger N is not one of ours and is left
+  // alone. When no number above the newest copy is free, the copies are numbered again from 1.
+  static constexpr unsigned long long kLastDamagedNumber = 999999;
 
   // The current world's data folder + "/" + fileName + ".sk"; empty without a data folder.
   static std::string PathOf(std::string_view fileName);
@@ -90,11 +109,16 @@ public:
   // The list in the file; nothing when the file is missing or holds a serialised null.
   // - A damaged file (read whole, and not a list of LevelInfor) is logged, moved aside under a
   //   name of its own (<file>.bad.N, a new N each time, the oldest dropped beyond kKeptDamaged)
-  //   and read as no list, so the next save does not meet it again.
+  //   and read as no list, so the next save does not meet it again. One that cannot be moved
+  //   aside stays where it is and is not written for the rest of the run.
   // - A file that cannot be read now (permission, too many open files, an I/O error) or is not a
   //   file stays where it is, is read as no list, and is not written for the rest of the run, so
   //   a passing error never costs the progress it holds. The reason goes to standard error.
   static std::optional<LevelList> ReadList(std::string_view fileName);
+  // The same read, giving at most the first `most` records: for a reader that needs no more
+  // (a level button reads the list only for what reading it does). What the file holds beyond
+  // them is neither lost nor changed by this.
+  static std::optional<LevelList> ReadList(std::string_view fileName, std::size_t most);
 
   // Deletes the file if it exists.
   static void DeleteFile(std::string_view fileName);

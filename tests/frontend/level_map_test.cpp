@@ -210,6 +210,35 @@ TEST_F(Map, TheSKeySavesTheListAsItIsInMemory) {
   EXPECT_EQ((*list_on_disk())[4].NumStar, 2);
 }
 
+// A valid list far longer than the map (760,000 records) once made the map open take seconds:
+// every one of the sixty buttons decoded the whole file again. It is decoded once now, the
+// buttons show their records, and what lies beyond the last level is kept: a later save of the
+// map writes every record back unchanged.
+TEST_F(Map, AVeryLongListIsDecodedOnceAndItsRecordsBeyondTheLevelsSurviveASave) {
+  LevelList long_list;
+  long_list.reserve(760000);
+  for (int i = 0; i < 760000; ++i) long_list.emplace_back(i < 60 ? i % 4 : i % 5 - 1, i);
+  write_list(long_list);
+  const int reads_before = w.service<ListFiles>().decoded_reads;
+  open_map();
+  frame(2);
+  EXPECT_EQ(map_builds, 1);
+  EXPECT_EQ(w.service<ListFiles>().decoded_reads - reads_before, 1) << "one decode for the controller and sixty buttons";
+  for (int level = 1; level <= 60; ++level) EXPECT_EQ(stars(level).first, (level - 1) % 4) << level;
+  EXPECT_EQ(map().LevelsInfor.size(), long_list.size()) << "the records beyond the levels are kept";
+
+  press_key(Key::S);
+  EXPECT_EQ(list_on_disk(), long_list) << "every record written back as it was";
+
+  // The file changes on disk (another copy of the game saves a shorter list): the next read
+  // decodes it again rather than give the old copy.
+  ReadWriteFile::SaveList(LevelList(3, LevelInfor(2, 900)), "score");
+  EXPECT_EQ(ReadWriteFile::ReadList("score"), LevelList(3, LevelInfor(2, 900)));
+  test::spit(dir.file("score.sk"), encode_level_list(LevelList(4, LevelInfor(1, 10))));
+  EXPECT_EQ(ReadWriteFile::ReadList("score"), LevelList(4, LevelInfor(1, 10)));
+  EXPECT_EQ(ReadWriteFile::ReadList("score", 2), LevelList(2, LevelInfor(1, 10)));
+}
+
 TEST_F(Map, TheMapOpensScrolledToTheCurrentLevel) {
   struct Case {
     int max_level;

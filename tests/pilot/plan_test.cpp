@@ -197,6 +197,43 @@ TEST(PilotTuningTest, TheShippedFileReadsWithoutWarningsAndBadValuesKeepTheDefau
   EXPECT_EQ(bad.area_min, defaults.area_min);
   EXPECT_EQ(bad.attempts, defaults.attempts);
   EXPECT_EQ(bad.shop_cap, 4) << "good values are read beside bad ones";
+  EXPECT_TRUE(pilot_tuning_faults(parse_tuning(shipped)).empty()) << pilot_tuning_faults(parse_tuning(shipped)).front();
+}
+
+// Every number of pilot.txt has a range; the start names each one outside it with its line, and
+// the reader keeps the default for it.
+TEST(PilotTuningTest, ANumberOutsideItsRangeIsNamedWithItsLineAndRange) {
+  const struct {
+    const char* text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"[steer]\nhorizon = 0.6\nstep_frames = 3\narea = -2.6 -4.55 2.6 0.6\n[flow]\nattempts = 3\n", {}},
+      {"[steer]\nhorizon = 1e30\n", {"pilot.txt line 2: horizon = 1e30 is outside 0.05 to 10"}},
+      {"[steer]\nstep_frames = 0\n", {"pilot.txt line 2: step_frames = 0 is outside 1 to 30 (a whole number)"}},
+      {"[steer]\narea = -1e9 -4 2 0\n", {"pilot.txt line 2: area = -1e9 -4 2 0 is outside -20 to 20"}},
+      {"[steer]\npress_at = 360 nan\n", {"pilot.txt line 2: press_at = 360 nan is outside 0 to 1280"}},
+      {"[weights]\nhit = -1\nshot_speed = 0\n",
+       {"pilot.txt line 2: hit = -1 is outside 0 to 1e+06", "pilot.txt line 3: shot_speed = 0 is outside 0.1 to 1000"}},
+      {"[items]\ncrowd = 2147483648\n", {"pilot.txt line 2: crowd = 2147483648 is outside 1 to 100000 (a whole number)"}},
+      {"[flow]\nattempts = 1000000000\npopup_wait = inf\n",
+       {"pilot.txt line 2: attempts = 1000000000 is outside 1 to 1000 (a whole number)",
+        "pilot.txt line 3: popup_wait = inf is outside 0 to 60"}},
+  };
+  const PilotTuning defaults;
+  for (const auto& c : cases) {
+    const TuningText text = parse_tuning(c.text);
+    EXPECT_EQ(pilot_tuning_faults(text), c.faults) << c.text;
+    std::vector<std::string> warnings;
+    const PilotTuning t = read_pilot_tuning(text, &warnings);
+    EXPECT_EQ(warnings.size(), c.faults.size()) << c.text;
+    if (!c.faults.empty()) {
+      EXPECT_EQ(t.horizon, defaults.horizon);
+      EXPECT_EQ(t.step_frames, defaults.step_frames);
+      EXPECT_EQ(t.attempts, defaults.attempts);
+      EXPECT_EQ(t.crowd, defaults.crowd);
+      EXPECT_EQ(t.area_min, defaults.area_min);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/app/draw_frame.hpp"
@@ -536,6 +537,37 @@ TEST_F(ScrollTest, TheWheelScrollsAndStopsAtTheEnds) {
   world.frame(1.f / 60.f);
   EXPECT_NEAR(y(), 0.f, 1e-3f);
   EXPECT_FLOAT_EQ(view->vertical_normalized_position(), 1.f);
+}
+
+// A wheel amount far beyond any turn (a script's 3e38, infinity, two huge turns summed in one
+// frame) once moved the content to an infinite or NaN position and emptied the view: it stops at
+// the end it points to, and an amount that is not a number moves nothing.
+TEST_F(ScrollTest, AHugeOrNonNumberWheelAmountStopsAtAnEndOrIsIgnored) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::vector<float> amounts;  // wheel amounts given in one frame
+    float content_y;             // where the content ends up (700: the bottom shown)
+  } cases[] = {
+      {{-3e38f}, 700.f}, {{3e38f}, 0.f},         {{-1e30f}, 700.f},         {{-kInf}, 700.f},
+      {{kInf}, 0.f},     {{-3e38f, -3e38f}, 700.f}, {{std::nanf("")}, 350.f}, {{-kInf, kInf}, 350.f},
+  };
+  Input& in = input();
+  for (const auto& c : cases) {
+    view->set_vertical_normalized_position(0.5f);
+    idle_frames(1);
+    ASSERT_NEAR(y(), 350.f, 1e-3f);
+    in.begin_frame();
+    in.move_mouse(px({300.f, 250.f}));
+    for (float a : c.amounts) in.scroll(a);
+    world.frame(1.f / 60.f);
+    SCOPED_TRACE(testing::PrintToString(c.amounts));
+    EXPECT_TRUE(std::isfinite(y()));
+    EXPECT_NEAR(y(), c.content_y, 1e-3f);
+    const float v = view->vertical_normalized_position();
+    EXPECT_TRUE(v >= 0.f && v <= 1.f) << v;
+    idle_frames(30);  // nothing springs or glides off afterwards
+    EXPECT_NEAR(y(), c.content_y, 1e-3f);
+  }
 }
 
 TEST_F(ScrollTest, ADragMovesTheContentWithThePointerAndClicksNothing) {

@@ -1,5 +1,7 @@
 // Enemies taking damage from shots and the laser, the shared boss bar, the one death per life
 // with its rewards and the win it can bring, the clean-up at deactivation, and EnemyHealth.
+#include <climits>
+
 #include "enemies/enemy_health.hpp"
 #include "level_fixture.hpp"
 #include "platform/emitter/bullet_emitter.hpp"
@@ -200,6 +202,49 @@ TEST_P(PierceTest, GunOnesShotsPierceAndTheOthersStop) {
 
 INSTANTIATE_TEST_SUITE_P(ByGun, PierceTest,
                          ::testing::Values(PierceRow{1, true, true}, PierceRow{0, false, false}, PierceRow{2, false, false}));
+
+// A kill worth more than the score can hold saturates it at the largest int: the score, the
+// coins and the level's record never go negative, whatever the stored coins were. (Scores above
+// a million are refused at the start; the sums hold anyway, for values stored or set elsewhere.)
+struct HugeScoreRow {
+  const char* name;
+  int points;     // every enemy's ScoreValue
+  int money;      // coins stored before the level
+  int score_set;  // the score before the first kill
+  int score_after, money_after;
+};
+
+class HugeScoreTest : public EnemyDamageTest, public ::testing::WithParamInterface<HugeScoreRow> {};
+
+TEST_P(HugeScoreTest, HugeKillScoresNeverTurnTheScoreMoneyOrLevelRecordNegative) {
+  const HugeScoreRow& c = GetParam();
+  script(1, "0,0,0");
+  pref("levelgame", 1);
+  pref("Money", c.money);
+  build();
+  PlayerCs::Ins->ScorePlayer = c.score_set;
+  auto es = live_enemies();
+  ASSERT_EQ(es.size(), 3u);
+  for (EnemyCs* e : es) {
+    e->ScoreValue = c.points;
+    e->HieuHealth(2.f * e->max_healthEnemy);  // a killing hit
+    EXPECT_GE(score(), 0);
+  }
+  EXPECT_EQ(score(), c.score_after);
+  frame(100);  // the win's records, 1.5 s after the last death
+  Prefs& prefs = w.service<Prefs>();
+  EXPECT_EQ(prefs.get_int("ScoreLevel1", -1), c.score_after);
+  EXPECT_EQ(prefs.get_int("HighScore", -1), c.score_after);
+  EXPECT_EQ(prefs.get_int("Money", -1), c.money_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByScore, HugeScoreTest,
+    ::testing::Values(HugeScoreRow{"three_of_the_largest_int", INT_MAX, 0, 0, INT_MAX, INT_MAX / 2},
+                      HugeScoreRow{"coins_already_near_the_top", INT_MAX, INT_MAX - 5, 0, INT_MAX, INT_MAX},
+                      HugeScoreRow{"a_score_near_the_top", 1000000, 10, INT_MAX - 1500000, INT_MAX, 10 + INT_MAX / 2},
+                      HugeScoreRow{"the_largest_allowed_from_zero", 1000000, 10, 0, 3000000, 10 + 1500000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct WinRow {
   const char* name;

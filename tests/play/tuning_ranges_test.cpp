@@ -1,5 +1,5 @@
-// Every number of the enemy tuning file has a range; one outside it is an error naming the
-// file, the line, the value and the range. Counts like count=100000000 once ran the level
+// Every number of the level scene's tuning files has a range; one outside it is an error naming
+// the file, the line, the value and the range. Counts like count=100000000 once ran the level
 // start out of memory, and a score of 2147483647 turned the level score negative.
 #include <gtest/gtest.h>
 
@@ -37,12 +37,51 @@ TEST(TuningRanges, ANumberOutsideItsRangeIsNamedWithItsLineAndRange) {
   for (const auto& c : cases) EXPECT_EQ(enemy_tuning_faults(parse_tuning(c.text)), c.faults) << c.text;
 }
 
-TEST(TuningRanges, TheShippedEnemyTuningFitsEveryRange) {
+// ship.txt, boss.txt and paths.txt: a case for each kind of entry; values the game read before
+// without a check, such as a gun frequency of 0 (a volley every 0 s), a boss score that overflows
+// the level score or a path point a billion units out.
+TEST(TuningRanges, TheShipBossAndPathFilesHaveARangeForEveryNumber) {
+  using Check = std::vector<std::string> (*)(const TuningText&, const std::string&);
+  const struct {
+    Check check;
+    const char* file;
+    const char* text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {ship_tuning_faults, "ship.txt", "[ship]\nposition = 0 -3.4\nspeed = 24\n[gun 0]\nfrequency = 0.2\n[shot 1 2]\nkind = spin\ndamage = 32\n", {}},
+      {ship_tuning_faults, "ship.txt", "[ship]\nposition = 0 -3e9\n", {"ship.txt line 2: position = 0 -3e9 is outside -20 to 20"}},
+      {ship_tuning_faults, "ship.txt", "[ship]\nradius = 0\neat_radius = nan\n",
+       {"ship.txt line 2: radius = 0 is outside 0.01 to 2", "ship.txt line 3: eat_radius = nan is outside 0.01 to 5"}},
+      {ship_tuning_faults, "ship.txt", "[gun 1]\nfrequency = 0\n", {"ship.txt line 2: frequency = 0 is outside 0.01 to 60"}},
+      {ship_tuning_faults, "ship.txt", "[shot 0 0]\ndamage = 2147483647\n",
+       {"ship.txt line 2: damage = 2147483647 is outside 0 to 1e+06 (a whole number)"}},
+      {ship_tuning_faults, "ship.txt", "[laser 2]\nlength = -1\nglow = inf\n",
+       {"ship.txt line 2: length = -1 is outside 0.1 to 50", "ship.txt line 3: glow = inf is outside 0 to 100"}},
+      {ship_tuning_faults, "ship.txt", "[rocket]\ndamage = 7.5\n", {"ship.txt line 2: damage = 7.5 is outside 0 to 1e+06 (a whole number)"}},
+      {ship_tuning_faults, "ship.txt", "[spread]\nstatus = 9\nid = -1\n",
+       {"ship.txt line 2: status = 9 is outside 1 to 4 (a whole number)", "ship.txt line 3: id = -1 is outside 0 to 2 (a whole number)"}},
+      {boss_tuning_faults, "boss.txt", "[boss]\nlevels = 8 18\nscore = 1500\nhealth = 4500\n[bullet b]\nspeed = 3\n", {}},
+      {boss_tuning_faults, "boss.txt", "[boss]\nscore = 2147483647\n", {"boss.txt line 2: score = 2147483647 is outside 0 to 1e+06 (a whole number)"}},
+      {boss_tuning_faults, "boss.txt", "[boss]\nlevels = 8 0 2147483647\n",
+       {"boss.txt line 2: levels = 8 0 2147483647 is outside 1 to 100000 (a whole number)"}},
+      {boss_tuning_faults, "boss.txt", "[boss]\nhealth = 0\nsweep_seconds = 0\nafter_waves = many\n",
+       {"boss.txt line 2: health = 0 is outside 1 to 1e+07", "boss.txt line 3: sweep_seconds = 0 is outside 0.1 to 600",
+        "boss.txt line 4: after_waves = many is outside 0 to 1000 (a whole number)"}},
+      {boss_tuning_faults, "boss.txt", "[bullet boss_orb]\nradius = 5\n", {"boss.txt line 2: radius = 5 is outside 0.01 to 2"}},
+      {paths_tuning_faults, "paths.txt", "[spawner]\nposition = 0 6.2\n[PathsEnemy 0]\npath = -2.3 4.6  -2.38 1.5\n", {}},
+      {paths_tuning_faults, "paths.txt", "[PathsEnemy 3]\npath = 0 0  1e9 1\n", {"paths.txt line 2: path = 0 0  1e9 1 is outside -20 to 20"}},
+      {paths_tuning_faults, "paths.txt", "[BossSweep]\npath = 0 2.9  inf 1\n", {"paths.txt line 2: path = 0 2.9  inf 1 is outside -20 to 20"}},
+      {paths_tuning_faults, "paths.txt", "[spawner]\nposition = -25 0\n", {"paths.txt line 2: position = -25 0 is outside -20 to 20"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.check(parse_tuning(c.text), c.file), c.faults) << c.text;
+}
+
+// Every shipped tuning file of the level scene loads: the ranges hold what designers wrote.
+TEST(TuningRanges, TheShippedTuningFitsEveryRange) {
   Resources resources;
   ASSERT_FALSE(resources.choose("").empty());
-  const auto text = resources.text("enemies");
-  ASSERT_TRUE(text);
-  EXPECT_EQ(enemy_tuning_faults(parse_tuning(*text)), std::vector<std::string>{});
+  for (const char* name : {"enemies", "ship", "boss", "paths"}) ASSERT_TRUE(resources.text(name)) << name;
+  EXPECT_EQ(level_tuning_faults(resources), std::vector<std::string>{});
 }
 
 }  // namespace

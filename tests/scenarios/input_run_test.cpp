@@ -56,5 +56,29 @@ TEST(InputRunTest, ABadMissingOrFolderScriptIsAnErrorNamingTheLineOrTheFile) {
   }
 }
 
+// A scripted wheel turn far beyond any real one (3e38 notches, or two summed past the largest
+// float) once moved the map's content to an infinite or NaN place and left the map empty, so
+// the level buttons could not be found. The view stops at its ends: turned back down, level 1
+// is there to tap and its level opens.
+TEST(InputRunTest, AHugeScriptedScrollLeavesTheMapWhole) {
+  // The pointer first goes over empty sky of the map, where the wheel turns the map's view.
+  const std::string over_the_map = "1 drag 80 900\n";
+  const char* scripts[] = {
+      "3 scroll -3e38\n6 tap 1\n",
+      "3 scroll 3e38\n6 scroll -3e38\n9 tap 1\n",
+      "3 scroll 3e38\n3 scroll 3e38\n6 scroll -1e30\n9 tap 1\n",
+      "3 scroll -340000000000000000000000000000000000000\n6 tap 1\n",
+  };
+  for (const char* script : scripts) {
+    TempDir dir;
+    write(dir.file("in.txt"), over_the_map + script);
+    const auto report = dir.outside("r.json");
+    const RunResult r = run_game("--headless --scene MapLevel --frames 20 --data-dir " + dir.path() + " --input " +
+                                 dir.file("in.txt") + " --report " + report);
+    EXPECT_EQ(r.exit_code, 0) << script << r.out;
+    EXPECT_NE(read_file(report).find("\"scene\": \"Lever1\""), std::string::npos) << script << read_file(report);
+  }
+}
+
 }  // namespace
 }  // namespace sd::test

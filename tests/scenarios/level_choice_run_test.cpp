@@ -3,6 +3,7 @@
 // opens instead, and an asset folder without the game's data stops the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -134,6 +135,38 @@ TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
     EXPECT_EQ(r.exit_code, 1) << c.folder << ": " << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir.outside("r.json"))) << c.folder;
+  }
+}
+
+// A tuning number outside its range, in any of the five files, stops the start with its file,
+// line, value and range; no level is built from it.
+TEST(LevelChoiceRunTest, ATuningNumberOutsideItsRangeStopsTheStart) {
+  const struct {
+    const char* file;
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"enemies", "[enemy 0]\ngroup = kind=fan count=100000000\n", "enemies.txt line 2: count=100000000 is outside 0 to 360"},
+      {"ship", "[gun 0]\nfrequency = 0\n", "ship.txt line 2: frequency = 0 is outside 0.01 to 60"},
+      {"boss", "[boss]\nscore = 2147483647\n", "boss.txt line 2: score = 2147483647 is outside 0 to 1e+06"},
+      {"paths", "[spawner]\nposition = 0 1e30\n", "paths.txt line 2: position = 0 1e30 is outside -20 to 20"},
+      {"pilot", "[flow]\nattempts = 0\n", "pilot.txt line 2: attempts = 0 is outside 1 to 1000"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string assets = copy_assets(dir);
+    const std::string file = assets + "/tuning/" + c.file + ".txt";
+    spit(file, read_file(file) + "\n" + c.text);
+    const int line = [&] {
+      const std::string all = read_file(file);
+      return static_cast<int>(std::count(all.begin(), all.end(), '\n'));  // the added value is the last line
+    }();
+    std::string says = c.says;
+    says.replace(says.find("line 2"), 6, "line " + std::to_string(line));
+    const RunResult r = run_in(dir, "--level 1 --assets " + assets);
+    EXPECT_EQ(r.exit_code, 1) << c.file << ": " << r.out;
+    EXPECT_NE(r.out.find("stardrift: " + says), std::string::npos) << says << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(dir.outside("r.json"))) << c.file;
   }
 }
 

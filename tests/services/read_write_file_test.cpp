@@ -18,6 +18,8 @@
 #include "platform/storage/background_writer.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/files.hpp"
+#include "platform/storage/prefs.hpp"
+#include "platform/storage/storage.hpp"
 #include "services/read_write_file.hpp"
 
 namespace sd {
@@ -143,6 +145,43 @@ TEST_F(ListFileTest, AFailedSaveIsReadBackFromMemoryAndWrittenWhenTheDiskTakesIt
   writer.set_enabled(false);
 }
 
+// The data folder deleted during play: the next save of the list and of the preferences makes
+// it again and lands, written at once or by the background writer alike, and nothing says the
+// progress cannot be saved.
+TEST_F(ListFileTest, ADataFolderDeletedDuringPlayIsMadeAgainAtTheNextSave) {
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  Options options;
+  options.data_dir = dir.path();
+  install_storage(world, options, StorageMode::Play);  // as a run starts: the store with its folder
+  Prefs& prefs = world.service<Prefs>();
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background writer" : "written at once");
+    writer.set_enabled(background);
+    prefs.set_int("Money", 10);
+    ReadWriteFile::SaveList(sample(3), "score");
+    world.frame(1.f / 60.f);
+    writer.drain();
+    ASSERT_TRUE(std::filesystem::exists(score()));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("prefs.txt")));
+
+    std::filesystem::remove_all(dir.path());
+    testing::internal::CaptureStderr();
+    prefs.set_int("Money", 20);
+    ReadWriteFile::SaveList(sample(6), "score");
+    world.frame(1.f / 60.f);
+    writer.drain();
+    world.frame(1.f / 60.f);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[note] the data folder " + dir.path() + " was gone; it is made again"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Luu loi!"), std::string::npos) << err;
+    EXPECT_EQ(err.find("not saved"), std::string::npos) << err;
+    EXPECT_EQ(slurp(score()), encode_level_list(sample(6)));
+    EXPECT_NE(slurp(dir.file("prefs.txt")).find("Money = 20"), std::string::npos) << slurp(dir.file("prefs.txt"));
+    EXPECT_FALSE(world.service<ListFiles>().unsaved);
+  }
+  writer.set_enabled(false);
+}
+
 TEST_F(ListFileTest, AnUnusableDataFolderFailsTheSaveWithTheLog) {
   spit(dir.file("file"), "x");
   world.service<DataFolder>().choose(dir.file("file/sub"));
@@ -191,6 +230,108 @@ TEST_F(ListFileTest, DamagedFilesAreEachKeptAsideUnderTheirOwnName) {
   for (int n = 3; n <= 7; ++n) want.push_back(score() + ".bad." + std::to_string(n));
   EXPECT_EQ(ReadWriteFile::DamagedCopies(score()), want);
   EXPECT_EQ(slurp(score() + ".bad.3"), another_type);
+}
+
+// A damaged file is kept even when the name its copy would take is held by something that is
+// not a file (the name is skipped, the thing left alone), and the copies' counter never wraps: a
+// name with a number beyond the bound is not one of ours, and a copy at the bound makes the
+// copies move down to the lowest numbers, in order, before the new one is kept above them.
+TEST_F(ListFileTest, ADamagedFileIsKeptWhateverHoldsTheNamesOfItsCopies) {
+  const std::string huge = ".bad.18446744073709551615";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, const char*>> there;  // suffix and what stands there
+    std::string kept_as;                                    // the suffix the damaged file gets
+    std::vector<std::string> copies;                        // DamagedCopies afterwards
+    std::vector<std::pair<std::string, std::string>> files;  // regular files afterwards: suffix, bytes
+  } cases[] = {
+      {"a folder at the next name", {{".bad.1", "copy 1"}, {".bad.2", "folder"}}, ".bad.3",
+       {".bad.1", ".bad.3"}, {{".bad.1", "copy 1"}}},
+      {"a folder at the first name", {{".bad.1", "folder"}}, ".bad.2", {".bad.2"}, {}},
+      {"a link that names nothing", {{".bad.1", "link"}}, ".bad.2", {".bad.2"}, {}},
+      {"a pipe", {{".bad.4", "copy 4"}, {".bad.5", "pipe"}}, ".bad.6", {".bad.4", ".bad.6"}, {{".bad.4", "copy 4"}}},
+      {"the largest number of the counter's type", {{huge, "someone's file"}}, ".bad.1", {".bad.1"},
+       {{huge, "someone's file"}}},
+      {"a number beyond the bound", {{".bad.1000000", "someone's file"}}, ".bad.1", {".bad.1"},
+       {{".bad.1000000", "someone's file"}}},
+      {"a copy at the bound", {{".bad.3", "copy 3"}, {".bad.999999", "copy 999999"}}, ".bad.3",
+       {".bad.1", ".bad.2", ".bad.3"}, {{".bad.1", "copy 3"}, {".bad.2", "copy 999999"}}},
+      {"at the bound, with a folder low down", {{".bad.1", "folder"}, {".bad.999999", "copy 999999"}}, ".bad.3",
+       {".bad.2", ".bad.3"}, {{".bad.2", "copy 999999"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    for (const auto& [suffix, what] : c.there) {
+      const std::string at = score() + suffix;
+      if (std::string(what) == "folder") std::filesystem::create_directories(at + "/inside");
+      else if (std::string(what) == "link") std::filesystem::create_symlink(dir.file("nowhere"), at);
+      else if (std::string(what) == "pipe") ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      else spit(at, what);
+    }
+    spit(score(), "damaged");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("kept as " + score() + c.kept_as + " "), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(score()));
+    EXPECT_EQ(slurp(score() + c.kept_as), "damaged");
+    std::vector<std::string> want;
+    for (const std::string& suffix : c.copies) want.push_back(score() + suffix);
+    EXPECT_EQ(ReadWriteFile::DamagedCopies(score()), want);
+    for (const auto& [suffix, bytes] : c.files) EXPECT_EQ(slurp(score() + suffix), bytes) << suffix;
+    for (const auto& [suffix, what] : c.there) {
+      const std::string at = score() + suffix;
+      const std::string kind = what;
+      if (kind == "folder") {
+        EXPECT_TRUE(std::filesystem::is_directory(at + "/inside")) << suffix;
+      }
+      if (kind == "link") {
+        EXPECT_TRUE(std::filesystem::is_symlink(at)) << suffix;
+      }
+      if (kind == "pipe") {
+        EXPECT_TRUE(std::filesystem::is_fifo(at)) << suffix;
+      }
+    }
+    // The next save lands beside the copies.
+    ReadWriteFile::SaveList(sample(4), "score");
+    EXPECT_EQ(ReadWriteFile::ReadList("score"), sample(4));
+  }
+}
+
+// A damaged file that cannot be moved aside is not written over. Here the copy's name is too
+// long for the system (the folder's path is so long that "score.sk.tmp" still fits and
+// "score.sk.bad.1" does not), so the rename fails: the file stays, and the run's saves are
+// refused with the reason instead of replacing it.
+TEST_F(ListFileTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver) {
+  std::string folder = dir.path();
+  const std::size_t want = 4090 - std::string("/score.sk").size();  // score.sk.tmp: 4094 bytes
+  while (folder.size() < want) {
+    const std::size_t part = std::min<std::size_t>(200, want - folder.size() - 1);
+    if (part == 0) break;
+    folder += "/" + std::string(part, 'd');
+  }
+  ASSERT_EQ(folder.size(), want);
+  std::filesystem::create_directories(folder);
+  World run;
+  run.make_current();
+  run.service<DataFolder>().choose(folder);
+  ASSERT_TRUE(run.service<DataFolder>().prepare());
+  const std::string path = ReadWriteFile::PathOf("score");
+  ASSERT_EQ(path.size(), 4090u);
+  spit(path, "damaged");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ReadWriteFile::ReadList("score"));
+  EXPECT_FALSE(ReadWriteFile::ReadList("score")) << "read again, as the map's buttons do";
+  ReadWriteFile::SaveList(sample(5), "score");
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string said = "cannot be moved aside (" + std::string(std::strerror(ENAMETOOLONG)) + ")";
+  EXPECT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(err.find(said), err.rfind(said)) << "said once: " << err;
+  EXPECT_NE(err.find("Luu loi! " + path + " is not written in this run"), std::string::npos) << err;
+  EXPECT_EQ(slurp(path), "damaged");
+  world.make_current();
 }
 
 // A file too large to be a list is damage too: it is never read into memory, and set aside.

@@ -78,4 +78,41 @@ TEST(DataFolder, AFolderThatCannotBeMadeIsReportedAndUnusable) {
 }
 
 }  // namespace
+// A data folder deleted during play is made again before the next save of one of its files;
+// nothing is made for a file elsewhere, nor for a folder that was never usable.
+TEST(DataFolder, AFolderGoneSincePrepareIsMadeAgainForASaveOfItsOwnFiles) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string folder;
+    bool prepared;
+    std::string file;  // the file about to be saved
+    bool made;
+  } cases[] = {
+      {"its own file", dir.file("data"), true, dir.file("data/score.sk"), true},
+      {"its own file, parents gone too", dir.file("data/a/b"), true, dir.file("data/a/b/prefs.txt"), true},
+      {"a file of another folder", dir.file("data"), true, dir.file("scratch/score.sk"), false},
+      {"a folder never prepared", dir.file("data"), false, dir.file("data/prefs.txt"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFolder folder;
+    folder.choose(c.folder);
+    if (c.prepared) {
+      ASSERT_TRUE(folder.prepare());
+    }
+    std::filesystem::remove_all(dir.file("data"));
+    std::filesystem::remove_all(dir.file("scratch"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(folder.remake_for_save(c.file), c.made);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::filesystem::is_directory(c.folder), c.made);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("scratch")));
+    EXPECT_EQ(err.find("is made again") != std::string::npos, c.made) << err;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(folder.remake_for_save(c.file), c.made) << "a folder that is there is left as it is";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
 }  // namespace sd

@@ -2,6 +2,7 @@
 // keeping, and any input that once broke a reader) through the readers, with the same checks
 // as the fuzz targets.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "launch/replay_fields.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/app/replay.hpp"
+#include "platform/formats/tuning_ranges.hpp"
 #include "platform/formats/tuning_text.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
@@ -87,6 +89,16 @@ TEST(FuzzInputs, TuningReader) {
         EXPECT_EQ(e.value.find('\n'), std::string::npos) << path;
         (void)parse_floats(e.value);
       }
+    // The range check names a line of the text for every fault it finds.
+    static constexpr NumberRange keys[] = {{"count", 0.0, 360.0, true}, {"speed", 0.1, 50.0}};
+    static constexpr NumberRange words[] = {{"count", 0.0, 360.0, true}, {"repeats", 1.0, 1000.0, true}};
+    static constexpr SectionRanges tables[] = {{"", keys, "group", words}};
+    for (const std::string& fault : tuning_range_faults(t, tables, "f.txt")) {
+      ASSERT_EQ(fault.rfind("f.txt line ", 0), 0u) << fault;
+      const long line = std::strtol(fault.c_str() + 11, nullptr, 10);
+      EXPECT_GE(line, 1) << path << ": " << fault;
+      EXPECT_LE(static_cast<std::size_t>(line), lines_of(text)) << path << ": " << fault;
+    }
   }
 }
 

@@ -194,7 +194,8 @@ std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
       return "time needs the frame's length in seconds, more than 0 and at most 1";
   } else if (cmd == "scroll") {
     e.kind = InputEvent::Kind::Scroll;
-    if (n != 1 || !number(t[1], e.amount)) return "scroll needs an amount";
+    // Infinity and NaN are no number of notches; a huge finite amount is held by the view.
+    if (n != 1 || !number(t[1], e.amount) || !std::isfinite(e.amount)) return "scroll needs an amount (a finite number)";
   } else {
     return "unknown event '" + std::string(t[0]) + "'";
   }

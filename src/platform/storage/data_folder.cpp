@@ -33,6 +33,7 @@ void DataFolder::choose(const std::string& dir, std::string_view app) {
   path_ = dir.empty() ? platform_default(app) : dir;
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
   usable_ = !path_.empty();
+  prepared_ = false;
 }
 
 bool DataFolder::prepare() {
@@ -62,6 +63,20 @@ bool DataFolder::prepare() {
   ::close(fd);
   ::unlink(probe.c_str());
   usable_ = true;
+  prepared_ = true;
+  return true;
+}
+
+bool DataFolder::remake_for_save(const std::string& file) {
+  const std::string folder = folders::parent_of(file);
+  if (folders::is_folder(folder)) return true;
+  if (!prepared_ || !usable_ || path_.empty() || folder != path_) return false;
+  std::string why;
+  if (!folders::make_folders(path_, &why)) {
+    std::fprintf(stderr, "[warn] the data folder %s is gone and cannot be made again: %s\n", path_.c_str(), why.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "[note] the data folder %s was gone; it is made again for the next save\n", path_.c_str());
   return true;
 }
 

@@ -21,6 +21,11 @@ public:
   const std::string& path() const { return path_; }
   // False once prepare() found the folder unusable, or when no folder could be chosen.
   bool usable() const { return usable_; }
+  // Before a save of `file`: when `file` is in this folder, the folder was usable and it has
+  // gone since (deleted during play), makes it again and says so with a [note], so that the
+  // save lands instead of being lost. Only a folder prepare() made usable is made again. True when the folder is there for the save. A file
+  // elsewhere (a scratch copy the demo used) gets no folder made: false when its folder is gone.
+  bool remake_for_save(const std::string& file);
   // path() + "/" + name; empty when no folder was chosen.
   std::string file(std::string_view name) const;
 
@@ -34,6 +39,7 @@ public:
 private:
   std::string path_;
   bool usable_ = false;
+  bool prepared_ = false;  // prepare() made and wrote in this folder: it may be made again
 };
 
 }  // namespace sd

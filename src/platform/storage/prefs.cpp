@@ -191,6 +191,7 @@ void Prefs::end_frame(World&) {
   }
   if (!path_.empty() && !writer.busy(path_)) collect_write();  // without waiting
   if (!pending_ || !retry_ || path_.empty() || scratch_) return;
+  remake_folder();
   writer.submit(path_, format_prefs(values_));
   pending_ = false;
 }
@@ -238,6 +239,10 @@ void Prefs::end_scratch() {
   saved_ = Saved{};
 }
 
+void Prefs::remake_folder() {
+  if (before_write) before_write(path_);
+}
+
 bool Prefs::save() {
   if (path_.empty() || scratch_) return false;
   // A write still with the background writer lands first, so that it cannot replace this newer one.
@@ -245,6 +250,7 @@ bool Prefs::save() {
   files::BackgroundWriter::Outcome earlier;
   files::BackgroundWriter::instance().take_outcome(path_, earlier);  // superseded by this write
   std::string error;
+  remake_folder();
   const bool ok = files::write_atomic(path_, format_prefs(values_), &error);
   report_write(ok, error);
   return ok;

@@ -84,7 +84,12 @@ public:
   void end_scratch();
   bool in_scratch() const { return scratch_; }
 
+  // Called with the file's path before every write of it; install_storage sets it to make the
+  // data folder again when it was deleted during play (DataFolder::remake_for_save).
+  std::function<void(const std::string&)> before_write;
+
 private:
+  void remake_folder();
   struct Saved {
     PrefsMap values;
     bool persist = false;

@@ -13,6 +13,9 @@ void install_storage(World& world, const Options& options, StorageMode mode) {
   Prefs& prefs = world.service<Prefs>();
   if (folder.path().empty()) prefs.open_in_memory();
   else prefs.open(folder.file(Prefs::kFileName), writable);
+  prefs.before_write = [&world](const std::string& path) {
+    if (DataFolder* f = world.find_service<DataFolder>()) f->remake_for_save(path);
+  };
   world.service<Resources>().choose(options.assets_dir);
 }
 

@@ -179,9 +179,11 @@ void ScrollView::end_drag() { dragging_ = false; }
 void ScrollView::scroll(float notches) {
   LayoutBox* ct = content.get();
   Bounds b;
-  if (!ct || !bounds(b) || notches == 0.f) return;
+  if (!ct || !bounds(b) || notches == 0.f || std::isnan(notches)) return;
+  notches = std::clamp(notches, -kMostNotches, kMostNotches);
   Vec2 delta{0.f, -notches * scroll_sensitivity};
   if (!vertical && horizontal) delta = {notches * scroll_sensitivity, 0.f};
+  if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;  // a sensitivity beyond any use
   Vec2 pos = ct->anchored_position() + delta;
   // The wheel stops at the ends, for an elastic view too: there is no finger to let go.
   if (movement_type != MovementType::Unrestricted) pos += offset_for(b, pos - ct->anchored_position());

@@ -297,7 +297,12 @@ public:
   void begin_drag(Vec2 pixels);
   void drag(Vec2 pixels);
   void end_drag();
-  void scroll(float notches);  // positive: wheel turned away from the user
+  // Positive: wheel turned away from the user. A turn of more than kMostNotches in one frame
+  // (a huge or infinite amount from a script or a driver) moves as far as kMostNotches, which
+  // the ends stop anyway; an amount that is not a number is ignored. The content's position
+  // therefore stays a finite number within the view's reach.
+  void scroll(float notches);
+  static constexpr float kMostNotches = 1000.f;
   void late_step(float unscaled_dt);
 
   LayoutBox* viewport_rect() const;

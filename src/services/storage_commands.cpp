@@ -11,6 +11,7 @@
 #include "platform/storage/storage.hpp"
 #include "play/level_script.hpp"
 #include "services/read_write_file.hpp"
+#include "services/win_record.hpp"
 
 namespace sd {
 
@@ -61,6 +62,8 @@ std::optional<int> start_storage(World& world, const Options& options) {
     const std::string list = folder.file(std::string("score") + ReadWriteFile::defaultExtention);
     if (folder.usable() && !list.empty() && files::remove_stale_temporary(list))
       std::fprintf(stderr, "[note] removed %s, left by a save that was cut off\n", files::temporary_of(list).c_str());
+    // A kill between a win's two writes left its stars out of score.sk: they go there now.
+    repair_last_win(world);
     return std::nullopt;
   }
   int code = 0;

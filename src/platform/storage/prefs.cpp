@@ -181,7 +181,9 @@ bool Prefs::flush() {
   return true;
 }
 
-void Prefs::end_frame(World&) {
+void Prefs::end_frame(World&) { write_pending(); }
+
+void Prefs::write_pending() {
   files::BackgroundWriter& writer = files::BackgroundWriter::instance();
   if (!writer.enabled()) {
     if (pending_ && retry_) flush();

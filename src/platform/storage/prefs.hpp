@@ -72,6 +72,10 @@ public:
   // write the next attempt waits for the next change (or a flush), so a full disk is not retried
   // every frame.
   void end_frame(World&) override;
+  // What end_frame does, now: the pending changes go to the disk (handed to the background
+  // writer when it is on) before anything the caller writes next, so that a save of two files
+  // can put this one first.
+  void write_pending();
   // Writes the whole store now; false (with a message on standard error, once) on failure.
   // Refused (false) in a scratch session.
   bool save();

@@ -7,12 +7,14 @@
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
+#include "platform/storage/background_writer.hpp"
 #include "platform/storage/folders.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "services/pref_keys.hpp"
+#include "services/read_write_file.hpp"
 
 namespace sd {
 namespace {
@@ -36,6 +38,9 @@ bool anything_pressed(const Input& in) {
 
 AttractSession::~AttractSession() {
   if (scratch_.empty()) return;
+  // A demo's save may still be with the background writer: it lands (in the scratch folder)
+  // before the folder goes, so that no file is made in a folder being removed.
+  files::BackgroundWriter::instance().drain();
   folders::remove_tree(scratch_);
 }
 
@@ -104,6 +109,9 @@ void AttractSession::settle(World& w) {
   ending_ = false;
   w.service<Prefs>().end_scratch();
   w.service<DataFolder>() = folder_;
+  // The demo's saves still queued end before the folder goes, and nothing of them is said or
+  // written again.
+  w.service<ListFiles>().forget_folder(scratch_);
   folders::remove_tree(scratch_);
   scratch_.clear();
   AudioDevice& sound = audio(w);

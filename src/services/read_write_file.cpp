@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -111,6 +112,25 @@ void ListFiles::saved(const std::string& path, bool ok, const std::string& error
   if (save_failing) return;
   save_failing = true;
   std::fprintf(stderr, "Luu loi! %s; progress cannot be saved until writing works again\n", error.c_str());
+}
+
+void ListFiles::forget_folder(const std::string& folder) {
+  if (folder.empty()) return;
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  const auto inside = [&](const std::string& path) { return path.compare(0, prefix.size(), prefix) == 0; };
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  for (std::size_t k = 0; k < in_writer_.size();) {
+    if (!inside(in_writer_[k])) {
+      ++k;
+      continue;
+    }
+    writer.drain_if_busy(in_writer_[k]);
+    files::BackgroundWriter::Outcome o;
+    writer.take_outcome(in_writer_[k], o);
+    in_writer_.erase(in_writer_.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  if (unsaved && inside(unsaved->path)) unsaved.reset();
+  for (auto it = files_.begin(); it != files_.end();) it = inside(it->first) ? files_.erase(it) : std::next(it);
 }
 
 void ListFiles::end_frame(World&) {

@@ -64,6 +64,10 @@ public:
   void collect(bool wait);
   // How a save ended: a failure keeps the bytes for a later attempt and is said once.
   void saved(const std::string& path, bool ok, const std::string& error, std::string bytes);
+  // Before `folder` is removed (the attract mode's scratch folder): waits for the writes of its
+  // files that are still with the background writer, takes their outcomes without a word, and
+  // forgets everything about them (an unsaved list there is dropped, never written again).
+  void forget_folder(const std::string& folder);
 
 private:
   std::map<std::string, Known, std::less<>> files_;

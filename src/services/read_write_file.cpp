@@ -214,7 +214,9 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
   const ListFiles::Known* known = path.empty() ? nullptr : w->service<ListFiles>().find(path);
   std::string error;
   if (path.empty()) error = "no data folder";
-  else if (!folder->usable()) error = "the data folder " + folder->path() + " cannot be written";
+  else if (!folder->usable())
+    error = folder->not_saved().empty() ? "the data folder " + folder->path() + " cannot be written"
+                                        : "progress is not saved: " + folder->not_saved();
   else if (known && !known->unreadable.empty())
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
   else {

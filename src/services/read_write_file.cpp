@@ -221,7 +221,18 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
   else {
     ListFiles& lists = w->service<ListFiles>();
-    std::string bytes = encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary);
+    std::optional<LevelList> merged;
+    if (lists.merge_stars) {
+      files::BackgroundWriter::instance().drain_if_busy(path);  // this run's own last save first
+      const ListFileRead on_disk = Inspect(path);
+      if (on_disk.status == ListFileRead::Status::List) {
+        merged = data;
+        if (merged->size() < on_disk.records.size()) merged->resize(on_disk.records.size());
+        for (std::size_t i = 0; i < on_disk.records.size(); ++i)
+          (*merged)[i].NumStar = std::max((*merged)[i].NumStar, on_disk.records[i].NumStar);
+      }
+    }
+    std::string bytes = encode_level_list(merged ? *merged : data, known && known->library ? *known->library : kLevelInforLibrary);
     files::BackgroundWriter& writer = files::BackgroundWriter::instance();
     if (writer.enabled()) {
       // This list replaces any unsaved one of the same file; its outcome comes a frame or so later.

@@ -44,6 +44,10 @@ public:
   // Set by a failed save and cleared by the next one that works, so that a full disk or a
   // read-only folder is said once on standard error, not at every save.
   bool save_failing = false;
+  // Another copy of the game may write the same files (the data folder cannot be locked): a
+  // save first reads the file again and keeps, for every level, the more stars of the two and
+  // the longer list, so that neither copy lowers the other's stars.
+  bool merge_stars = false;
   // The last list whose save failed: written again every kRetryFrames frames and at the end of
   // the run, until a write works or a newer save replaces it, so that the progress it holds
   // reaches the disk once the disk has room again.

@@ -28,7 +28,7 @@ void install_storage(World& world, const Options& options, StorageMode mode) {
         writable = false;
         break;
       case FolderLock::State::Unavailable:
-        std::fprintf(stderr, "[warn] %s; progress is saved without keeping other copies of the game out\n", why.c_str());
+        std::fprintf(stderr, "[warn] %s; progress is saved, and each save is merged with what another copy of the game may have saved\n", why.c_str());
         break;
       case FolderLock::State::None:
       case FolderLock::State::Held: break;

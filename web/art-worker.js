@@ -26,7 +26,8 @@ async function start(module) {
                                             ConsoleStdout.lineBuffered((l) => console.warn(l))], { debug: false });
   // Drawing art calls none of the page's functions; each is there only to satisfy the import.
   const env = new Proxy({}, { get: () => () => 0 });
-  const instance = await WebAssembly.clone(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
+  // The compiled module is made into a running one with its imports.
+  const instance = new WebAssembly.Instance(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
   wasi.initialize(instance);
   art = instance.exports;
 }

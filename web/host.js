@@ -418,7 +418,8 @@ async function main() {
     },
   };
   const module = await WebAssembly.compile(wasmBytes);
-  const instance = await WebAssembly.clone(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
+  // The compiled module is made into a running one with its imports.
+  const instance = new WebAssembly.Instance(module, { env, wasi_snapshot_preview1: wasi.wasiImport });
   mod = instance.exports;
   wasi.initialize(instance);
   mark("compiled");

@@ -8,16 +8,23 @@
 // --frames shortens the journey (the short version stops after the purchase and the pause);
 // --jobs runs that many games at once.
 //
-// Half of the kills come from the game itself at a chosen step of its writes (the storage
-// fault plan, STARDRIFT_STORAGE_FAULT=kill=N: inside a save, every step alike), half from
-// this program at a random moment of the run. After each kill:
+// A third of the kills come from the game itself at a chosen step of its writes (the storage
+// fault plan, STARDRIFT_STORAGE_FAULT=kill=N: inside a save, every step alike), a third from
+// this program at a random moment of the run, and a third inside the seconds between the win
+// of level 1 and its popup: this program watches prefs.txt until the level is unlocked (the
+// win is decided) and kills at a random moment of the 3.5 s of game time that follow. After
+// each kill:
 //  - prefs.txt and score.sk are each absent or exactly one of the states a whole run wrote
 //    (learnt from a reference run that logs every completed write): never a mix of two, never
 //    part of one, so never a win with its score but without its coins;
 //  - each reads whole (prefs without a warning, the list as a list);
 //  - the next start (a short headless run) leaves no temporary file behind, and the files
-//    still read.
-// Prints the counts; exits 1 when a file was found torn (or anything else went wrong).
+//    still read;
+//  - after that start the two files agree: every level unlocked or won has its score, its
+//    coins and the high score in prefs.txt and its stars in score.sk, and no level has stars
+//    without a win in prefs.txt (the start mends a kill between a win's two writes).
+// Prints the counts; exits 1 when a file was found torn or the files disagree (or anything
+// else went wrong).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -69,6 +77,10 @@ std::string sweep(int start, int end) {
 
 // What the player has before the journey: enough coins for the shield after one win.
 const std::string kStartPrefs = "Money = 5000\n";
+constexpr int kStartMoney = 5000;
+constexpr int kItemPrice = 1000;  // a shield or an ultimate in the shop
+// From the last kill, the win popup opens after 3.5 s of game time.
+constexpr int kWinToPopupFrames = 210;
 
 std::string journey() {
   return "5 tap Play\n"
@@ -93,10 +105,25 @@ struct Options {
   int frames = 4200;
 };
 
-// Runs the game; `kill_after` > 0 kills it after that many microseconds. Returns the wait
+std::optional<sd::PrefsMap> read_prefs(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::exists(p, ec)) return std::nullopt;
+  return sd::parse_prefs(slurp(p)).values;
+}
+
+// Level 1 is unlocked in prefs.txt of `dir`: its win has been decided.
+bool win_decided(const fs::path& dir) {
+  const auto prefs = read_prefs(dir / "prefs.txt");
+  if (!prefs) return false;
+  const auto it = prefs->find("MaxLevel");
+  return it != prefs->end() && it->second >= 2;
+}
+
+// Runs the game; `kill_after` > 0 kills it after that many microseconds, counted from the start
+// or, with `after_win`, from the moment its data folder shows the win decided. Returns the wait
 // status, or -1 when it could not start.
 int run(const Options& o, const std::vector<std::string>& args, const std::string& fault, long long kill_after,
-        bool* killed_by_us) {
+        bool* killed_by_us, const fs::path* after_win = nullptr) {
   // Everything the child needs is made before the fork (the workers are threads).
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) {
@@ -123,6 +150,12 @@ int run(const Options& o, const std::vector<std::string>& args, const std::strin
     ::_exit(127);
   }
   int status = 0;
+  if (after_win) {
+    while (!win_decided(*after_win)) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  }
   if (kill_after > 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kill_after);
     while (std::chrono::steady_clock::now() < until) {
@@ -205,6 +238,51 @@ Check check_folder(const fs::path& dir, const std::map<std::string, std::vector<
   return c;
 }
 
+int stars_for(int score) { return score < 500 ? 0 : score < 700 ? 1 : score <= 1800 ? 2 : 3; }
+
+// The two files against each other, for the journey (a fresh player with 5000 coins): every
+// level below MaxLevel and every level with a score was won, and a won level has its score,
+// its stars, its coins and the high score; a level that was not won has no stars. Empty when
+// they agree, else why not.
+std::string disagreement(const fs::path& dir) {
+  const sd::PrefsMap prefs = read_prefs(dir / "prefs.txt").value_or(sd::PrefsMap{});
+  const sd::ListFileRead list = sd::ReadWriteFile::Inspect((dir / "score.sk").string());
+  const std::size_t records = list.status == sd::ListFileRead::Status::List ? list.records.size() : 0;
+  auto get = [&](const std::string& key, int fallback) {
+    const auto it = prefs.find(key);
+    return it == prefs.end() ? fallback : it->second;
+  };
+  const int max_level = get("MaxLevel", 1);
+  std::string why;
+  long long coins = kStartMoney;
+  int high = -1;
+  const int last = std::max<int>(static_cast<int>(records), std::min(max_level, 100));
+  for (int n = 1; n <= last; ++n) {
+    const std::string key = "ScoreLevel" + std::to_string(n);
+    const bool won = prefs.count(key) > 0;
+    const int stars = static_cast<std::size_t>(n) <= records ? list.records[static_cast<std::size_t>(n) - 1].NumStar : -1;
+    if (n < max_level && !won) why += "level " + std::to_string(n) + " is unlocked without its score; ";
+    if (!won) {
+      if (stars != -1) why += "level " + std::to_string(n) + " has stars but no win in prefs.txt; ";
+      continue;
+    }
+    const int score = prefs.at(key);
+    coins += score / 2;
+    high = std::max(high, score);
+    if (n >= max_level) why += "level " + std::to_string(n) + " has a score but is not unlocked past; ";
+    const int earned = stars_for(score);
+    if (stars != (earned > 0 ? earned : -1))
+      why += "level " + std::to_string(n) + " scored " + std::to_string(score) + " but score.sk has " +
+             std::to_string(stars) + " stars; ";
+  }
+  if (high >= 0 && get("HighScore", -1) != high) why += "the high score is not the best win's; ";
+  if (high < 0 && prefs.count("HighScore")) why += "a high score without a win; ";
+  coins -= static_cast<long long>(kItemPrice) * (get("Itemprotect", 0) + get("Itemulti", 0));
+  if (get("Money", 0) != coins)
+    why += "Money is " + std::to_string(get("Money", 0)) + ", the wins and purchases make " + std::to_string(coins) + "; ";
+  return why;
+}
+
 bool has_temporary(const fs::path& dir) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec))
@@ -271,7 +349,9 @@ int main(int argc, char** argv) {
   states["prefs.txt"].push_back(kStartPrefs);  // a kill before the first write leaves it
 
   const long long steps = static_cast<long long>(writes) * 6;
-  std::atomic<int> kills = 0, inside = 0, torn = 0, stale = 0, failures = 0;
+  // The popup's seconds in wall time: the reference run's frames came at this pace.
+  const long long window_us = std::max(1LL, ref_us * kWinToPopupFrames / o.frames);
+  std::atomic<int> kills = 0, inside = 0, in_window = 0, torn = 0, disagreeing = 0, mended = 0, stale = 0, failures = 0;
   auto one_kill = [&](int i, const fs::path& dir) {
     std::error_code ec;
     std::mt19937 rng(o.seed * 7919u + static_cast<unsigned>(i));
@@ -280,10 +360,14 @@ int main(int argc, char** argv) {
     spit(dir / "prefs.txt", kStartPrefs);
     bool by_us = false;
     int status = 0;
-    const bool at_step = i % 2 == 0;
+    const bool at_step = i % 3 == 0;
+    const bool after_win = i % 3 == 2;
     if (at_step) {
       const long long step = std::uniform_int_distribution<long long>(1, steps)(rng);
       status = run(o, game_args(dir, o.frames, true), "kill=" + std::to_string(step), 0, nullptr);
+    } else if (after_win) {
+      const long long at = std::uniform_int_distribution<long long>(1, window_us)(rng);
+      status = run(o, game_args(dir, o.frames, true), "", at, &by_us, &dir);
     } else {
       const long long at = std::uniform_int_distribution<long long>(1, ref_us)(rng);
       status = run(o, game_args(dir, o.frames, true), "", at, &by_us);
@@ -298,7 +382,9 @@ int main(int argc, char** argv) {
     }
     ++kills;
     if (at_step || has_temporary(dir)) ++inside;
+    if (after_win) ++in_window;
     Check c = check_folder(dir, states);
+    const std::string at_kill = disagreement(dir);
     // The next start removes what the cut-off write left and finds the files whole.
     const int next = run(o, game_args(dir, 2, false), "", 0, nullptr);
     if (!WIFEXITED(next) || WEXITSTATUS(next) != 0) {
@@ -312,12 +398,21 @@ int main(int argc, char** argv) {
     }
     const Check after = check_folder(dir, states);
     if (after.torn && !c.torn) c = after;
+    const char* how = at_step ? "at a write step" : after_win ? "between the win and its popup" : "at a moment";
+    // The files must agree once the next start has run (it mends a kill between a win's writes).
+    const std::string apart = disagreement(dir);
+    if (!apart.empty()) {
+      ++disagreeing;
+      std::fprintf(stderr, "crashtest: kill %d (%s): the files disagree after the next start: %s\n", i, how,
+                   apart.c_str());
+    } else if (!at_kill.empty()) {
+      ++mended;
+    }
     if (c.torn) {
       ++torn;
-      std::fprintf(stderr, "crashtest: kill %d (%s): %s\n", i, at_step ? "at a write step" : "at a moment",
-                   c.why.c_str());
-      fs::rename(dir, o.work / ("torn-" + std::to_string(i)), ec);
+      std::fprintf(stderr, "crashtest: kill %d (%s): %s\n", i, how, c.why.c_str());
     }
+    if (c.torn || !apart.empty()) fs::rename(dir, o.work / ("torn-" + std::to_string(i)), ec);
   };
   std::vector<std::thread> workers;
   // Runs until the count is reached: a timer that comes after the run's end kills nothing.
@@ -331,11 +426,13 @@ int main(int argc, char** argv) {
       }
     });
   for (std::thread& t : workers) t.join();
-  std::printf("crashtest: %d kills, %d of them inside a save, %d torn files found, %d stale temporary files, %d failed runs\n",
-              kills.load(), inside.load(), torn.load(), stale.load(), failures.load());
+  std::printf("crashtest: %d kills (%d inside a save, %d between a win and its popup), %d torn, %d disagreeing "
+              "(%d mended by the next start), %d stale temporary files, %d failed runs\n",
+              kills.load(), inside.load(), in_window.load(), torn.load(), disagreeing.load(), mended.load(),
+              stale.load(), failures.load());
   if (kills < o.kills) {
     std::fprintf(stderr, "crashtest: too few runs were killed\n");
     return 1;
   }
-  return torn == 0 && failures == 0 ? 0 : 1;
+  return torn == 0 && disagreeing == 0 && failures == 0 ? 0 : 1;
 }

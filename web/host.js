@@ -3,7 +3,7 @@
 // the module's draw lists with WebGL2, plays its sounds with WebAudio and hands it the
 // page's touches, mouse, keys, focus and back gestures. One module frame per display refresh.
 import { WASI, File, Directory, OpenFile, ConsoleStdout, PreopenDirectory } from "./wasi/index.js";
-import { SavedFolder } from "./storage.js";
+import { SavedFolder, claimFolder } from "./storage.js";
 
 const canvas = document.getElementById("game");
 const loading = document.getElementById("loading");
@@ -416,14 +416,27 @@ async function drawArtInWorkers(module) {
   state.artWorkers = { workers: count, groups, handed };
 }
 
+// Another tab of the game saves: this one plays on what it read and says so, once, on the page.
+function notSaved() {
+  console.warn("[warn] another tab is playing Stardrift: progress in this tab is not saved");
+  const note = document.createElement("div");
+  note.id = "not-saved";
+  note.textContent = "Another tab is playing Stardrift: progress in this tab is not saved.";
+  note.style.cssText = "position:fixed;left:0;right:0;top:0;padding:6px 10px;text-align:center;pointer-events:none;" +
+    "font:14px/1.3 'DejaVu Sans',sans-serif;color:#fde68a;background:rgba(0,0,0,.6);z-index:2";
+  document.body.appendChild(note);
+}
+
 async function main() {
   progress(0.02, "Loading…");
   const [wasmBytes, pack, saved] = await Promise.all([
     fetchBytes("stardrift.wasm", 0.0, 0.45, "Loading the game…"),
     fetchBytes("assets.pack", 0.45, 0.15, null),
-    SavedFolder.open("data"),
+    claimFolder().then((saving) => SavedFolder.open("data", globalThis.indexedDB, saving)),
   ]);
   state.saved = saved;
+  state.saving = saved.saving;
+  if (!saved.saving) notSaved();
   mark("fetched");
   progress(0.6, "Starting…");
   const out = (sink) => ConsoleStdout.lineBuffered((line) => { state.log.push(line); sink(line); });

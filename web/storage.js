@@ -3,6 +3,12 @@
 // renames it over the file; after every rename, removal and sync the whole folder is put into
 // one IndexedDB record in one transaction, so what a reload finds is the folder as it stood
 // after one of those steps, never a half-written file.
+//
+// Each tab keeps its whole folder, so two tabs saving would write over each other's progress:
+// one tab saves at a time. A tab first claims the folder (claimFolder: the Web Locks API, or
+// where a page has none, as on a plain-http address of the local network, a BroadcastChannel
+// question to the tabs already open), and only then reads the record; a tab that cannot claim
+// it plays on what it read and saves nothing, for as long as it is open.
 import { Directory, File } from "./wasi/index.js";
 
 const DB = "stardrift", STORE = "folders";
@@ -53,10 +59,43 @@ export function restore(record) {
   return root;
 }
 
+const CLAIM = "stardrift-data-folder";
+
+// Claims the data folder for this tab; resolves to true when this tab may save. With the Web
+// Locks API the lock is held for the life of the page (the browser lets it go when the page
+// goes, a reload included); a page waits up to `waitMs` for it, long enough for the page it
+// replaces to let go of it. Without the API, the tabs already open are asked over a
+// BroadcastChannel, and the one that saves answers.
+export function claimFolder(waitMs = 2500, nav = globalThis.navigator) {
+  if (nav && nav.locks && typeof nav.locks.request === "function") {
+    return new Promise((resolve) => {
+      const stop = new AbortController();
+      const timer = setTimeout(() => stop.abort(), waitMs);
+      nav.locks.request(CLAIM, { signal: stop.signal }, () => {
+        clearTimeout(timer);
+        resolve(true);
+        return new Promise(() => {});  // held until the page goes
+      }).catch(() => resolve(false));
+    });
+  }
+  if (typeof BroadcastChannel !== "function") return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const channel = new BroadcastChannel(CLAIM);
+    let saving = false, answered = false;
+    channel.onmessage = (e) => {
+      if (e.data === "who saves?" && saving) channel.postMessage("this tab saves");
+      else if (e.data === "this tab saves") answered = true;
+    };
+    channel.postMessage("who saves?");
+    setTimeout(() => { saving = !answered; resolve(saving); }, Math.min(waitMs, 500));
+  });
+}
+
 export class SavedFolder {
   // Opens the record `key` (the data folder); without IndexedDB (a private window that refuses
-  // it) the folder works in memory for the session.
-  static async open(key, indexedDB = globalThis.indexedDB) {
+  // it) the folder works in memory for the session. With `saving` false the record is read but
+  // never written (another tab saves).
+  static async open(key, indexedDB = globalThis.indexedDB, saving = true) {
     let db = null, record = null;
     try {
       db = await openDb(indexedDB);
@@ -69,21 +108,22 @@ export class SavedFolder {
       console.warn("[warn] saves stay in memory: IndexedDB is not available (" + e + ")");
       db = null;
     }
-    return new SavedFolder(key, db, restore(record));
+    return new SavedFolder(key, db, restore(record), saving);
   }
 
-  constructor(key, db, dir) {
+  constructor(key, db, dir, saving = true) {
     this.key = key;
     this.db = db;
     this.dir = dir;
+    this.saving = saving;
     this.pending = Promise.resolve();
     this.saves = 0;
   }
 
   // Puts the folder as it stands now into the record. Transactions on one store run in the
-  // order they were made, so the last put is what stays.
+  // order they were made, so the last put is what stays. Nothing in a tab that does not save.
   save() {
-    if (!this.db) return this.pending;
+    if (!this.db || !this.saving) return this.pending;
     const files = snapshot(this.dir);
     const tx = this.db.transaction(STORE, "readwrite");
     tx.objectStore(STORE).put(files, this.key);

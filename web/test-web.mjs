@@ -2,7 +2,8 @@
 // the browser's back gesture on the map, level 1 won by sweeping the ship with a finger, the
 // progress kept in IndexedDB (whole files only) and still there after a reload; then in a
 // landscape desktop window with a mouse and keys: the letterboxed view, the map and back, the
-// attract mode. Screenshots of each step go to the output folder. Usage: node web/test-web.mjs BUILD_WEB_DIR OUT_DIR
+// attract mode; then reloads at random moments after wins, and two tabs on one profile.
+// Screenshots of each step go to the output folder. Usage: node web/test-web.mjs BUILD_WEB_DIR OUT_DIR
 import { chromium } from "playwright-core";
 import fs from "node:fs";
 import http from "node:http";
@@ -18,14 +19,41 @@ const check = (ok, what) => {
   if (!ok) failures.push(what);
 };
 
-// The page over HTTP, as `make web-serve` gives it.
+// The asset pack with a level 1 of one wave of two enemies worth 400 points each (a win with
+// stars in a few seconds instead of half a minute), for the reloads after wins. The pack is a
+// 4-byte little-endian header length, a JSON list of [path, size], then the files' bytes in
+// that order.
+function shortLevelPack(bytes) {
+  const n = bytes.readUInt32LE(0);
+  const list = JSON.parse(bytes.subarray(4, 4 + n).toString("utf8"));
+  const parts = [];
+  let at = 4 + n;
+  for (const entry of list) {
+    let data = bytes.subarray(at, at + entry[1]);
+    at += entry[1];
+    if (entry[0].endsWith("levels/level1.txt")) data = Buffer.from("12,12\n");
+    entry[1] = data.length;
+    parts.push(data);
+  }
+  const head = Buffer.from(JSON.stringify(list), "utf8");
+  const len = Buffer.alloc(4);
+  len.writeUInt32LE(head.length, 0);
+  return Buffer.concat([len, head, ...parts]);
+}
+let shortPack = null;
+
+// The page over HTTP, as `make web-serve` gives it; under /short/ the same page with the short
+// level 1.
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 const server = http.createServer((req, res) => {
-  const rel = decodeURIComponent(new URL(req.url, "http://localhost").pathname).replace(/\/$/, "/index.html");
+  let rel = decodeURIComponent(new URL(req.url, "http://localhost").pathname).replace(/\/$/, "/index.html");
+  const short = rel.startsWith("/short/");
+  if (short) rel = rel.slice("/short".length);
   const file = path.join(path.resolve(root), path.normalize(rel));
   if (!file.startsWith(path.resolve(root))) { res.writeHead(403); return res.end(); }
   fs.readFile(file, (err, data) => {
     if (err) { res.writeHead(404); return res.end(); }
+    if (short && rel === "/assets.pack") data = shortPack || (shortPack = shortLevelPack(data));
     res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
                          "Content-Length": data.length });
     res.end(data);
@@ -273,6 +301,152 @@ await shot("desktop-attract");
 await page.mouse.click(px, py);
 s = await until((s) => s.scene === "Main Menu", "a click ends the demo", 15000);
 check(s.max_level === 3 && s.money === 77, `the demo leaves the player's progress alone (max_level ${s.max_level}, money ${s.money})`);
+page = phone;
+
+// --- Reloads at random moments after wins, and two tabs -----------------------------------------
+// A fresh profile at a phone's size with touch and keys; level 1 is two enemies that earn stars, and F2
+// lets the autopilot play it. After each win is decided (the next level is unlocked) the page
+// is reloaded at a random moment of the 3.5 s before the popup; the reloaded page must hold the
+// whole win: the unlock, the score, the coins, the high score and the stars, and nothing lost
+// of the wins before. The pseudo-random moments come from a fixed seed.
+const RELOADS = 30;
+const saves = await browser.newContext({ viewport: { width: 405, height: 720 }, deviceScaleFactor: 1, hasTouch: true });
+page = await saves.newPage();
+page.on("pageerror", (e) => pageErrors.push(String(e)));
+const shortUrl = url + "short/";
+// The saved record's files as bytes (base64), read from IndexedDB in the page.
+const savedRecord = () => page.evaluate(() => new Promise((resolve) => {
+  const req = indexedDB.open("stardrift", 1);
+  req.onsuccess = () => {
+    const get = req.result.transaction("folders", "readonly").objectStore("folders").get("data");
+    get.onsuccess = () => {
+      const out = {};
+      for (const [k, v] of Object.entries(get.result || {}))
+        if (v) out[k] = btoa(String.fromCharCode(...v));
+      resolve(out);
+    };
+    get.onerror = () => resolve({});
+  };
+  req.onerror = () => resolve({});
+}));
+const prefsOf = (record) => {
+  const out = {};
+  const text = record["prefs.txt"] ? Buffer.from(record["prefs.txt"], "base64").toString("utf8") : "";
+  for (const line of text.split("\n")) {
+    const m = /^([^#=\s]+)\s*=\s*(-?\d+)\s*$/.exec(line.trim());
+    if (m) out[m[1]] = Number(m[2]);
+  }
+  return out;
+};
+// The stars of level 1 in score.sk: in the list's first record, whose class record names its
+// members ("NumStar", then "BestScore", a length byte before each), then their two type bytes,
+// two primitive type bytes and the library id (4 bytes); the first value is NumStar.
+const level1Stars = (record) => {
+  if (!record["score.sk"]) return null;
+  const bytes = Buffer.from(record["score.sk"], "base64");
+  const at = bytes.indexOf(Buffer.from("\x09BestScore", "latin1"));
+  return at < 0 ? null : bytes.readInt32LE(at + 10 + 8);
+};
+const starsFor = (score) => (score < 500 ? 0 : score < 700 ? 1 : score <= 1800 ? 2 : 3);
+let seed = 23;
+const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+
+await page.goto(shortUrl);
+await loaded();
+s = await until((s) => s.scene === "Main Menu", "the menu opens with the short level 1");
+let lost = 0, reloads = 0, early = 0, moneyBefore = s.money, bestBefore = 0, starsBefore = -1;
+const reloadStarted = Date.now();
+for (let i = 0; i < RELOADS; ++i) {
+  const before = await status();
+  await tap("PLAY");
+  await until((s) => s.scene === "MapLevel", "PLAY opens the map");
+  await page.waitForTimeout(150);
+  await tap("1");
+  await until((s) => s.scene === "Lever1" && s.result === "running" && s.tong > 0, "level 1 opens");
+  await page.keyboard.press("F2");  // the autopilot plays
+  // The last kill decides the win: the spawner has no enemy left to send or to kill.
+  const won = await until((s) => (s.tong === 0 && s.dem === 0) || s.result === "lost",
+                          "the autopilot wins level 1", 60000);
+  if (won.result === "lost") {  // a rare loss: the next round plays again
+    await page.reload();
+    await loaded();
+    await until((s) => s.scene === "Main Menu", "the menu opens after a lost round");
+    continue;
+  }
+  const wait = Math.floor(random() * 3400);
+  if (wait < 1500) ++early;  // before the moment the records used to be written
+  await page.waitForTimeout(wait);
+  await page.reload();
+  ++reloads;
+  await loaded();
+  s = await until((s) => s.scene === "Main Menu", "the menu opens after a reload " + wait + " ms after a win");
+  const record = await savedRecord();
+  const p = prefsOf(record);
+  const score = p.ScoreLevel1;
+  const stars = level1Stars(record);
+  const earned = score === undefined ? -1 : starsFor(score);
+  const whole = score !== undefined && p.MaxLevel >= 2 && p.Money === moneyBefore + Math.floor(score / 2) &&
+                p.HighScore === Math.max(bestBefore, score) && s.money === p.Money &&
+                stars === (earned > 0 ? earned : starsBefore) && !Object.keys(record).some((f) => f.endsWith(".tmp"));
+  if (!whole) {
+    ++lost;
+    console.log(`  reload ${reloads}, ${wait} ms after the win: ` + JSON.stringify({ prefs: p, stars, moneyBefore, bestBefore }));
+  }
+  moneyBefore = p.Money;
+  bestBefore = p.HighScore || 0;
+  starsBefore = stars;
+}
+check(reloads >= RELOADS * 0.9 && early > 0 && lost === 0,
+      `${reloads} reloads at random moments after wins (${early} within 1.5 s of the last kill) lose nothing ` +
+      `(${lost} lost; ${((Date.now() - reloadStarted) / 1000).toFixed(0)} s)`);
+
+// A second tab on the same profile plays without saving and says so; it never writes over the
+// first tab's progress, whatever it does.
+const first = page;
+check(await first.evaluate(() => window.stardrift.saving === true), "the first tab saves");
+const kept = await savedRecord();
+page = await saves.newPage();
+page.on("pageerror", (e) => pageErrors.push(String(e)));
+await page.goto(shortUrl);
+await loaded();
+s = await until((s) => s.scene === "Main Menu", "the menu opens in a second tab");
+check(await page.evaluate(() => window.stardrift.saving === false && !!document.getElementById("not-saved")),
+      "the second tab does not save and says so on the page");
+check(s.max_level === prefsOf(kept).MaxLevel, `the second tab reads the first one's progress (max_level ${s.max_level})`);
+await tap("PLAY");
+await until((s) => s.scene === "MapLevel", "PLAY opens the map in the second tab");
+await page.waitForTimeout(300);
+await tap("Shop");
+await page.waitForTimeout(300);
+await tap("BuyShield");
+await page.waitForTimeout(300);
+s = await status();
+check(s.items.protect === 1 && s.money === prefsOf(kept).Money - 1000, "the second tab buys a shield in its own memory: " + JSON.stringify(s.items));
+await page.evaluate(() => window.stardrift.saved.pending);
+const afterSecond = await savedRecord();
+check(JSON.stringify(afterSecond) === JSON.stringify(kept), "the saved record is still the first tab's, byte for byte");
+// The first tab closes; the second, reloaded, saves from then on, starting from what the first saved.
+await first.close();
+await page.reload();
+await loaded();
+s = await until((s) => s.scene === "Main Menu", "the second tab reloads");
+check(await page.evaluate(() => window.stardrift.saving === true), "once the first tab is gone the second one saves");
+check(s.max_level === prefsOf(kept).MaxLevel && s.money === prefsOf(kept).Money && s.items.protect === 0,
+      `it starts from the first tab's progress (max_level ${s.max_level}, money ${s.money})`);
+// Without the Web Locks API (a plain-http address on the local network) the tabs ask each other.
+const plain = await browser.newContext({ viewport: { width: 405, height: 720 }, deviceScaleFactor: 1, hasTouch: true });
+await plain.addInitScript(() => { delete Navigator.prototype.locks; });
+const tabA = await plain.newPage(), tabB = await plain.newPage();
+for (const t of [tabA, tabB]) {
+  t.on("pageerror", (e) => pageErrors.push(String(e)));
+  await t.goto(shortUrl);
+  await t.waitForFunction(() => window.stardrift && window.stardrift.saving !== undefined, null, { timeout: 60000 });
+}
+check(await tabA.evaluate(() => window.stardrift.saving === true && !navigator.locks) &&
+      await tabB.evaluate(() => window.stardrift.saving === false),
+      "without Web Locks the first tab saves and the second does not");
+await plain.close();
+await saves.close();
 page = phone;
 
 check(pageErrors.length === 0, "no script errors on the page" + (pageErrors.length ? ": " + pageErrors.join("; ") : ""));

@@ -14,6 +14,7 @@
 #include "platform/render/animator.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/render.hpp"
+#include "platform/storage/data_folder.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/navigation.hpp"
 #include "platform/ui/ui.hpp"
@@ -22,6 +23,12 @@
 
 namespace sd::content {
 namespace {
+
+// Another copy of the game holds the data folder: this one saves nothing.
+bool progress_not_saved(World& w) {
+  const DataFolder* folder = w.find_service<DataFolder>();
+  return folder && !folder->not_saved().empty();
+}
 
 using ui::Align;
 constexpr Vec2 kCentre{0.5f, 0.5f};
@@ -182,8 +189,9 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   label(ribbon, "QUIT GAME?", 38.f, kInk, Align::Centre, true);
   text_at(w, "Message", panel, kCentre, {0.f, 66.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk,
           Align::Centre, true);
-  text_at(w, "Note", panel, kCentre, {0.f, 22.f}, {480.f, 32.f}, "Your progress is saved.", 22.f, kCaption,
-          Align::Centre);
+  text_at(w, "Note", panel, kCentre, {0.f, 22.f}, {480.f, 32.f},
+          progress_not_saved(w) ? "Progress is not saved: another copy is playing." : "Your progress is saved.", 22.f,
+          kCaption, Align::Centre);
   // The prompt wires Yes and No when it starts.
   ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, -92.f}, {220.f, 84.f}, "button_red_medium", control,
                            nullptr, "icon_quit", "YES");
@@ -234,6 +242,10 @@ ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
   picture(w, element(w, "CoinIcon", canvas, {0.5f, 0.f}, {120.f, 52.f}, {44.f, 44.f}), "icon_coin");
   text_at(w, "Coins", canvas, {0.5f, 0.f}, {230.f, 52.f}, {180.f, 40.f}, std::to_string(keys::read(prefs, keys::Money)), 26.f,
           kGold, Align::Left, true);
+  // A second copy of the game on the same data folder saves nothing: the player is told here.
+  if (progress_not_saved(w))
+    text_at(w, "NotSaved", canvas, {0.5f, 0.f}, {0.f, 90.f}, {680.f, 26.f},
+            "ANOTHER COPY IS PLAYING: PROGRESS IS NOT SAVED", 18.f, kGold, Align::Centre, true);
   return quit;
 }
 

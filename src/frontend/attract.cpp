@@ -7,11 +7,13 @@
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
+#include "platform/storage/background_writer.hpp"
 #include "platform/storage/folders.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
+#include "services/read_write_file.hpp"
 #include "words/pref_keys.hpp"
 #include "words/scenes.hpp"
 
@@ -35,6 +37,9 @@ bool anything_pressed(const Input& in) {
 
 AttractSession::~AttractSession() {
   if (scratch_.empty()) return;
+  // A demo's save may still be with the background writer: it lands (in the scratch folder)
+  // before the folder goes, so that no file is made in a folder being removed.
+  files::BackgroundWriter::instance().drain();
   folders::remove_tree(scratch_);
 }
 
@@ -103,6 +108,9 @@ void AttractSession::settle(World& w) {
   ending_ = false;
   w.service<Prefs>().end_scratch();
   w.service<DataFolder>() = folder_;
+  // The demo's saves still queued end before the folder goes, and nothing of them is said or
+  // written again.
+  w.service<ListFiles>().forget_folder(scratch_);
   folders::remove_tree(scratch_);
   scratch_.clear();
   AudioDevice& sound = audio(w);

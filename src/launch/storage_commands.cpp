@@ -10,7 +10,9 @@
 #include "platform/storage/resources.hpp"
 #include "platform/storage/storage.hpp"
 #include "play/level_script.hpp"
+#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
+#include "services/win_record.hpp"
 
 namespace sd {
 
@@ -61,6 +63,17 @@ std::optional<int> start_storage(World& world, const GameOptions& options) {
     const std::string list = folder.file(std::string("score") + ReadWriteFile::defaultExtention);
     if (folder.usable() && !list.empty() && files::remove_stale_temporary(list))
       std::fprintf(stderr, "[note] removed %s, left by a save that was cut off or put in its way\n", files::temporary_of(list).c_str());
+    // Where the folder cannot be locked another copy may write the same files: every write
+    // merges with what is on disk, never lowering the unlocked levels, the high score, the
+    // stars, the coins earned or the items bought of either copy.
+    if (folder.usable() && world.service<FolderLock>().state() == FolderLock::State::Unavailable) {
+      world.service<Prefs>().merge_before_writes(
+          {{std::string(keys::MaxLevel.name), std::string(keys::HighScore.name)},
+           {std::string(keys::Money.name), std::string(keys::Itemprotect.name), std::string(keys::Itemulti.name)}});
+      world.service<ListFiles>().merge_stars = true;
+    }
+    // A kill between a win's two writes left its stars out of score.sk: they go there now.
+    repair_last_win(world);
     return std::nullopt;
   }
   int code = 0;

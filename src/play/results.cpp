@@ -1,10 +1,8 @@
 // The end of a level: the win with its records and popup, the loss popup, and the buttons of
 // both popups.
-#include <optional>
 #include <string>
 
 #include "platform/app/application.hpp"
-#include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
@@ -12,6 +10,7 @@
 #include "play/ship_link.hpp"
 #include "services/read_write_file.hpp"
 #include "services/sound.hpp"
+#include "services/win_record.hpp"
 #include "words/pref_keys.hpp"
 #include "words/scenes.hpp"
 
@@ -19,7 +18,6 @@ namespace sd {
 
 namespace {
 
-constexpr const char* kListFile = "score";
 
 void write(const Ref<ui::Text>& label, int value) {
   if (ui::Text* t = label.get()) t->text = std::to_string(value);
@@ -45,46 +43,40 @@ int GamePlayController::stars_for_score(int score) {
 // --- Win -------------------------------------------------------------------------------------------
 
 void GamePlayController::ShowWin() {
-  Prefs& prefs = world().service<Prefs>();
-  const int next = saturating_add(levelgame, 1);
-  if (keys::read(prefs, keys::MaxLevelAtWin) < next) prefs.set_int(keys::MaxLevel.name, next);
+  // The win is recorded now, whole: a quit, a kill or a reload in the seconds before the popup
+  // loses nothing. The popup keeps its timing.
+  if (ShipLink* pc = ShipLink::Current.get()) {
+    record_score(pc->score());
+  } else {
+    Prefs& prefs = world().service<Prefs>();
+    const int next = saturating_add(levelgame, 1);
+    if (keys::read(prefs, keys::MaxLevelAtWin) < next) prefs.set_int(keys::MaxLevel.name, next);
+  }
   call_later("popUpWin", 1.5f);
 }
 
+void GamePlayController::record_score(int s) {
+  coin = record_win(world(), WinResult{levelgame, s, stars_for_score(s), coin});
+  recorded_score = s;
+  win_recorded = true;
+}
+
 void GamePlayController::popUpWin() {
-  if (isShowGameOver) return;  // the ship was lost meanwhile
+  if (isShowGameOver) return;  // the ship was lost meanwhile: the loss popup shows
   isShowWin = true;
   ShipLink* pc = ShipLink::Current.get();
   if (!pc) return;
   const int s = pc->score();
+  // Stars picked up since the last kill raise the win's score: recorded again, the coins
+  // rising by the difference.
+  if (!win_recorded || s != recorded_score) record_score(s);
   write(ScorePlayer, s);
-
-  Prefs& prefs = world().service<Prefs>();
-  prefs.set_int(keys::ScoreLevel(levelgame), s);
-
-  // The level's record in the list file. A level without one (no file yet, or a shorter list)
-  // gets new records up to it, so that the stars it earns are kept.
-  std::optional<LevelList> list = ReadWriteFile::ReadList(kListFile);
   const int stars = stars_for_score(s);
-  if (stars > 0) {
-    if (levelgame >= 1 && static_cast<std::size_t>(levelgame) <= nrbf::kMaxRecords) {
-      const std::size_t level = static_cast<std::size_t>(levelgame);
-      grow_level_list(list, level);
-      (*list)[level - 1].NumStar = stars;
-    }
-    const Ref<Entity>* images[3] = {&star1, &star2, &star3};
-    for (int k = 0; k < stars; ++k)
-      if (Entity* e = images[k]->get()) e->set_active(true);
-  }
-  if (list) ReadWriteFile::SaveList(*list, kListFile);
-
-  if (keys::read(prefs, keys::HighScore) < s) prefs.set_int(keys::HighScore.name, s);
-  write(HightScore, keys::read(prefs, keys::HighScore));
-
-  coin = s / 2;
+  const Ref<Entity>* images[3] = {&star1, &star2, &star3};
+  for (int k = 0; k < stars; ++k)
+    if (Entity* e = images[k]->get()) e->set_active(true);
+  write(HightScore, keys::read(world().service<Prefs>(), keys::HighScore));
   write(Coin, coin);
-  prefs.set_int(keys::Money.name, saturating_add(keys::read(prefs, keys::Money), coin));
-
   start_sequence(showpopup());
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -114,6 +115,25 @@ void ListFiles::saved(const std::string& path, bool ok, const std::string& error
   if (save_failing) return;
   save_failing = true;
   std::fprintf(stderr, "Luu loi! %s; progress cannot be saved until writing works again\n", error.c_str());
+}
+
+void ListFiles::forget_folder(const std::string& folder) {
+  if (folder.empty()) return;
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  const auto inside = [&](const std::string& path) { return path.compare(0, prefix.size(), prefix) == 0; };
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  for (std::size_t k = 0; k < in_writer_.size();) {
+    if (!inside(in_writer_[k])) {
+      ++k;
+      continue;
+    }
+    writer.drain_if_busy(in_writer_[k]);
+    files::BackgroundWriter::Outcome o;
+    writer.take_outcome(in_writer_[k], o);
+    in_writer_.erase(in_writer_.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  if (unsaved && inside(unsaved->path)) unsaved.reset();
+  for (auto it = files_.begin(); it != files_.end();) it = inside(it->first) ? files_.erase(it) : std::next(it);
 }
 
 void ListFiles::end_frame(World&) {
@@ -278,14 +298,27 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
   const ListFiles::Known* known = path.empty() ? nullptr : w->service<ListFiles>().find(path);
   std::string error;
   if (path.empty()) error = "no data folder";
-  else if (!folder->usable()) error = "the data folder " + folder->path() + " cannot be written";
+  else if (!folder->usable())
+    error = folder->not_saved().empty() ? "the data folder " + folder->path() + " cannot be written"
+                                        : "progress is not saved: " + folder->not_saved();
   else if (known && !known->unreadable.empty())
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
   else {
     ListFiles& lists = w->service<ListFiles>();
     forget_copy(lists.at(path));  // the file is about to change
     folder->remake_for_save(path);  // a folder deleted during play is made again
-    std::string bytes = encode_level_list(data, known && known->library ? *known->library : kLevelInforLibrary);
+    std::optional<LevelList> merged;
+    if (lists.merge_stars) {
+      files::BackgroundWriter::instance().drain_if_busy(path);  // this run's own last save first
+      const ListFileRead on_disk = Inspect(path);
+      if (on_disk.status == ListFileRead::Status::List) {
+        merged = data;
+        if (merged->size() < on_disk.records.size()) merged->resize(on_disk.records.size());
+        for (std::size_t i = 0; i < on_disk.records.size(); ++i)
+          (*merged)[i].NumStar = std::max((*merged)[i].NumStar, on_disk.records[i].NumStar);
+      }
+    }
+    std::string bytes = encode_level_list(merged ? *merged : data, known && known->library ? *known->library : kLevelInforLibrary);
     files::BackgroundWriter& writer = files::BackgroundWriter::instance();
     if (writer.enabled()) {
       // This list replaces any unsaved one of the same file; its outcome comes a frame or so later.

@@ -59,6 +59,10 @@ public:
   // How many times a list was read from the disk and decoded (reads served from the copy of a
   // file that did not change are not counted).
   int decoded_reads = 0;
+  // Another copy of the game may write the same files (the data folder cannot be locked): a
+  // save first reads the file again and keeps, for every level, the more stars of the two and
+  // the longer list, so that neither copy lowers the other's stars.
+  bool merge_stars = false;
   // The last list whose save failed: written again every kRetryFrames frames and at the end of
   // the run, until a write works or a newer save replaces it, so that the progress it holds
   // reaches the disk once the disk has room again.
@@ -79,6 +83,10 @@ public:
   void collect(bool wait);
   // How a save ended: a failure keeps the bytes for a later attempt and is said once.
   void saved(const std::string& path, bool ok, const std::string& error, std::string bytes);
+  // Before `folder` is removed (the attract mode's scratch folder): waits for the writes of its
+  // files that are still with the background writer, takes their outcomes without a word, and
+  // forgets everything about them (an unsaved list there is dropped, never written again).
+  void forget_folder(const std::string& folder);
 
 private:
   std::map<std::string, Known, std::less<>> files_;

@@ -23,6 +23,11 @@ inline constexpr PrefKey MaxLevelAtWin{"MaxLevel", 0};
 // Play mode: 1 endless, 0 normal.
 inline constexpr PrefKey EL{"EL", 0};
 inline constexpr PrefKey HighScore{"HighScore", 0};
+// The last win that prefs.txt records: its level and the stars it earned (0 to 3). A win writes
+// prefs.txt before score.sk; a start that finds score.sk without these stars writes them there
+// (services/win_record.hpp), so a kill between the two writes loses nothing.
+inline constexpr PrefKey LastWinLevel{"LastWinLevel", 0};
+inline constexpr PrefKey LastWinStars{"LastWinStars", 0};
 inline constexpr PrefKey Money{"Money", 0};
 inline constexpr PrefKey Itemprotect{"Itemprotect", 0};  // shields owned
 inline constexpr PrefKey Itemulti{"Itemulti", 0};        // ultimates owned

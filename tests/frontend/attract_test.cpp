@@ -2,8 +2,10 @@
 // before every frame as the run loop runs it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "common/temp_dir.hpp"
 #include "content/content.hpp"
@@ -12,9 +14,12 @@
 #include "platform/app/app.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
+#include "platform/storage/background_writer.hpp"
 #include "platform/storage/data_folder.hpp"
+#include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
+#include "services/read_write_file.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::test {
@@ -109,6 +114,38 @@ TEST_F(AttractTest, NoDemoWhileThePilotPlays) {
   session.end(w);
   frames(2);
   EXPECT_FALSE(session.active());
+}
+
+// The demo's own save still with the background writer when the menu comes back (a slow disk):
+// the scratch folder goes only once that write has ended, nothing says that progress cannot be
+// saved, and nothing is left in the temporary folder.
+TEST_F(AttractTest, TheScratchFolderGoesAfterTheDemosQueuedSaveWithoutAFalseWarning) {
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  writer.set_enabled(true);
+  files::before_rename_hook = [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+  AttractSession& session = w.service<AttractSession>();
+  frame();
+  ASSERT_TRUE(session.begin(w));
+  frames(2);
+  ASSERT_EQ(w.scene_name(), "Lever1");
+  const std::string scratch = w.service<DataFolder>().path();
+  testing::internal::CaptureStderr();
+  ReadWriteFile::SaveList(LevelList(10, LevelInfor(3, 0)), "score");  // as the demo's win does
+  EXPECT_TRUE(writer.busy(scratch + "/score.sk"));
+  touch();
+  frames(3);
+  writer.drain();
+  frames(ListFiles::kRetryFrames + 5);  // a failed save would be written again by now
+  writer.drain();
+  const std::string err = testing::internal::GetCapturedStderr();
+  files::before_rename_hook = nullptr;
+  writer.set_enabled(false);
+  EXPECT_EQ(w.scene_name(), "Main Menu");
+  EXPECT_FALSE(session.active());
+  EXPECT_FALSE(std::filesystem::exists(scratch)) << "the scratch folder goes";
+  EXPECT_EQ(err.find("cannot be saved"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Luu loi"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("score.sk"))) << "the demo's list never reaches the player's folder";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The win and the loss of a level: stars, records on disk, coins, the popups and their buttons.
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,34 +125,98 @@ TEST_F(ResultTest, AShorterListGrowsToTheWonLevel) {
   EXPECT_EQ(list_on_disk(), expect);
 }
 
-// Every write of prefs.txt, read from the temporary file just before it is renamed into place.
-std::vector<PrefsMap>& prefs_writes() {
-  static std::vector<PrefsMap> seen;
+// Every write of prefs.txt and score.sk, read from the temporary file just before it is renamed
+// into place: the file's name and, for prefs.txt, its values.
+struct Written {
+  std::string file;
+  PrefsMap values;
+};
+std::vector<Written>& writes_seen() {
+  static std::vector<Written> seen;
   return seen;
 }
+void note_write(const std::string& temp) {
+  const std::string name = std::filesystem::path(temp).filename().string();
+  if (name == std::string(Prefs::kFileName) + ".tmp") writes_seen().push_back({Prefs::kFileName, parse_prefs(test::slurp(temp)).values});
+  else if (name == "score.sk.tmp") writes_seen().push_back({"score.sk", {}});
+}
 
-// The unlock reaches the disk first; 1.5 s later the score, the high score and the coins reach
-// it together in one write, so a kill at any moment never leaves a score without its coins.
-TEST_F(ResultTest, TheWinsRecordsReachTheDiskInOneWriteAfterTheUnlock) {
+// The last kill decides the win, and its records reach the disk in that frame: the unlock, the
+// score, the high score, the coins and the last win's marker in one write of prefs.txt, then the
+// stars in score.sk, in that order (a kill between them is mended at the next start).
+TEST_F(ResultTest, TheWinsRecordsReachTheDiskAtTheLastKillPrefsFirst) {
   script(3, "0,0,0");
   pref("levelgame", 3);
   pref("Money", 40);
   build();
-  prefs_writes().clear();
-  files::before_rename_hook = [](const std::string& temp) {
-    if (temp.find(Prefs::kFileName) != std::string::npos) prefs_writes().push_back(parse_prefs(test::slurp(temp)).values);
-  };
+  writes_seen().clear();
+  files::before_rename_hook = note_write;
   player().ScorePlayer = 1000;
   gc().ShowWin();
   frame();
-  ASSERT_EQ(prefs_writes().size(), 1u);
-  EXPECT_EQ(prefs_writes()[0], (PrefsMap{{"MaxLevel", 4}, {"Money", 40}, {"levelgame", 3}}));
-  seconds(1.6f);
+  ASSERT_EQ(writes_seen().size(), 2u);
+  EXPECT_EQ(writes_seen()[0].file, Prefs::kFileName);
+  EXPECT_EQ(writes_seen()[0].values, (PrefsMap{{"HighScore", 1000},
+                                               {"LastWinLevel", 3},
+                                               {"LastWinStars", 2},
+                                               {"MaxLevel", 4},
+                                               {"Money", 540},
+                                               {"ScoreLevel3", 1000},
+                                               {"levelgame", 3}}));
+  EXPECT_EQ(writes_seen()[1].file, "score.sk");
+  seconds(4.f);
   files::before_rename_hook = nullptr;
-  ASSERT_EQ(prefs_writes().size(), 2u);
-  EXPECT_EQ(prefs_writes()[1],
-            (PrefsMap{{"HighScore", 1000}, {"MaxLevel", 4}, {"Money", 540}, {"ScoreLevel3", 1000}, {"levelgame", 3}}));
-  EXPECT_EQ(prefs_on_disk(), prefs_writes()[1]);
+  EXPECT_EQ(writes_seen().size(), 2u) << "nothing more to write when the popup opens";
+  EXPECT_TRUE(gc().popUpWIn->active());
+  EXPECT_EQ(gc().Coin->text, "500");
+}
+
+// A run that ends at any moment between the last kill and the popup (a quit, a kill, a reload)
+// keeps the whole win.
+class WinWindow : public ResultTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WinWindow, TheWinIsOnDiskAtEveryMomentBeforeThePopup) {
+  script(2, "0,0,0");
+  pref("levelgame", 2);
+  pref("Money", 10);
+  build();
+  player().ScorePlayer = 900;
+  gc().ShowWin();
+  frame(GetParam());
+  EXPECT_FALSE(gc().popUpWIn->active());
+  EXPECT_EQ(disk_pref("MaxLevel"), 3);
+  EXPECT_EQ(disk_pref("ScoreLevel2"), 900);
+  EXPECT_EQ(disk_pref("HighScore"), 900);
+  EXPECT_EQ(disk_pref("Money"), 460);
+  const auto list = list_on_disk();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[1].NumStar, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesAfterTheLastKill, WinWindow, ::testing::Values(1, 30, 80, 89, 150, 209));
+
+// Stars picked up after the last kill count: the win is recorded again with the higher score,
+// and only the difference is added to the coins.
+TEST_F(ResultTest, StarsPickedUpAfterTheLastKillRaiseTheRecordedWin) {
+  script(4, "0,0,0");
+  pref("levelgame", 4);
+  pref("Money", 100);
+  build();
+  player().ScorePlayer = 650;
+  gc().ShowWin();
+  frame();
+  EXPECT_EQ(disk_pref("Money"), 425);
+  EXPECT_EQ(list_on_disk()->at(3).NumStar, 1);
+  player().ScorePlayer = 750;  // two score stars
+  seconds(1.6f);
+  EXPECT_EQ(disk_pref("ScoreLevel4"), 750);
+  EXPECT_EQ(disk_pref("HighScore"), 750);
+  EXPECT_EQ(disk_pref("Money"), 475);
+  EXPECT_EQ(disk_pref("LastWinStars"), 2);
+  EXPECT_EQ(list_on_disk()->at(3).NumStar, 2);
+  EXPECT_EQ(gc().Coin->text, "375");
+  EXPECT_EQ(stars_shown(), 2);
 }
 
 // prefs.txt is outside input: sums with what it holds stop at the integer limit.
@@ -167,7 +232,9 @@ TEST_F(ResultTest, CoinsAndTheUnlockStopAtTheLargestStoredValue) {
   EXPECT_EQ(disk_pref("MaxLevel"), INT32_MAX);
 }
 
-TEST_F(ResultTest, TheShipLostSoonAfterTheLastKillRecordsNothingButTheUnlock) {
+// The level was won at its last kill: a ship lost in the 1.5 s after it keeps the win's records,
+// and the loss popup shows instead of the win popup.
+TEST_F(ResultTest, TheShipLostSoonAfterTheLastKillKeepsTheWinButShowsTheLossPopup) {
   script(8, "0,0,0");
   pref("levelgame", 8);
   build();
@@ -179,10 +246,11 @@ TEST_F(ResultTest, TheShipLostSoonAfterTheLastKillRecordsNothingButTheUnlock) {
   lose_ship();
   seconds(4.f);
   EXPECT_FALSE(gc().isShowWin);
-  EXPECT_FALSE(disk_pref("ScoreLevel8"));
-  EXPECT_FALSE(disk_pref("HighScore"));
-  EXPECT_FALSE(disk_pref("Money"));
-  EXPECT_FALSE(list_on_disk());
+  EXPECT_EQ(disk_pref("ScoreLevel8"), 1200);
+  EXPECT_EQ(disk_pref("HighScore"), 1200);
+  EXPECT_EQ(disk_pref("Money"), 600);
+  ASSERT_TRUE(list_on_disk());
+  EXPECT_EQ(list_on_disk()->at(7).NumStar, 2);
   EXPECT_FALSE(gc().popUpWIn->active());
   EXPECT_TRUE(gc().popupLost->active());
 }

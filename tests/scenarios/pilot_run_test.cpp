@@ -174,10 +174,12 @@ private:
 };
 
 // The files of a data folder and their bytes.
+// The saved files of a data folder, by name (the empty lock file that a playing run keeps
+// there is not progress).
 std::vector<std::pair<std::string, std::string>> contents(const std::string& folder) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& e : std::filesystem::directory_iterator(folder))
-    out.emplace_back(e.path().filename().string(), read_file(e.path()));
+    if (e.path().filename() != ".lock") out.emplace_back(e.path().filename().string(), read_file(e.path()));
   std::sort(out.begin(), out.end());
   return out;
 }

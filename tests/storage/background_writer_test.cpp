@@ -1,12 +1,17 @@
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
 #include "platform/core/world.hpp"
 #include "platform/storage/background_writer.hpp"
+#include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
 
 namespace sd {
@@ -56,6 +61,90 @@ TEST_F(WriterTest, AFailedWriteKeepsItsBytesAndSaysWhyAndTheOldFileStays) {
   EXPECT_EQ(o.bytes, "progress");
   EXPECT_TRUE(std::filesystem::is_directory(path));
 }
+
+// The writes as they land: "name=content", in the order of their renames. The first write is
+// held just before its rename until the test lets it go, so that the rest wait in the queue.
+struct Landing {
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, released = false;
+  std::vector<std::string> order;
+};
+Landing& landing() {
+  static Landing l;
+  return l;
+}
+void note_landing(const std::string& temp) {
+  Landing& l = landing();
+  std::unique_lock<std::mutex> lock(l.m);
+  const std::string path = temp.substr(0, temp.size() - 4);  // without ".tmp"
+  l.order.push_back(std::filesystem::path(path).filename().string() + "=" + slurp(temp));
+  if (!l.held) {
+    l.held = true;
+    l.cv.notify_all();
+    l.cv.wait(lock, [&] { return l.released; });
+  }
+}
+
+struct OrderRow {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> submitted;  // file, content; the first is held
+  std::vector<std::string> landed;
+  friend void PrintTo(const OrderRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class WriterOrder : public WriterTest, public testing::WithParamInterface<OrderRow> {};
+
+// A save of two files (prefs.txt, then score.sk) must land in that order whatever else waits:
+// a newer prefs.txt may take the place of the last job only, never jump over a score.sk.
+TEST_P(WriterOrder, WritesLandInTheOrderTheyWereSubmitted) {
+  const OrderRow& row = GetParam();
+  Landing& l = landing();
+  {
+    std::lock_guard<std::mutex> lock(l.m);
+    l.held = l.released = false;
+    l.order.clear();
+  }
+  files::before_rename_hook = note_landing;
+  writer.set_enabled(true);
+  bool first = true;
+  for (const auto& [file, content] : row.submitted) {
+    writer.submit(dir.file(file), content);
+    if (first) {  // wait until the first write is under way and held
+      std::unique_lock<std::mutex> lock(l.m);
+      l.cv.wait(lock, [&] { return l.held; });
+      first = false;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(l.m);
+    l.released = true;
+  }
+  l.cv.notify_all();
+  writer.drain();
+  files::before_rename_hook = nullptr;
+  EXPECT_EQ(l.order, row.landed) << row.name;
+  BackgroundWriter::Outcome o;
+  for (const auto& [file, content] : row.submitted) writer.take_outcome(dir.file(file), o);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterOrder,
+    testing::Values(
+        OrderRow{"a newer prefs after a score does not jump over it",
+                 {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"prefs.txt", "p2"}},
+                 {"x=0", "prefs.txt=p1", "score.sk=s1", "prefs.txt=p2"}},
+        OrderRow{"a newer score after a prefs does not jump over it",
+                 {{"x", "0"}, {"score.sk", "s1"}, {"prefs.txt", "p1"}, {"score.sk", "s2"}},
+                 {"x=0", "score.sk=s1", "prefs.txt=p1", "score.sk=s2"}},
+        OrderRow{"writes of the last job's file in a row keep only the newest",
+                 {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"score.sk", "s2"}, {"score.sk", "s3"}},
+                 {"x=0", "prefs.txt=p1", "score.sk=s3"}},
+        OrderRow{"two wins queued behind a slow write land as two ordered pairs",
+                 {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"prefs.txt", "p2"}, {"score.sk", "s2"},
+                  {"prefs.txt", "p3"}},
+                 {"x=0", "prefs.txt=p1", "score.sk=s1", "prefs.txt=p2", "score.sk=s2", "prefs.txt=p3"}}),
+    [](const testing::TestParamInfo<OrderRow>& i) { return "Case" + std::to_string(i.index); });
 
 class PrefsWithTheWriter : public WriterTest {
 protected:

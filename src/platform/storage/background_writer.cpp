@@ -74,8 +74,9 @@ void BackgroundWriter::submit(const std::string& path, std::string bytes) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (enabled_) {
-      const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
-      if (waiting != queue_.end()) waiting->bytes = std::move(bytes);
+      // Only the last job may take the newer content: a write of this path further ahead keeps
+      // its bytes, so that no file lands before a write of another file queued before it.
+      if (!queue_.empty() && queue_.back().path == path) queue_.back().bytes = std::move(bytes);
       else queue_.push_back({path, std::move(bytes)});
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
       lock.unlock();

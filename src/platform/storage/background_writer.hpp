@@ -2,10 +2,13 @@
 // on a phone's flash or a busy machine can take many frames' worth of time; the game hands its
 // saves to this writer and goes on, and learns how each ended a frame or so later.
 //
-// One writer thread, started at the first write it is given, takes the queue in order. A write
-// queued for a path that already has one waiting (not yet begun) replaces that one in its place:
-// each is the whole file, so the newer content is all that needs to reach the disk. Every write
-// is a files::write_atomic, so a kill at any moment leaves each file old or new, as before.
+// One writer thread, started at the first write it is given, takes the queue in order, and the
+// writes land in the order they were submitted: a save that writes one file and then another
+// (a win: prefs.txt, then score.sk) finds them on the disk in that order after any kill. A write
+// for the same path as the last job waiting (not yet begun) replaces that job's bytes: each is
+// the whole file, so only the newer content needs to reach the disk, and nothing was queued
+// between them. A write of a path with an older job further ahead is queued at the end. Every
+// write is a files::write_atomic, so a kill at any moment leaves each file old or new.
 //
 // Switched off (the default, and always where there are no threads) every write happens at once
 // on the caller's thread, and its outcome is there to take when submit returns: the owners of

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
+#if !defined(__wasi__)
+#include <sys/file.h>
+#endif
 
 #include "platform/storage/folders.hpp"
 
@@ -34,7 +38,41 @@ void DataFolder::choose(const std::string& dir, std::string_view app) {
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
   usable_ = !path_.empty();
   prepared_ = false;
+  not_saved_.clear();
 }
+
+void DataFolder::set_not_saved(std::string why) {
+  usable_ = false;
+  not_saved_ = std::move(why);
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // lets the lock go
+}
+
+#if defined(__wasi__)
+// No processes to keep apart: the page keeps its tabs apart itself (web/host.js).
+FolderLock::State FolderLock::take(const std::string&, std::string*) { return state_ = State::Held; }
+#else
+FolderLock::State FolderLock::take(const std::string& folder, std::string* why) {
+  if (state_ == State::Held) return state_;
+  const std::string path = folder + "/" + kFileName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    if (why) *why = "cannot open " + path + ": " + std::strerror(errno);
+    return state_ = State::Unavailable;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) return state_ = State::Taken;
+    if (why) *why = "cannot lock " + path + ": " + std::strerror(e);
+    return state_ = State::Unavailable;
+  }
+  fd_ = fd;
+  return state_ = State::Held;
+}
+#endif
 
 bool DataFolder::prepare() {
   if (path_.empty()) {

@@ -1,6 +1,10 @@
 #include "platform/storage/prefs.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <optional>
+#include <utility>
 #include <cstdio>
 
 #include "platform/storage/background_writer.hpp"
@@ -118,10 +122,52 @@ std::string format_prefs(const PrefsMap& values) {
   return out;
 }
 
+PrefsMap merge_prefs(const PrefsMap& base, const PrefsMap& mine, const PrefsMap& theirs, const PrefsMergeRules& rules) {
+  const auto value = [](const PrefsMap& m, const std::string& k) -> std::optional<std::int32_t> {
+    const auto it = m.find(k);
+    if (it == m.end()) return std::nullopt;
+    return it->second;
+  };
+  const auto listed = [](const std::vector<std::string>& keys, const std::string& k) {
+    return std::find(keys.begin(), keys.end(), k) != keys.end();
+  };
+  PrefsMap out = theirs;
+  for (const auto& [k, v] : mine) {
+    const std::optional<std::int32_t> b = value(base, k), t = value(theirs, k);
+    if (listed(rules.highest, k)) {
+      out[k] = t ? std::max(*t, v) : v;
+    } else if (listed(rules.counted, k)) {
+      const std::int64_t change = std::int64_t{v} - b.value_or(0);
+      const std::int64_t sum = std::int64_t{t ? *t : b.value_or(0)} + change;
+      out[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, INT32_MAX));
+    } else if (!b || *b != v) {
+      out[k] = v;  // this copy's change
+    }
+  }
+  // A key this copy removed does not happen (the game never deletes keys): the file's stays.
+  return out;
+}
+
 Prefs::~Prefs() { flush(); }
+
+void Prefs::merge_before_writes(PrefsMergeRules rules) {
+  merge_ = true;
+  rules_ = std::move(rules);
+}
+
+void Prefs::merge_with_file() {
+  if (!merge_ || path_.empty()) return;
+  files::BackgroundWriter& writer = files::BackgroundWriter::instance();
+  writer.drain_if_busy(path_);  // the file must show this run's own last write, not an older one
+  const files::ReadResult file = files::read(path_, kMaxFileBytes);
+  // A file that is gone or cannot be read now says nothing of the other copy: nothing to merge.
+  if (file.status != files::ReadStatus::Ok) return;
+  values_ = merge_prefs(base_, values_, parse_prefs(file.bytes).values, rules_);
+}
 
 void Prefs::open(const std::string& path, bool persist) {
   values_.clear();
+  base_.clear();
   path_ = path;
   persist_ = persist;
   pending_ = false;
@@ -142,6 +188,7 @@ void Prefs::open(const std::string& path, bool persist) {
   for (const std::string& w : parsed.warnings)
     std::fprintf(stderr, "[warn] preferences %s, %s\n", path.c_str(), w.c_str());
   values_ = std::move(parsed.values);
+  base_ = values_;
 }
 
 void Prefs::open_in_memory() {
@@ -183,7 +230,9 @@ bool Prefs::flush() {
   return true;
 }
 
-void Prefs::end_frame(World&) {
+void Prefs::end_frame(World&) { write_pending(); }
+
+void Prefs::write_pending() {
   files::BackgroundWriter& writer = files::BackgroundWriter::instance();
   if (!writer.enabled()) {
     if (pending_ && retry_) flush();
@@ -192,6 +241,8 @@ void Prefs::end_frame(World&) {
   if (!path_.empty() && !writer.busy(path_)) collect_write();  // without waiting
   if (!pending_ || !retry_ || path_.empty() || scratch_) return;
   remake_folder();
+  merge_with_file();
+  if (merge_) base_ = values_;
   writer.submit(path_, format_prefs(values_));
   pending_ = false;
 }
@@ -249,6 +300,8 @@ bool Prefs::save() {
   files::BackgroundWriter::instance().drain_if_busy(path_);
   files::BackgroundWriter::Outcome earlier;
   files::BackgroundWriter::instance().take_outcome(path_, earlier);  // superseded by this write
+  merge_with_file();
+  if (merge_) base_ = values_;
   std::string error;
   remake_folder();
   const bool ok = files::write_atomic(path_, format_prefs(values_), &error);

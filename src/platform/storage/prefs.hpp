@@ -29,6 +29,19 @@ struct PrefsParse {
 PrefsParse parse_prefs(std::string_view text);
 std::string format_prefs(const PrefsMap& values);
 
+// How two copies' values of one file are merged when both may write it (a data folder that
+// cannot be locked). `base` is the file as this copy last read or wrote it, `mine` this copy's
+// values, `theirs` the file as it is now. Keys in `highest` take the larger value (progress
+// that must never go down); keys in `counted` take the file's value plus this copy's change
+// since `base`, held at 0 and above (coins and items: neither copy's purchases or earnings are
+// lost, and no coins are made); any other key takes this copy's value where this copy changed
+// it since `base`, else the file's.
+struct PrefsMergeRules {
+  std::vector<std::string> highest;
+  std::vector<std::string> counted;
+};
+PrefsMap merge_prefs(const PrefsMap& base, const PrefsMap& mine, const PrefsMap& theirs, const PrefsMergeRules& rules);
+
 class Prefs : public Service {
 public:
   static constexpr const char* kFileName = "prefs.txt";
@@ -72,6 +85,10 @@ public:
   // write the next attempt waits for the next change (or a flush), so a full disk is not retried
   // every frame.
   void end_frame(World&) override;
+  // What end_frame does, now: the pending changes go to the disk (handed to the background
+  // writer when it is on) before anything the caller writes next, so that a save of two files
+  // can put this one first.
+  void write_pending();
   // Writes the whole store now; false (with a message on standard error, once) on failure.
   // Refused (false) in a scratch session.
   bool save();
@@ -87,6 +104,11 @@ public:
   // Called with the file's path before every write of it; install_storage sets it to make the
   // data folder again when it was deleted during play (DataFolder::remake_for_save).
   std::function<void(const std::string&)> before_write;
+  // Another copy of the game may write the same file (its folder cannot be locked): from now on
+  // every write first waits for this run's own queued write, reads the file again and merges it
+  // into this run's values by `rules` (merge_prefs), so that neither copy lowers the other's
+  // progress.
+  void merge_before_writes(PrefsMergeRules rules);
 
 private:
   void remake_folder();
@@ -104,6 +126,10 @@ private:
   bool pending_ = false;
   bool retry_ = true;  // false after a failed write, until the next change
   bool warned_write_ = false;
+  bool merge_ = false;
+  PrefsMergeRules rules_;
+  PrefsMap base_;  // the file as this run last read or wrote it (kept when merging)
+  void merge_with_file();
   // Takes the outcome of a write handed to the background writer: a failure makes the changes
   // pending again (retried at the next change or flush) and is said once.
   void collect_write();

@@ -29,7 +29,7 @@ constexpr KeyName kKeys[] = {
     {"KeyW", Key::W},         {"KeyA", Key::A},         {"KeyS", Key::S},         {"KeyD", Key::D},
     {"KeyP", Key::P},         {"KeyE", Key::E},         {"KeyB", Key::B},         {"KeyQ", Key::Q},
     {"Space", Key::Space},    {"Enter", Key::Enter},    {"NumpadEnter", Key::Enter}, {"Escape", Key::Back},
-    {"ShiftLeft", Key::Shift}, {"ShiftRight", Key::Shift},
+    {"ShiftLeft", Key::Shift}, {"ShiftRight", Key::Shift}, {"F2", Key::F2},
 };
 }  // namespace
 

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "content/art/art.hpp"
+#include "content/art/art_cache.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace sd::art {
 namespace {
@@ -20,11 +25,29 @@ const std::vector<ArtPiece>& headless() {
   return pieces;
 }
 
+// The full build, drawn once for the whole test program: each test runs in a process of its own
+// (many at once), so the first to come draws the art and keeps it in the build's art cache, under
+// a lock the others wait on, and they read it from there. The cache is tied to the art code's
+// version and checked whole, and the tests below that draw again compare with what it gave.
+std::vector<ArtPiece> full_build() {
+  const std::string folder = std::string(STARDRIFT_BUILD_DIR) + "/test-art";
+  const std::string lock_path = std::string(STARDRIFT_BUILD_DIR) + "/test-art.lock";
+  const int lock = ::open(lock_path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+  std::optional<std::vector<ArtPiece>> kept = load_art_cache(folder);
+  if (!kept) {
+    kept = build_art();
+    save_art_cache(folder, *kept);
+  }
+  if (lock >= 0) ::close(lock);  // lets the lock go
+  return std::move(*kept);
+}
+
 // One full build and one headless build, shared by the tests of a process.
 class Catalogue : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    full_ = new std::vector<ArtPiece>(build_art());
+    full_ = new std::vector<ArtPiece>(full_build());
     headless_ = new std::vector<ArtPiece>(build_art({.pixels = false}));
   }
   static void TearDownTestSuite() {

@@ -323,9 +323,10 @@ struct Offer {
   const char* owned;
 };
 
-void offer(World& w, Entity& panel, const Offer& o, float y) {
+// One card of the shop; the panel's stack gives it its place.
+void offer(World& w, Entity& panel, const Offer& o) {
   const Vec2 left{0.f, 0.5f}, right{1.f, 0.5f};
-  Entity& card = element(w, o.name, panel, {0.5f, 0.5f}, {0.f, y}, {540.f, 170.f});
+  Entity& card = element(w, o.name, panel, {0.5f, 0.5f}, {0.f, 0.f}, {540.f, 170.f});
   picture(w, card, "offer_card");
   ItemBonus& bonus = card.add<ItemBonus>();
   bonus._typeItem = o.type;
@@ -352,9 +353,11 @@ Entity& build_shop(World& w, Entity& canvas) {
   ui::Popup& popup = shop.add<ui::Popup>();
   backdrop(w, shop);
   const Vec2 centre{0.5f, 0.5f};
-  Entity& panel = element(w, "Panel", shop, centre, {0.f, -20.f}, {600.f, 800.f});
+  // The panel is as tall as its cards and the close button, a column under the title ribbon.
+  Entity& panel = element(w, "Panel", shop, centre, {0.f, -20.f}, {600.f, 0.f});
   picture(w, panel, "panel", true);
   panel.add<PopIn>();
+  ui::Stack& column = panel_column(panel, 112.f, 20.f, 38.f);  // 112: the ribbon and the panel's lighter top
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "ITEM SHOP", 40.f, kInk, Align::Centre, true);
@@ -366,8 +369,9 @@ Entity& build_shop(World& w, Entity& canvas) {
       {"OfferPower", ItemBonus::TypeItem::Type3, "icon_power", "button_magenta_small", "POWER", "+1 shot damage", "BuyPower",
        "ItemPowerClick", "LEVEL"},
   };
-  for (int k = 0; k < 3; ++k) offer(w, panel, offers[k], 200.f - 190.f * static_cast<float>(k));
-  button(w, "CloseShop", panel, centre, {0.f, -322.f}, {260.f, 80.f}, "button_magenta_medium", popup, "Hide", nullptr, "CLOSE");
+  for (const Offer& o : offers) offer(w, panel, o);
+  button(w, "CloseShop", panel, centre, {0.f, 0.f}, {260.f, 80.f}, "button_magenta_medium", popup, "Hide", nullptr, "CLOSE");
+  column.arrange();
   shop.set_active(false);
   return shop;
 }

@@ -23,6 +23,7 @@
 #include "player/player.hpp"
 #include "player/ultimate.hpp"
 #include "scenery/effects.hpp"
+#include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::content {
@@ -168,8 +169,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   // The in-play buttons have keys of their own, so the focus leaves them to the ship's steering.
   keys_for(pause_button.entity(), Key::P, PadButton::Start);
 
-  // The shield and ultimate buttons: the icon above, the count below it, inside the plate (up to
-  // "999+").
+  // The item buttons of the offers the HUD spends (the shield on the left, the ultimate on the
+  // right): the icon above, the count below it, inside the plate (up to "999+").
   auto item_button = [&](const char* name, Vec2 anchor, Vec2 at, const char* plate, const char* icon) -> Entity& {
     Entity& e = element(w, name, controls, anchor, at, {112.f, 112.f});
     picture(w, e, plate, true);
@@ -179,16 +180,28 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   auto count_label = [&](Entity& on) -> ui::Text& {
     return text_at(w, "Count", on, {0.5f, 0.f}, {0.f, 24.f}, {96.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
   };
-  Entity& shield = item_button("Protect", bottom_left, {74.f, 84.f}, "button_cyan_small", "icon_shield");
-  shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
-  keys_for(shield, Key::Shift, PadButton::B);
-  hb.textProtect = &count_label(shield);
-  Entity& ulti_entity = item_button("Ultimate", bottom_right, {-74.f, 84.f}, "button_amber_small", "icon_ultimate");
-  UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
-  blast.effect = templates.UltimateWave;
-  ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
-  keys_for(ulti_entity, Key::Space, PadButton::A);
-  hb.textUlti = &count_label(ulti_entity);
+  for (const offers::Offer& o : offers::kOffers) {
+    if (!o.hud_button) continue;
+    switch (o.in_play) {
+      case offers::InPlay::ShieldButton: {
+        Entity& shield = item_button(o.hud_button, bottom_left, {74.f, 84.f}, o.plate, o.icon);
+        shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
+        keys_for(shield, Key::Shift, PadButton::B);
+        hb.textProtect = &count_label(shield);
+        break;
+      }
+      case offers::InPlay::UltimateButton: {
+        Entity& ulti_entity = item_button(o.hud_button, bottom_right, {-74.f, 84.f}, o.plate, o.icon);
+        UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
+        blast.effect = templates.UltimateWave;
+        ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
+        keys_for(ulti_entity, Key::Space, PadButton::A);
+        hb.textUlti = &count_label(ulti_entity);
+        break;
+      }
+      case offers::InPlay::ReadsKey: break;
+    }
+  }
 
   // --- Popups ------------------------------------------------------------------------------------
   Entity& popups = w.create("Popups");

@@ -35,6 +35,7 @@ constexpr float kTurn = 0.62f;        // radians of swing per level
 constexpr float kDotGap = 23.f;       // between two dots of the path
 constexpr float kClearOfButton = 66.f;  // no dots this close to a button's centre
 constexpr float kContentHeight = kBottomRoom + kStep * (kMapLevels - 1) + kTopRoom;
+constexpr float kShopTop = 260.f;    // from the screen's top to the shop panel's: the top bar and the ribbon
 constexpr float kGoalY = kBottomRoom + kStep * (kMapLevels - 1) + 250.f;  // what waits beyond the last level
 
 // Centre of level i's button (0-based) from the bottom middle of the content.
@@ -343,8 +344,10 @@ Entity& build_shop(World& w, Entity& canvas) {
   ui::Popup& popup = shop.add<ui::Popup>();
   backdrop(w, shop);
   const Vec2 centre{0.5f, 0.5f};
-  // The panel is as tall as its cards and the close button, a column under the title ribbon.
-  Entity& panel = element(w, "Panel", shop, centre, {0.f, -20.f}, {600.f, 0.f});
+  // The panel is as tall as its cards and the close button, a column under the title ribbon. Its
+  // top stays kShopTop under the screen's top, clear of the top bar drawn over the shop, so more
+  // cards make it reach further down.
+  Entity& panel = element(w, "Panel", shop, {0.5f, 1.f}, {0.f, 0.f}, {600.f, 0.f});
   picture(w, panel, "panel", true);
   panel.add<PopIn>();
   ui::Stack& column = panel_column(panel, 112.f, 20.f, 38.f);  // 112: the ribbon and the panel's lighter top
@@ -354,6 +357,7 @@ Entity& build_shop(World& w, Entity& canvas) {
   for (const offers::Offer& o : offers::kOffers) offer(w, panel, o);
   button(w, "CloseShop", panel, centre, {0.f, 0.f}, {260.f, 80.f}, "button_magenta_medium", popup, "Hide", nullptr, "CLOSE");
   column.arrange();
+  panel.get<ui::LayoutBox>()->set_anchored_position({0.f, -(kShopTop + column.length() * 0.5f)});
   shop.set_active(false);
   return shop;
 }

@@ -1,7 +1,8 @@
 // Every panel of every scene, opened as a player opens it: nothing on a panel lies outside it, and
 // no two of its buttons, sliders or switches overlap. The panels are the menu's settings and quit
 // prompt, the map's shop, and the level's pause, win and loss popups. The ribbon that carries a
-// panel's title sits across its top edge on purpose and is not held to the panel.
+// panel's title sits across its top edge on purpose and is not held to the panel, but nothing
+// drawn over the popup may cover it or the panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,20 @@ TEST_F(PanelLayoutTest, EveryPanelHoldsItsChildrenAndNoControlsOverlap) {
     }
     EXPECT_GE(controls, c.min_controls) << "the walk did not reach the panel's controls";
     for (const std::string& f : faults_of(*panel)) ADD_FAILURE() << f;
+    // Nothing drawn over the popup on its canvas (the map's top bar) covers the panel or its ribbon.
+    Box whole = box_of(*panel);
+    if (const Entity* ribbon = panel->find_child("Title")) {
+      const Box r = box_of(*ribbon);
+      whole = {std::min(whole.x0, r.x0), std::min(whole.y0, r.y0), std::max(whole.x1, r.x1), std::max(whole.y1, r.y1)};
+    }
+    if (!whole.inside(box_of(*root), 0.5f)) ADD_FAILURE() << "the panel reaches out of the view";
+    bool over = false;
+    for (const Transform* t : root->parent()->transform().children()) {
+      const Entity& e = t->entity();
+      if (&e == root) over = true;
+      if (&e == root || !over || !e.active_in_tree() || !e.get<ui::LayoutBox>()) continue;
+      if (box_of(e).overlaps(whole)) ADD_FAILURE() << e.name << " covers the panel";
+    }
   }
 }
 

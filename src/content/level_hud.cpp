@@ -208,30 +208,29 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   popups.add<ui::Canvas>().sort_order = 20;
   popups.add<ui::LayoutBox>();
   const Vec2 centre{0.5f, 0.5f};
-  // A caption over a large value, one row of a popup's column.
-  auto caption_over_value = [&](Entity& panel, const char* name, float width) -> Entity& {
-    return element(w, name, panel, centre, {0.f, 0.f}, {width, 98.f});
-  };
+  // How a popup's column places one of its rows: the space above it, or beside the row before.
+  auto space_above = [](Entity& e, float space) { e.add<ui::StackPlace>().space_before = space; };
+  auto beside_previous = [](Entity& e) { e.add<ui::StackPlace>().beside_previous = true; };
 
-  // The win popup: stars, score, best score, coins; next level, restart, level map.
+  // The win popup: stars, score, best score, coins; next level, restart, level map. Under the
+  // stars (placed by hand on an arc, the middle one larger and higher) a column: the score, the
+  // best score beside the coins, NEXT LEVEL, RETRY beside MAP.
   Entity& win = ui::create_element(w, "PopupWin", popups);
   win.get<ui::LayoutBox>()->stretch();
   win.transform().set_local_scale({0.4f, 0.4f, 1.f});  // grows to full size when it opens
   win.add<PopUpWinCs>();
   backdrop(w, win);
-  // A column: the stars, the score, the best score and coins, NEXT LEVEL, then RETRY and MAP.
   Entity& wp = element(w, "Panel", win, centre, {0.f, -10.f}, {600.f, 0.f});
   picture(w, wp, "panel");
-  ui::Stack& win_column = panel_column(wp, 79.f, 25.f, 89.f);
+  ui::Stack& win_column = panel_column(wp, 277.f, 28.f, 91.f);
+  win_column.fixed_count = 4;  // the ribbon and the stars
   Entity& ribbon = element(w, "Title", wp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "LEVEL CLEAR", 40.f, kInk, Align::Centre, true);
   Ref<Entity>* stars[3] = {&gc.star1, &gc.star2, &gc.star3};
-  // The three stars on an arc, the middle one larger and higher.
-  Entity& star_row = element(w, "Stars", wp, centre, {0.f, 0.f}, {420.f, 171.f});
-  const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {-25.5f, 10.5f, -25.5f}, star_size[3] = {120.f, 150.f, 120.f};
+  const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {-190.f, -154.f, -190.f}, star_size[3] = {120.f, 150.f, 120.f};
   for (int k = 0; k < 3; ++k) {
-    Entity& slot = element(w, "StarSlot" + std::to_string(k + 1), star_row, centre, {star_x[k], star_y[k]},
+    Entity& slot = element(w, "StarSlot" + std::to_string(k + 1), wp, {0.5f, 1.f}, {star_x[k], star_y[k]},
                            {star_size[k], star_size[k]});
     picture(w, slot, "ui_star_off");
     Entity& on = ui::create_element(w, "Star" + std::to_string(k + 1), slot);
@@ -240,81 +239,82 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
     on.set_active(false);
     *stars[k] = &on;
   }
-  Entity& win_score = caption_over_value(wp, "ScoreGroup", 440.f);
-  text_at(w, "ScoreCaption", win_score, centre, {0.f, 32.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
-  gc.ScorePlayer = &text_at(w, "Score", win_score, centre, {0.f, -17.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
-  // The best score and the coins won side by side, each a caption over its value.
-  Entity& totals = element(w, "Totals", wp, centre, {0.f, 0.f}, {500.f, 73.f});
-  text_at(w, "BestCaption", totals, centre, {-120.f, 21.5f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre);
-  gc.HightScore = &text_at(w, "Best", totals, centre, {-120.f, -14.5f}, {220.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
-  text_at(w, "CoinCaption", totals, centre, {120.f, 21.5f}, {200.f, 30.f}, "COINS", 22.f, kCaption, Align::Centre);
-  picture(w, element(w, "CoinIcon", totals, centre, {72.f, -14.5f}, {40.f, 40.f}), "icon_coin");
-  ui::Text& coins = text_at(w, "Coins", totals, centre, {100.f, -14.5f}, {150.f, 44.f}, "0", 34.f, kGold, Align::Left, true);
+  text_at(w, "ScoreCaption", wp, centre, {0.f, 0.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
+  gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
+  space_above(gc.ScorePlayer->entity(), 0.f);
+  space_above(text_at(w, "BestCaption", wp, centre, {-120.f, 0.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
+              14.f);
+  beside_previous(text_at(w, "CoinCaption", wp, centre, {120.f, 0.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, Align::Centre).entity());
+  gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, 0.f}, {220.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
+  space_above(gc.HightScore->entity(), 0.f);
+  Entity& coin_icon = element(w, "CoinIcon", wp, centre, {72.f, 0.f}, {40.f, 40.f});
+  picture(w, coin_icon, "icon_coin");
+  beside_previous(coin_icon);
+  ui::Text& coins = text_at(w, "Coins", wp, centre, {100.f, 0.f}, {150.f, 44.f}, "0", 34.f, kGold, Align::Left, true);
   coins.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
+  beside_previous(coins.entity());
   gc.Coin = &coins;
   button(w, "NextLevel", wp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
          "NEXT LEVEL");
-  Entity& after = element(w, "Choices", wp, centre, {0.f, 0.f}, {0.f, 74.f});
-  ui::Stack& side_by_side = after.add<ui::Stack>();
-  side_by_side.axis = ui::Stack::Axis::Across;
-  side_by_side.spacing = 20.f;
-  side_by_side.fit_length = true;
-  button(w, "Restart", after, centre, {0.f, 0.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
+  button(w, "Restart", wp, centre, {-110.f, 0.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
          "RETRY");
-  button(w, "Map", after, centre, {0.f, 0.f}, {200.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
-         "MAP");
-  side_by_side.arrange();
+  beside_previous(button(w, "Map", wp, centre, {110.f, 0.f}, {200.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever",
+                         "icon_home", "MAP")
+                      .entity());
   win_column.arrange();
   win.set_active(false);
   gc.popUpWIn = &win;
 
-  // The loss popup: score, best score; restart, level map.
+  // The loss popup, a column: the score, the best score, TRY AGAIN, MAP.
   Entity& lost = ui::create_element(w, "PopupLost", popups);
   lost.get<ui::LayoutBox>()->stretch();
   backdrop(w, lost);
-  // A column: the score, the best score, TRY AGAIN and MAP (the buttons the panel's own children).
   Entity& lp = element(w, "Panel", lost, centre, {0.f, 0.f}, {600.f, 0.f});
   picture(w, lp, "panel");
-  ui::Stack& lost_column = panel_column(lp, 133.f, 30.f, 71.f);
+  ui::Stack& lost_column = panel_column(lp, 133.f, 27.f, 67.f);
   Entity& lribbon = element(w, "Title", lp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, lribbon, "panel_header");
   label(lribbon, "SHIP LOST", 40.f, kDanger, Align::Centre, true);
-  Entity& lost_score = caption_over_value(lp, "ScoreGroup", 440.f);
-  text_at(w, "ScoreCaption", lost_score, centre, {0.f, 32.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
-  hb.ScorePlayerLost =
-      &text_at(w, "Score", lost_score, centre, {0.f, -17.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
-  Entity& lost_best = element(w, "BestGroup", lp, centre, {0.f, 0.f}, {300.f, 74.f});
-  text_at(w, "BestCaption", lost_best, centre, {0.f, 22.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre);
-  hb.highScore = &text_at(w, "Best", lost_best, centre, {0.f, -15.f}, {300.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
-  button(w, "Restart", lp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel", "icon_restart",
-         "TRY AGAIN");
+  text_at(w, "ScoreCaption", lp, centre, {0.f, 0.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
+  hb.ScorePlayerLost = &text_at(w, "Score", lp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
+  space_above(hb.ScorePlayerLost->entity(), 0.f);
+  space_above(text_at(w, "BestCaption", lp, centre, {0.f, 0.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
+              22.f);
+  hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 0.f}, {300.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
+  space_above(hb.highScore->entity(), 0.f);
+  space_above(button(w, "Restart", lp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel",
+                     "icon_restart", "TRY AGAIN")
+                  .entity(),
+              45.f);
   button(w, "Map", lp, centre, {0.f, 0.f}, {260.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
   lost_column.arrange();
   lost.set_active(false);
   gc.popupLost = &lost;
   hb.popUpLost = &lost;
 
-  // The pause popup: the level; resume, restart, level map.
+  // The pause popup: the level; resume, restart, level map. A column: the panel's upper, lighter
+  // part holds the icon and PAUSED; the buttons sit below it.
   Entity& paused = ui::create_element(w, "PopupPause", popups);
   paused.get<ui::LayoutBox>()->stretch();
   backdrop(w, paused);
-  // The panel's upper, lighter part holds the title; the buttons sit below it.
   Entity& pp = element(w, "Panel", paused, centre, {0.f, 0.f}, {600.f, 0.f});
   picture(w, pp, "panel");
-  ui::Stack& pause_column = panel_column(pp, 114.f, 14.f, 90.f);
+  ui::Stack& pause_column = panel_column(pp, 114.f, 14.f, 89.f);
   Entity& pribbon = element(w, "Title", pp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, pribbon, "panel_header");
   pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, Align::Centre, true);
-  // The heading fills the lighter part: the icon and PAUSED at its top.
-  Entity& heading = element(w, "Heading", pp, centre, {0.f, 0.f}, {400.f, 206.f});
-  picture(w, element(w, "PauseIcon", heading, centre, {0.f, 67.f}, {72.f, 72.f}), "icon_pause");
-  text_at(w, "Caption", heading, centre, {0.f, -11.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true);
+  picture(w, element(w, "PauseIcon", pp, centre, {0.f, 0.f}, {72.f, 72.f}), "icon_pause");
+  space_above(text_at(w, "Caption", pp, centre, {0.f, 0.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true).entity(),
+              20.f);
   ui::Button& resume = button(w, "Resume", pp, centre, {0.f, 0.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume",
                               "icon_play", "RESUME");
+  space_above(resume.entity(), 84.f);
   // The pause keys resume too (the HUD's pause button lies under the popup meanwhile).
   shortcut(resume.entity(), Key::P, PadButton::Start);
-  button(w, "Restart", pp, centre, {0.f, 0.f}, {400.f, 78.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
-         "RESTART");
+  space_above(button(w, "Restart", pp, centre, {0.f, 0.f}, {400.f, 78.f}, "button_cyan_medium", gc, "btnRestartLevel",
+                     "icon_restart", "RESTART")
+                  .entity(),
+              15.f);
   button(w, "Map", pp, centre, {0.f, 0.f}, {400.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
   pause_column.arrange();
   paused.set_active(false);

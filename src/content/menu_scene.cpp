@@ -184,32 +184,25 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   prompt.add<ui::Popup>();
   ControlPopupBtnCsS& control = prompt.add<ControlPopupBtnCsS>();
   backdrop(w, prompt);
-  // A column: the question and its note, then YES and NO side by side.
+  // A column: the question and its note, then YES beside NO.
   Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, 0.f}, {560.f, 0.f});
   picture(w, panel, "panel_small", true);
   ui::Stack& column = panel_column(panel, 94.f, 56.f, 46.f);
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "QUIT GAME?", 38.f, kInk, Align::Centre, true);
-  Entity& words = element(w, "Words", panel, kCentre, {0.f, 0.f}, {480.f, 0.f});
-  ui::Stack& lines = words.add<ui::Stack>();
-  lines.spacing = 8.f;
-  lines.fit_length = true;
-  text_at(w, "Message", words, kCentre, {0.f, 0.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk, Align::Centre,
+  text_at(w, "Message", panel, kCentre, {0.f, 0.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk, Align::Centre,
           true);
-  text_at(w, "Note", words, kCentre, {0.f, 0.f}, {480.f, 32.f}, "Your progress is saved.", 22.f, kCaption, Align::Centre);
-  lines.arrange();
-  Entity& answers = element(w, "Answers", panel, kCentre, {0.f, 0.f}, {0.f, 84.f});
-  ui::Stack& side_by_side = answers.add<ui::Stack>();
-  side_by_side.axis = ui::Stack::Axis::Across;
-  side_by_side.spacing = 30.f;
-  side_by_side.fit_length = true;
+  text_at(w, "Note", panel, kCentre, {0.f, 0.f}, {480.f, 32.f}, "Your progress is saved.", 22.f, kCaption, Align::Centre)
+      .entity()
+      .add<ui::StackPlace>()
+      .space_before = 8.f;
   // The prompt wires Yes and No when it starts.
-  ui::Button& yes = button(w, "BtnYes", answers, kCentre, {0.f, 0.f}, {220.f, 84.f}, "button_red_medium", control, nullptr,
+  ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, 0.f}, {220.f, 84.f}, "button_red_medium", control, nullptr,
                            "icon_quit", "YES");
-  ui::Button& no = button(w, "BtnNo", answers, kCentre, {0.f, 0.f}, {220.f, 84.f}, "button_cyan_medium", control, nullptr,
+  ui::Button& no = button(w, "BtnNo", panel, kCentre, {125.f, 0.f}, {220.f, 84.f}, "button_cyan_medium", control, nullptr,
                           "icon_back", "NO");
-  side_by_side.arrange();
+  no.entity().add<ui::StackPlace>().beside_previous = true;
   column.arrange();
   control.BtnYes = &yes;
   control.BtnNo = &no;

@@ -180,6 +180,30 @@ INSTANTIATE_TEST_SUITE_P(
         StackCase{"across_fit", Stack::Axis::Across, true, false, {{235, 615}, {335, 665}}, {{435, 650}, {495, 680}}, {310, 400}}),
     [](const ::testing::TestParamInfo<StackCase>& i) { return std::string(i.param.what); });
 
+// A StackPlace changes the space before one child, or sets a child beside the one before it: both
+// start at the same place and the next child follows the longer.
+TEST_F(UiTest, AStackPlaceSetsTheSpaceBeforeAChildOrPutsItBesideTheOneBefore) {
+  Entity& panel = element("panel", *root, {0.5f, 0.5f}, {0.f, 0.f}, {400.f, 400.f});  // top at 840
+  Stack& stack = panel.add<Stack>();
+  stack.spacing = 10.f;
+  Entity& a = element("a", panel, {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f});
+  Entity& b = element("b", panel, {0.5f, 0.5f}, {-100.f, 0.f}, {80.f, 40.f});
+  b.add<StackPlace>().space_before = 30.f;
+  Entity& c = element("c", panel, {0.5f, 0.5f}, {100.f, 0.f}, {60.f, 60.f});
+  c.add<StackPlace>().beside_previous = true;
+  Entity& d = element("d", panel, {0.5f, 0.5f}, {0.f, 0.f}, {20.f, 20.f});
+  stack.arrange();
+  const float tops[] = {840.f, 760.f, 760.f, 690.f}, bottoms[] = {790.f, 720.f, 700.f, 670.f};
+  const Entity* kids[] = {&a, &b, &c, &d};
+  for (int i = 0; i < 4; ++i) {
+    const Rect r = canvas_rect(*kids[i]->get<LayoutBox>());
+    EXPECT_NEAR(r.max.y, tops[i], 1e-3f) << kids[i]->name;
+    EXPECT_NEAR(r.min.y, bottoms[i], 1e-3f) << kids[i]->name;
+  }
+  EXPECT_NEAR(canvas_rect(*c.get<LayoutBox>()).center().x, 460.f, 1e-3f);  // beside keeps its own x
+  EXPECT_NEAR(stack.length(), 170.f, 1e-3f);
+}
+
 // A child added later joins the end of the line at once, and the fitted panel grows by its length
 // and a space; the stack does no work in the frames between.
 TEST_F(UiTest, AChildAddedToAStackJoinsTheLine) {

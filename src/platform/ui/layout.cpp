@@ -284,8 +284,9 @@ std::array<Vec2, 4> LayoutBox::pixel_corners() const {
 
 void Stack::arrange() {
   const int a = axis == Axis::Down ? 1 : 0;
-  // Sizes first: a child's length is read while its anchors are still its own.
-  float along = padding_start;
+  // A child's length is read while its anchors are still its own. `start` is where the child
+  // before began, `end` how far the line reaches so far.
+  float start = padding_start, end = padding_start;
   std::size_t placed = 0;
   const auto& kids = transform().children();
   for (std::size_t i = fixed_count; i < kids.size(); ++i) {
@@ -293,18 +294,21 @@ void Stack::arrange() {
     LayoutBox* box = c.get<LayoutBox>();
     if (!box || !c.active()) continue;
     const float len = box->size()[a];
-    if (placed++ > 0) along += spacing;
+    const StackPlace* how = c.get<StackPlace>();
+    const bool beside = how && how->beside_previous && placed > 0;
+    if (!beside && placed > 0) start = end + (how && how->space_before >= 0.f ? how->space_before : spacing);
+    ++placed;
     // Anchored at the starting edge on this axis: the top (1) going down, the left (0) going across.
     const float edge = axis == Axis::Down ? 1.f : 0.f;
     box->anchor_min[a] = box->anchor_max[a] = edge;
     box->pivot[a] = edge;
     box->extra_size[a] = len;
     Vec2 at = box->anchored_position();
-    at[a] = axis == Axis::Down ? -along : along;
+    at[a] = axis == Axis::Down ? -start : start;
     box->set_anchored_position(at);
-    along += len;
+    end = beside ? std::max(end, start + len) : start + len;
   }
-  length_ = along + padding_end;
+  length_ = end + padding_end;
   if (!fit_length) return;
   LayoutBox* own = entity().get<LayoutBox>();
   if (!own) return;

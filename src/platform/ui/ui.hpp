@@ -160,8 +160,10 @@ public:
 // anchors and pivot move to the starting edge and its position becomes its place in the line.
 // A child that is not active takes no room. The first `fixed_count` children keep the places they
 // have (a title ribbon across the top edge). With `fit_length`, the element itself gets the length
-// that holds the line. It lays out when asked (`arrange`) and when `add` brings it a child; it
-// does not tick, so a laid-out stack costs nothing in a frame.
+// that holds the line. A child with a StackPlace may set the space before it, or go beside the
+// child before it (both start at the same place; the line moves on past the longer). It lays out
+// when asked (`arrange`) and when `add` brings it a child; it does not tick, so a laid-out stack
+// costs nothing in a frame.
 class Stack : public ComponentOf<Stack> {
 public:
   enum class Axis : std::uint8_t { Down, Across };
@@ -182,6 +184,15 @@ public:
 
 private:
   float length_ = 0.f;
+};
+
+// How its stack places this child: the space before it in place of the stack's spacing (when not
+// negative), or beside the child before it.
+class StackPlace : public ComponentOf<StackPlace> {
+public:
+  float space_before = -1.f;
+  bool beside_previous = false;
+  bool ticks() const override { return false; }
 };
 
 // The base of what a canvas draws.

@@ -14,6 +14,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "services/object_pool.hpp"
+#include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::content {
@@ -36,8 +37,8 @@ void register_scenes(World& world) {
     o.set("max_level", max_level);
     o.set("money", keys::read(prefs, keys::Money));
     JsonObject items;
-    items.set("protect", keys::read(prefs, keys::Itemprotect));
-    items.set("ulti", keys::read(prefs, keys::Itemulti));
+    for (const offers::Offer& offer : offers::kOffers)
+      if (offer.report_name) items.set(offer.report_name, keys::read(prefs, offer.key));
     o.set("items", items);
     if (w.scene_name() != kMapScene) return;
     const LevelController* map = LevelController::Instance.get();

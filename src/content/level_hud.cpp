@@ -23,6 +23,7 @@
 #include "player/player.hpp"
 #include "player/ultimate.hpp"
 #include "scenery/effects.hpp"
+#include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::content {
@@ -168,8 +169,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   // The in-play buttons have keys of their own, so the focus leaves them to the ship's steering.
   keys_for(pause_button.entity(), Key::P, PadButton::Start);
 
-  // The shield and ultimate buttons: the icon above, the count below it, inside the plate (up to
-  // "999+").
+  // The item buttons of the offers the HUD spends (the shield on the left, the ultimate on the
+  // right): the icon above, the count below it, inside the plate (up to "999+").
   auto item_button = [&](const char* name, Vec2 anchor, Vec2 at, const char* plate, const char* icon) -> Entity& {
     Entity& e = element(w, name, controls, anchor, at, {112.f, 112.f});
     picture(w, e, plate, true);
@@ -179,38 +180,57 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   auto count_label = [&](Entity& on) -> ui::Text& {
     return text_at(w, "Count", on, {0.5f, 0.f}, {0.f, 24.f}, {96.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
   };
-  Entity& shield = item_button("Protect", bottom_left, {74.f, 84.f}, "button_cyan_small", "icon_shield");
-  shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
-  keys_for(shield, Key::Shift, PadButton::B);
-  hb.textProtect = &count_label(shield);
-  Entity& ulti_entity = item_button("Ultimate", bottom_right, {-74.f, 84.f}, "button_amber_small", "icon_ultimate");
-  UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
-  blast.effect = templates.UltimateWave;
-  ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
-  keys_for(ulti_entity, Key::Space, PadButton::A);
-  hb.textUlti = &count_label(ulti_entity);
+  for (const offers::Offer& o : offers::kOffers) {
+    if (!o.hud_button) continue;
+    switch (o.in_play) {
+      case offers::InPlay::ShieldButton: {
+        Entity& shield = item_button(o.hud_button, bottom_left, {74.f, 84.f}, o.plate, o.icon);
+        shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
+        keys_for(shield, Key::Shift, PadButton::B);
+        hb.textProtect = &count_label(shield);
+        break;
+      }
+      case offers::InPlay::UltimateButton: {
+        Entity& ulti_entity = item_button(o.hud_button, bottom_right, {-74.f, 84.f}, o.plate, o.icon);
+        UltimateBlast& blast = ulti_entity.add<UltimateBlast>();
+        blast.effect = templates.UltimateWave;
+        ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
+        keys_for(ulti_entity, Key::Space, PadButton::A);
+        hb.textUlti = &count_label(ulti_entity);
+        break;
+      }
+      case offers::InPlay::ReadsKey: break;
+    }
+  }
 
   // --- Popups ------------------------------------------------------------------------------------
   Entity& popups = w.create("Popups");
   popups.add<ui::Canvas>().sort_order = 20;
   popups.add<ui::LayoutBox>();
   const Vec2 centre{0.5f, 0.5f};
+  // How a popup's column places one of its rows: the space above it, or beside the row before.
+  auto space_above = [](Entity& e, float space) { e.add<ui::StackPlace>().space_before = space; };
+  auto beside_previous = [](Entity& e) { e.add<ui::StackPlace>().beside_previous = true; };
 
-  // The win popup: stars, score, best score, coins; next level, restart, level map.
+  // The win popup: stars, score, best score, coins; next level, restart, level map. Under the
+  // stars (placed by hand on an arc, the middle one larger and higher) a column: the score, the
+  // best score beside the coins, NEXT LEVEL, RETRY beside MAP.
   Entity& win = ui::create_element(w, "PopupWin", popups);
   win.get<ui::LayoutBox>()->stretch();
   win.transform().set_local_scale({0.4f, 0.4f, 1.f});  // grows to full size when it opens
   win.add<PopUpWinCs>();
   backdrop(w, win);
-  Entity& wp = element(w, "Panel", win, centre, {0.f, -10.f}, {600.f, 780.f});
+  Entity& wp = element(w, "Panel", win, centre, {0.f, -10.f}, {600.f, 0.f});
   picture(w, wp, "panel");
+  ui::Stack& win_column = panel_column(wp, 277.f, 28.f, 91.f);
+  win_column.fixed_count = 4;  // the ribbon and the stars
   Entity& ribbon = element(w, "Title", wp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "LEVEL CLEAR", 40.f, kInk, Align::Centre, true);
   Ref<Entity>* stars[3] = {&gc.star1, &gc.star2, &gc.star3};
-  const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {200.f, 236.f, 200.f}, star_size[3] = {120.f, 150.f, 120.f};
+  const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {-190.f, -154.f, -190.f}, star_size[3] = {120.f, 150.f, 120.f};
   for (int k = 0; k < 3; ++k) {
-    Entity& slot = element(w, "StarSlot" + std::to_string(k + 1), wp, centre, {star_x[k], star_y[k]},
+    Entity& slot = element(w, "StarSlot" + std::to_string(k + 1), wp, {0.5f, 1.f}, {star_x[k], star_y[k]},
                            {star_size[k], star_size[k]});
     picture(w, slot, "ui_star_off");
     Entity& on = ui::create_element(w, "Star" + std::to_string(k + 1), slot);
@@ -219,64 +239,84 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
     on.set_active(false);
     *stars[k] = &on;
   }
-  text_at(w, "ScoreCaption", wp, centre, {0.f, 96.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
-  gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 50.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
-  text_at(w, "BestCaption", wp, centre, {-120.f, -14.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre);
-  gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, -50.f}, {220.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
-  text_at(w, "CoinCaption", wp, centre, {120.f, -14.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, Align::Centre);
-  picture(w, element(w, "CoinIcon", wp, centre, {72.f, -50.f}, {40.f, 40.f}), "icon_coin");
-  ui::Text& coins = text_at(w, "Coins", wp, centre, {100.f, -50.f}, {150.f, 44.f}, "0", 34.f, kGold, Align::Left, true);
+  text_at(w, "ScoreCaption", wp, centre, {0.f, 0.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
+  gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
+  space_above(gc.ScorePlayer->entity(), 0.f);
+  space_above(text_at(w, "BestCaption", wp, centre, {-120.f, 0.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
+              14.f);
+  beside_previous(text_at(w, "CoinCaption", wp, centre, {120.f, 0.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, Align::Centre).entity());
+  gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, 0.f}, {220.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
+  space_above(gc.HightScore->entity(), 0.f);
+  Entity& coin_icon = element(w, "CoinIcon", wp, centre, {72.f, 0.f}, {40.f, 40.f});
+  picture(w, coin_icon, "icon_coin");
+  beside_previous(coin_icon);
+  ui::Text& coins = text_at(w, "Coins", wp, centre, {100.f, 0.f}, {150.f, 44.f}, "0", 34.f, kGold, Align::Left, true);
   coins.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
+  beside_previous(coins.entity());
   gc.Coin = &coins;
-  button(w, "NextLevel", wp, centre, {0.f, -150.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
+  button(w, "NextLevel", wp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
          "NEXT LEVEL");
-  button(w, "Restart", wp, centre, {-110.f, -262.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
+  button(w, "Restart", wp, centre, {-110.f, 0.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
          "RETRY");
-  button(w, "Map", wp, centre, {110.f, -262.f}, {200.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
-         "MAP");
+  beside_previous(button(w, "Map", wp, centre, {110.f, 0.f}, {200.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever",
+                         "icon_home", "MAP")
+                      .entity());
+  win_column.arrange();
   win.set_active(false);
   gc.popUpWIn = &win;
 
-  // The loss popup: score, best score; restart, level map.
+  // The loss popup, a column: the score, the best score, TRY AGAIN, MAP.
   Entity& lost = ui::create_element(w, "PopupLost", popups);
   lost.get<ui::LayoutBox>()->stretch();
   backdrop(w, lost);
-  Entity& lp = element(w, "Panel", lost, centre, {0.f, 0.f}, {600.f, 640.f});
+  Entity& lp = element(w, "Panel", lost, centre, {0.f, 0.f}, {600.f, 0.f});
   picture(w, lp, "panel");
+  ui::Stack& lost_column = panel_column(lp, 133.f, 27.f, 67.f);
   Entity& lribbon = element(w, "Title", lp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, lribbon, "panel_header");
   label(lribbon, "SHIP LOST", 40.f, kDanger, Align::Centre, true);
-  text_at(w, "ScoreCaption", lp, centre, {0.f, 170.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
-  hb.ScorePlayerLost = &text_at(w, "Score", lp, centre, {0.f, 122.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
-  text_at(w, "BestCaption", lp, centre, {0.f, 52.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre);
-  hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 14.f}, {300.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
-  button(w, "Restart", lp, centre, {0.f, -100.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel", "icon_restart",
-         "TRY AGAIN");
-  button(w, "Map", lp, centre, {0.f, -214.f}, {260.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
+  text_at(w, "ScoreCaption", lp, centre, {0.f, 0.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
+  hb.ScorePlayerLost = &text_at(w, "Score", lp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
+  space_above(hb.ScorePlayerLost->entity(), 0.f);
+  space_above(text_at(w, "BestCaption", lp, centre, {0.f, 0.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
+              22.f);
+  hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 0.f}, {300.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
+  space_above(hb.highScore->entity(), 0.f);
+  space_above(button(w, "Restart", lp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel",
+                     "icon_restart", "TRY AGAIN")
+                  .entity(),
+              45.f);
+  button(w, "Map", lp, centre, {0.f, 0.f}, {260.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
+  lost_column.arrange();
   lost.set_active(false);
   gc.popupLost = &lost;
   hb.popUpLost = &lost;
 
-  // The pause popup: the level; resume, restart, level map.
+  // The pause popup: the level; resume, restart, level map. A column: the panel's upper, lighter
+  // part holds the icon and PAUSED; the buttons sit below it.
   Entity& paused = ui::create_element(w, "PopupPause", popups);
   paused.get<ui::LayoutBox>()->stretch();
   backdrop(w, paused);
-  // The panel's upper, lighter part holds the title; the buttons sit below it.
-  Entity& pp = element(w, "Panel", paused, centre, {0.f, 0.f}, {600.f, 700.f});
+  Entity& pp = element(w, "Panel", paused, centre, {0.f, 0.f}, {600.f, 0.f});
   picture(w, pp, "panel");
+  ui::Stack& pause_column = panel_column(pp, 114.f, 14.f, 89.f);
   Entity& pribbon = element(w, "Title", pp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, pribbon, "panel_header");
   pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, Align::Centre, true);
-  picture(w, element(w, "PauseIcon", pp, centre, {0.f, 200.f}, {72.f, 72.f}), "icon_pause");
-  text_at(w, "Caption", pp, centre, {0.f, 122.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true);
-  ui::Button& resume = button(w, "Resume", pp, centre, {0.f, -30.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume",
+  picture(w, element(w, "PauseIcon", pp, centre, {0.f, 0.f}, {72.f, 72.f}), "icon_pause");
+  space_above(text_at(w, "Caption", pp, centre, {0.f, 0.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true).entity(),
+              20.f);
+  ui::Button& resume = button(w, "Resume", pp, centre, {0.f, 0.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume",
                               "icon_play", "RESUME");
+  space_above(resume.entity(), 84.f);
   // The pause keys resume too (the HUD's pause button lies under the popup meanwhile).
   shortcut(resume.entity(), Key::P, PadButton::Start);
-  button(w, "Restart", pp, centre, {0.f, -130.f}, {400.f, 78.f}, "button_cyan_medium", gc, "btnRestartLevel",
-         "icon_restart", "RESTART");
-  button(w, "Map", pp, centre, {0.f, -222.f}, {400.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
-         "MAP");
+  space_above(button(w, "Restart", pp, centre, {0.f, 0.f}, {400.f, 78.f}, "button_cyan_medium", gc, "btnRestartLevel",
+                     "icon_restart", "RESTART")
+                  .entity(),
+              15.f);
+  button(w, "Map", pp, centre, {0.f, 0.f}, {400.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
+  pause_column.arrange();
   paused.set_active(false);
   pause.popUpPause = &paused;
   pause.waves = waves;

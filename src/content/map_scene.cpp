@@ -17,6 +17,7 @@
 #include "platform/ui/ui.hpp"
 #include "scenery/spinners.hpp"
 #include "services/sound.hpp"
+#include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::content {
@@ -34,6 +35,7 @@ constexpr float kTurn = 0.62f;        // radians of swing per level
 constexpr float kDotGap = 23.f;       // between two dots of the path
 constexpr float kClearOfButton = 66.f;  // no dots this close to a button's centre
 constexpr float kContentHeight = kBottomRoom + kStep * (kMapLevels - 1) + kTopRoom;
+constexpr float kShopTop = 260.f;    // from the screen's top to the shop panel's: the top bar and the ribbon
 constexpr float kGoalY = kBottomRoom + kStep * (kMapLevels - 1) + 250.f;  // what waits beyond the last level
 
 // Centre of level i's button (0-based) from the bottom middle of the content.
@@ -311,24 +313,13 @@ void build_levels(World& w, Entity& content) {
 
 // --- The shop -------------------------------------------------------------------------------------
 
-struct Offer {
-  const char* name;
-  ItemBonus::TypeItem type;
-  const char* icon;
-  const char* plate;
-  const char* title;
-  const char* blurb;
-  const char* buy;
-  const char* op;
-  const char* owned;
-};
-
-void offer(World& w, Entity& panel, const Offer& o, float y) {
+// One card of the shop; the panel's stack gives it its place.
+void offer(World& w, Entity& panel, const offers::Offer& o) {
   const Vec2 left{0.f, 0.5f}, right{1.f, 0.5f};
-  Entity& card = element(w, o.name, panel, {0.5f, 0.5f}, {0.f, y}, {540.f, 170.f});
+  Entity& card = element(w, o.card, panel, {0.5f, 0.5f}, {0.f, 0.f}, {540.f, 170.f});
   picture(w, card, "offer_card");
   ItemBonus& bonus = card.add<ItemBonus>();
-  bonus._typeItem = o.type;
+  bonus._typeItem = static_cast<ItemBonus::TypeItem>(o.type);
   Entity& plate = element(w, "IconPlate", card, left, {86.f, 0.f}, {116.f, 116.f});
   picture(w, plate, o.plate);
   picture(w, element(w, "Icon", plate, {0.5f, 0.5f}, {0.f, 0.f}, {76.f, 76.f}), o.icon);
@@ -339,9 +330,10 @@ void offer(World& w, Entity& panel, const Offer& o, float y) {
   };
   left_text("Title", {166.f, 44.f}, {200.f, 40.f}, o.title, 30.f, kInk, true);
   left_text("Blurb", {166.f, 6.f}, {200.f, 30.f}, o.blurb, 19.f, kCaption, false);
-  left_text("OwnedCaption", {166.f, -40.f}, {90.f, 30.f}, o.owned, 19.f, kCaption, false);
+  left_text("OwnedCaption", {166.f, -40.f}, {90.f, 30.f}, o.count_word, 19.f, kCaption, false);
   bonus.TxtSumItem = &left_text("Owned", {254.f, -40.f}, {100.f, 34.f}, "0", 27.f, kGold, true);
-  ui::Button& buy = button(w, o.buy, card, right, {-98.f, 0.f}, {172.f, 84.f}, "button_green_medium", bonus, o.op, "icon_coin", "1000");
+  ui::Button& buy = button(w, o.buy, card, right, {-98.f, 0.f}, {172.f, 84.f}, "button_green_medium", bonus, o.operation,
+                           "icon_coin", std::to_string(o.price).c_str());
   bonus.TxtCost = buy.entity().find_child("Caption")->get<ui::Text>();
   bonus.BtnBuy = &buy;
 }
@@ -352,22 +344,20 @@ Entity& build_shop(World& w, Entity& canvas) {
   ui::Popup& popup = shop.add<ui::Popup>();
   backdrop(w, shop);
   const Vec2 centre{0.5f, 0.5f};
-  Entity& panel = element(w, "Panel", shop, centre, {0.f, -20.f}, {600.f, 800.f});
+  // The panel is as tall as its cards and the close button, a column under the title ribbon. Its
+  // top stays kShopTop under the screen's top, clear of the top bar drawn over the shop, so more
+  // cards make it reach further down.
+  Entity& panel = element(w, "Panel", shop, {0.5f, 1.f}, {0.f, 0.f}, {600.f, 0.f});
   picture(w, panel, "panel", true);
   panel.add<PopIn>();
+  ui::Stack& column = panel_column(panel, 112.f, 20.f, 38.f);  // 112: the ribbon and the panel's lighter top
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "ITEM SHOP", 40.f, kInk, Align::Centre, true);
-  const Offer offers[] = {
-      {"OfferShield", ItemBonus::TypeItem::Type2, "icon_shield", "button_cyan_small", "SHIELD", "5 s untouchable", "BuyShield",
-       "ItemProtectClick", "OWNED"},
-      {"OfferUltimate", ItemBonus::TypeItem::Type1, "icon_ultimate", "button_amber_small", "ULTIMATE", "Clears the screen",
-       "BuyUltimate", "ItemUltiClick", "OWNED"},
-      {"OfferPower", ItemBonus::TypeItem::Type3, "icon_power", "button_magenta_small", "POWER", "+1 shot damage", "BuyPower",
-       "ItemPowerClick", "LEVEL"},
-  };
-  for (int k = 0; k < 3; ++k) offer(w, panel, offers[k], 200.f - 190.f * static_cast<float>(k));
-  button(w, "CloseShop", panel, centre, {0.f, -322.f}, {260.f, 80.f}, "button_magenta_medium", popup, "Hide", nullptr, "CLOSE");
+  for (const offers::Offer& o : offers::kOffers) offer(w, panel, o);
+  button(w, "CloseShop", panel, centre, {0.f, 0.f}, {260.f, 80.f}, "button_magenta_medium", popup, "Hide", nullptr, "CLOSE");
+  column.arrange();
+  panel.get<ui::LayoutBox>()->set_anchored_position({0.f, -(kShopTop + column.length() * 0.5f)});
   shop.set_active(false);
   return shop;
 }
@@ -422,22 +412,14 @@ void build_map_scene(World& w) {
 
   // The bottom bar: what the player owns, and the shop.
   Entity& bottom = bar(w, "BottomBar", canvas, false, 150.f);
-  struct Owned {
-    const char* icon;
-    const char* plate;
-    keys::PrefKey key;
-    int most;
-  };
-  const Owned owned[] = {{"icon_shield", "button_cyan_small", keys::Itemprotect, 0},
-                         {"icon_ultimate", "button_amber_small", keys::Itemulti, 0},
-                         {"icon_power", "button_magenta_small", keys::ScoreDan, ItemBonus::kMaxPower}};
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < offers::kCount; ++k) {
+    const offers::Offer& o = offers::kOffers[k];
     Entity& chip = element(w, "Owned" + std::to_string(k), bottom, {0.f, 0.5f}, {68.f + 112.f * static_cast<float>(k), -8.f}, {92.f, 92.f});
-    picture(w, chip, owned[k].plate);
-    picture(w, element(w, "Icon", chip, {0.5f, 0.5f}, {0.f, 6.f}, {56.f, 56.f}), owned[k].icon);
+    picture(w, chip, o.plate);
+    picture(w, element(w, "Icon", chip, {0.5f, 0.5f}, {0.f, 6.f}, {56.f, 56.f}), o.icon);
     OwnedCount& count = chip.add<OwnedCount>();
-    count.key = std::string(owned[k].key.name);
-    count.most = owned[k].most;
+    count.key = std::string(o.key.name);
+    count.most = o.shows_most ? o.most : 0;
     count.label = &text_at(w, "Count", chip, {0.5f, 0.f}, {0.f, 16.f}, {92.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
   }
   Entity& shop = build_shop(w, canvas);

@@ -92,35 +92,42 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   outside.add<ui::NavigationHint>().skip = true;  // a pointer's way out; the keys have DONE
   SettingsPanel& settings = panel_root.add<SettingsPanel>();
 
-  Entity& panel = element(w, "Panel", panel_root, kCentre, {0.f, 0.f}, {600.f, 760.f});
+  // The panel is a column under the title ribbon: a row a setting, rules between them, DONE at
+  // the foot; it is as tall as they need.
+  Entity& panel = element(w, "Panel", panel_root, kCentre, {0.f, 0.f}, {600.f, 0.f});
   picture(w, panel, "panel", true);  // presses on the panel stay on it
+  ui::Stack& column = panel_column(panel, 108.f, 24.f, 108.f);  // 108: the ribbon and the panel's lighter top
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "SETTINGS", 40.f, kInk, Align::Centre, true);
 
+  // A row holds a setting's label, hint and control, placed from the row's centre.
+  auto row = [&](const char* name, float height) -> Entity& { return element(w, name, panel, kCentre, {0.f, 0.f}, {540.f, height}); };
   const float left = -240.f;
-  auto row_label = [&](const char* name, float y, const char* text) {
-    ui::Text& t = text_at(w, name, panel, kCentre, {left, y}, {320.f, 40.f}, text, 28.f, kInk, Align::Left, true);
+  auto row_label = [&](Entity& on, const char* name, float y, const char* text) {
+    ui::Text& t = text_at(w, name, on, kCentre, {left, y}, {320.f, 40.f}, text, 28.f, kInk, Align::Left, true);
     t.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
     return &t;
   };
 
   // Sound on or off (HomeButton wires the toggle when it starts).
-  row_label("SoundLabel", 236.f, "SOUND");
-  text_at(w, "SoundHint", panel, kCentre, {left + 160.f, 200.f}, {320.f, 28.f}, "mute or unmute all sounds", 19.f, kCaption,
-          Align::Left);
-  ui::Button& sound = button(w, "BtnSound", panel, kCentre, {190.f, 220.f}, {104.f, 104.f}, "button_cyan_small", home,
+  Entity& sound_row = row("SoundRow", 104.f);
+  row_label(sound_row, "SoundLabel", 16.f, "SOUND");
+  text_at(w, "SoundHint", sound_row, kCentre, {left + 160.f, -20.f}, {320.f, 28.f}, "mute or unmute all sounds", 19.f,
+          kCaption, Align::Left);
+  ui::Button& sound = button(w, "BtnSound", sound_row, kCentre, {190.f, 0.f}, {104.f, 104.f}, "button_cyan_small", home,
                              nullptr, "icon_sound_on");
   home.BtnSound = &sound;
-  rule(w, panel, {0.f, 150.f}, 500.f);
+  rule(w, panel, {0.f, 0.f}, 500.f);
 
   // Effects volume.
-  row_label("VolumeLabel", 102.f, "EFFECTS VOLUME");
-  ui::Text& value = text_at(w, "VolumeValue", panel, kCentre, {240.f, 102.f}, {140.f, 40.f}, "100%", 28.f, kGold,
+  Entity& volume_row = row("VolumeRow", 114.f);
+  row_label(volume_row, "VolumeLabel", 37.f, "EFFECTS VOLUME");
+  ui::Text& value = text_at(w, "VolumeValue", volume_row, kCentre, {240.f, 37.f}, {140.f, 40.f}, "100%", 28.f, kGold,
                             Align::Right, true);
   value.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   settings.VolumeValue = &value;
-  Entity& slider_e = element(w, "VolumeSlider", panel, kCentre, {0.f, 40.f}, {500.f, 64.f});
+  Entity& slider_e = element(w, "VolumeSlider", volume_row, kCentre, {0.f, -25.f}, {500.f, 64.f});
   auto& hit = slider_e.add<ui::Image>();  // the whole row takes presses
   hit.color = Color::hex(0x000000, 0.f);
   ui::Slider& slider = slider_e.add<ui::Slider>();
@@ -152,25 +159,27 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   slider.on_value_changed.add_call(settings, "VolumeChanged");
   slider.on_released.add_call(settings, "VolumeReleased");
   settings.VolumeSlider = &slider;
-  rule(w, panel, {0.f, -16.f}, 500.f);
+  rule(w, panel, {0.f, 0.f}, 500.f);
 
   // Screen shake.
-  row_label("ShakeLabel", -66.f, "SCREEN SHAKE");
-  text_at(w, "ShakeHint", panel, kCentre, {left + 160.f, -102.f}, {320.f, 28.f}, "when hits and blasts land", 19.f, kCaption,
-          Align::Left);
-  Entity& sw = native_picture(w, "ShakeSwitch", panel, kCentre, {190.f, -82.f}, "switch_on", true);
+  Entity& shake_row = row("ShakeRow", 104.f);
+  row_label(shake_row, "ShakeLabel", 16.f, "SCREEN SHAKE");
+  text_at(w, "ShakeHint", shake_row, kCentre, {left + 160.f, -20.f}, {320.f, 28.f}, "when hits and blasts land", 19.f,
+          kCaption, Align::Left);
+  Entity& sw = native_picture(w, "ShakeSwitch", shake_row, kCentre, {190.f, 0.f}, "switch_on", true);
   ui::Button& shake = sw.add<ui::Button>();
   shake.on_click.add_call(settings, "ShakeClick");
   settings.ShakeSwitch = &shake;
   settings.switchOn = w.service<ArtLibrary>().sprite("switch_on");
   settings.switchOff = w.service<ArtLibrary>().sprite("switch_off");
-  ui::Text& state = text_at(w, "ShakeValue", panel, kCentre, {100.f, -82.f}, {90.f, 40.f}, "ON", 24.f, kInk,
+  ui::Text& state = text_at(w, "ShakeValue", shake_row, kCentre, {100.f, 0.f}, {90.f, 40.f}, "ON", 24.f, kInk,
                             Align::Right, true);
   state.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   settings.ShakeValue = &state;
 
-  button(w, "Close", panel, kCentre, {0.f, -226.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick", "icon_back",
+  button(w, "Close", panel, kCentre, {0.f, 0.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick", "icon_back",
          "DONE");
+  column.arrange();
   panel_root.set_active(false);
   return panel_root;
 }
@@ -182,21 +191,28 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   prompt.add<ui::Popup>();
   ControlPopupBtnCsS& control = prompt.add<ControlPopupBtnCsS>();
   backdrop(w, prompt);
-  Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, 0.f}, {560.f, 360.f});
+  // A column: the question and its note, then YES beside NO.
+  Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, 0.f}, {560.f, 0.f});
   picture(w, panel, "panel_small", true);
+  ui::Stack& column = panel_column(panel, 94.f, 56.f, 46.f);
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "QUIT GAME?", 38.f, kInk, Align::Centre, true);
-  text_at(w, "Message", panel, kCentre, {0.f, 66.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk,
-          Align::Centre, true);
-  text_at(w, "Note", panel, kCentre, {0.f, 22.f}, {480.f, 32.f},
+  text_at(w, "Message", panel, kCentre, {0.f, 0.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk, Align::Centre,
+          true);
+  text_at(w, "Note", panel, kCentre, {0.f, 0.f}, {480.f, 32.f},
           progress_not_saved(w) ? "Progress is not saved: another copy is playing." : "Your progress is saved.", 22.f,
-          kCaption, Align::Centre);
+          kCaption, Align::Centre)
+      .entity()
+      .add<ui::StackPlace>()
+      .space_before = 8.f;
   // The prompt wires Yes and No when it starts.
-  ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, -92.f}, {220.f, 84.f}, "button_red_medium", control,
-                           nullptr, "icon_quit", "YES");
-  ui::Button& no = button(w, "BtnNo", panel, kCentre, {125.f, -92.f}, {220.f, 84.f}, "button_cyan_medium", control,
-                          nullptr, "icon_back", "NO");
+  ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, 0.f}, {220.f, 84.f}, "button_red_medium", control, nullptr,
+                           "icon_quit", "YES");
+  ui::Button& no = button(w, "BtnNo", panel, kCentre, {125.f, 0.f}, {220.f, 84.f}, "button_cyan_medium", control, nullptr,
+                          "icon_back", "NO");
+  no.entity().add<ui::StackPlace>().beside_previous = true;
+  column.arrange();
   control.BtnYes = &yes;
   control.BtnNo = &no;
   no.entity().add<ui::NavigationHint>().preferred = true;  // the keys start on the safe answer

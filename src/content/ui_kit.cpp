@@ -13,6 +13,16 @@ Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, 
   return e;
 }
 
+ui::Stack& panel_column(Entity& panel, float top, float spacing, float bottom) {
+  ui::Stack& column = panel.add<ui::Stack>();
+  column.padding_start = top;
+  column.spacing = spacing;
+  column.padding_end = bottom;
+  column.fit_length = true;
+  column.fixed_count = 1;
+  return column;
+}
+
 ui::Image& picture(World& w, Entity& e, const char* sprite, bool takes_presses) {
   auto& img = e.add<ui::Image>();
   img.sprite = w.service<ArtLibrary>().sprite(sprite);

@@ -28,6 +28,10 @@ ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor
 ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
                    const char* plate, Component& target, const char* op, const char* icon = nullptr,
                    const char* caption = nullptr);
+// Makes `panel` a column that lays out its children under its title ribbon (its first child, which
+// keeps its place across the top edge): `top` in from the top edge, `spacing` apart, `bottom`
+// clear of the foot, the panel as tall as they need. Call `arrange` on it once the rows are made.
+ui::Stack& panel_column(Entity& panel, float top, float spacing, float bottom);
 // A screen-wide dimming layer that also keeps presses from the HUD under the popup. It is much
 // larger than the view so that it still covers it while the popup grows into place.
 void backdrop(World& w, Entity& popup);

@@ -1,6 +1,5 @@
 #include "frontend/shop.hpp"
 
-#include <climits>
 #include <string>
 
 #include "platform/input/input.hpp"
@@ -13,13 +12,13 @@ namespace sd {
 
 namespace {
 
-constexpr int kPrice = 1000;
-
 void write(const Ref<ui::Text>& label, const std::string& text) {
   if (ui::Text* t = label.get()) t->text = text;
 }
 
-std::string power_text(int level) { return std::to_string(level) + "/" + std::to_string(ItemBonus::kMaxPower); }
+std::string count_text(const offers::Offer& row, int count) {
+  return row.shows_most ? std::to_string(count) + "/" + std::to_string(row.most) : std::to_string(count);
+}
 
 }  // namespace
 
@@ -29,6 +28,7 @@ ItemBonus::ItemBonus() {
   operation<&ItemBonus::ItemProtectClick>("ItemProtectClick");
   operation<&ItemBonus::ItemUltiClick>("ItemUltiClick");
   operation<&ItemBonus::ItemPowerClick>("ItemPowerClick");
+  operation<&ItemBonus::BuyOffer>("BuyOffer");
 }
 
 bool ItemBonus::ShowMoney(World& world, int coins) {
@@ -39,35 +39,51 @@ bool ItemBonus::ShowMoney(World& world, int coins) {
   return true;
 }
 
+int& ItemBonus::count_of(const offers::Offer& row) {
+  switch (static_cast<TypeItem>(row.type)) {
+    case TypeItem::Type1: return sumUlti;
+    case TypeItem::Type2: return sumProtect;
+    case TypeItem::Type3: return sumPower;
+  }
+  return sumOther;
+}
+
 void ItemBonus::start() {
   const Prefs& prefs = world().service<Prefs>();
   sumUlti = keys::read(prefs, keys::Itemulti);
   sumProtect = keys::read(prefs, keys::Itemprotect);
   sumPower = keys::read(prefs, keys::ScoreDan);
-  Cost = kPrice;
+  const offers::Offer* own = offers::of_type(static_cast<std::int32_t>(_typeItem));
+  if (own) {
+    count_of(*own) = keys::read(prefs, own->key);
+    Cost = own->price;
+  }
   show_count();
   write(TxtCost, std::to_string(Cost));
-  if (_typeItem == TypeItem::Type3 && sumPower >= kMaxPower) {
-    write(TxtCost, "MAX");
-    if (ui::Button* b = BtnBuy.get()) b->interactable = false;
-  }
+  show_full();
   // The balance is on show from the moment the shop opens.
   ShowMoney(world(), keys::read(prefs, keys::Money));
 }
 
 void ItemBonus::show_count() {
-  switch (_typeItem) {
-    case TypeItem::Type1: write(TxtSumItem, std::to_string(sumUlti)); break;
-    case TypeItem::Type2: write(TxtSumItem, std::to_string(sumProtect)); break;
-    case TypeItem::Type3: write(TxtSumItem, power_text(sumPower)); break;
-  }
+  if (const offers::Offer* own = offers::of_type(static_cast<std::int32_t>(_typeItem)))
+    write(TxtSumItem, count_text(*own, count_of(*own)));
 }
 
-void ItemBonus::buy(int& count, std::string_view key, int most) {
+void ItemBonus::show_full() {
+  const offers::Offer* own = offers::of_type(static_cast<std::int32_t>(_typeItem));
+  if (!own || !own->shows_most || count_of(*own) < own->most) return;
+  write(TxtCost, "MAX");
+  if (ui::Button* b = BtnBuy.get()) b->interactable = false;
+}
+
+void ItemBonus::buy(const offers::Offer* row) {
+  if (!row) return;
   Prefs& prefs = world().service<Prefs>();
   MaxMoney = keys::read(prefs, keys::Money);
   if (MaxMoney < Cost || Cost < 0) return;  // too few coins: nothing happens
-  if (count >= most) return;                // nothing more to buy
+  int& count = count_of(*row);
+  if (count >= row->most) return;  // nothing more to buy
   // Without the balance label the purchase ends before anything changes, so the count on show
   // never runs ahead of what is stored.
   const Entity* balance = world().find(kMoneyLabel);
@@ -77,20 +93,17 @@ void ItemBonus::buy(int& count, std::string_view key, int most) {
   show_count();
   ShowMoney(world(), MaxMoney);
   prefs.set_int(keys::Money.name, MaxMoney);
-  prefs.set_int(key, count);
+  prefs.set_int(row->key.name, count);
+  show_full();
 }
 
-void ItemBonus::ItemProtectClick() { buy(sumProtect, keys::Itemprotect.name, INT_MAX); }
+void ItemBonus::ItemProtectClick() { buy(offers::of_type(static_cast<std::int32_t>(TypeItem::Type2))); }
 
-void ItemBonus::ItemUltiClick() { buy(sumUlti, keys::Itemulti.name, INT_MAX); }
+void ItemBonus::ItemUltiClick() { buy(offers::of_type(static_cast<std::int32_t>(TypeItem::Type1))); }
 
-void ItemBonus::ItemPowerClick() {
-  buy(sumPower, keys::ScoreDan.name, kMaxPower);
-  if (sumPower >= kMaxPower) {
-    write(TxtCost, "MAX");
-    if (ui::Button* b = BtnBuy.get()) b->interactable = false;
-  }
-}
+void ItemBonus::ItemPowerClick() { buy(offers::of_type(static_cast<std::int32_t>(TypeItem::Type3))); }
+
+void ItemBonus::BuyOffer() { buy(offers::of_type(static_cast<std::int32_t>(_typeItem))); }
 
 // --- ControlMapLevelBtnCs --------------------------------------------------------------------------
 

@@ -1,16 +1,17 @@
 // The item shop (ItemBonus: one offer each) and the level map's buttons (ControlMapLevelBtnCs).
 //
-// Every offer costs 1000 coins. A purchase without the "money" label ends before anything
-// changes; counts at the largest integer are not raised; the power offer shows "MAX" and turns its
-// button off at kMaxPower. ControlMapLevelBtnCs sets time scale 1 at start; its back button
+// A card's offer is its row of words/offers.hpp, found by its type: the price, the key, the most
+// it may own. A purchase without the "money" label ends before anything changes; counts at the
+// row's most are not raised; a row that shows its most (the power upgrade) reads "MAX" and turns
+// its button off there. ControlMapLevelBtnCs sets time scale 1 at start; its back button
 // (sound, then "Main Menu") and the back key or the controller's B (no sound) leave the map.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "platform/core/entity.hpp"
 #include "platform/ui/ui.hpp"
+#include "words/offers.hpp"
 
 namespace sd {
 
@@ -24,17 +25,18 @@ public:
     Type3 = 2,  // power upgrade: +1 "ScoreDan" (damage per hit of every shot and rocket, on enemies
                 // and on the boss; the laser beam is not a shot), up to kMaxPower
   };
-  static constexpr int kMaxPower = 40;
+  static constexpr int kMaxPower = offers::kMaxPower;
   static constexpr const char* kMoneyLabel = "money";
 
   TypeItem _typeItem = TypeItem::Type1;
   int Cost = 1000;
   Ref<ui::Text> TxtCost;
   Ref<ui::Text> TxtSumItem;
-  Ref<ui::Button> BtnBuy;  // the power offer's button, turned off once the upgrade is full
+  Ref<ui::Button> BtnBuy;  // turned off once a row that shows its most is full
   int sumUlti = 0;
   int sumProtect = 0;
   int sumPower = 0;
+  int sumOther = 0;  // the count of a card whose row is none of the three above
   int MaxMoney = 0;
 
   ItemBonus();
@@ -43,14 +45,18 @@ public:
   void ItemProtectClick();
   void ItemUltiClick();
   void ItemPowerClick();
+  // Buys one of the card's own offer (the operation of rows added after the first three).
+  void BuyOffer();
 
   // Writes a balance into the "money" label; false when there is no such label.
   static bool ShowMoney(World& world, int coins);
 
 private:
-  // Spends Cost on one more of `count` (stored under `key`), if fewer than `most` are owned.
-  void buy(int& count, std::string_view key, int most);
+  // Spends Cost on one more of the row's count, if fewer than its most are owned.
+  void buy(const offers::Offer* row);
+  int& count_of(const offers::Offer& row);
   void show_count();
+  void show_full();  // "MAX" and the button off, for a row that shows its most and is full
 };
 
 class ControlMapLevelBtnCs : public ComponentOf<ControlMapLevelBtnCs> {

@@ -27,6 +27,7 @@
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "player/player.hpp"
+#include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::launch {
@@ -37,10 +38,6 @@ using pilot::Role;
 
 namespace {
 
-constexpr const char* kBuyingRule =
-    "after every won level, on the map: while the coins pay for one, buy shields and ultimates up "
-    "to the pilot's shop_reserve (the one owned fewer of, shields on a tie), then power up to its "
-    "limit, then shields and ultimates up to the pilot's shop_cap";
 
 // Measures the campaign from outside, frame by frame: it reads the game's state (this is the
 // measuring tool, not the player) and ends the run when the campaign is over.
@@ -237,6 +234,41 @@ CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const
   return out;
 }
 
+std::string buying_rule() {
+  // The nouns of the offers the pilot buys one way, joined as "a", "a and b", "a, b and c".
+  auto nouns = [](offers::PilotBuys way, std::size_t* count) {
+    std::string all;
+    std::size_t n = 0, total = 0;
+    for (const offers::Offer& o : offers::kOffers) total += o.pilot == way ? 1 : 0;
+    for (const offers::Offer& o : offers::kOffers) {
+      if (o.pilot != way) continue;
+      if (n > 0) all += n + 1 == total ? " and " : ", ";
+      all += o.noun;
+      ++n;
+    }
+    if (count) *count = n;
+    return all;
+  };
+  std::size_t stocked = 0, upgrades = 0;
+  const std::string stock = nouns(offers::PilotBuys::Stock, &stocked);
+  const std::string upgrade = nouns(offers::PilotBuys::Upgrade, &upgrades);
+  const char* first_stock = "";
+  for (const offers::Offer& o : offers::kOffers)
+    if (o.pilot == offers::PilotBuys::Stock) {
+      first_stock = o.noun;
+      break;
+    }
+  std::string rule = "after every won level, on the map: while the coins pay for one, buy ";
+  if (stocked > 0) {
+    rule += stock + " up to the pilot's shop_reserve";
+    if (stocked > 1) rule += std::string(" (the one owned fewer of, ") + first_stock + " on a tie)";
+    rule += ", then ";
+  }
+  if (upgrades > 0) rule += upgrade + (upgrades > 1 ? " up to their limits" : " up to its limit");
+  if (stocked > 0) rule += (upgrades > 0 ? ", then " : "") + stock + " up to the pilot's shop_cap";
+  return rule;
+}
+
 std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to) {
   std::vector<std::string> items;
   for (const CampaignRecord& c : runs) {
@@ -264,7 +296,7 @@ std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int 
   JsonObject o;
   o.set("version", STARDRIFT_VERSION);
   o.set("levels", std::to_string(from) + "-" + std::to_string(to));
-  o.set("buying_rule", kBuyingRule);
+  o.set("buying_rule", buying_rule());
   o.set_raw("runs", json_array(items));
   return o.str() + "\n";
 }

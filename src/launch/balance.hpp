@@ -54,6 +54,12 @@ struct CampaignRecord {
   std::string error;  // the campaign could not be played
 };
 
+// The autopilot's buying rule in words, from the offers of the shop: "after every won level, on
+// the map: while the coins pay for one, buy shields and ultimates up to the pilot's shop_reserve
+// (the one owned fewer of, shields on a tie), then power up to its limit, then shields and
+// ultimates up to the pilot's shop_cap".
+std::string buying_rule();
+
 // The report as JSON: {"version", "levels", "buying_rule", "runs": [{"seed", "levels": [...]}]}.
 std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to);
 // The table printed at the end, one row per level.

@@ -6,6 +6,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/render/camera.hpp"
+#include "words/offers.hpp"
 #include "words/scenes.hpp"
 
 namespace sd::pilot {
@@ -294,33 +295,42 @@ void Autopilot::map(World& w, Input& in) {
   if (scene_frames_ < 6) return;  // the map scrolls to the current level when it opens
   refresh_buttons(w);
   if (policy.shop && !shopped_) {
-    if (!button("BuyShield")) {
+    if (!button(offers::kOffers[0].buy)) {
       if (!tap(w, in, "Shop")) shopped_ = true;
       return;
     }
-    // The buying rule: while the coins pay for one, first shields and ultimates up to the
-    // reserve (the one owned less, the shield on a tie), then power up to its limit, then
-    // shields and ultimates again up to the cap.
+    // The buying rule, over the shop's offers as the screen shows them: while the coins pay for
+    // one, first the stock offers up to the reserve (the one owned fewer of, the earlier offer on
+    // a tie), then the upgrades up to their limits (their buttons turn off there), then the stock
+    // offers again up to the cap.
     const int coins = shown_number(w, "Coins", "money");
-    const int shields = shown_number(w, "OfferShield", "Owned");
-    const int ultimates = shown_number(w, "OfferUltimate", "Owned");
-    const auto* shield = button("BuyShield");
-    const auto* ultimate = button("BuyUltimate");
-    const auto* power = button("BuyPower");
-    const int price = shield ? leading_number(shield->label) : -1;
-    auto room = [](int owned, int most, const auto* buy) { return owned >= 0 && owned < most && buy && buy->interactable; };
-    const char* pick = nullptr;
+    auto room = [](int owned, int most, const ui::UiSystem::VisibleButton* buy) {
+      return owned >= 0 && owned < most && buy && buy->interactable;
+    };
+    const offers::Offer* pick = nullptr;
     for (const int most : {tuning.shop_reserve, -1, tuning.shop_cap}) {
-      if (most < 0) {
-        if (power && power->interactable) pick = "BuyPower";
-      } else {
-        const bool s = room(shields, most, shield), u = room(ultimates, most, ultimate);
-        if (s || u) pick = s && (!u || shields <= ultimates) ? "BuyShield" : "BuyUltimate";
+      int fewest = 0;
+      for (const offers::Offer& o : offers::kOffers) {
+        const auto* buy = button(o.buy);
+        if (most < 0) {
+          if (o.pilot == offers::PilotBuys::Upgrade && buy && buy->interactable) {
+            pick = &o;
+            break;
+          }
+        } else if (o.pilot == offers::PilotBuys::Stock) {
+          const int owned = shown_number(w, o.card, "Owned");
+          if (room(owned, most, buy) && (!pick || owned < fewest)) {
+            pick = &o;
+            fewest = owned;
+          }
+        }
       }
       if (pick) break;
     }
+    const auto* pick_button = pick ? button(pick->buy) : nullptr;
+    const int price = pick_button ? leading_number(pick_button->label) : -1;
     if (price > 0 && coins >= price && pick) {
-      tap(w, in, pick);
+      tap(w, in, pick->buy);
       return;
     }
     shopped_ = true;

@@ -3,6 +3,10 @@
 #include <climits>
 
 #include "frontend/map_fixture.hpp"
+#include "content/content.hpp"
+#include "launch/balance.hpp"
+#include "platform/app/app.hpp"
+#include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::test {
@@ -194,6 +198,96 @@ TEST_F(Shop, TheMapsShopPanelSellsAShieldForTheCoinsWon) {
   EXPECT_EQ(w.find("Owned0")->find_child("Count")->get<ui::Text>()->text, "2");
   EXPECT_EQ(w.find("Owned2")->find_child("Count")->get<ui::Text>()->text, "0/" + std::to_string(ItemBonus::kMaxPower));
   EXPECT_EQ(w.scene_name(), kMapScene);
+}
+
+// --- The table of offers -------------------------------------------------------------------------
+
+// Every row of the table reaches the map as a player sees it: a card of its type with its title
+// and price, a button whose operation buys one of it (its key up by one, its price spent), an icon
+// the art has, and a chip in the bar under the map that follows the count.
+TEST_F(Shop, EveryOfferOfTheTableIsSoldOnTheMapAndCountedUnderIt) {
+  for (std::size_t k = 0; k < offers::kCount; ++k) {
+    const offers::Offer& o = offers::kOffers[k];
+    SCOPED_TRACE(o.card);
+    pref("Money", o.price + 1);
+    pref(std::string(o.key.name), 0);
+    open_map();
+    click(*w.find("Shop"));
+    frame(20);
+    Entity* card = w.find(o.card);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->get<ItemBonus>(), nullptr);
+    EXPECT_EQ(static_cast<std::int32_t>(card->get<ItemBonus>()->_typeItem), o.type);
+    EXPECT_EQ(card->find_child("Title")->get<ui::Text>()->text, o.title);
+    EXPECT_EQ(card->get<ItemBonus>()->TxtCost->text, std::to_string(o.price));
+    EXPECT_NE(w.service<content::ArtLibrary>().sprite(o.icon), nullptr);
+    Entity* buy = card->find_child(o.buy);
+    ASSERT_NE(buy, nullptr);
+    click(*buy);
+    EXPECT_EQ(stored(std::string(o.key.name)), 1);
+    EXPECT_EQ(money(), 1);
+    click(*w.find("CloseShop"));
+    frame();
+    Entity* chip = w.find("Owned" + std::to_string(k));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->find_child("Count")->get<ui::Text>()->text, o.shows_most ? "1/" + std::to_string(o.most) : "1");
+  }
+}
+
+// The campaign report says the rule the autopilot follows, in the words of the table's rows.
+TEST(OffersTable, TheBuyingRuleIsToldFromTheRows) {
+  EXPECT_EQ(launch::buying_rule(),
+            "after every won level, on the map: while the coins pay for one, buy shields and ultimates up to the "
+            "pilot's shop_reserve (the one owned fewer of, shields on a tie), then power up to its limit, then "
+            "shields and ultimates up to the pilot's shop_cap");
+}
+
+// Rows never share what tells them apart: the card's type, its key, its card and button names,
+// its name in the report and its HUD button.
+TEST(OffersTable, RowsAreToldApartByTypeKeyAndNames) {
+  for (std::size_t i = 0; i < offers::kCount; ++i) {
+    const offers::Offer& a = offers::kOffers[i];
+    EXPECT_EQ(offers::of_type(a.type), &a);
+    EXPECT_GT(a.price, 0) << a.card;
+    EXPECT_GT(a.most, 0) << a.card;
+    for (std::size_t j = i + 1; j < offers::kCount; ++j) {
+      const offers::Offer& b = offers::kOffers[j];
+      EXPECT_NE(a.type, b.type);
+      EXPECT_NE(a.key.name, b.key.name);
+      EXPECT_STRNE(a.card, b.card);
+      EXPECT_STRNE(a.buy, b.buy);
+      if (a.report_name && b.report_name) {
+        EXPECT_STRNE(a.report_name, b.report_name);
+      }
+      if (a.hud_button && b.hud_button) {
+        EXPECT_STRNE(a.hud_button, b.hud_button);
+      }
+    }
+  }
+  EXPECT_EQ(offers::of_type(-1), nullptr);
+}
+
+// The run report lists under `items` the count of every row that has a name there.
+TEST(OffersTable, TheRunReportCountsTheItemsOfTheTable) {
+  TempDir dir;
+  World w;
+  w.make_current();
+  w.service<DataFolder>().choose(dir.path());
+  ASSERT_TRUE(w.service<DataFolder>().prepare());
+  w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
+  int value = 3;
+  for (const offers::Offer& o : offers::kOffers) w.service<Prefs>().set_int(std::string(o.key.name), value++);
+  content::register_scenes(w);
+  const std::string report = w.service<RunReport>().build(w).str();
+  value = 3;
+  int listed = 0;
+  for (const offers::Offer& o : offers::kOffers) {
+    const int v = value++;
+    if (!o.report_name) continue;
+    ++listed;
+    EXPECT_NE(report.find("\"" + std::string(o.report_name) + "\": " + std::to_string(v)), std::string::npos) << report;
+  }
+  EXPECT_GE(listed, 2);  // shields and ultimates at the least
 }
 
 }  // namespace

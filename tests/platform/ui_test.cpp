@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/app/draw_frame.hpp"
@@ -109,6 +110,121 @@ INSTANTIATE_TEST_SUITE_P(
         AnchorCase{{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}, {{110, 110}, {490, 290}}},
         // Stretched across the top: full width, 40 high.
         AnchorCase{{0, 1}, {1, 1}, {0.5f, 1}, {0, 40}, {0, 0}, {{100, 260}, {500, 300}}}));
+
+// --- Stacks ------------------------------------------------------------------------------------
+
+// A panel centred at (360, 640) with a fixed ribbon and three boxes in a stack; each box is
+// checked by its canvas rectangle (y up).
+struct StackCase {
+  const char* what;
+  Stack::Axis axis;
+  bool fit;
+  bool middle_hidden;
+  Rect first, last;  // the first and last boxes laid out
+  Vec2 panel_size;
+};
+
+class StackTest : public UiTest, public ::testing::WithParamInterface<StackCase> {};
+
+Rect canvas_rect(const LayoutBox& box) {
+  const auto c = box.pixel_corners();
+  return {{c[0].x, 1280.f - c[0].y}, {c[2].x, 1280.f - c[2].y}};
+}
+
+TEST_P(StackTest, PlacesTheChildrenInALineAndSizesThePanel) {
+  const StackCase& c = GetParam();
+  Entity& panel = element("panel", *root, {0.5f, 0.5f}, {0.f, 0.f}, {400.f, 400.f});
+  Entity& ribbon = element("ribbon", panel, {0.5f, 1.f}, {0.f, 0.f}, {300.f, 60.f});
+  Stack& stack = panel.add<Stack>();
+  stack.axis = c.axis;
+  stack.spacing = 10.f;
+  stack.padding_start = 30.f;
+  stack.padding_end = 20.f;
+  stack.fit_length = c.fit;
+  stack.fixed_count = 1;
+  // Sizes 100 x 50, 80 x 40 and 60 x 30, placed far along the line: the stack moves them; across the line
+  // the first stays centred and the last keeps its offset of 25.
+  const Vec2 off = c.axis == Stack::Axis::Down ? Vec2{0.f, 300.f} : Vec2{300.f, 0.f};  // along the line only
+  Entity& a = element("a", panel, {0.5f, 0.5f}, off, {100.f, 50.f});
+  Entity& b = element("b", panel, {0.5f, 0.5f}, -off, {80.f, 40.f});
+  Entity& d = element("d", panel, {0.5f, 0.5f}, {25.f, 25.f}, {60.f, 30.f});
+  b.set_active(!c.middle_hidden);
+  stack.arrange();
+  const Rect first = canvas_rect(*a.get<LayoutBox>()), last = canvas_rect(*d.get<LayoutBox>());
+  EXPECT_NEAR(first.min.x, c.first.min.x, 1e-3f);
+  EXPECT_NEAR(first.min.y, c.first.min.y, 1e-3f);
+  EXPECT_NEAR(first.max.x, c.first.max.x, 1e-3f);
+  EXPECT_NEAR(first.max.y, c.first.max.y, 1e-3f);
+  EXPECT_NEAR(last.min.x, c.last.min.x, 1e-3f);
+  EXPECT_NEAR(last.min.y, c.last.min.y, 1e-3f);
+  EXPECT_NEAR(last.max.x, c.last.max.x, 1e-3f);
+  EXPECT_NEAR(last.max.y, c.last.max.y, 1e-3f);
+  EXPECT_NEAR(panel.get<LayoutBox>()->size().x, c.panel_size.x, 1e-3f);
+  EXPECT_NEAR(panel.get<LayoutBox>()->size().y, c.panel_size.y, 1e-3f);
+  // The ribbon is not part of the line.
+  EXPECT_EQ(ribbon.get<LayoutBox>()->anchored_position(), Vec2(0.f, 0.f));
+  EXPECT_EQ(ribbon.get<LayoutBox>()->anchor_min, Vec2(0.5f, 1.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StackTest,
+    ::testing::Values(
+        // Down a 400-high panel (top at 840): a from 810 to 760, b 750..710, d 700..670.
+        StackCase{"down", Stack::Axis::Down, false, false, {{310, 760}, {410, 810}}, {{355, 670}, {415, 700}}, {400, 400}},
+        // A hidden child takes no room: d follows a at 750..720.
+        StackCase{"down_hidden", Stack::Axis::Down, false, true, {{310, 760}, {410, 810}}, {{355, 720}, {415, 750}}, {400, 400}},
+        // Fitted: 30 + 50 + 10 + 40 + 10 + 30 + 20 = 190 high, centred, so its top is at 735.
+        StackCase{"down_fit", Stack::Axis::Down, true, false, {{310, 655}, {410, 705}}, {{355, 565}, {415, 595}}, {400, 190}},
+        // Across from the left edge (160): a 190..290, b 300..380, d 390..450.
+        StackCase{"across", Stack::Axis::Across, false, false, {{190, 615}, {290, 665}}, {{390, 650}, {450, 680}}, {400, 400}},
+        // Fitted across: 30 + 100 + 10 + 80 + 10 + 60 + 20 = 310 wide, its left edge at 205.
+        StackCase{"across_fit", Stack::Axis::Across, true, false, {{235, 615}, {335, 665}}, {{435, 650}, {495, 680}}, {310, 400}}),
+    [](const ::testing::TestParamInfo<StackCase>& i) { return std::string(i.param.what); });
+
+// A StackPlace changes the space before one child, or sets a child beside the one before it: both
+// start at the same place and the next child follows the longer.
+TEST_F(UiTest, AStackPlaceSetsTheSpaceBeforeAChildOrPutsItBesideTheOneBefore) {
+  Entity& panel = element("panel", *root, {0.5f, 0.5f}, {0.f, 0.f}, {400.f, 400.f});  // top at 840
+  Stack& stack = panel.add<Stack>();
+  stack.spacing = 10.f;
+  Entity& a = element("a", panel, {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f});
+  Entity& b = element("b", panel, {0.5f, 0.5f}, {-100.f, 0.f}, {80.f, 40.f});
+  b.add<StackPlace>().space_before = 30.f;
+  Entity& c = element("c", panel, {0.5f, 0.5f}, {100.f, 0.f}, {60.f, 60.f});
+  c.add<StackPlace>().beside_previous = true;
+  Entity& d = element("d", panel, {0.5f, 0.5f}, {0.f, 0.f}, {20.f, 20.f});
+  stack.arrange();
+  const float tops[] = {840.f, 760.f, 760.f, 690.f}, bottoms[] = {790.f, 720.f, 700.f, 670.f};
+  const Entity* kids[] = {&a, &b, &c, &d};
+  for (int i = 0; i < 4; ++i) {
+    const Rect r = canvas_rect(*kids[i]->get<LayoutBox>());
+    EXPECT_NEAR(r.max.y, tops[i], 1e-3f) << kids[i]->name;
+    EXPECT_NEAR(r.min.y, bottoms[i], 1e-3f) << kids[i]->name;
+  }
+  EXPECT_NEAR(canvas_rect(*c.get<LayoutBox>()).center().x, 460.f, 1e-3f);  // beside keeps its own x
+  EXPECT_NEAR(stack.length(), 170.f, 1e-3f);
+}
+
+// A child added later joins the end of the line at once, and the fitted panel grows by its length
+// and a space; the stack does no work in the frames between.
+TEST_F(UiTest, AChildAddedToAStackJoinsTheLine) {
+  Entity& panel = element("panel", *root, {0.5f, 0.5f}, {0.f, 0.f}, {400.f, 100.f});
+  Stack& stack = panel.add<Stack>();
+  stack.spacing = 10.f;
+  stack.fit_length = true;
+  element("a", panel, {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 50.f});
+  stack.arrange();
+  EXPECT_FALSE(stack.ticks());
+  EXPECT_NEAR(stack.length(), 50.f, 1e-3f);
+  Entity& later = element("later", *root, {0.5f, 0.5f}, {0.f, 0.f}, {100.f, 40.f});
+  stack.add(later);
+  EXPECT_EQ(later.parent(), &panel);
+  EXPECT_NEAR(stack.length(), 100.f, 1e-3f);
+  EXPECT_NEAR(panel.get<LayoutBox>()->size().y, 100.f, 1e-3f);
+  const Rect r = canvas_rect(*later.get<LayoutBox>());
+  EXPECT_NEAR(r.max.y, 690.f - 60.f, 1e-3f);  // under a (690..640) and a space of 10
+  EXPECT_NEAR(r.min.y, 590.f, 1e-3f);
+}
 
 TEST_F(UiTest, TheCanvasScalesToTheView) {
   const Canvas& c = *root->get<Canvas>();

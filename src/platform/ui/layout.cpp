@@ -282,6 +282,47 @@ std::array<Vec2, 4> LayoutBox::pixel_corners() const {
   return {apply(m, r.min), apply(m, {r.min.x, r.max.y}), apply(m, r.max), apply(m, {r.max.x, r.min.y})};
 }
 
+void Stack::arrange() {
+  const int a = axis == Axis::Down ? 1 : 0;
+  // A child's length is read while its anchors are still its own. `start` is where the child
+  // before began, `end` how far the line reaches so far.
+  float start = padding_start, end = padding_start;
+  std::size_t placed = 0;
+  const auto& kids = transform().children();
+  for (std::size_t i = fixed_count; i < kids.size(); ++i) {
+    Entity& c = kids[i]->entity();
+    LayoutBox* box = c.get<LayoutBox>();
+    if (!box || !c.active()) continue;
+    const float len = box->size()[a];
+    const StackPlace* how = c.get<StackPlace>();
+    const bool beside = how && how->beside_previous && placed > 0;
+    if (!beside && placed > 0) start = end + (how && how->space_before >= 0.f ? how->space_before : spacing);
+    ++placed;
+    // Anchored at the starting edge on this axis: the top (1) going down, the left (0) going across.
+    const float edge = axis == Axis::Down ? 1.f : 0.f;
+    box->anchor_min[a] = box->anchor_max[a] = edge;
+    box->pivot[a] = edge;
+    box->extra_size[a] = len;
+    Vec2 at = box->anchored_position();
+    at[a] = axis == Axis::Down ? -start : start;
+    box->set_anchored_position(at);
+    end = beside ? std::max(end, start + len) : start + len;
+  }
+  length_ = end + padding_end;
+  if (!fit_length) return;
+  LayoutBox* own = entity().get<LayoutBox>();
+  if (!own) return;
+  Vec2 size = own->size();
+  size[a] = length_;
+  own->set_size(size);
+}
+
+Entity& Stack::add(Entity& child) {
+  child.transform().set_parent(&transform(), false);
+  arrange();
+  return child;
+}
+
 Entity& create_element(World& world, std::string name, Entity& parent) {
   Entity& e = world.create(std::move(name), &parent.transform());
   e.add<LayoutBox>();

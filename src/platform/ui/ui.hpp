@@ -154,6 +154,47 @@ public:
   std::array<Vec2, 4> pixel_corners() const;
 };
 
+// Lays out its element's children one after another: down a column from the top edge, or along
+// a row from the left edge, `spacing` apart and `padding_start` and `padding_end` in from the two
+// ends. Each child keeps its size and its place across the other axis; on the stacking axis its
+// anchors and pivot move to the starting edge and its position becomes its place in the line.
+// A child that is not active takes no room. The first `fixed_count` children keep the places they
+// have (a title ribbon across the top edge). With `fit_length`, the element itself gets the length
+// that holds the line. A child with a StackPlace may set the space before it, or go beside the
+// child before it (both start at the same place; the line moves on past the longer). It lays out
+// when asked (`arrange`) and when `add` brings it a child; it does not tick, so a laid-out stack
+// costs nothing in a frame.
+class Stack : public ComponentOf<Stack> {
+public:
+  enum class Axis : std::uint8_t { Down, Across };
+  Axis axis = Axis::Down;
+  float spacing = 0.f;
+  float padding_start = 0.f;  // before the first child: at the top, or the left
+  float padding_end = 0.f;    // after the last child
+  bool fit_length = false;
+  std::size_t fixed_count = 0;
+
+  bool ticks() const override { return false; }
+  // Places the children now and, with fit_length, sizes the element.
+  void arrange();
+  // Makes `child` the last child of this element and lays the line out again.
+  Entity& add(Entity& child);
+  // The length the line takes: both paddings, the children and the spaces between them.
+  float length() const { return length_; }
+
+private:
+  float length_ = 0.f;
+};
+
+// How its stack places this child: the space before it in place of the stack's spacing (when not
+// negative), or beside the child before it.
+class StackPlace : public ComponentOf<StackPlace> {
+public:
+  float space_before = -1.f;
+  bool beside_previous = false;
+  bool ticks() const override { return false; }
+};
+
 // The base of what a canvas draws.
 class Graphic : public Component {
 public:

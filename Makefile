@@ -54,8 +54,9 @@ scorecard: deps
 	./build/release/bench/stardrift_bench --benchmark_filter='$(SCORECARD_BENCHES)'
 
 # The kill test (tools/crashtest.cpp): the release game is killed CRASH_KILLS times over a
-# scripted journey (win, purchase, pause, loss), half of the kills inside its writes; after each
-# kill the data folder must hold whole files, each the state before or after one change.
+# scripted journey (win, purchase, pause, loss), a third of the kills inside its writes and a
+# third between a win and its popup; after each kill the data folder must hold whole files, each
+# the state before or after one change, and the two must agree about every won level.
 CRASH_KILLS ?= 1000
 crashtest: deps
 	cmake --preset release

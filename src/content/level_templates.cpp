@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kBulletsAtOnce = 8, kDeathsAtOnce = 4;
 
+// The emitter kind of a pattern's kind= word. The start refuses a word that kPatternKinds of
+// tuning_ranges.cpp does not list, so a new kind is named in both.
 BulletPattern::Kind kind_of(const std::string& k) {
   if (k == "ring") return BulletPattern::Kind::Ring;
   if (k == "spiral") return BulletPattern::Kind::Spiral;

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kBulletsAtOnce = 8, kDeathsAtOnce = 4;
 
+// The emitter kind of a pattern's kind= word. The start refuses a word that kPatternKinds of
+// tuning_ranges.cpp does not list, so a new kind is named in both.
 BulletPattern::Kind kind_of(const std::string& k) {
   if (k == "ring") return BulletPattern::Kind::Ring;
   if (k == "spiral") return BulletPattern::Kind::Spiral;
@@ -237,9 +239,9 @@ PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<
                      const std::vector<float>& bullet_speeds) {
   // The shortest gaps between two bursts of one enemy: the ordinary enemies' fire period at the
   // late levels (endless mode may run at any level), the boss-class volley's least period; and
-  // the largest boss-class volley (two rings of 36).
+  // the largest boss-class volley, from the table of volleys (kVolleys of enemies/enemy.hpp).
   constexpr float kOrdinaryPeriod = 2.5f, kBossPeriod = 1.f;
-  constexpr int kBossVolley = 72;
+  const int boss_volley = EnemyCs::largest_volley();
   constexpr float kBulletTravel = 10.f;  // the view's height: a bullet is out of it before that
   const std::size_t nb = bullet_speeds.size();
   PoolNeeds out;
@@ -256,7 +258,7 @@ PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<
     const EnemyFire& f = fire[static_cast<std::size_t>(type)];
     if (f.boss_class) {
       const bool uses = std::find(f.volley_bullets.begin(), f.volley_bullets.end(), static_cast<int>(b)) != f.volley_bullets.end();
-      return uses ? kBossVolley * bursts(b, kBossPeriod) : 0;
+      return uses ? boss_volley * bursts(b, kBossPeriod) : 0;
     }
     int burst = 0;  // one group fires per burst: the largest
     for (const auto& g : f.groups) burst = std::max(burst, b < g.size() ? g[b] : 0);

@@ -8,13 +8,14 @@
 // pools are sized from every level script in the assets (and the one being played, should it lie
 // beyond them) by pool_needs: per enemy the most of it in one wave; per enemy bullet the most in
 // flight, taking every enemy of a wave and of the wave before firing its largest burst of that
-// bullet (an ordinary enemy's largest group, a boss-class volley's 72) as often as it can (every
-// 2.5 s, the shortest ordinary period; every second for a volley) while those bullets cross the
-// view (10 units at their speed), plus the largest last and first waves of any two scripts for
-// endless mode's joins; death explosions the largest wave plus a boss's five. Eight of each bullet
-// and four explosions come with the pool; size_level_pools (the pool's sizing job, once per run,
-// in the level's second frame, since reading sixty scripts takes a millisecond) owes it the rest,
-// made in the background over the level's first seconds. tests/results/level_reload_test.cpp
+// bullet (an ordinary enemy's largest group, the largest boss-class volley of the volley table,
+// EnemyCs::largest_volley()) as often as it can (every 2.5 s, the shortest ordinary period; every
+// second for a volley) while those bullets cross the view (10 units at their speed), plus the
+// largest last and first waves of any two scripts for endless mode's joins; death explosions the
+// largest wave plus a boss's five. Eight of each bullet and four explosions come with the pool;
+// size_level_pools (the pool's sizing job, once per run, in the level's second frame, since
+// reading sixty scripts takes a millisecond) owes it the rest, made in the background over the
+// level's first seconds. tests/results/level_reload_test.cpp
 // plays level 1, Next Level, Restart and Map with the real buttons for three rounds.
 #pragma once
 

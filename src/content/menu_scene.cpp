@@ -131,8 +131,8 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   auto& hit = slider_e.add<ui::Image>();  // the whole row takes presses
   hit.color = Color::hex(0x000000, 0.f);
   ui::Slider& slider = slider_e.add<ui::Slider>();
-  slider.min_value = 0.f;
-  slider.max_value = 100.f;
+  slider.min_value = static_cast<float>(keys::SfxVolume.min);
+  slider.max_value = static_cast<float>(keys::SfxVolume.max);
   slider.whole_numbers = true;
   Entity& track = element(w, "Track", slider_e, kCentre, {0.f, 0.f}, {500.f + 12.f, 28.f + 12.f});
   auto& track_img = track.add<ui::Image>();

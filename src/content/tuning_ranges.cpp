@@ -12,9 +12,18 @@ namespace {
 // far beyond any level, and keeps the sums they feed well inside 32 bits.
 constexpr double kFar = 20.0;
 
+// Texts that name something drawn (an art look) or a bullet section: any text here; their
+// readers fall back when the name is not theirs.
+constexpr TextKey kLookText[] = {{"look"}};
+constexpr TextKey kLookAndBullets[] = {{"look"}, {"dan"}};
+
 // enemies.txt
 constexpr NumberRange kBulletKeys[] = {{"speed", 0.1, 50.0}, {"radius", 0.01, 2.0}};
 constexpr NumberRange kEnemyKeys[] = {{"score", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0}, {"polygon", -10.0, 10.0}};
+// The kinds of pattern the emitter fires (kind_of in level_templates.cpp), and the bullet it
+// fires by name.
+constexpr const char* kPatternKinds[] = {"fan", "ring", "spiral", "aimed", "random"};
+constexpr TextKey kPatternTexts[] = {{"kind", kPatternKinds}, {"bullet"}};
 // The name=value words of a "group" pattern.
 constexpr NumberRange kPatternWords[] = {
     {"count", 0.0, 360.0, true},  {"angle", -360.0, 360.0},    {"arc", 0.0, 360.0},
@@ -22,7 +31,13 @@ constexpr NumberRange kPatternWords[] = {
     {"pause_after", 0.0, 60.0},   {"speed", 0.0, 50.0},
 };
 constexpr SectionRanges kEnemyFile[] = {
-    {"bullet ", kBulletKeys}, {"enemy ", kEnemyKeys, "group", kPatternWords}};
+    {.section = "bullet ", .keys = kBulletKeys, .texts = kLookText},
+    {.section = "enemy ",
+     .keys = kEnemyKeys,
+     .words_key = "group",
+     .words = kPatternWords,
+     .texts = kLookAndBullets,
+     .word_texts = kPatternTexts}};
 
 // ship.txt
 constexpr NumberRange kShipKeys[] = {{"position", -kFar, kFar}, {"speed", 0.1, 1000.0}, {"radius", 0.01, 2.0},
@@ -30,14 +45,21 @@ constexpr NumberRange kShipKeys[] = {{"position", -kFar, kFar}, {"speed", 0.1, 1
 // A gun fires a volley every `frequency` seconds: never 0, which would repeat without end.
 constexpr NumberRange kGunKeys[] = {{"frequency", 0.01, 60.0}};
 constexpr NumberRange kShotKeys[] = {{"speed", 0.0, 50.0}, {"damage", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0}};
+// How a shot flies (make_shot in ship.cpp).
+constexpr const char* kShotKinds[] = {"straight", "spin", "carried"};
+constexpr TextKey kShotTexts[] = {{"kind", kShotKinds}};
 constexpr NumberRange kLaserKeys[] = {{"damage", 0.0, 1000000.0, true}, {"width", 0.01, 2.0}, {"glow_width", 0.01, 5.0},
                                       {"length", 0.1, 50.0},             {"glow", 0.0, 100.0}};
 constexpr NumberRange kRocketKeys[] = {{"speed", 0.0, 50.0},      {"damage", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0},
                                        {"launcher_y", -5.0, 5.0}, {"exhaust_y", -5.0, 5.0}};
 constexpr NumberRange kSpreadKeys[] = {
     {"enabled", 0.0, 1.0, true}, {"status", 1.0, 4.0, true}, {"id", 0.0, 2.0, true}, {"y", -5.0, 5.0}};
-constexpr SectionRanges kShipFile[] = {{"ship", kShipKeys},   {"gun ", kGunKeys},       {"shot ", kShotKeys},
-                                       {"laser ", kLaserKeys}, {"rocket", kRocketKeys}, {"spread", kSpreadKeys}};
+constexpr SectionRanges kShipFile[] = {{"ship", kShipKeys},
+                                       {"gun ", kGunKeys},
+                                       {.section = "shot ", .keys = kShotKeys, .texts = kShotTexts},
+                                       {"laser ", kLaserKeys},
+                                       {"rocket", kRocketKeys},
+                                       {"spread", kSpreadKeys}};
 
 // boss.txt
 constexpr NumberRange kBossKeys[] = {
@@ -45,11 +67,15 @@ constexpr NumberRange kBossKeys[] = {
     {"appear", -kFar, kFar},         {"entry_seconds", 0.1, 600.0},      {"sweep_seconds", 0.1, 600.0},
     {"polygon", -10.0, 10.0},        {"score", 0.0, 1000000.0, true},    {"health", 1.0, 10000000.0},
 };
-constexpr SectionRanges kBossFile[] = {{"boss", kBossKeys}, {"bullet ", kBulletKeys}};
+constexpr SectionRanges kBossFile[] = {{.section = "boss", .keys = kBossKeys, .texts = kLookAndBullets},
+                                       {.section = "bullet ", .keys = kBulletKeys, .texts = kLookText}};
 
-// paths.txt: every point of every path, and the spawner, in every section.
-constexpr NumberRange kPathKeys[] = {{"position", -kFar, kFar}, {"path", -kFar, kFar}};
-constexpr SectionRanges kPathsFile[] = {{"", kPathKeys}};
+// paths.txt: the spawner's place, and every point of every path of the path parents the level
+// scene makes (level_scene.cpp) and of the boss's sweep (boss_content.cpp).
+constexpr NumberRange kSpawnerKeys[] = {{"position", -kFar, kFar}};
+constexpr NumberRange kPathKeys[] = {{"path", -kFar, kFar}};
+constexpr SectionRanges kPathsFile[] = {{"spawner", kSpawnerKeys},   {"PathsEnemy ", kPathKeys}, {"PathsEnemyAuto", kPathKeys},
+                                        {"PathBoss", kPathKeys},      {"BossSweep", kPathKeys}};
 
 }  // namespace
 

@@ -1,7 +1,8 @@
-// The range of every number of the level scene's tuning files (assets/tuning/enemies.txt,
-// ship.txt, boss.txt and paths.txt), in one table per kind of entry, and the check that a start
-// runs on them: a value outside its range is an error naming the file, the line, the value and
-// the range, and the run does not start. The autopilot's file has its table in pilot/tuning.cpp.
+// The keys of the level scene's tuning files (assets/tuning/enemies.txt, ship.txt, boss.txt and
+// paths.txt), with the range of every number and the words of the texts that have few, in one
+// table per kind of entry, and the check that a start runs on them: a value outside its range, a
+// word not among its words, and a section, key or name=value word that no table knows are each
+// an error naming the file, the line and what is known, and the run does not start. The autopilot's file has its table in pilot/tuning.cpp.
 #pragma once
 
 #include <string>
@@ -12,8 +13,8 @@
 
 namespace sd::content {
 
-// One line per number outside its range (or a word that should be a number and is not):
-// "enemies.txt line 57: count=100000000 is outside 0 to 360". Empty when every number fits.
+// One line per fault: "enemies.txt line 57: count=100000000 is outside 0 to 360", "enemies.txt
+// line 69: kind=rnig is not one of fan ring spiral aimed random". Empty when all is known and fits.
 std::vector<std::string> enemy_tuning_faults(const TuningText& enemies, const std::string& file = "enemies.txt");
 std::vector<std::string> ship_tuning_faults(const TuningText& ship, const std::string& file = "ship.txt");
 std::vector<std::string> boss_tuning_faults(const TuningText& boss, const std::string& file = "boss.txt");

@@ -1,7 +1,8 @@
 #include "enemies/enemy.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <string_view>
 
 #include "platform/emitter/bullet_emitter.hpp"
 #include "platform/physics/physics.hpp"
@@ -209,56 +210,92 @@ void EnemyCs::SpawnBullet() {
   }
 }
 
+namespace {
+
+constexpr std::size_t kVolleyCount = std::size(kVolleys);
+
+// The row of kVolleys with this name; kVolleyCount for none (the static_assert below refuses it).
+constexpr std::size_t volley_at(std::string_view name) {
+  for (std::size_t i = 0; i < kVolleyCount; ++i)
+    if (name == kVolleys[i].name) return i;
+  return kVolleyCount;
+}
+
+// One entry of the volley table: one or two rows of kVolleys, started together.
+struct Pick {
+  std::size_t first, second = kVolleyCount;
+};
+constexpr Pick pick(std::string_view name) { return {volley_at(name)}; }
+constexpr Pick kWaves{volley_at("WaveRight"), volley_at("WaveLeft")};
+
+// The volleys of a type index by the draw b: b = 0, 1, 2, 3, 4-6, 7-9.
+using PickRow = std::array<Pick, 6>;
+constexpr PickRow kRow13{pick("BulletToaB"), pick("BulletToaB"), pick("BulletToaB"), pick("BulletToaB"), pick("BulletCheo"), pick("EChumBull")};
+constexpr PickRow kRow14{pick("BulletCheo"), pick("BulletCheo"), pick("ThoiBullB"), pick("ThoiBullB"), pick("BChumBull"), pick("ThoiBullB")};
+constexpr PickRow kRow15{kWaves, kWaves, pick("SoleBullB"), pick("SoleBullB"), pick("BulletToaB"), pick("SoleBullB")};
+constexpr PickRow kRow16{pick("BulletComboToaB"), pick("BulletComboToaB"), pick("BulletComboToaB"),
+                         pick("BulletXoanB"),     pick("BulletComboE"),     pick("BulletXoanB")};
+constexpr PickRow kRow17{pick("BulletComboE"), pick("BullHoThiB"),   pick("BulletToaB"),
+                         pick("BulletToaB"),   pick("BulletComboE"), pick("BulletComboE")};
+constexpr PickRow kRow18{pick("EChumBull"),    pick("BulletToaE"), pick("BulletThangE"),
+                         pick("BulletThangE"), pick("EChumBull"),  pick("EChumBull")};
+constexpr PickRow kRow20{pick("BulletThangE"), pick("BulletToaE"),   pick("EChumBull"),
+                         pick("EChumBull"),    pick("BulletThangE"), pick("BulletThangE")};
+// Type index 21 differs from 20 in b = 4 only: b = 5 and 6 keep its 4-6 column.
+constexpr Pick kRow21Four = pick("EChumBull");
+constexpr PickRow kAllRows[] = {kRow13, kRow14, kRow15, kRow16, kRow17, kRow18, kRow20};
+
+constexpr bool names_rows(const Pick& p) { return p.first < kVolleyCount && p.second <= kVolleyCount; }
+constexpr bool every_pick_names_a_row() {
+  for (const PickRow& r : kAllRows)
+    for (const Pick& p : r)
+      if (!names_rows(p)) return false;
+  return names_rows(kRow21Four);
+}
+static_assert(every_pick_names_a_row(), "a volley table entry names a volley that kVolleys does not hold");
+
+constexpr int bullets_of(const Pick& p) {
+  return kVolleys[p.first].most + (p.second < kVolleyCount ? kVolleys[p.second].most : 0);
+}
+constexpr int most_of_any_volley() {
+  int most = bullets_of(kRow21Four);
+  for (const VolleyRow& v : kVolleys) most = std::max(most, v.most);
+  for (const PickRow& r : kAllRows)
+    for (const Pick& p : r) most = std::max(most, bullets_of(p));
+  return most;
+}
+
+}  // namespace
+
+int EnemyCs::largest_volley() { return most_of_any_volley(); }
+
 EnemyCs::Volley EnemyCs::volley_for(int t, int b) {
   if (b < 0 || b > 9) return {};
-  auto col = [b] { return b <= 3 ? b : (b <= 6 ? 4 : 5); }();
-  using Row = std::array<const char*, 6>;
-  static const Row r13{"BulletToaB", "BulletToaB", "BulletToaB", "BulletToaB", "BulletCheo", "EChumBull"};
-  static const Row r14{"BulletCheo", "BulletCheo", "ThoiBullB", "ThoiBullB", "BChumBull", "ThoiBullB"};
-  static const Row r15{"Waves", "Waves", "SoleBullB", "SoleBullB", "BulletToaB", "SoleBullB"};
-  static const Row r16{"BulletComboToaB", "BulletComboToaB", "BulletComboToaB", "BulletXoanB", "BulletComboE", "BulletXoanB"};
-  static const Row r17{"BulletComboE", "BullHoThiB", "BulletToaB", "BulletToaB", "BulletComboE", "BulletComboE"};
-  static const Row r18{"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull"};
-  static const Row r20{"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE"};
-  const Row* row = nullptr;
+  const auto col = static_cast<std::size_t>(b <= 3 ? b : (b <= 6 ? 4 : 5));
+  const PickRow* row = nullptr;
   switch (t) {
-    case 13: row = &r13; break;
-    case 14: row = &r14; break;
-    case 15: row = &r15; break;
-    case 16: row = &r16; break;
-    case 17: row = &r17; break;
+    case 13: row = &kRow13; break;
+    case 14: row = &kRow14; break;
+    case 15: row = &kRow15; break;
+    case 16: row = &kRow16; break;
+    case 17: row = &kRow17; break;
     case 18:
-    case 19: row = &r18; break;
-    case 20: row = &r20; break;
-    case 21:
-      if (b == 4) return {"EChumBull"};
-      if (b == 5 || b == 6) return {"BulletThangE"};
-      row = &r20;
-      break;
+    case 19: row = &kRow18; break;
+    case 20:
+    case 21: row = &kRow20; break;
     default: return {};
   }
-  const char* name = (*row)[static_cast<std::size_t>(col)];
-  if (std::strcmp(name, "Waves") == 0) return {"WaveRight", "WaveLeft"};
-  return {name};
+  const Pick p = t == 21 && b == 4 ? kRow21Four : (*row)[col];
+  if (p.second < kVolleyCount) return {kVolleys[p.first].name, kVolleys[p.second].name};
+  return {kVolleys[p.first].name};
 }
 
 bool EnemyCs::start_pattern(const char* name) {
-  using Make = Sequence (EnemyCs::*)();
-  static const std::array<std::pair<const char*, Make>, 14> table{{
-      {"BulletToaB", &EnemyCs::BulletToaB},       {"BulletCheo", &EnemyCs::BulletCheo},
-      {"EChumBull", &EnemyCs::EChumBull},         {"BChumBull", &EnemyCs::BChumBull},
-      {"ThoiBullB", &EnemyCs::ThoiBullB},         {"WaveRight", &EnemyCs::WaveRight},
-      {"WaveLeft", &EnemyCs::WaveLeft},           {"SoleBullB", &EnemyCs::SoleBullB},
-      {"BulletComboToaB", &EnemyCs::BulletComboToaB}, {"BulletComboE", &EnemyCs::BulletComboE},
-      {"BulletXoanB", &EnemyCs::BulletXoanB},     {"BullHoThiB", &EnemyCs::BullHoThiB},
-      {"BulletToaE", &EnemyCs::BulletToaE},       {"BulletThangE", &EnemyCs::BulletThangE},
-  }};
-  for (auto& [n, make] : table)
-    if (std::strcmp(n, name) == 0) {
-      start_sequence((this->*make)());
-      return true;
-    }
-  return false;
+  if (!name) return false;
+  const std::size_t i = volley_at(name);
+  if (i >= kVolleyCount) return false;
+  start_sequence((this->*kVolleys[i].fire)());
+  return true;
 }
 
 void EnemyCs::SpawnBulletEnemy() {

@@ -88,23 +88,22 @@ public:
   // Fire.
   void SpawnBullet();       // ordinary enemies: one bullet group, drawn at random, begins its emitter
   void SpawnBulletEnemy();  // boss-class enemies: picks the volley bullet and the volley (volley_for)
-  // The fourteen volleys of boss-class enemies. Angles follow the bullet convention (0 straight
-  // down, 180 straight up); "its angle" is the enemy's own turn about z. Of two names that share
-  // a stem, the one ending in B fires more bullets than the one ending in E.
-  Sequence BulletToaB();       // a full ring: 36 bullets 10 degrees apart, at once
-  Sequence BulletCheo();       // two slanting columns of six, at +20 and -20 degrees, crossing below it
-  Sequence EChumBull();        // a three-bullet fan about its angle: 0 and +-40 degrees
-  Sequence BChumBull();        // a five-bullet fan about its angle: 0, +-20 and +-40 degrees
-  Sequence ThoiBullB();        // three diamond-shaped clusters of eight below it, all along its angle
-  Sequence WaveRight();        // a sweep: 13 bullets 0.05 s apart, from -60 to +60 degrees
-  Sequence WaveLeft();         // the mirrored sweep, +60 to -60 degrees (volley "Waves" fires both at once)
-  Sequence SoleBullB();        // nine bullets in staggered rows below the volley origin, leaning 5 degrees out
-  Sequence BulletComboToaB();  // two full rings of 36, 0.15 s apart
-  Sequence BulletComboE();     // a stream: five bullets along its angle, 0.2 s apart, each from where it is
-  Sequence BulletXoanB();      // a spiral: 63 bullets, each 10 degrees on from the last, one per frame
-  Sequence BullHoThiB();       // eight rosettes of nine 40 degrees apart, 0.1 s apart, turning 30 and back
-  Sequence BulletToaE();       // a small ring: 17 bullets 20 degrees apart, from just above it
-  Sequence BulletThangE();     // an arrowhead of five bullets, all flying straight along its angle
+  // The fourteen volleys of boss-class enemies; what each fires, and the most bullets it makes,
+  // is its row of kVolleys below.
+  Sequence BulletToaB();
+  Sequence BulletCheo();
+  Sequence EChumBull();
+  Sequence BChumBull();
+  Sequence ThoiBullB();
+  Sequence WaveRight();
+  Sequence WaveLeft();
+  Sequence SoleBullB();
+  Sequence BulletComboToaB();
+  Sequence BulletComboE();
+  Sequence BulletXoanB();
+  Sequence BullHoThiB();
+  Sequence BulletToaE();
+  Sequence BulletThangE();
 
   // At most two pattern names, held in place: a volley is chosen every second or so per
   // boss-class enemy, and choosing it allocates nothing.
@@ -123,8 +122,12 @@ public:
   // The pattern names the volley table gives for a type index and a draw b (0-9); empty for
   // type indexes outside 13-21.
   static Volley volley_for(int type_index, int b);
-  // Starts the named pattern; false for an unknown name.
+  // Starts the named pattern (a row of kVolleys); false for an unknown name.
   bool start_pattern(const char* name);
+  // The most bullets one volley_for entry makes (both sweeps of "Waves" together), over every
+  // entry and every row of kVolleys: what the level's pools hold per volley of a boss-class
+  // enemy.
+  static int largest_volley();
 
   // Damage.
   // Takes `damage` off; at 0 or less the enemy dies. False when the hit could not be finished:
@@ -155,6 +158,36 @@ private:
   bool shot(Vec3 at, float deg);
   float own_angle() const;
   Vec3 here() const;
+};
+
+// One scripted volley: the name volley_for gives and start_pattern takes, the operation that
+// fires it, the most bullets one start of it makes (every take succeeding), and what it fires.
+// Angles follow the bullet convention (0 straight down, 180 straight up); "its angle" is the
+// enemy's own turn about z. Of two names that share a stem, the one ending in B fires more
+// bullets than the one ending in E. A new volley is its operation above and its row here; the
+// pools grow with `most`, and tests/enemies/fire_patterns_test.cpp holds every row to the
+// bullets its operation really makes.
+struct VolleyRow {
+  const char* name;
+  Sequence (EnemyCs::*fire)();
+  int most;
+  const char* gloss;
+};
+inline constexpr VolleyRow kVolleys[] = {
+    {"BulletToaB", &EnemyCs::BulletToaB, 36, "a full ring: 36 bullets 10 degrees apart, at once"},
+    {"BulletCheo", &EnemyCs::BulletCheo, 12, "two slanting columns of six, at +20 and -20 degrees, crossing below it"},
+    {"EChumBull", &EnemyCs::EChumBull, 3, "a three-bullet fan about its angle: 0 and +-40 degrees"},
+    {"BChumBull", &EnemyCs::BChumBull, 5, "a five-bullet fan about its angle: 0, +-20 and +-40 degrees"},
+    {"ThoiBullB", &EnemyCs::ThoiBullB, 24, "three diamond-shaped clusters of eight below it, all along its angle"},
+    {"WaveRight", &EnemyCs::WaveRight, 13, "a sweep: 13 bullets 0.05 s apart, from -60 to +60 degrees"},
+    {"WaveLeft", &EnemyCs::WaveLeft, 13, "the mirrored sweep, +60 to -60 degrees (the entry \"Waves\" fires both at once)"},
+    {"SoleBullB", &EnemyCs::SoleBullB, 9, "nine bullets in staggered rows below the volley origin, leaning 5 degrees out"},
+    {"BulletComboToaB", &EnemyCs::BulletComboToaB, 72, "two full rings of 36, 0.15 s apart"},
+    {"BulletComboE", &EnemyCs::BulletComboE, 5, "a stream: five bullets along its angle, 0.2 s apart, each from where it is"},
+    {"BulletXoanB", &EnemyCs::BulletXoanB, 63, "a spiral: 63 bullets, each 10 degrees on from the last, one per frame"},
+    {"BullHoThiB", &EnemyCs::BullHoThiB, 72, "eight rosettes of nine 40 degrees apart, 0.1 s apart, turning 30 and back"},
+    {"BulletToaE", &EnemyCs::BulletToaE, 17, "a small ring: 17 bullets 20 degrees apart, from just above it"},
+    {"BulletThangE", &EnemyCs::BulletThangE, 5, "an arrowhead of five bullets, all flying straight along its angle"},
 };
 
 }  // namespace sd

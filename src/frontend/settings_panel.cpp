@@ -18,7 +18,7 @@ SettingsPanel::SettingsPanel() {
 
 void SettingsPanel::on_activate() {
   const Prefs& prefs = world().service<Prefs>();
-  const int percent = std::clamp(keys::read(prefs, keys::SfxVolume), 0, 100);
+  const int percent = keys::read(prefs, keys::SfxVolume);
   if (ui::Slider* s = VolumeSlider.get()) s->set_value_without_notify(static_cast<float>(percent));
   show_volume(percent);
   show_shake(keys::read(prefs, keys::ScreenShake) != 0);
@@ -29,7 +29,7 @@ void SettingsPanel::on_deactivate() { store_volume(); }
 int SettingsPanel::slider_percent() const {
   const ui::Slider* s = VolumeSlider.get();
   if (!s) return -1;
-  return std::clamp(static_cast<int>(std::lround(s->value())), 0, 100);
+  return std::clamp(static_cast<int>(std::lround(s->value())), keys::SfxVolume.min, keys::SfxVolume.max);
 }
 
 void SettingsPanel::store_volume() {

@@ -15,7 +15,7 @@ namespace sd {
 
 class SettingsPanel : public ComponentOf<SettingsPanel> {
 public:
-  Ref<ui::Slider> VolumeSlider;  // 0 to 100, whole numbers
+  Ref<ui::Slider> VolumeSlider;  // the range of keys::SfxVolume, whole numbers
   Ref<ui::Text> VolumeValue;     // "80%"
   Ref<ui::Button> ShakeSwitch;   // its own image shows switchOn or switchOff
   Ref<ui::Text> ShakeValue;      // "ON" or "OFF"

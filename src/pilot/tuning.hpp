@@ -43,7 +43,8 @@ struct PilotTuning {
 };
 
 // One line per number of pilot.txt outside its range ("pilot.txt line 3: horizon = 0 is
-// outside 0.05 to 10"), checked at the start like the level scene's files. Empty when all fit.
+// outside 0.05 to 10") and per section or key the file does not have, checked at the start like
+// the level scene's files. Empty when all is known and fits.
 std::vector<std::string> pilot_tuning_faults(const TuningText& text, const std::string& file = "pilot.txt");
 // Reads the sections of a parsed tuning text over the defaults; warnings name bad values.
 PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* warnings);

@@ -8,8 +8,9 @@
 namespace sd {
 
 float effects_volume(World& world) {
-  const std::int32_t percent = std::clamp(keys::read(world.service<Prefs>(), keys::SfxVolume), 0, 100);
-  return static_cast<float>(percent) / 100.f;
+  // The key is held to its range on reading; the top of the range is full volume.
+  const std::int32_t percent = keys::read(world.service<Prefs>(), keys::SfxVolume);
+  return static_cast<float>(percent) / static_cast<float>(keys::SfxVolume.max);
 }
 
 const ClipRef* SoundController::clip_of(Sounds sound) const {

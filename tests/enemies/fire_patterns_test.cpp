@@ -1,7 +1,12 @@
 // The scripted volleys of boss-class enemies and the bullet-group emitters of ordinary ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
@@ -287,6 +292,80 @@ TEST(VolleyTableTest, PatternsByTypeIndexAndDraw) {
     for (const char* n : EnemyCs::volley_for(19, b)) c.emplace_back(n);
     EXPECT_EQ(a, c) << "18 and 19 behave alike";
   }
+}
+
+// Every cell of the volley table, type index 13 to 21 by the draw b = 0 to 9 ("Waves" is both
+// sweeps, WaveRight first).
+TEST(VolleyTableTest, EveryTypeAndDrawGivesItsVolleys) {
+  using Cells = std::array<const char*, 10>;
+  const std::pair<int, Cells> rows[] = {
+      {13, {"BulletToaB", "BulletToaB", "BulletToaB", "BulletToaB", "BulletCheo", "BulletCheo", "BulletCheo", "EChumBull",
+            "EChumBull", "EChumBull"}},
+      {14, {"BulletCheo", "BulletCheo", "ThoiBullB", "ThoiBullB", "BChumBull", "BChumBull", "BChumBull", "ThoiBullB",
+            "ThoiBullB", "ThoiBullB"}},
+      {15, {"Waves", "Waves", "SoleBullB", "SoleBullB", "BulletToaB", "BulletToaB", "BulletToaB", "SoleBullB", "SoleBullB",
+            "SoleBullB"}},
+      {16, {"BulletComboToaB", "BulletComboToaB", "BulletComboToaB", "BulletXoanB", "BulletComboE", "BulletComboE",
+            "BulletComboE", "BulletXoanB", "BulletXoanB", "BulletXoanB"}},
+      {17, {"BulletComboE", "BullHoThiB", "BulletToaB", "BulletToaB", "BulletComboE", "BulletComboE", "BulletComboE",
+            "BulletComboE", "BulletComboE", "BulletComboE"}},
+      {18, {"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull", "EChumBull", "EChumBull",
+            "EChumBull", "EChumBull"}},
+      {19, {"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull", "EChumBull", "EChumBull",
+            "EChumBull", "EChumBull"}},
+      {20, {"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE", "BulletThangE",
+            "BulletThangE", "BulletThangE", "BulletThangE"}},
+      {21, {"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE",
+            "BulletThangE", "BulletThangE", "BulletThangE"}},
+  };
+  for (const auto& [type, cells] : rows)
+    for (int b = 0; b < 10; ++b) {
+      const std::string cell = cells[static_cast<std::size_t>(b)];
+      const std::vector<std::string> want = cell == "Waves" ? std::vector<std::string>{"WaveRight", "WaveLeft"}
+                                                            : std::vector<std::string>{cell};
+      std::vector<std::string> got;
+      for (const char* n : EnemyCs::volley_for(type, b)) got.emplace_back(n);
+      EXPECT_EQ(got, want) << "type " << type << " b " << b;
+    }
+}
+
+// The most bullets of each row of kVolleys is what its operation makes when every take succeeds,
+// so that the pools, sized from the table, hold a volley: a new volley with more bullets than its
+// row says fails here, not by running the pool dry in play. Each volley starts alone on a fresh
+// origin and runs to its end.
+TEST_F(FirePatternTest, EveryVolleyMakesTheBulletsItsRowSays) {
+  for (const VolleyRow& v : kVolleys) {
+    SCOPED_TRACE(v.name);
+    shots.clear();
+    ASSERT_TRUE(enemy->start_pattern(v.name));
+    frames(180);
+    ASSERT_EQ(w.running_sequences(), 0u) << "the volley runs longer than the test waits";
+    EXPECT_EQ(static_cast<int>(shots.size()), v.most);
+    EXPECT_LE(v.most, EnemyCs::largest_volley());
+  }
+}
+
+// largest_volley is the most any one entry of the volley table starts at once (both sweeps of
+// "Waves" together), and no row of kVolleys is larger.
+TEST(VolleyTableTest, LargestVolleyIsTheMostAnyEntryFires) {
+  auto most_of = [](const char* name) {
+    for (const VolleyRow& v : kVolleys)
+      if (std::string_view(v.name) == name) return v.most;
+    ADD_FAILURE() << name << " is not a row of kVolleys";
+    return 0;
+  };
+  int largest = 0;
+  for (const VolleyRow& v : kVolleys) largest = std::max(largest, v.most);
+  for (int type = 13; type <= 21; ++type)
+    for (int b = 0; b < 10; ++b) {
+      int sum = 0;
+      for (const char* n : EnemyCs::volley_for(type, b)) sum += most_of(n);
+      largest = std::max(largest, sum);
+    }
+  EXPECT_EQ(EnemyCs::largest_volley(), largest);
+  // Names are unique, so start_pattern's look-up finds the one row meant.
+  for (std::size_t i = 0; i < std::size(kVolleys); ++i)
+    for (std::size_t j = i + 1; j < std::size(kVolleys); ++j) EXPECT_STRNE(kVolleys[i].name, kVolleys[j].name);
 }
 
 TEST_F(FirePatternTest, VolleyOnAnInactiveEnemyDoesNothing) {

@@ -236,5 +236,21 @@ TEST(PilotTuningTest, ANumberOutsideItsRangeIsNamedWithItsLineAndRange) {
   }
 }
 
+// A key or a section pilot.txt does not have stops the start like a number out of range, naming
+// what the file does know: a misspelled key once left its number at the default unseen.
+TEST(PilotTuningTest, AnUnknownKeyOrSectionIsNamedWithWhatIsKnown) {
+  const struct {
+    const char* text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"[flow]\nattempts = 3\nattempt = 4\n",
+       {"pilot.txt line 3: unknown key 'attempt' in [flow]; the known keys: attempts give_up_after shop_cap shop_reserve "
+        "popup_wait"}},
+      {"[items]\nshield_when = 1\n[item]\ncrowd = 3\n",
+       {"pilot.txt line 3: unknown section [item]; the known sections: [steer] [weights] [items] [flow]"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pilot_tuning_faults(parse_tuning(c.text)), c.faults) << c.text;
+}
+
 }  // namespace
 }  // namespace sd::pilot

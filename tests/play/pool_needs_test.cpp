@@ -10,6 +10,7 @@
 
 #include "common/temp_dir.hpp"
 #include "content/level_templates.hpp"
+#include "enemies/enemy.hpp"
 #include "platform/storage/resources.hpp"
 
 namespace sd::content {
@@ -39,7 +40,10 @@ struct NeedsCase {
 };
 
 // Ordinary bursts every 2.5 s: bullet 0 lives 5 s (2 bursts), bullet 1 lives 2 s (1 burst).
-// A boss-class volley of 72 every second: bullet 1, 2 volleys.
+// A boss-class volley every second, as large as the largest the volley table starts (72 with the
+// fourteen volleys of today: two rings of 36): bullet 1, 2 volleys. The cases count in V, so that
+// a larger volley in the table makes larger pools.
+const int V = EnemyCs::largest_volley();
 class PoolNeedsTable : public ::testing::TestWithParam<NeedsCase> {};
 
 TEST_P(PoolNeedsTable, EnemiesBulletsAndDeathsFollowTheWaves) {
@@ -61,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         NeedsCase{"AWaveOfThree", {{{0, 0, 0}, {0}}}, {3, 0, 0}, {36 + 12, 6 + 2}, 8},
         // The wave before still flies: 1 then 2 ordinary enemies count 3 enemies' fire.
         NeedsCase{"TheWaveBeforeCounts", {{{0}, {0, 0}, {2}}}, {2, 0, 1}, {36, 6}, 7},
-        // A boss-class enemy: 72 a volley, two volleys of bullet 1 in flight, none of bullet 0
+        // A boss-class enemy: V a volley, two volleys of bullet 1 in flight, none of bullet 0
         // (twice over, as above).
-        NeedsCase{"BossClass", {{{1}}}, {0, 1, 0}, {0, 2 * 144}, 6},
+        NeedsCase{"BossClass", {{{1}}}, {0, 1, 0}, {0, 2 * 2 * V}, 6},
         // Endless mode joins scripts: the largest last wave and the largest first wave add up.
-        NeedsCase{"ScriptsJoinInEndlessMode", {{{2}, {0}}, {{1}, {2}}}, {1, 1, 1}, {12, 2 + 144}, 6},
+        NeedsCase{"ScriptsJoinInEndlessMode", {{{2}, {0}}, {{1}, {2}}}, {1, 1, 1}, {12, 2 + 2 * V}, 6},
         // Values outside the templates count for nothing.
         NeedsCase{"UnknownTypes", {{{7, -1, 0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 8}),
     [](const auto& info) { return info.param.name; });

@@ -76,6 +76,64 @@ TEST(TuningRanges, TheShipBossAndPathFilesHaveARangeForEveryNumber) {
   for (const auto& c : cases) EXPECT_EQ(c.check(parse_tuning(c.text), c.file), c.faults) << c.text;
 }
 
+// A word the readers do not know is an error too, naming the file, the line and the words that
+// are known: once `kind=rnig` silently fired a fan, a misspelled key was silently left at its
+// default and a misspelled section silently left out. Known texts (looks, bullet names, a shot's
+// kind) pass.
+TEST(TuningRanges, AnUnknownKindKeyWordOrSectionIsNamedWithWhatIsKnown) {
+  using Check = std::vector<std::string> (*)(const TuningText&, const std::string&);
+  const struct {
+    Check check;
+    const char* file;
+    const char* text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {enemy_tuning_faults, "enemies.txt",
+       "[bullet b]\nlook = bullet_red_small\n[enemy 14]\nlook = enemy_14\ndan = b b b\n"
+       "group = kind=ring bullet=b count=8 | kind=aimed bullet=b\n",
+       {}},
+      {enemy_tuning_faults, "enemies.txt", "[enemy 0]\ngroup = kind=rnig bullet=b count=8\n",
+       {"enemies.txt line 2: kind=rnig is not one of fan ring spiral aimed random"}},
+      {enemy_tuning_faults, "enemies.txt", "[enemy 0]\ngroup = kind=fan count=3 | kind=Ring count=8\n",
+       {"enemies.txt line 2: kind=Ring is not one of fan ring spiral aimed random"}},
+      {enemy_tuning_faults, "enemies.txt", "[enemy 0]\ngroup = kind=fan cuont=3\n",
+       {"enemies.txt line 2: unknown word 'cuont=3' in group; the known words: count angle arc step repeats shot_delay "
+        "pause_after speed kind bullet"}},
+      {enemy_tuning_faults, "enemies.txt", "[enemy 0]\ngroup = kind=fan count 3\n",
+       {"enemies.txt line 2: 'count' in group is not a name=value word; the known words: count angle arc step repeats "
+        "shot_delay pause_after speed kind bullet",
+        "enemies.txt line 2: '3' in group is not a name=value word; the known words: count angle arc step repeats "
+        "shot_delay pause_after speed kind bullet"}},
+      {enemy_tuning_faults, "enemies.txt", "[enemy 2]\nscore = 100\nraduis = 0.3\n",
+       {"enemies.txt line 3: unknown key 'raduis' in [enemy 2]; the known keys: score radius polygon look dan group"}},
+      {enemy_tuning_faults, "enemies.txt", "[bullet b]\nspeed = 3\ncolour = red\n",
+       {"enemies.txt line 3: unknown key 'colour' in [bullet b]; the known keys: speed radius look"}},
+      {enemy_tuning_faults, "enemies.txt", "[enemy 1]\nscore = 5\n\n[enemi 2]\nscore = 5\n",
+       {"enemies.txt line 4: unknown section [enemi 2]; the known sections: [bullet ...] [enemy ...]"}},
+      {ship_tuning_faults, "ship.txt", "[shot 0 1]\nkind = spin\n[shot 1 1]\nkind = carried\n[shot 2 1]\nkind = straight\n", {}},
+      {ship_tuning_faults, "ship.txt", "[shot 0 1]\nkind = spun\n",
+       {"ship.txt line 2: kind = spun is not one of straight spin carried"}},
+      {ship_tuning_faults, "ship.txt", "[ship]\nsped = 24\n",
+       {"ship.txt line 2: unknown key 'sped' in [ship]; the known keys: position speed radius eat_radius gun_y"}},
+      {ship_tuning_faults, "ship.txt", "[laser 1]\nlook = beam\n",
+       {"ship.txt line 2: unknown key 'look' in [laser 1]; the known keys: damage width glow_width length glow"}},
+      {ship_tuning_faults, "ship.txt", "[guns 0]\nfrequency = 0.2\n",
+       {"ship.txt line 1: unknown section [guns 0]; the known sections: [ship] [gun ...] [shot ...] [laser ...] [rocket] "
+        "[spread]"}},
+      {boss_tuning_faults, "boss.txt", "[boss]\nlook = boss\ndan = a b c\nhealht = 4500\n",
+       {"boss.txt line 4: unknown key 'healht' in [boss]; the known keys: levels after_waves delay appear entry_seconds "
+        "sweep_seconds polygon score health look dan"}},
+      {boss_tuning_faults, "boss.txt", "[Boss]\nhealth = 4500\n",
+       {"boss.txt line 1: unknown section [Boss]; the known sections: [boss] [bullet ...]"}},
+      {paths_tuning_faults, "paths.txt", "[PathsEnemy 0]\npaths = 0 0 1 1\n",
+       {"paths.txt line 2: unknown key 'paths' in [PathsEnemy 0]; the known keys: path"}},
+      {paths_tuning_faults, "paths.txt", "[PathBoss]\npath = 0 0 1 1\n[PathsBoss]\npath = 0 0 1 1\n",
+       {"paths.txt line 3: unknown section [PathsBoss]; the known sections: [spawner] [PathsEnemy ...] [PathsEnemyAuto] "
+        "[PathBoss] [BossSweep]"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.check(parse_tuning(c.text), c.file), c.faults) << c.text;
+}
+
 // Every shipped tuning file of the level scene loads: the ranges hold what designers wrote.
 TEST(TuningRanges, TheShippedTuningFitsEveryRange) {
   Resources resources;

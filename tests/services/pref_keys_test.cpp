@@ -1,4 +1,7 @@
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,50 @@ TEST(PrefKeys, StoredValuesWinOverTheDefault) {
   prefs.set_int("MaxLevel", 4);
   EXPECT_EQ(keys::read(prefs, keys::MaxLevel), 4);
   EXPECT_EQ(keys::read(prefs, keys::MaxLevelAtWin), 4);
+}
+
+// Every key reads within its range: a stored value outside reads as the nearer end, one inside as
+// itself; the fallback lies within the range; and reading never writes (the stored value stays as
+// it was until the game writes the key). Open ranges hold any 32-bit value.
+TEST(PrefKeys, AStoredValueReadsHeldToItsKeysRange) {
+  constexpr int kMin = std::numeric_limits<std::int32_t>::min(), kMax = std::numeric_limits<std::int32_t>::max();
+  struct Stored {
+    int stored, read;
+  };
+  const struct {
+    keys::PrefKey key;
+    std::vector<Stored> values;
+  } cases[] = {
+      {keys::levelgame, {{-3, 0}, {0, 0}, {7, 7}, {kMax, kMax}}},
+      {keys::MaxLevel, {{kMin, kMin}, {-1, -1}, {0, 0}, {1, 1}, {61, 61}}},
+      {keys::MaxLevelAtWin, {{-1, -1}, {0, 0}, {12, 12}}},
+      {keys::EL, {{kMin, kMin}, {-1, -1}, {0, 0}, {1, 1}, {5, 5}}},
+      {keys::HighScore, {{-100, 0}, {0, 0}, {123456, 123456}, {kMax, kMax}}},
+      {keys::LastWinLevel, {{-1, -1}, {0, 0}, {3, 3}, {kMax, kMax}}},
+      {keys::LastWinStars, {{-1, -1}, {2, 2}, {9, 9}}},
+      {keys::Money, {{kMin, 0}, {-5, 0}, {0, 0}, {2500, 2500}, {kMax, kMax}}},
+      {keys::Itemprotect, {{-2, 0}, {0, 0}, {4, 4}}},
+      {keys::Itemulti, {{-2, 0}, {0, 0}, {4, 4}}},
+      {keys::statusDan, {{-1, -1}, {0, 0}, {1, 1}}},
+      {keys::ScoreDan, {{kMin, 0}, {-7, 0}, {0, 0}, {30, 30}, {kMax, kMax}}},
+      {keys::SfxVolume, {{kMin, 0}, {-1, 0}, {0, 0}, {55, 55}, {100, 100}, {101, 100}, {kMax, 100}}},
+      {keys::ScreenShake, {{-1, -1}, {0, 0}, {1, 1}, {2, 2}}},
+      {keys::WindowWidth, {{0, 180}, {179, 180}, {180, 180}, {800, 800}, {16384, 16384}, {16385, 16384}}},
+      {keys::WindowHeight, {{-5, 320}, {319, 320}, {320, 320}, {1200, 1200}, {16384, 16384}, {kMax, 16384}}},
+      {keys::Fullscreen, {{-1, -1}, {0, 0}, {7, 7}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key.name));
+    EXPECT_LE(c.key.min, c.key.fallback);
+    EXPECT_LE(c.key.fallback, c.key.max);
+    for (const Stored& v : c.values) {
+      Prefs prefs;
+      prefs.open_in_memory();
+      prefs.set_int(c.key.name, v.stored);
+      EXPECT_EQ(keys::read(prefs, c.key), v.read) << "stored " << v.stored;
+      EXPECT_EQ(prefs.get_int(c.key.name, 0), v.stored) << "reading kept what is stored";
+    }
+  }
 }
 
 // The window's placement: stored values outside the keys' ranges are held to them, and a

@@ -83,7 +83,7 @@ TuningText parse_tuning(std::string_view text) {
         out.warnings.push_back("line " + std::to_string(line_no) + ": a section header needs [name]");
         continue;
       }
-      out.sections.push_back({std::string(trim(line.substr(1, line.size() - 2))), {}});
+      out.sections.push_back({std::string(trim(line.substr(1, line.size() - 2))), {}, line_no});
       continue;
     }
     const auto eq = line.find('=');

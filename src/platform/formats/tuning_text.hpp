@@ -24,6 +24,7 @@ struct TuningEntry {
 struct TuningSection {
   std::string name;
   std::vector<TuningEntry> entries;
+  int line = 0;  // the line of its [name]
 
   const TuningEntry* find(std::string_view key) const;
   std::vector<const TuningEntry*> all(std::string_view key) const;

@@ -37,14 +37,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const std::string refused = sd::launch::refused_outputs(opt); !refused.empty()) {
-    std::fprintf(stderr, "stardrift: %s\n", refused.c_str());
+    std::fprintf(stderr, "stardrift: error: %s\n", refused.c_str());
     return 2;
   }
   if (opt.balance) return sd::launch::run_balance(opt, sd::sdl::save_png);
   // A recording names the seed, level and mode it began with: the run starts the same way.
   bool replay = false;
   if (std::string why; !sd::launch::fit_input_file(opt, replay, &why)) {
-    std::fprintf(stderr, "[error] %s\n", why.c_str());
+    std::fprintf(stderr, "stardrift: error: %s\n", why.c_str());
     return 2;
   }
 

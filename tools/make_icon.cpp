@@ -16,18 +16,18 @@ int main(int argc, char** argv) {
   }
   const int size = argc > 2 ? std::atoi(argv[2]) : 256;
   if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "[error] icon size %s is not 16 to 1024\n", argv[2]);
+    std::fprintf(stderr, "stardrift: error: icon size %s is not 16 to 1024\n", argv[2]);
     return 2;
   }
   sd::Image icon = sd::art::app_icon(size);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4,
                                                       SDL_PIXELFORMAT_RGBA32);
   if (!s) {
-    std::fprintf(stderr, "[error] %s\n", SDL_GetError());
+    std::fprintf(stderr, "stardrift: error: %s\n", SDL_GetError());
     return 1;
   }
   const bool ok = IMG_SavePNG(s, argv[1]) == 0;
-  if (!ok) std::fprintf(stderr, "[error] cannot write %s: %s\n", argv[1], IMG_GetError());
+  if (!ok) std::fprintf(stderr, "stardrift: error: cannot write %s: %s\n", argv[1], IMG_GetError());
   SDL_FreeSurface(s);
   return ok ? 0 : 1;
 }

@@ -391,7 +391,7 @@ async function drawArtInWorkers(module) {
           clearTimeout(quiet);
           quiet = setTimeout(() => finish(w), 10000);
           if (data.failed) {
-            console.warn("[warn] an art worker did not start: " + data.failed);
+            console.warn("stardrift: warning: an art worker did not start: " + data.failed);
             clearTimeout(quiet);
             return finish(w);
           }
@@ -410,7 +410,7 @@ async function drawArtInWorkers(module) {
     });
     await here;
   } catch (e) {
-    console.warn("[warn] the art is drawn without workers: " + e);
+    console.warn("stardrift: warning: the art is drawn without workers: " + e);
     for (const w of workers) w.terminate();
   }
   state.artWorkers = { workers: count, groups, handed };
@@ -418,7 +418,7 @@ async function drawArtInWorkers(module) {
 
 // Another tab of the game saves: this one plays on what it read and says so, once, on the page.
 function notSaved() {
-  console.warn("[warn] another tab is playing Stardrift: progress in this tab is not saved");
+  console.warn("stardrift: warning: another tab is playing Stardrift: progress in this tab is not saved");
   const note = document.createElement("div");
   note.id = "not-saved";
   note.textContent = "Another tab is playing Stardrift: progress in this tab is not saved.";
@@ -443,7 +443,7 @@ async function main() {
   const fds = [
     new OpenFile(new File([])),
     out((l) => console.log(l)),
-    out((l) => (l.startsWith("[warn]") || l.startsWith("[error]") ? console.warn(l) : console.log(l))),
+    out((l) => (l.startsWith("stardrift: warning:") || l.startsWith("stardrift: error:") ? console.warn(l) : console.log(l))),
     new PreopenDirectory("/assets", unpack(pack)),
     new PreopenDirectory("/data", saved.dir.contents),
     new PreopenDirectory("/tmp", new Map()),  // scratch folders (the attract mode's), never kept

@@ -105,7 +105,7 @@ export class SavedFolder {
         req.onerror = () => reject(req.error);
       });
     } catch (e) {
-      console.warn("[warn] saves stay in memory: IndexedDB is not available (" + e + ")");
+      console.warn("stardrift: warning: saves stay in memory: IndexedDB is not available (" + e + ")");
       db = null;
     }
     return new SavedFolder(key, db, restore(record), saving);
@@ -129,7 +129,7 @@ export class SavedFolder {
     tx.objectStore(STORE).put(files, this.key);
     const done = new Promise((resolve) => {
       tx.oncomplete = () => { this.saves++; resolve(true); };
-      tx.onerror = tx.onabort = () => { console.warn("[warn] a save to IndexedDB failed: " + tx.error); resolve(false); };
+      tx.onerror = tx.onabort = () => { console.warn("stardrift: warning: a save to IndexedDB failed: " + tx.error); resolve(false); };
     });
     this.pending = this.pending.then(() => done);
     return this.pending;

@@ -19,7 +19,7 @@ std::vector<Vec3> sweep_of(const TuningText& paths) {
   if (!s) return out;
   const auto nums = parse_floats(s->get("path"));
   if (!nums || nums->size() % 2 != 0) {
-    std::fprintf(stderr, "[warn] paths.txt: the boss's path needs x y pairs\n");
+    std::fprintf(stderr, "stardrift: warning: paths.txt: the boss's path needs x y pairs\n");
     return out;
   }
   for (std::size_t i = 0; i + 1 < nums->size(); i += 2) out.push_back({(*nums)[i], (*nums)[i + 1], 0.f});

@@ -36,11 +36,11 @@ namespace sd::content {
 TuningText load_tuning(World& w, const char* name) {
   const auto text = w.service<Resources>().text(name);
   if (!text) {
-    std::fprintf(stderr, "[warn] tuning \"%s\" is missing: the level scene will be empty of it\n", name);
+    std::fprintf(stderr, "stardrift: warning: tuning \"%s\" is missing: the level scene will be empty of it\n", name);
     return {};
   }
   TuningText t = parse_tuning(*text);
-  for (const std::string& warning : t.warnings) std::fprintf(stderr, "[warn] %s.txt %s\n", name, warning.c_str());
+  for (const std::string& warning : t.warnings) std::fprintf(stderr, "stardrift: warning: %s.txt %s\n", name, warning.c_str());
   return t;
 }
 
@@ -52,7 +52,7 @@ std::vector<Vec3> points_of(const TuningEntry& e) {
   std::vector<Vec3> out;
   const auto nums = parse_floats(e.value);
   if (!nums || nums->size() % 2 != 0) {
-    std::fprintf(stderr, "[warn] paths.txt line %d: a path needs x y pairs\n", e.line);
+    std::fprintf(stderr, "stardrift: warning: paths.txt line %d: a path needs x y pairs\n", e.line);
     return out;
   }
   for (std::size_t i = 0; i + 1 < nums->size(); i += 2) out.push_back({(*nums)[i], (*nums)[i + 1], 0.f});

@@ -75,7 +75,7 @@ std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
     made->round = piece->round;
     s = std::move(made);
   } else {
-    std::fprintf(stderr, "[warn] no art piece named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
+    std::fprintf(stderr, "stardrift: warning: no art piece named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
   }
   sprites_.emplace(std::string(name), s);
   return s;

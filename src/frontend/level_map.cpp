@@ -83,7 +83,7 @@ LevelController::LevelController() {
 void LevelController::on_create() {
   Instance = this;
   if (const int stored = keys::read(world().service<Prefs>(), keys::MaxLevel); stored < 1)
-    std::fprintf(stderr, "[note] MaxLevel is %d, below 1: the map counts it as 1 (level 1 unlocked)\n", stored);
+    std::fprintf(stderr, "stardrift: note: MaxLevel is %d, below 1: the map counts it as 1 (level 1 unlocked)\n", stored);
   Transform* container = Container.get();
   if (!container) {
     container = &transform();

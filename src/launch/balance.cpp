@@ -353,13 +353,13 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
     check.make_current();
     check.service<Resources>().choose(opt.assets_dir);  // no data folder: the player's is never read
     if (const std::string missing = content::missing_game_data(check, opt.assets_dir); !missing.empty()) {
-      std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
+      std::fprintf(stderr, "stardrift: error: %s\n", missing.c_str());
       return 1;
     }
     const int last = last_level_script(check.service<Resources>());
     if (!opt.levels_given) to = last;
     if (to > last) {
-      std::fprintf(stderr, "stardrift: --levels reaches level %d, but the level scripts end at %d\n", to, last);
+      std::fprintf(stderr, "stardrift: error: --levels reaches level %d, but the level scripts end at %d\n", to, last);
       return 2;
     }
   }
@@ -367,7 +367,7 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
     // The report's place is checked before the campaigns, not after them.
     std::ofstream probe(opt.report_file, std::ios::binary | std::ios::trunc);
     if (!probe) {
-      std::fprintf(stderr, "stardrift: cannot write the balance report to %s\n", opt.report_file.c_str());
+      std::fprintf(stderr, "stardrift: error: cannot write the balance report to %s\n", opt.report_file.c_str());
       return 2;
     }
   }
@@ -408,7 +408,7 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
       j.seed = first_seed + static_cast<std::uint64_t>(next++);
       j.folder = temp_folder("stardrift-balance");
       if (j.folder.empty()) {
-        std::fprintf(stderr, "stardrift: cannot make a scratch folder for a campaign: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "stardrift: error: cannot make a scratch folder for a campaign: %s\n", std::strerror(errno));
         return 1;
       }
       j.pid = ::fork();
@@ -423,7 +423,7 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
         std::exit(f ? 0 : 1);
       }
       if (j.pid < 0) {
-        std::fprintf(stderr, "stardrift: cannot start a campaign process: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "stardrift: error: cannot start a campaign process: %s\n", std::strerror(errno));
         return 1;
       }
       running.push_back(j);
@@ -447,13 +447,13 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
   f << json;
   f.close();
   if (!f) {
-    std::fprintf(stderr, "stardrift: cannot write the balance report to %s\n", opt.report_file.c_str());
+    std::fprintf(stderr, "stardrift: error: cannot write the balance report to %s\n", opt.report_file.c_str());
     return 1;
   }
   const std::string png = chart_path(opt.report_file);
   std::string why = "this build has no PNG writer";
   if (!save_png || !save_png(balance_chart(results, from, to), png, &why)) {
-    std::fprintf(stderr, "stardrift: cannot write the balance chart %s: %s\n", png.c_str(), why.c_str());
+    std::fprintf(stderr, "stardrift: error: cannot write the balance chart %s: %s\n", png.c_str(), why.c_str());
     return 1;
   }
   std::fputs(balance_table(results, from, to).c_str(), stdout);

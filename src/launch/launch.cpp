@@ -55,11 +55,11 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   world.make_current();
   // The storage tests' fault plan is refused whole rather than half understood.
   if (const std::string bad_plan = files::fault_plan_problem(); !bad_plan.empty()) {
-    std::fprintf(stderr, "stardrift: %s\n", bad_plan.c_str());
+    std::fprintf(stderr, "stardrift: error: %s\n", bad_plan.c_str());
     return 2;
   }
   if (const std::string refused = refused_outputs(opt); !refused.empty()) {
-    std::fprintf(stderr, "stardrift: %s\n", refused.c_str());
+    std::fprintf(stderr, "stardrift: error: %s\n", refused.c_str());
     return 2;
   }
   world.service<LaunchOptions>().options = opt;
@@ -68,7 +68,7 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   files::BackgroundWriter::instance().set_enabled(true);
   if (const auto code = start_storage(world, opt)) return *code;
   if (const std::string missing = missing_game_data(world, opt.assets_dir); !missing.empty()) {
-    std::fprintf(stderr, "stardrift: %s\n", missing.c_str());
+    std::fprintf(stderr, "stardrift: error: %s\n", missing.c_str());
     return 1;
   }
   // Tuning numbers out of their ranges stop the start, as missing tuning files do.
@@ -76,7 +76,7 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
     std::vector<std::string> faults = level_tuning_faults(world.service<Resources>());
     if (const auto pilot = world.service<Resources>().text("pilot"))
       for (std::string& f : pilot::pilot_tuning_faults(parse_tuning(*pilot))) faults.push_back(std::move(f));
-    for (const std::string& f : faults) std::fprintf(stderr, "stardrift: %s\n", f.c_str());
+    for (const std::string& f : faults) std::fprintf(stderr, "stardrift: error: %s\n", f.c_str());
     if (!faults.empty()) return 1;
   }
   if (opt.level) {
@@ -95,7 +95,7 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   std::string first = opt.scene.empty() ? default_scene() : opt.scene;
   if (opt.scene.empty() && (opt.level || opt.endless)) first = kLevelScene;
   if (!world.load_scene(first)) {
-    std::fprintf(stderr, "stardrift: no scene named '%s'\n", first.c_str());
+    std::fprintf(stderr, "stardrift: error: no scene named '%s'\n", first.c_str());
     return 2;
   }
   if (!opt.input_file.empty() && !install_input_file(world, opt.input_file)) return 2;
@@ -103,7 +103,7 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   // recorder, which counts the pilot's input as the player's only while the pilot plays.
   if (!opt.record_file.empty()) {
     if (std::string why; !world.service<InputRecorder>().open(opt.record_file, game_replay_header(opt), &why)) {
-      std::fprintf(stderr, "stardrift: %s\n", why.c_str());
+      std::fprintf(stderr, "stardrift: error: %s\n", why.c_str());
       return 2;
     }
     install_recorder_snapshot(world);

@@ -228,7 +228,7 @@ void Autopilot::level(World& w, Input& in) {
     ++attempts_;  // a lost ship, or an attempt given up from the pause screen
     if (attempts_ >= tuning.attempts) {
       gave_up_level_ = level_number > 0 ? level_number : -1;
-      std::fprintf(stderr, "[note] autopilot: gave level %d up after %d attempts\n", level_number, attempts_);
+      std::fprintf(stderr, "stardrift: note: autopilot: gave level %d up after %d attempts\n", level_number, attempts_);
       if (tap(w, in, "Map")) {
         waiting_scene_ = true;
         set_role(Role::Off);

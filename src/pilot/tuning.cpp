@@ -136,14 +136,14 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
 PilotTuning load_pilot_tuning(World& world) {
   const auto text = world.service<Resources>().text("pilot");
   if (!text) {
-    std::fprintf(stderr, "[warn] tuning \"pilot\" is missing: the autopilot plays with its defaults\n");
+    std::fprintf(stderr, "stardrift: warning: tuning \"pilot\" is missing: the autopilot plays with its defaults\n");
     return PilotTuning{};
   }
   std::vector<std::string> warnings;
   const TuningText parsed = parse_tuning(*text);
-  for (const std::string& w : parsed.warnings) std::fprintf(stderr, "[warn] pilot.txt %s\n", w.c_str());
+  for (const std::string& w : parsed.warnings) std::fprintf(stderr, "stardrift: warning: pilot.txt %s\n", w.c_str());
   PilotTuning t = read_pilot_tuning(parsed, &warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "[warn] pilot.txt %s\n", w.c_str());
+  for (const std::string& w : warnings) std::fprintf(stderr, "stardrift: warning: pilot.txt %s\n", w.c_str());
   return t;
 }
 

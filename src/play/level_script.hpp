@@ -13,8 +13,8 @@
 //
 // The gameplay controller's ReadDataListEL is load_level_script; its ReadDataList (normal mode)
 // is load_and_check_level, which tells a missing, unreadable or wave-less script apart: a script
-// it cannot play is one [error] line naming the level and the reason, and the controller asks
-// for "MapLevel" instead of an empty level; a faulty script that has waves plays, with a [warn].
+// it cannot play is one `stardrift: error:` line naming the level and the reason, and the controller asks
+// for "MapLevel" instead of an empty level; a faulty script that has waves plays, with a `stardrift: warning:` line.
 // Endless mode loads without these messages (the spawner draws another script when one yields
 // nothing). check_level_script and check_all_levels (`stardrift --check-levels`) want a script
 // read to its end, a wave, values 0 to 21 only, and at most 8 enemies in waves other than 3 or 4

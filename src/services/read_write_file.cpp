@@ -77,7 +77,7 @@ bool ListFiles::retry_unsaved() {
   if (World* w = World::current())
     if (DataFolder* folder = w->find_service<DataFolder>()) folder->remake_for_save(unsaved->path);
   if (!files::write_atomic(unsaved->path, unsaved->bytes, &error)) return false;
-  std::fprintf(stderr, "[note] %s is saved again\n", unsaved->path.c_str());
+  std::fprintf(stderr, "stardrift: note: %s is saved again\n", unsaved->path.c_str());
   unsaved.reset();
   save_failing = false;
   return true;
@@ -104,7 +104,7 @@ void ListFiles::collect(bool wait) {
 
 void ListFiles::saved(const std::string& path, bool ok, const std::string& error, std::string bytes) {
   if (ok) {
-    if (save_failing) std::fprintf(stderr, "[note] %s is saved again\n", path.c_str());
+    if (save_failing) std::fprintf(stderr, "stardrift: note: %s is saved again\n", path.c_str());
     save_failing = false;
     if (unsaved && unsaved->path == path) unsaved.reset();
     return;
@@ -264,19 +264,19 @@ bool set_aside(const std::string& path, const std::string& why) {
   else if (std::rename(path.c_str(), aside.c_str()) != 0) failure = std::strerror(errno);
   if (!failure.empty()) {
     std::fprintf(stderr,
-                 "[warn] %s does not decode (%s) and cannot be moved aside (%s); it is left as it is, read as no "
+                 "stardrift: warning: %s does not decode (%s) and cannot be moved aside (%s); it is left as it is, read as no "
                  "list and not written in this run\n",
                  path.c_str(), why.c_str(), failure.c_str());
     return false;
   }
-  std::fprintf(stderr, "[warn] %s does not decode (%s); it is kept as %s and read as no list\n", path.c_str(),
+  std::fprintf(stderr, "stardrift: warning: %s does not decode (%s); it is kept as %s and read as no list\n", path.c_str(),
                why.c_str(), aside.c_str());
   auto& copies = names.copies;
   copies.emplace_back(next, aside);
   const std::size_t keep = static_cast<std::size_t>(ReadWriteFile::kKeptDamaged);
   for (std::size_t i = 0; copies.size() - i > keep; ++i) {
     if (::unlink(copies[i].second.c_str()) == 0)
-      std::fprintf(stderr, "[warn] removed the oldest damaged copy %s (the newest %zu are kept)\n",
+      std::fprintf(stderr, "stardrift: warning: removed the oldest damaged copy %s (the newest %zu are kept)\n",
                    copies[i].second.c_str(), keep);
   }
   return true;
@@ -395,7 +395,7 @@ std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName, std:
     case ListFileRead::Status::Unreadable:
       if (known.unreadable != r.error)  // once for each reason, not for every reader
         std::fprintf(stderr,
-                     "[warn] %s cannot be read (%s); it is left as it is, read as no list and not written in this run\n",
+                     "stardrift: warning: %s cannot be read (%s); it is left as it is, read as no list and not written in this run\n",
                      path.c_str(), r.error.c_str());
       known.unreadable = std::move(r.error);
       return std::nullopt;

@@ -62,7 +62,7 @@ bool repair_last_win(World& world) {
   grow_level_list(list, at);
   (*list)[at - 1].NumStar = stars;
   ReadWriteFile::SaveList(*list, kListFile);
-  std::fprintf(stderr, "[note] score.sk lacked the stars of the last win that prefs.txt records (level %d, %d); "
+  std::fprintf(stderr, "stardrift: note: score.sk lacked the stars of the last win that prefs.txt records (level %d, %d); "
                        "they are written again\n", level, stars);
   return true;
 }

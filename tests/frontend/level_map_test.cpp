@@ -62,7 +62,7 @@ TEST_F(Map, AMaxLevelBelowOneCountsAsOneWithANote) {
     testing::internal::CaptureStderr();
     open_map();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[note] MaxLevel is " + std::to_string(stored) + ", below 1"), std::string::npos) << err;
+    EXPECT_NE(err.find("stardrift: note: MaxLevel is " + std::to_string(stored) + ", below 1"), std::string::npos) << err;
     EXPECT_EQ(face(1), map().lvcurrent.get()) << stored;
     EXPECT_EQ(face(2), map().lvlock.get()) << stored;
     EXPECT_TRUE(shown(item(1).text)) << stored;

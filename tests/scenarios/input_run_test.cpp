@@ -51,7 +51,7 @@ TEST(InputRunTest, ABadMissingOrFolderScriptIsAnErrorNamingTheLineOrTheFile) {
     const RunResult r = run_game("--headless --scene 'Core Demo' --frames 5 --input " + file + " --report " +
                                  dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 2) << file << ": " << r.out;
-    EXPECT_NE(r.out.find("[error] " + says), std::string::npos) << file << ": " << r.out;
+    EXPECT_NE(r.out.find("stardrift: error: " + says), std::string::npos) << file << ": " << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << file << ": the game did not run";
   }
 }

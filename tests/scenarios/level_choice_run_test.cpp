@@ -95,7 +95,7 @@ TEST(LevelChoiceRunTest, AStoredLevelThatCannotBePlayedOpensTheMapWithTheReasonO
     spit(dir.file("prefs.txt"), "levelgame = " + std::to_string(c.levelgame) + "\n");
     const RunResult r = run_in(dir, "--scene Lever1 --assets " + assets);
     EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.out;
-    EXPECT_NE(r.out.find("[error] level " + std::to_string(c.levelgame) + " cannot be played: " + c.reason),
+    EXPECT_NE(r.out.find("stardrift: error: level " + std::to_string(c.levelgame) + " cannot be played: " + c.reason),
               std::string::npos)
         << c.name << ": " << r.out;
     EXPECT_NE(r.out.find("the level map opens instead"), std::string::npos) << c.name;
@@ -109,7 +109,7 @@ TEST(LevelChoiceRunTest, AFaultyScriptWithWavesPlaysWithAWarning) {
   spit(assets + "/levels/level2.txt", "0,0,0-1,22,1");
   const RunResult r = run_in(dir, "--level 2 --assets " + assets);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("[warn] level 2: script level2 has a fault: wave 2, value 2 is 22"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("stardrift: warning: level 2: script level2 has a fault: wave 2, value 2 is 22"), std::string::npos) << r.out;
   const std::string json = read_file(dir.outside("r.json"));
   EXPECT_EQ(report_string(json, "scene"), "Lever1");
   EXPECT_NE(json.find("\"tong\": 6"), std::string::npos) << json;
@@ -165,7 +165,7 @@ TEST(LevelChoiceRunTest, ATuningNumberOutsideItsRangeStopsTheStart) {
     says.replace(says.find("line 2"), 6, "line " + std::to_string(line));
     const RunResult r = run_in(dir, "--level 1 --assets " + assets);
     EXPECT_EQ(r.exit_code, 1) << c.file << ": " << r.out;
-    EXPECT_NE(r.out.find("stardrift: " + says), std::string::npos) << says << "\n" << r.out;
+    EXPECT_NE(r.out.find("stardrift: error: " + says), std::string::npos) << says << "\n" << r.out;
     EXPECT_FALSE(fs::exists(dir.outside("r.json"))) << c.file;
   }
 }

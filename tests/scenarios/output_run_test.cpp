@@ -42,7 +42,7 @@ TEST(OutputRunTest, OutputsNeverNameTheDataFolderOrTheRunsInput) {
   for (const auto& c : cases) {
     const RunResult r = run_game("--headless --frames 3 --data-dir " + data + " " + c.args);
     EXPECT_EQ(r.exit_code, 2) << c.args << ": " << r.out;
-    EXPECT_NE(r.out.find("stardrift: --"), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find("stardrift: error: --"), std::string::npos) << c.args << ": " << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     EXPECT_EQ(read_file(prefs), "Money = 5\n") << c.args;
     EXPECT_EQ(read_file(dir.file("in.txt")), "1 key back\n") << c.args;

@@ -149,7 +149,7 @@ TEST(PilotRunTest, AReplayThatDoesNotFitIsAClearError) {
     const RunResult r = run_game("--headless --input " + dir.file(c.file) + c.more + " --data-dir " + dir.path() +
                                  " --report " + dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 2) << r.out;
-    EXPECT_TRUE(has(r.out, "[error] ")) << r.out;
+    EXPECT_TRUE(has(r.out, "stardrift: error: ")) << r.out;
     EXPECT_TRUE(has(r.out, c.says)) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << "the game did not run";
   }

@@ -88,7 +88,7 @@ TEST(StorageFaultRunTest, FailingWritesFromMidRunOnLeaveTheLastGoodFilesAndTheGa
     ASSERT_EQ(r.run.exit_code, 0) << r.run.out;
     EXPECT_TRUE(r.played_on()) << r.report;
     // Said once for each file, however many saves failed.
-    EXPECT_EQ(count(r.run.out, "[warn] preferences not saved"), 1) << r.run.out;
+    EXPECT_EQ(count(r.run.out, "stardrift: warning: preferences not saved"), 1) << r.run.out;
     EXPECT_EQ(count(r.run.out, "Luu loi! "), 1) << r.run.out;
     EXPECT_EQ(count(r.run.out, "progress cannot be saved"), 2) << r.run.out;
     // Nothing but the one good write reached the disk, and nothing was cut short.
@@ -115,7 +115,7 @@ TEST(StorageFaultRunTest, SavingResumesOnceWritingWorksAgain) {
     ASSERT_EQ(r.run.exit_code, 0) << r.run.out;
     EXPECT_TRUE(r.played_on()) << r.report;
     EXPECT_EQ(count(r.run.out, "progress cannot be saved"), 1 + count(r.run.out, "Luu loi! ")) << r.run.out;
-    EXPECT_NE(r.run.out.find("[note] preferences are saved again"), std::string::npos) << r.run.out;
+    EXPECT_NE(r.run.out.find("stardrift: note: preferences are saved again"), std::string::npos) << r.run.out;
     const PrefsParse prefs = parse_prefs(read_file(r.dir.file("prefs.txt")));
     EXPECT_TRUE(prefs.warnings.empty());
     // Every change of the run is on disk, the ones made while writing failed included.

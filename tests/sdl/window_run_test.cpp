@@ -26,7 +26,7 @@ TEST(WindowRunTest, WithoutADisplayOneLineSaysHowToPlayAndTheRunEnds) {
   EXPECT_EQ(r.exit_code, 1) << r.out;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
-  EXPECT_EQ(r.out.rfind("[error] no display to open the game's window on (DISPLAY is not set)", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("stardrift: error: no display to open the game's window on (DISPLAY is not set)", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << "no game was run";

@@ -172,7 +172,7 @@ TEST_F(ListFileTest, ADataFolderDeletedDuringPlayIsMadeAgainAtTheNextSave) {
     writer.drain();
     world.frame(1.f / 60.f);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[note] the data folder " + dir.path() + " was gone; it is made again"), std::string::npos) << err;
+    EXPECT_NE(err.find("stardrift: note: the data folder " + dir.path() + " was gone; it is made again"), std::string::npos) << err;
     EXPECT_EQ(err.find("Luu loi!"), std::string::npos) << err;
     EXPECT_EQ(err.find("not saved"), std::string::npos) << err;
     EXPECT_EQ(slurp(score()), encode_level_list(sample(6)));

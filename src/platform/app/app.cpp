@@ -47,7 +47,7 @@ bool RunReport::write(World& w, const std::string& path) const {
   const std::string text = build(w).str() + "\n";
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) {
-    std::fprintf(stderr, "[error] cannot write the run report to %s\n", path.c_str());
+    std::fprintf(stderr, "stardrift: error: cannot write the run report to %s\n", path.c_str());
     return false;
   }
   f << text;
@@ -97,7 +97,7 @@ int SteppedRun::finish() {
   const RunExit* failed = world_.find_service<RunExit>();
   int code = failed ? failed->code : 0;
   if (!options_.screenshot_file.empty() && !backend_.save_screenshot(world_, options_.screenshot_file)) {
-    std::fprintf(stderr, "[error] could not save a screenshot with the %s backend\n", backend_.name());
+    std::fprintf(stderr, "stardrift: error: could not save a screenshot with the %s backend\n", backend_.name());
     if (code == 0) code = 1;
   }
   if (!options_.report_file.empty()) {

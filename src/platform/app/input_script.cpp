@@ -406,7 +406,7 @@ void install_input_script(World& world, InputScript script) {
         w.service<Input>(), w.time().frame_count + 1, scale, [&w](std::string_view name) { return find_button(w, name); },
         [&w](bool focused) { Application::of(w).set_focused(focused); });
     if (!shared->error().empty()) {
-      std::fprintf(stderr, "[error] input script: %s\n", shared->error().c_str());
+      std::fprintf(stderr, "stardrift: error: input script: %s\n", shared->error().c_str());
       w.service<RunExit>().code = 2;
     }
   });
@@ -424,7 +424,7 @@ bool install_input_file(World& world, const std::string& path) {
   std::string error;
   auto script = InputScript::load(path, &error);
   if (!script) {
-    std::fprintf(stderr, "[error] %s\n", error.c_str());
+    std::fprintf(stderr, "stardrift: error: %s\n", error.c_str());
     return false;
   }
   install_input_script(world, std::move(*script));

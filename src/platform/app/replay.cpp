@@ -177,7 +177,7 @@ void InputRecorder::line(const std::string& text) {
   ++events_;
   if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF) {
     failed_ = true;
-    std::fprintf(stderr, "[warn] the record file %s could not be written; the recording stops here\n", path_.c_str());
+    std::fprintf(stderr, "stardrift: warning: the record file %s could not be written; the recording stops here\n", path_.c_str());
   }
 }
 
@@ -267,7 +267,7 @@ void InputRecorder::write(World& world, const Input& input, long long frame, boo
 
   if (events_ != before && !failed_ && std::fflush(file_) != 0) {
     failed_ = true;
-    std::fprintf(stderr, "[warn] the record file %s could not be written; the recording stops here\n", path_.c_str());
+    std::fprintf(stderr, "stardrift: warning: the record file %s could not be written; the recording stops here\n", path_.c_str());
   }
 }
 
@@ -280,7 +280,7 @@ void InputRecorder::finish(long long frames) {
   if (!file_) return;
   if (!failed_) std::fprintf(file_, "# frames %lld\n", frames);
   if (std::fclose(file_) != 0 && !failed_)
-    std::fprintf(stderr, "[warn] the record file %s could not be written in full\n", path_.c_str());
+    std::fprintf(stderr, "stardrift: warning: the record file %s could not be written in full\n", path_.c_str());
   file_ = nullptr;
 }
 

@@ -471,7 +471,7 @@ bool World::load_scene(std::string_view name) {
       requested_scene_ = static_cast<int>(i);
       return true;
     }
-  std::fprintf(stderr, "[warn] no scene named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
+  std::fprintf(stderr, "stardrift: warning: no scene named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
   return false;
 }
 

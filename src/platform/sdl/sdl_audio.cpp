@@ -10,12 +10,12 @@ namespace sd::sdl {
 
 MixerAudio::MixerAudio(World& world) : world_(&world) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "[warn] no audio: %s\n", SDL_GetError());
+    std::fprintf(stderr, "stardrift: warning: no audio: %s\n", SDL_GetError());
     return;
   }
   subsystem_ = true;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    std::fprintf(stderr, "[warn] no audio: %s\n", Mix_GetError());
+    std::fprintf(stderr, "stardrift: warning: no audio: %s\n", Mix_GetError());
     return;
   }
   int freq = 0, chans = 0;

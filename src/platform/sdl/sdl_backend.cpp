@@ -153,7 +153,7 @@ std::string drivers_that_show_a_window() {
 
 void say_no_display(const std::string& why) {
   std::fprintf(stderr,
-               "[error] no display to open the game's window on (%s): play headless with `stardrift --headless`, "
+               "stardrift: error: no display to open the game's window on (%s): play headless with `stardrift --headless`, "
                "or in a virtual display with `xvfb-run -a stardrift`\n",
                why.c_str());
 }
@@ -166,7 +166,7 @@ bool save_opaque_png(SDL_Surface* s, const std::string& path) {
     for (int x = 0; x < s->w; ++x) row[x * 4 + 3] = 255;
   }
   if (IMG_SavePNG(s, path.c_str()) == 0) return true;
-  std::fprintf(stderr, "[error] cannot save the screenshot %s: %s\n", path.c_str(), SDL_GetError());
+  std::fprintf(stderr, "stardrift: error: cannot save the screenshot %s: %s\n", path.c_str(), SDL_GetError());
   return false;
 }
 
@@ -235,7 +235,7 @@ bool WindowBackend::open(World& world) {
     window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, placement_.width,
                                placement_.height, flags);
     if (!window_) {
-      std::fprintf(stderr, "[error] cannot open a window: %s\n", SDL_GetError());
+      std::fprintf(stderr, "stardrift: error: cannot open a window: %s\n", SDL_GetError());
       return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
@@ -271,7 +271,7 @@ bool WindowBackend::open(World& world) {
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
-    std::fprintf(stderr, "[error] cannot make a renderer: %s\n", SDL_GetError());
+    std::fprintf(stderr, "stardrift: error: cannot make a renderer: %s\n", SDL_GetError());
     return false;
   }
   SDL_RendererInfo info;
@@ -394,7 +394,7 @@ void WindowBackend::set_fullscreen(bool on) {
   if (!window_) return;
   if (on) note_window_size();  // the plain window's size, to come back to
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    std::fprintf(stderr, "[warn] cannot %s fullscreen: %s\n", on ? "go" : "leave", SDL_GetError());
+    std::fprintf(stderr, "stardrift: warning: cannot %s fullscreen: %s\n", on ? "go" : "leave", SDL_GetError());
     return;
   }
   placement_.fullscreen = on;
@@ -458,7 +458,7 @@ bool WindowBackend::save_screenshot(World& world, const std::string& path) {
   if (ok)
     ok = save_opaque_png(s, path);
   else
-    std::fprintf(stderr, "[error] cannot read the window's pixels for %s: %s\n", path.c_str(), SDL_GetError());
+    std::fprintf(stderr, "stardrift: error: cannot read the window's pixels for %s: %s\n", path.c_str(), SDL_GetError());
   SDL_FreeSurface(s);
   SDL_RenderPresent(renderer_);
   return ok;
@@ -495,7 +495,7 @@ bool OffscreenBackend::save_screenshot(World& world, const std::string& path) {
   if (ok)
     ok = save_opaque_png(s, path);
   else
-    std::fprintf(stderr, "[error] cannot draw the screenshot %s off screen: %s\n", path.c_str(), SDL_GetError());
+    std::fprintf(stderr, "stardrift: error: cannot draw the screenshot %s off screen: %s\n", path.c_str(), SDL_GetError());
   if (s) SDL_FreeSurface(s);
   return ok;
 }

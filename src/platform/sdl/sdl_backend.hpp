@@ -5,7 +5,7 @@
 // OffscreenBackend (the headless backend's fixed frames plus SDL_ttf text), which draws its last
 // frame with SDL's software renderer on a 720 x 1280 surface and needs no display. Unless
 // SDL_VIDEODRIVER names one, the window backend offers SDL only drivers that show a window (X11
-// with DISPLAY, Wayland with its socket); when none starts, one [error] line says how to play
+// with DISPLAY, Wayland with its socket); when none starts, one `stardrift: error:` line says how to play
 // (headless, or under xvfb-run) and the run ends with 1.
 //
 // Renderer. A resizable, high-DPI window with an accelerated renderer and vertical sync, falling

@@ -10,7 +10,7 @@ TtfText::TtfText(std::string regular_path, std::string bold_path)
     : regular_(std::move(regular_path)), bold_(std::move(bold_path)) {
   // SDL_ttf counts its users, so this pairs with the TTF_Quit of the destructor.
   ready_ = TTF_Init() == 0;
-  if (!ready_) std::fprintf(stderr, "[warn] text is off: %s\n", TTF_GetError());
+  if (!ready_) std::fprintf(stderr, "stardrift: warning: text is off: %s\n", TTF_GetError());
 }
 
 TtfText::~TtfText() {
@@ -27,7 +27,7 @@ TTF_Font* TtfText::font(bool bold, int px) {
   TTF_Font* f = TTF_OpenFont(path.c_str(), px);
   if (!f && !warned_) {
     warned_ = true;
-    std::fprintf(stderr, "[warn] cannot open the font %s: %s\n", path.c_str(), TTF_GetError());
+    std::fprintf(stderr, "stardrift: warning: cannot open the font %s: %s\n", path.c_str(), TTF_GetError());
   }
   if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   fonts_[key] = f;  // a failure is remembered too, so it is not retried every frame

@@ -23,7 +23,7 @@ public:
   // set_not_saved.
   bool usable() const { return usable_; }
   // Before a save of `file`: when `file` is in this folder, the folder was usable and it has
-  // gone since (deleted during play), makes it again and says so with a [note], so that the
+  // gone since (deleted during play), makes it again and says so with a `stardrift: note:` line, so that the
   // save lands instead of being lost. Only a folder prepare() made usable is made again. True when the folder is there for the save. A file
   // elsewhere (a scratch copy the demo used) gets no folder made: false when its folder is gone.
   bool remake_for_save(const std::string& file);

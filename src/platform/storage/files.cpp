@@ -128,9 +128,9 @@ FaultPlan read_fault_plan() {
   std::string error;
   FaultPlan plan = parse_fault_plan(env ? env : "", error);
   if (!error.empty())
-    std::fprintf(stderr, "[error] STARDRIFT_STORAGE_FAULT=%s is refused: %s; no fault is injected\n", env, error.c_str());
+    std::fprintf(stderr, "stardrift: error: STARDRIFT_STORAGE_FAULT=%s is refused: %s; no fault is injected\n", env, error.c_str());
   else if (plan.active)
-    std::fprintf(stderr, "[note] storage fault plan: %s\n", env);
+    std::fprintf(stderr, "stardrift: note: storage fault plan: %s\n", env);
   return plan;
 }
 

@@ -68,8 +68,8 @@ bool write_atomic(const std::string& path, std::string_view bytes, std::string* 
 //                      folder made read-only)
 //   log=FILE           every completed write appends "path\nsize\n" and the bytes to FILE
 // Without the variable each step costs one test of a flag. The plan is announced by one
-// [note] line on standard error. A plan with an item or a value not listed here injects nothing
-// and is said so by an [error] line; fault_plan_problem() lets a start refuse it first.
+// `stardrift: note:` line on standard error. A plan with an item or a value not listed here injects nothing
+// and is said so by a `stardrift: error:` line; fault_plan_problem() lets a start refuse it first.
 //
 // Why the plan in STARDRIFT_STORAGE_FAULT is refused; empty when it is valid or absent.
 std::string fault_plan_problem();

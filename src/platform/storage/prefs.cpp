@@ -174,19 +174,19 @@ void Prefs::open(const std::string& path, bool persist) {
   retry_ = true;
   warned_write_ = false;
   if (persist && files::remove_stale_temporary(path))
-    std::fprintf(stderr, "[note] preferences: removed %s, left by a write that was cut off or put in its way\n",
+    std::fprintf(stderr, "stardrift: note: preferences: removed %s, left by a write that was cut off or put in its way\n",
                  files::temporary_of(path).c_str());
   const files::ReadResult file = files::read(path, kMaxFileBytes, files::Links::Refuse);
   if (file.status == files::ReadStatus::Missing) return;
   if (file.status == files::ReadStatus::Error) {
-    std::fprintf(stderr, "[warn] preferences: %s; starting empty, and changes are kept in memory only\n",
+    std::fprintf(stderr, "stardrift: warning: preferences: %s; starting empty, and changes are kept in memory only\n",
                  file.error.c_str());
     persist_ = false;
     return;
   }
   PrefsParse parsed = parse_prefs(file.bytes);
   for (const std::string& w : parsed.warnings)
-    std::fprintf(stderr, "[warn] preferences %s, %s\n", path.c_str(), w.c_str());
+    std::fprintf(stderr, "stardrift: warning: preferences %s, %s\n", path.c_str(), w.c_str());
   values_ = std::move(parsed.values);
   base_ = values_;
 }
@@ -262,12 +262,12 @@ void Prefs::collect_write() {
 
 void Prefs::report_write(bool ok, const std::string& error) {
   if (ok) {
-    if (warned_write_) std::fprintf(stderr, "[note] preferences are saved again in %s\n", path_.c_str());
+    if (warned_write_) std::fprintf(stderr, "stardrift: note: preferences are saved again in %s\n", path_.c_str());
     warned_write_ = false;
     return;
   }
   if (!warned_write_) {
-    std::fprintf(stderr, "[warn] preferences not saved: %s; progress cannot be saved until writing works again, changes are kept in memory\n", error.c_str());
+    std::fprintf(stderr, "stardrift: warning: preferences not saved: %s; progress cannot be saved until writing works again, changes are kept in memory\n", error.c_str());
     warned_write_ = true;
   }
 }

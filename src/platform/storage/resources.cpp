@@ -39,10 +39,10 @@ const std::string& Resources::choose(const std::string& dir) {
   indexed_ = false;
   folder_ = locate(dir);
   if (!dir.empty()) {
-    if (folder_.empty()) std::fprintf(stderr, "[warn] asset folder %s does not exist\n", dir.c_str());
+    if (folder_.empty()) std::fprintf(stderr, "stardrift: warning: asset folder %s does not exist\n", dir.c_str());
     return folder_;
   }
-  if (folder_.empty()) std::fprintf(stderr, "[warn] no asset folder found (use --assets DIR)\n");
+  if (folder_.empty()) std::fprintf(stderr, "stardrift: warning: no asset folder found (use --assets DIR)\n");
   return folder_;
 }
 
@@ -56,7 +56,7 @@ void Resources::index() {
     stem.resize(stem.size() - 4);
     const auto [pos, fresh] = paths_.emplace(std::move(stem), p);
     if (!fresh)
-      std::fprintf(stderr, "[warn] two text resources named %s: %s is used, %s is not\n",
+      std::fprintf(stderr, "stardrift: warning: two text resources named %s: %s is used, %s is not\n",
                    pos->first.c_str(), pos->second.c_str(), p.c_str());
   }
 }

@@ -52,7 +52,7 @@ StbText::StbText(const std::string& regular_path, const std::string& bold_path) 
   auto load = [](const std::string& path) -> std::unique_ptr<Face> {
     files::ReadResult r = files::read(path, 64u << 20);
     if (r.status != files::ReadStatus::Ok || r.bytes.empty()) {
-      std::fprintf(stderr, "[warn] cannot open the font %s%s%s\n", path.c_str(), r.error.empty() ? "" : ": ",
+      std::fprintf(stderr, "stardrift: warning: cannot open the font %s%s%s\n", path.c_str(), r.error.empty() ? "" : ": ",
                    r.error.c_str());
       return nullptr;
     }
@@ -61,7 +61,7 @@ StbText::StbText(const std::string& regular_path, const std::string& bold_path) 
     const auto* data = reinterpret_cast<const unsigned char*>(f->bytes.data());
     const int offset = stbtt_GetFontOffsetForIndex(data, 0);
     if (offset < 0 || !stbtt_InitFont(&f->info, data, offset)) {
-      std::fprintf(stderr, "[warn] %s is not a font this build can read\n", path.c_str());
+      std::fprintf(stderr, "stardrift: warning: %s is not a font this build can read\n", path.c_str());
       return nullptr;
     }
     stbtt_GetFontVMetrics(&f->info, &f->ascent, &f->descent, &f->line_gap);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
 #include "content/content.hpp"
 #include "frontend/attract.hpp"
@@ -25,14 +26,11 @@
 namespace sd::test {
 namespace {
 
-class AttractTest : public ::testing::Test {
+class AttractTest : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    w.service<DataFolder>().choose(dir.path());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
-    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     content::register_scenes(w);
     pilot::install_autopilot(w);
     ASSERT_TRUE(w.load_scene("Main Menu"));
@@ -56,9 +54,6 @@ protected:
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
-
-  TempDir dir;
-  World w;
 };
 
 TEST_F(AttractTest, TheDemoIsMutedOnScratchStorageAndTheFirstTouchBringsEverythingBack) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
 #include "content/content.hpp"
 #include "content/menu_scene.hpp"
@@ -27,14 +28,11 @@
 namespace sd::test {
 namespace {
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    w.service<DataFolder>().choose(dir.path());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
-    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     content::register_scenes(w);
   }
 
@@ -108,9 +106,6 @@ protected:
     EXPECT_TRUE(load_level_script(w.service<Resources>(), level, waves)) << level;
     return waves;
   }
-
-  TempDir dir;
-  World w;
 };
 
 TEST_F(MenuTest, APlainStartOpensTheMenuAtBuildIndexZeroWithTheMapAtOne) {

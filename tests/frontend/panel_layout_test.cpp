@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
 #include "content/content.hpp"
 #include "platform/input/input.hpp"
@@ -88,14 +89,11 @@ Entity* any_named(const World& w, const char* name) {
   return nullptr;
 }
 
-class PanelLayoutTest : public ::testing::Test {
+class PanelLayoutTest : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    w.service<DataFolder>().choose(dir.path());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
-    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     w.service<Prefs>().set_int("levelgame", 1);
     w.service<Prefs>().set_int("EL", 0);
     content::register_scenes(w);
@@ -106,9 +104,6 @@ protected:
       w.frame(1.f / 60.f);
     }
   }
-
-  TempDir dir;
-  World w;
 };
 
 TEST_F(PanelLayoutTest, EveryPanelHoldsItsChildrenAndNoControlsOverlap) {

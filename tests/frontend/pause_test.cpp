@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
@@ -32,14 +33,11 @@
 namespace sd::test {
 namespace {
 
-class PauseTest : public ::testing::Test {
+class PauseTest : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    w.service<DataFolder>().choose(dir.path());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
-    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     content::register_scenes(w);
   }
   void TearDown() override { Application::set_android(false); }
@@ -162,9 +160,6 @@ protected:
       EXPECT_TRUE(pc->isPlay);
     }
   }
-
-  TempDir dir;
-  World w;
 };
 
 TEST_F(PauseTest, ThePauseButtonOpensThePopupInTheFrameOfTheClick) {

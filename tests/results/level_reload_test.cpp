@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
@@ -61,14 +62,11 @@ std::vector<Ref<Entity>> pooled_templates_in_use() {
   return out;
 }
 
-class LevelReloadTest : public ::testing::Test {
+class LevelReloadTest : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    w.service<DataFolder>().choose(dir.path());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
-    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     content::register_level_support(w);
     w.service<Prefs>().set_int("Itemulti", 1000);
     w.service<Prefs>().set_int("levelgame", 1);
@@ -155,9 +153,6 @@ protected:
     }
     return l;
   }
-
-  TempDir dir;
-  World w;
 };
 
 TEST_F(LevelReloadTest, EveryLoadBindsToTheSameTemplatesAndLeavesNothingBehind) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
 #include "content/level_scene.hpp"
 #include "content/looks.hpp"
@@ -21,18 +22,15 @@
 #include "platform/ui/ui.hpp"
 #include "services/read_write_file.hpp"
 #include "services/sound.hpp"
+#include "words/scenes.hpp"
 
 namespace sd::test {
 
-inline constexpr const char* kMenuScene = "Main Menu";
-
-class MapFixture : public ::testing::Test {
+class MapFixture : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    w.service<DataFolder>().choose(dir.path());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open(dir.file(Prefs::kFileName), true);
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     w.register_scene(kMenuScene, [this](World&) { ++menu_builds; });
     w.register_scene(kMapScene, [this](World& wd) {
       ++map_builds;
@@ -118,9 +116,6 @@ protected:
     input().press_key(k);
     w.frame(1.f / 60.f);
   }
-
-  World w;
-  TempDir dir;
 };
 
 }  // namespace sd::test

@@ -130,7 +130,7 @@ TEST_P(FamilyCount, HasTheExpectedNumberOfPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyCount,
-                         ::testing::Values(Family{"enemy_", kEnemyLooks}, Family{"shot_", kGuns * kWeaponLevels},
+                         ::testing::Values(Family{"enemy_", kEnemyLooks}, Family{"shot_", kWeaponLevels * kGuns},
                                            Family{"pickup_spin_", kPickupKinds}, Family{"background_", kBackgrounds},
                                            Family{"explosion_", kExplosionFrames}, Family{"hit_", kHitFrames},
                                            Family{"cancel_", kCancelFrames}, Family{"pickup_flash_", kPickupFlashFrames},

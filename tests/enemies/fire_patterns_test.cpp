@@ -125,6 +125,7 @@ TEST_F(FirePatternTest, EveryBulletOfEveryPatternHasItsOffsetAngleAndTime) {
   std::vector<Want> combo_ring = turning(36, 180.f, 10.f);
   for (Want& b : combo_ring) b.at = 0.15f;
 
+  // clang-format off
   const PatternCase cases[] = {
       {"BulletToaB", Origin::Recorded, turning(36, 180.f, 10.f)},
       {"BulletToaE", Origin::Recorded, turning(17, 180.f, 20.f, {0.f, 0.1f})},
@@ -151,6 +152,7 @@ TEST_F(FirePatternTest, EveryBulletOfEveryPatternHasItsOffsetAngleAndTime) {
       {"BulletXoanB", Origin::Current, turning(63, 180.f, 10.f, {0.f, 0.f}, f)},
       {"BullHoThiB", Origin::Recorded, hothi},
   };
+  // clang-format on
   for (const PatternCase& c : cases) {
     SCOPED_TRACE(c.name);
     shots.clear();
@@ -272,6 +274,7 @@ TEST(VolleyTableTest, PatternsByTypeIndexAndDraw) {
     int type, b;
     std::vector<std::string> want;
   };
+  // clang-format off
   const Row rows[] = {
       {13, 3, {"BulletToaB"}},        {13, 4, {"BulletCheo"}},          {13, 9, {"EChumBull"}},
       {14, 2, {"ThoiBullB"}},         {14, 5, {"BChumBull"}},           {15, 0, {"WaveRight", "WaveLeft"}},
@@ -281,6 +284,7 @@ TEST(VolleyTableTest, PatternsByTypeIndexAndDraw) {
       {21, 5, {"BulletThangE"}},      {21, 6, {"BulletThangE"}},        {21, 3, {"EChumBull"}},
       {12, 0, {}},                    {22, 0, {}},                      {13, 10, {}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     std::vector<std::string> got;
     for (const char* n : EnemyCs::volley_for(r.type, r.b)) got.emplace_back(n);

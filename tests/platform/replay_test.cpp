@@ -39,6 +39,7 @@ void expect_same(const Input& a, const Input& b, int frame) {
 // press in one frame, a press and release in one frame, a finger that goes down and up in one
 // frame, positions that are not whole pixels, moves of a fraction of a pixel.
 const std::vector<std::function<void(Input&)>>& frames() {
+  // clang-format off
   static const std::vector<std::function<void(Input&)>> f = {
       [](Input& in) { in.move_mouse({10.3f, 20.7f}); in.press_mouse(0); },
       [](Input& in) { in.move_mouse({11.1f, 21.9f}); },
@@ -56,6 +57,7 @@ const std::vector<std::function<void(Input&)>>& frames() {
       [](Input& in) { in.touch_event(3, {7.f, 8.f}, TouchPhase::Cancelled); in.release_mouse(1); },
       [](Input& in) { in.move_mouse({719.9f, 1279.9f}); in.press_mouse(2); in.release_mouse(2); },
   };
+  // clang-format on
   return f;
 }
 

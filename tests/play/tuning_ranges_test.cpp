@@ -48,6 +48,7 @@ TEST(TuningRanges, TheShipBossAndPathFilesHaveARangeForEveryNumber) {
     const char* text;
     std::vector<std::string> faults;
   } cases[] = {
+      // clang-format off
       {ship_tuning_faults, "ship.txt", "[ship]\nposition = 0 -3.4\nspeed = 24\n[gun 0]\nfrequency = 0.2\n[shot 1 2]\nkind = spin\ndamage = 32\n", {}},
       {ship_tuning_faults, "ship.txt", "[ship]\nposition = 0 -3e9\n", {"ship.txt line 2: position = 0 -3e9 is outside -20 to 20"}},
       {ship_tuning_faults, "ship.txt", "[ship]\nradius = 0\neat_radius = nan\n",
@@ -73,6 +74,7 @@ TEST(TuningRanges, TheShipBossAndPathFilesHaveARangeForEveryNumber) {
       {paths_tuning_faults, "paths.txt", "[BossSweep]\npath = 0 2.9  inf 1\n", {"paths.txt line 2: path = 0 2.9  inf 1 is outside -20 to 20"}},
       {paths_tuning_faults, "paths.txt", "[spawner]\nposition = -25 0\n", {"paths.txt line 2: position = -25 0 is outside -20 to 20"}},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(c.check(parse_tuning(c.text), c.file), c.faults) << c.text;
 }
 

@@ -258,6 +258,7 @@ TEST_F(DragTest, KeysThePadAndTheStickSteerAtASteadySpeedDiagonalsNoFaster) {
   build();
   const float h = std::sqrt(0.5f);
   // A stick leaned 0.625 of its travel is half way past the 0.25 dead zone.
+  // clang-format off
   const SteerCase cases[] = {
       {"right arrow", [](Input& in) { in.hold_key(Key::Right); }, {1.f, 0.f}},
       {"a", [](Input& in) { in.hold_key(Key::A); }, {-1.f, 0.f}},
@@ -271,6 +272,7 @@ TEST_F(DragTest, KeysThePadAndTheStickSteerAtASteadySpeedDiagonalsNoFaster) {
       {"stick in the dead zone", [](Input& in) { in.set_pad_axis(PadAxis::LeftX, 0.2f); }, {0.f, 0.f}},
       {"keys win over the stick", [](Input& in) { in.hold_key(Key::Left); in.set_pad_axis(PadAxis::LeftX, 1.f); }, {-1.f, 0.f}},
   };
+  // clang-format on
   const float per_frame = player->steerSpeed / 60.f;
   for (const SteerCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,12 +15,14 @@ struct BandRow {
 };
 
 TEST(DropTable, BandEdgesGiveTheirDrops) {
+  // clang-format off
   const BandRow rows[] = {{0, Drop::Gun0},        {10, Drop::Gun0},       {11, Drop::Gun1},       {20, Drop::Gun1},
                           {21, Drop::Gun2},       {30, Drop::Gun2},       {31, Drop::LevelUp},    {39, Drop::LevelUp},
                           {40, Drop::OneStar},    {99, Drop::OneStar},    {100, Drop::TwoStars},  {149, Drop::TwoStars},
                           {150, Drop::ThreeStars}, {189, Drop::ThreeStars}, {190, Drop::Heal},     {199, Drop::Heal},
                           // Outside the draws: the nearest end.
                           {-1, Drop::Gun0},       {200, Drop::Heal}};
+  // clang-format on
   for (const BandRow& row : rows) EXPECT_EQ(GamePlayController::drop_for(row.r), row.drop) << "r = " << row.r;
 }
 

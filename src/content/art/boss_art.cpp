@@ -52,8 +52,10 @@ void draw_boss(Pen& p) {
   for (float s : {-1.f, 1.f}) engine(p, {0.5f * s, 0.5f}, 0.065f, 0.22f);
 
   // Swept wings with a cut trailing edge, and their armour.
+  // clang-format off
   hull(p, p.mirror({{0.f, 0.58f}, {0.5f, 0.62f}, {1.0f, 0.42f}, {1.4f, 0.12f}, {1.42f, -0.08f}, {1.18f, -0.14f},
                     {0.98f, -0.02f}, {0.78f, -0.3f}, {0.52f, -0.26f}, {0.36f, -0.56f}, {0.f, -0.6f}}));
+  // clang-format on
   for (float s : {-1.f, 1.f}) {
     const std::vector<vec2> armour{{0.46f, 0.5f}, {0.98f, 0.34f}, {1.28f, 0.1f}, {0.96f, 0.1f}, {0.6f, 0.16f}};
     plate(p, p.poly(s > 0 ? armour : flip(armour)));

@@ -5,6 +5,7 @@
 // absent instead of dangling. Refs are what game code keeps across calls.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <cstddef>
 #include <type_traits>
@@ -72,8 +73,7 @@ public:
   Ref(std::nullptr_t) {}
   Ref(T* p) : id_(p ? static_cast<const Object*>(p)->id() : ObjectId{}) { track(); }
   Ref(T& p) : id_(static_cast<const Object&>(p).id()) { track(); }
-  template <class U>
-    requires std::is_base_of_v<T, U>
+  template <std::derived_from<T> U>
   Ref(const Ref<U>& o) : id_(o.id()) { track(); }
   Ref(const Ref& o) : id_(o.id_) { track(); }
   Ref(Ref&& o) noexcept : id_(o.id_) { track(); }

@@ -34,12 +34,14 @@ struct Touch {
 
 // The keyboard keys the game knows. Back is Escape (and a phone's back key); Shift is either
 // shift key; F11 is the fullscreen key, which Alt+Enter also gives; F2 switches the autopilot.
+// clang-format off
 enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, E, B, Q, Space, Enter, Back, Shift, F11, F2, Count };
 
 // A game controller's buttons, named by their place on the pad (A is the lower face button).
 enum class PadButton : std::uint8_t {
   A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count
 };
+// clang-format on
 // Sticks run from -1 to 1, x to the right and y down; triggers from 0 to 1.
 enum class PadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 

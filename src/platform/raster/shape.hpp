@@ -45,7 +45,9 @@ public:
   Box bounds() const;
 
 private:
+  // clang-format off
   enum class Kind { Circle, Ellipse, RoundedRect, Capsule, Polyline, Polygon, Union, Intersect, Subtract, Offset, Scaled };
+  // clang-format on
   Kind kind_ = Kind::Circle;
   vec2 a_{0.f}, b_{0.f};  // centre / first point, radii / half extents / second point
   float r_ = 0.f;

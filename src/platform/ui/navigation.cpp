@@ -337,6 +337,7 @@ void Navigator::step(World& world) {
           if (&t == cur) continue;
           const Vec2 d = t.centre - cur->centre;
           float primary = 0.f, cross = 0.f;
+          // clang-format off
           switch (dir) {
             case Dir::Up: primary = -d.y; cross = std::abs(d.x); break;
             case Dir::Down: primary = d.y; cross = std::abs(d.x); break;
@@ -344,6 +345,7 @@ void Navigator::step(World& world) {
             case Dir::Right: primary = d.x; cross = std::abs(d.y); break;
             case Dir::None: break;
           }
+          // clang-format on
           if (primary < 1.f) continue;
           const bool in_cone = cross <= primary;
           const float score = primary * primary + 4.f * cross * cross;

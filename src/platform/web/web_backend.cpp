@@ -24,6 +24,7 @@ struct KeyName {
   std::string_view code;
   Key key;
 };
+// clang-format off
 constexpr KeyName kKeys[] = {
     {"ArrowUp", Key::Up},     {"ArrowDown", Key::Down}, {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right},
     {"KeyW", Key::W},         {"KeyA", Key::A},         {"KeyS", Key::S},         {"KeyD", Key::D},
@@ -31,6 +32,7 @@ constexpr KeyName kKeys[] = {
     {"Space", Key::Space},    {"Enter", Key::Enter},    {"NumpadEnter", Key::Enter}, {"Escape", Key::Back},
     {"ShiftLeft", Key::Shift}, {"ShiftRight", Key::Shift}, {"F2", Key::F2},
 };
+// clang-format on
 }  // namespace
 
 bool key_of_code(std::string_view code, Key& out) {

@@ -34,8 +34,10 @@ namespace sd::web {
 // frame and ended in the next, so no touch skips its began phase.
 class EventQueue {
 public:
+  // clang-format off
   enum class Kind : std::uint8_t { MouseMove, MouseDown, MouseUp, Wheel, TouchDown, TouchMove, TouchUp, TouchCancel,
                                    KeyDown, KeyUp, BackPress };
+  // clang-format on
   struct Event {
     Kind kind;
     int a = 0;  // mouse button, finger id of the page, or key

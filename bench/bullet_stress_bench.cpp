@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
-#include "cpu_clock.hpp"
 #include "content/level_templates.hpp"
+#include "cpu_clock.hpp"
 #include "level_world.hpp"
 #include "scorecard.hpp"
 #include "services/object_pool.hpp"
@@ -31,8 +31,7 @@ struct Stress : bench::LevelWorld {
   std::size_t next = 0;
   float half_w = 2.8125f, half_h = 5.f;
 
-  Stress()
-      : LevelWorld(bench::level_assets("stardrift-stress-bench", kLevel, "13-\n13-\n13").string(), kLevel) {
+  Stress() : LevelWorld(bench::level_assets("stardrift-stress-bench", kLevel, "13-\n13-\n13").string(), kLevel) {
     follow = false;  // the ship holds its place near the bottom
     begin();
     arm(0, 2);

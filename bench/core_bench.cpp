@@ -81,4 +81,3 @@ BENCHMARK(BM_PoolTakeGiveBack1000);
 
 }  // namespace
 }  // namespace sd
-

@@ -24,8 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "scorecard.hpp"
 #include "platform/sdl/virtual_display.hpp"
+#include "scorecard.hpp"
 
 namespace {
 

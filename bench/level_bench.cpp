@@ -6,8 +6,8 @@
 // the spread (gun 0), the spinning blades that cancel bullets (gun 1) or the laser (gun 2). The
 // ship is kept out of reach of bullets and rams so that it lives through the run. After a
 // warm-up in which the pools grow, every frame is timed on its own; the counters give the median
-// and worst frame (processor time; the wall clock's median too), the live bullets at their peak (enemy bullets and the ship's shots) and heap
-// allocations per frame: all of them, and those of steady frames (frames in which no pool grew
+// and worst frame (processor time; the wall clock's median too), the live bullets at their peak (enemy bullets and the
+// ship's shots) and heap allocations per frame: all of them, and those of steady frames (frames in which no pool grew
 // to a new peak).
 //
 // BM_LevelHeaviest: the heaviest level as it stands in the game's assets (57), played by the
@@ -33,9 +33,11 @@ using bench::LevelWorld;
 
 constexpr int kWarmUpFrames = 3600;
 constexpr int kReloadWarmUpFrames = 1200;  // after a restart: the enemies fly in and open fire
-constexpr int kLevel = 30;  // boss-class health 21,000: they outlive the run
+constexpr int kLevel = 30;                 // boss-class health 21,000: they outlive the run
 
-std::string boss_assets() { return bench::level_assets("stardrift-level-bench", kLevel, "13,17,20-\n3,4,5,3,4,5-\n6,7,6,7").string(); }
+std::string boss_assets() {
+  return bench::level_assets("stardrift-level-bench", kLevel, "13,17,20-\n3,4,5,3,4,5-\n6,7,6,7").string();
+}
 
 struct Level : LevelWorld {
   int gun = 0;

@@ -107,13 +107,17 @@ void run(benchmark::State& state, bool same_density) {
   state.SetComplexityN(state.range(0));
   state.counters["events_per_step"] = double(scene.events) / double(steps);
   state.counters["allocs_per_step"] = double(bench::allocation_count() - allocs_before) / double(steps);
-  state.counters["per_bullet"] =
-      benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_bullet"] = benchmark::Counter(
+      double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 void BM_PhysicsStepBulletsInView(benchmark::State& state) { run(state, false); }
 void BM_PhysicsStepBulletsSameDensity(benchmark::State& state) { run(state, true); }
 BENCHMARK(BM_PhysicsStepBulletsInView)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_PhysicsStepBulletsSameDensity)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PhysicsStepBulletsSameDensity)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Pooled bullets with colliders: 1,000 taken, a step, all given back, a step. Shapes and
 // bodies come and go with every cycle; once warm this should allocate nothing.

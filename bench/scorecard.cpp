@@ -149,10 +149,12 @@ void print_scorecard(std::FILE* out) {
     measured += has ? 1 : 0;
     met += has && l.met ? 1 : 0;
     const std::string ratio = l.has_ratio ? format("%.2f", l.ratio) : "-";
-    std::fprintf(out, "%-*s  %-34s %7s  %s\n", static_cast<int>(width), l.goal.c_str(), has ? l.figure.c_str() : "not measured",
-                 has ? ratio.c_str() : "-", has ? (l.met ? "met" : "NOT MET") : "-");
+    std::fprintf(out, "%-*s  %-34s %7s  %s\n", static_cast<int>(width), l.goal.c_str(),
+                 has ? l.figure.c_str() : "not measured", has ? ratio.c_str() : "-",
+                 has ? (l.met ? "met" : "NOT MET") : "-");
   }
-  std::fprintf(out, "%d of %zu goals met, %zu not measured\n", met, all.size(), all.size() - static_cast<std::size_t>(measured));
+  std::fprintf(out, "%d of %zu goals met, %zu not measured\n", met, all.size(),
+               all.size() - static_cast<std::size_t>(measured));
 }
 
 }  // namespace sd::bench

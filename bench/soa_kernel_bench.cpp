@@ -33,7 +33,7 @@ struct Rng {
 
 struct Kernel {
   std::vector<float> x, y, vx, vy, r;
-  std::vector<float> sx, sy;          // shots
+  std::vector<float> sx, sy;           // shots
   std::vector<int> cell_start, order;  // the grid: shots sorted by cell
   float ship_x = 0.f, ship_y = -3.5f, ship_r = 0.3f, shot_r = 0.1f;
   Rng rng;

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "scorecard.hpp"
 #include "platform/app/draw_frame.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/render.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/virtual_display.hpp"
 #include "platform/ui/ui.hpp"
+#include "scorecard.hpp"
 
 namespace {
 

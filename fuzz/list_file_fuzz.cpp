@@ -8,7 +8,8 @@
 
 namespace {
 const sd::nrbf::ListSchema& schema() {
-  static const sd::nrbf::ListSchema s{"LevelInfor", {"NumStar", "BestScore"}, "Fuzz, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"};
+  static const sd::nrbf::ListSchema s{
+      "LevelInfor", {"NumStar", "BestScore"}, "Fuzz, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"};
   return s;
 }
 }  // namespace
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   same.library = r.library;
   const std::string again = sd::nrbf::write_list(same, r.values);
   const sd::nrbf::ReadResult back = sd::nrbf::read_list(again, schema());
-  if (back.kind != sd::nrbf::ReadResult::Kind::List || back.values != r.values || back.library != r.library) std::abort();
+  if (back.kind != sd::nrbf::ReadResult::Kind::List || back.values != r.values || back.library != r.library)
+    std::abort();
   return 0;
 }

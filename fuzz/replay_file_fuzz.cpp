@@ -22,15 +22,16 @@
 namespace {
 
 bool same_header(const sd::ReplayHeader& a, const sd::ReplayHeader& b) {
-  if (a.version != b.version || a.seed != b.seed || a.scene != b.scene || a.fields.size() != b.fields.size()) return false;
+  if (a.version != b.version || a.seed != b.seed || a.scene != b.scene || a.fields.size() != b.fields.size())
+    return false;
   for (std::size_t i = 0; i < a.fields.size(); ++i)
     if (a.fields[i].key != b.fields[i].key || a.fields[i].value != b.fields[i].value) return false;
   return true;
 }
 
 bool same_options(const sd::GameOptions& a, const sd::GameOptions& b) {
-  return a.seed == b.seed && a.level == b.level && a.endless == b.endless && a.scene == b.scene && a.frames == b.frames &&
-         a.autopilot == b.autopilot;
+  return a.seed == b.seed && a.level == b.level && a.endless == b.endless && a.scene == b.scene &&
+         a.frames == b.frames && a.autopilot == b.autopilot;
 }
 
 // Where the first line that is not blank begins with the replay mark.
@@ -74,7 +75,8 @@ void check_header(std::string_view text) {
     return;
   }
   const sd::ReplayHeader::Field* mode = h->field("mode");
-  if (o.seed != h->seed || o.endless != (mode && mode->value == "endless") || o.scene != h->scene || o.frames != h->frames)
+  if (o.seed != h->seed || o.endless != (mode && mode->value == "endless") || o.scene != h->scene ||
+      o.frames != h->frames)
     std::abort();
   if (o.level && *o.level < 1) std::abort();
   // Fitting the fitted command line again is allowed and changes nothing.

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   if (opt.help) {
     std::fputs(sd::launch::usage_text(), stdout);
     std::string scenes;
-    for (const std::string& name : sd::content::scene_names()) scenes += (scenes.empty() ? "" : ", ") + ("\"" + name + "\"");
+    for (const std::string& name : sd::content::scene_names())
+      scenes += (scenes.empty() ? "" : ", ") + ("\"" + name + "\"");
     std::printf("scenes: %s\n", scenes.c_str());
     return 0;
   }

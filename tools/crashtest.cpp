@@ -170,7 +170,8 @@ int run(const Options& o, const std::vector<std::string>& args, const std::strin
 }
 
 std::vector<std::string> game_args(const fs::path& dir, int frames, bool scripted) {
-  std::vector<std::string> a = {"--headless", "--seed", "1", "--frames", std::to_string(frames), "--data-dir", dir.string()};
+  std::vector<std::string> a = {"--headless",           "--seed",     "1",         "--frames",
+                                std::to_string(frames), "--data-dir", dir.string()};
   if (scripted) {
     a.push_back("--input");
     a.push_back((dir.parent_path() / "journey.txt").string());
@@ -260,7 +261,8 @@ std::string disagreement(const fs::path& dir) {
   for (int n = 1; n <= last; ++n) {
     const std::string key = "ScoreLevel" + std::to_string(n);
     const bool won = prefs.count(key) > 0;
-    const int stars = static_cast<std::size_t>(n) <= records ? list.records[static_cast<std::size_t>(n) - 1].NumStar : -1;
+    const int stars =
+        static_cast<std::size_t>(n) <= records ? list.records[static_cast<std::size_t>(n) - 1].NumStar : -1;
     if (n < max_level && !won) why += "level " + std::to_string(n) + " is unlocked without its score; ";
     if (!won) {
       if (stars != -1) why += "level " + std::to_string(n) + " has stars but no win in prefs.txt; ";
@@ -279,7 +281,8 @@ std::string disagreement(const fs::path& dir) {
   if (high < 0 && prefs.count("HighScore")) why += "a high score without a win; ";
   coins -= static_cast<long long>(kItemPrice) * (get("Itemprotect", 0) + get("Itemulti", 0));
   if (get("Money", 0) != coins)
-    why += "Money is " + std::to_string(get("Money", 0)) + ", the wins and purchases make " + std::to_string(coins) + "; ";
+    why +=
+        "Money is " + std::to_string(get("Money", 0)) + ", the wins and purchases make " + std::to_string(coins) + "; ";
   return why;
 }
 
@@ -296,19 +299,28 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i], v = argv[i + 1];
-    if (k == "--game") o.game = v;
-    else if (k == "--work") o.work = v;
-    else if (k == "--kills") o.kills = std::atoi(v.c_str());
-    else if (k == "--seed") o.seed = static_cast<unsigned>(std::atoi(v.c_str()));
-    else if (k == "--jobs") o.jobs = std::max(1, std::atoi(v.c_str()));
-    else if (k == "--frames") o.frames = std::atoi(v.c_str());
+    if (k == "--game")
+      o.game = v;
+    else if (k == "--work")
+      o.work = v;
+    else if (k == "--kills")
+      o.kills = std::atoi(v.c_str());
+    else if (k == "--seed")
+      o.seed = static_cast<unsigned>(std::atoi(v.c_str()));
+    else if (k == "--jobs")
+      o.jobs = std::max(1, std::atoi(v.c_str()));
+    else if (k == "--frames")
+      o.frames = std::atoi(v.c_str());
     else {
-      std::fprintf(stderr, "usage: stardrift_crashtest --game BIN --work DIR [--kills N] [--seed S] [--jobs J] [--frames F]\n");
+      std::fprintf(stderr,
+                   "usage: stardrift_crashtest --game BIN --work DIR [--kills N] [--seed S] [--jobs J] [--frames F]\n");
       return 2;
     }
   }
   if (o.game.empty() || o.work.empty() || o.kills < 1 || o.frames < 2100) {
-    std::fprintf(stderr, "usage: stardrift_crashtest --game BIN --work DIR [--kills N] [--seed S] [--jobs J] [--frames F>=2100]\n");
+    std::fprintf(
+        stderr,
+        "usage: stardrift_crashtest --game BIN --work DIR [--kills N] [--seed S] [--jobs J] [--frames F>=2100]\n");
     return 2;
   }
   std::error_code ec;
@@ -426,10 +438,11 @@ int main(int argc, char** argv) {
       }
     });
   for (std::thread& t : workers) t.join();
-  std::printf("crashtest: %d kills (%d inside a save, %d between a win and its popup), %d torn, %d disagreeing "
-              "(%d mended by the next start), %d stale temporary files, %d failed runs\n",
-              kills.load(), inside.load(), in_window.load(), torn.load(), disagreeing.load(), mended.load(),
-              stale.load(), failures.load());
+  std::printf(
+      "crashtest: %d kills (%d inside a save, %d between a win and its popup), %d torn, %d disagreeing "
+      "(%d mended by the next start), %d stale temporary files, %d failed runs\n",
+      kills.load(), inside.load(), in_window.load(), torn.load(), disagreeing.load(), mended.load(), stale.load(),
+      failures.load());
   if (kills < o.kills) {
     std::fprintf(stderr, "crashtest: too few runs were killed\n");
     return 1;

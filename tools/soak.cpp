@@ -36,8 +36,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,7 +85,8 @@ struct KernelShare {
 KernelShare kernel_share() {
   rusage u{};
   getrusage(RUSAGE_THREAD, &u);
-  return {static_cast<double>(u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_stime.tv_usec) / 1e3, u.ru_minflt + u.ru_majflt};
+  return {static_cast<double>(u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_stime.tv_usec) / 1e3,
+          u.ru_minflt + u.ru_majflt};
 }
 
 struct Peaks {
@@ -129,11 +130,11 @@ public:
     double ms = 0;       // processor time
     double wall_ms = 0;  // wall time
     long long frame = 0;
-    std::string where;     // the peaks' key: the level, or the stretch
-    long long since = 0;   // frames since the scene (or the attempt) began
-    long long made = 0;    // entities the frame added to the world (new clones: a pool ran dry)
-    double sys_ms = 0;     // of `ms`, the kernel's share for the thread (page faults, system calls)
-    long faults = 0;       // page faults in the frame
+    std::string where;    // the peaks' key: the level, or the stretch
+    long long since = 0;  // frames since the scene (or the attempt) began
+    long long made = 0;   // entities the frame added to the world (new clones: a pool ran dry)
+    double sys_ms = 0;    // of `ms`, the kernel's share for the thread (page faults, system calls)
+    long faults = 0;      // page faults in the frame
   };
 
   void add(double ms, double wall_ms, long long frame, const std::string& where, long long since, long long made = 0,
@@ -270,23 +271,28 @@ public:
     if (gc) ++play_frames_;
     if (key != key_) {
       // Progress, as each level attempt or stretch ends.
-      if (const auto it = peaks_.find(key_); it != peaks_.end() && (key_.rfind("level", 0) == 0 || key_.rfind("stretch", 0) == 0)) {
+      if (const auto it = peaks_.find(key_);
+          it != peaks_.end() && (key_.rfind("level", 0) == 0 || key_.rfind("stretch", 0) == 0)) {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        std::fprintf(stderr, "soak: %s done: %lld frames, peaks active %zu, total %zu, pooled %zu, pool storage %zu; rss %.1f MB\n",
-                     key_.c_str(), it->second.frames, it->second.active, it->second.total, it->second.pooled, it->second.pool_storage,
-                     static_cast<double>(u.ru_maxrss) / 1024.0);
+        std::fprintf(
+            stderr,
+            "soak: %s done: %lld frames, peaks active %zu, total %zu, pooled %zu, pool storage %zu; rss %.1f MB\n",
+            key_.c_str(), it->second.frames, it->second.active, it->second.total, it->second.pooled,
+            it->second.pool_storage, static_cast<double>(u.ru_maxrss) / 1024.0);
       }
       key_ = key;
     }
     if (scene == sd::kMapScene) {
       // The map between levels: what is alive there must not creep from visit to visit.
-      if (map_visits_.empty() || !on_map_) map_visits_.push_back(p);
-      else map_visits_.back().take(p);
+      if (map_visits_.empty() || !on_map_)
+        map_visits_.push_back(p);
+      else
+        map_visits_.back().take(p);
     } else if (on_map_ && !map_visits_.empty()) {
       const Peaks& v = map_visits_.back();
-      std::fprintf(stderr, "soak: map visit %zu: active %zu, total %zu, pooled %zu, pool storage %zu\n", map_visits_.size(), v.active,
-                   v.total, v.pooled, v.pool_storage);
+      std::fprintf(stderr, "soak: map visit %zu: active %zu, total %zu, pooled %zu, pool storage %zu\n",
+                   map_visits_.size(), v.active, v.total, v.pooled, v.pool_storage);
     }
     on_map_ = scene == sd::kMapScene;
   }
@@ -302,7 +308,7 @@ public:
   };
   std::map<long long, Retimed>* retime = nullptr;
 
-  Times play_, loads_;                  // frames of play; frames that load or begin a scene
+  Times play_, loads_;                     // frames of play; frames that load or begin a scene
   std::map<std::string, Times> by_scene_;  // the other frames by scene, play among them
   std::map<std::string, Peaks> peaks_;
   std::vector<Peaks> map_visits_;
@@ -461,8 +467,8 @@ int main(int argc, char** argv) {
   if (a.part == "campaign") {
     sd::GameOptions given;
     given.assets_dir = a.assets;
-    const sd::launch::CampaignRecord c =
-        sd::launch::play_campaign(given, a.seed, folder + "/data", a.from, a.to, [&watch](sd::World& w) { watch.install(w); });
+    const sd::launch::CampaignRecord c = sd::launch::play_campaign(given, a.seed, folder + "/data", a.from, a.to,
+                                                                   [&watch](sd::World& w) { watch.install(w); });
     int won = 0, attempts = 0;
     bool last_won = false;
     for (const sd::launch::LevelRecord& r : c.levels) {
@@ -470,14 +476,16 @@ int main(int argc, char** argv) {
       attempts += r.attempts;
       if (r.level == a.to && r.won) last_won = true;
     }
-    std::printf("campaign: levels %d-%d, %zu played, %d won, %d attempts%s%s\n", a.from, a.to, c.levels.size(), won, attempts,
-                c.error.empty() ? "" : "; ", c.error.c_str());
+    std::printf("campaign: levels %d-%d, %zu played, %d won, %d attempts%s%s\n", a.from, a.to, c.levels.size(), won,
+                attempts, c.error.empty() ? "" : "; ", c.error.c_str());
     report.set("levels", std::to_string(a.from) + "-" + std::to_string(a.to));
     report.set("levels_played", c.levels.size());
     report.set("levels_won", won);
     report.set("attempts", attempts);
-    if (!c.error.empty()) failures.push_back("the campaign: " + c.error);
-    else if (!last_won) failures.push_back("the campaign did not win level " + std::to_string(a.to));
+    if (!c.error.empty())
+      failures.push_back("the campaign: " + c.error);
+    else if (!last_won)
+      failures.push_back("the campaign did not win level " + std::to_string(a.to));
     // The map between levels: its figures on the last visit against the first.
     // The map grows with the campaign, within bounds: a won level shows its stars, a new gun
     // level or enemy kind makes its template once, and the pools keep the clones the busiest
@@ -489,11 +497,12 @@ int main(int argc, char** argv) {
     if (watch.map_visits_.size() >= 3) {
       const Peaks& first = watch.map_visits_[watch.map_visits_.size() / 2];
       const Peaks& last = watch.map_visits_.back();
-      std::printf("map: %zu visits; entities (active/all) %zu/%zu halfway, %zu/%zu on the last; pool storage %zu then %zu\n",
-                  watch.map_visits_.size(), first.active, first.total, last.active, last.total, first.pool_storage,
-                  last.pool_storage);
-      if (outgrown(last.total, first.total) || outgrown(last.active, first.active) || outgrown(last.pool_storage, first.pool_storage) ||
-          outgrown(last.pooled, first.pooled))
+      std::printf(
+          "map: %zu visits; entities (active/all) %zu/%zu halfway, %zu/%zu on the last; pool storage %zu then %zu\n",
+          watch.map_visits_.size(), first.active, first.total, last.active, last.total, first.pool_storage,
+          last.pool_storage);
+      if (outgrown(last.total, first.total) || outgrown(last.active, first.active) ||
+          outgrown(last.pool_storage, first.pool_storage) || outgrown(last.pooled, first.pooled))
         failures.push_back("the entities or pools on the level map kept growing over the second half of the campaign");
     }
   } else {
@@ -506,7 +515,8 @@ int main(int argc, char** argv) {
     // popups between a lost run and the next).
     std::printf("endless: %lld frames of play\n", watch.play_frames_);
     report.set("frames_of_play", watch.play_frames_);
-    if (watch.play_frames_ < played * 9 / 10) failures.push_back("endless: fewer than nine frames in ten were frames of play");
+    if (watch.play_frames_ < played * 9 / 10)
+      failures.push_back("endless: fewer than nine frames in ten were frames of play");
     // The last stretch against the first half.
     std::vector<const Peaks*> segs;
     for (const auto& [name, p] : watch.peaks_) segs.push_back(&p);
@@ -514,8 +524,8 @@ int main(int argc, char** argv) {
       Peaks early;
       for (std::size_t i = 0; i < segs.size() / 2; ++i) early.take(*segs[i]);
       const Peaks& late = *segs.back();
-      if (outgrown(late.total, early.total) || outgrown(late.active, early.active) || outgrown(late.pooled, early.pooled) ||
-          outgrown(late.pool_storage, early.pool_storage))
+      if (outgrown(late.total, early.total) || outgrown(late.active, early.active) ||
+          outgrown(late.pooled, early.pooled) || outgrown(late.pool_storage, early.pool_storage))
         failures.push_back("endless: the entities or pools of the last stretch outgrew the first half's");
       for (const auto& [name, n] : late.by_template) {
         const auto it = early.by_template.find(name);
@@ -526,7 +536,8 @@ int main(int argc, char** argv) {
   }
 
   // The peaks, per level or stretch.
-  std::printf("%-20s %8s %8s %8s %8s %8s  %s\n", "where", "frames", "active", "total", "pooled", "storage", "largest pools");
+  std::printf("%-20s %8s %8s %8s %8s %8s  %s\n", "where", "frames", "active", "total", "pooled", "storage",
+              "largest pools");
   std::vector<std::string> rows;
   Peaks all;
   for (const auto& [name, p] : watch.peaks_) {
@@ -535,9 +546,10 @@ int main(int argc, char** argv) {
     for (const auto& [t, n] : p.by_template) big.push_back({n, t});
     std::sort(big.rbegin(), big.rend());
     std::string top;
-    for (std::size_t i = 0; i < big.size() && i < 3; ++i) top += (i ? ", " : "") + big[i].second + " " + std::to_string(big[i].first);
-    std::printf("%-20s %8lld %8zu %8zu %8zu %8zu  %s\n", name.c_str(), p.frames, p.active, p.total, p.pooled, p.pool_storage,
-                top.c_str());
+    for (std::size_t i = 0; i < big.size() && i < 3; ++i)
+      top += (i ? ", " : "") + big[i].second + " " + std::to_string(big[i].first);
+    std::printf("%-20s %8lld %8zu %8zu %8zu %8zu  %s\n", name.c_str(), p.frames, p.active, p.total, p.pooled,
+                p.pool_storage, top.c_str());
     sd::JsonObject row;
     row.set("where", name);
     row.set_raw("peaks", p.json());
@@ -558,8 +570,10 @@ int main(int argc, char** argv) {
     std::printf("wall time per frame of play: median %.3f ms, worst %.3f ms\n", t.wall_median(), t.worst_wall());
     report.set("frame_wall_median_ms", t.wall_median());
     report.set("frame_wall_worst_ms", t.worst_wall());
-    std::printf("frames of play (processor time): %zu timed, median %.3f ms, worst %.3f ms (frame %lld), %zu slower than 10x the median\n",
-                t.count(), median, t.worst(), t.slowest().front().frame, slow);
+    std::printf(
+        "frames of play (processor time): %zu timed, median %.3f ms, worst %.3f ms (frame %lld), %zu slower than 10x "
+        "the median\n",
+        t.count(), median, t.worst(), t.slowest().front().frame, slow);
     report.set("frames_timed", t.count());
     report.set("frame_median_ms", median);
     report.set("frame_worst_ms", t.worst());
@@ -568,8 +582,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> scene_rows;
     for (const auto& [scene, st] : watch.by_scene_) {
       const std::size_t over = st.over(10.0 * median);
-      std::printf("  %-12s %8zu frames, median %.3f ms, worst %.3f ms, %zu over 10x the median of play\n", scene.c_str(), st.count(),
-                  st.median(), st.worst(), over);
+      std::printf("  %-12s %8zu frames, median %.3f ms, worst %.3f ms, %zu over 10x the median of play\n",
+                  scene.c_str(), st.count(), st.median(), st.worst(), over);
       sd::JsonObject row;
       row.set("scene", scene);
       row.set("frames", st.count());
@@ -581,9 +595,10 @@ int main(int argc, char** argv) {
     report.set_raw("frames_by_scene", sd::json_array(scene_rows));
     // The slowest frames of play, to find what made them slow.
     for (const Times::Frame& f : t.slowest())
-      std::printf("  slow frame of play %lld (%s, frame %lld of the attempt, %lld entities more): %.3f ms, of it %.3f ms "
-                  "in the kernel, %ld page faults\n",
-                  f.frame, f.where.c_str(), f.since, f.made, f.ms, f.sys_ms, f.faults);
+      std::printf(
+          "  slow frame of play %lld (%s, frame %lld of the attempt, %lld entities more): %.3f ms, of it %.3f ms "
+          "in the kernel, %ld page faults\n",
+          f.frame, f.where.c_str(), f.since, f.made, f.ms, f.sys_ms, f.faults);
     std::size_t judged_slow = slow;
     if (slow > 0 && a.frame_limit > 0 && a.part == "campaign" && slow <= t.slowest().size()) {
       // A frame over the limit is timed again in a replay of the same run (the campaign is
@@ -597,9 +612,10 @@ int main(int argc, char** argv) {
       replay.retime = &again;
       sd::GameOptions given;
       given.assets_dir = a.assets;
-      std::fprintf(stderr, "soak: %zu frames over the limit; the campaign plays again to time them once more\n", again.size());
-      const sd::launch::CampaignRecord c2 =
-          sd::launch::play_campaign(given, a.seed, folder + "/replay", a.from, a.to, [&replay](sd::World& w) { replay.install(w); });
+      std::fprintf(stderr, "soak: %zu frames over the limit; the campaign plays again to time them once more\n",
+                   again.size());
+      const sd::launch::CampaignRecord c2 = sd::launch::play_campaign(given, a.seed, folder + "/replay", a.from, a.to,
+                                                                      [&replay](sd::World& w) { replay.install(w); });
       judged_slow = 0;
       std::vector<std::string> rows;
       for (const Times::Frame& f : t.slowest()) {
@@ -608,8 +624,8 @@ int main(int argc, char** argv) {
         const bool same = r.ms >= 0 && r.where == f.where;
         const bool confirmed = !same || r.ms > limit;  // a replay that went elsewhere confirms nothing away
         judged_slow += confirmed ? 1 : 0;
-        std::printf("  frame of play %lld (%s) over the limit of %.3f ms: %.3f ms, in the replay %s%.3f ms: %s\n", f.frame,
-                    f.where.c_str(), limit, f.ms, same ? "" : "(not the same frame) ", r.ms,
+        std::printf("  frame of play %lld (%s) over the limit of %.3f ms: %.3f ms, in the replay %s%.3f ms: %s\n",
+                    f.frame, f.where.c_str(), limit, f.ms, same ? "" : "(not the same frame) ", r.ms,
                     confirmed ? "slow both times" : "not slow again");
         sd::JsonObject row;
         row.set("frame", f.frame);
@@ -625,8 +641,9 @@ int main(int argc, char** argv) {
     }
     report.set("frames_slow_both_times", judged_slow);
     if (judged_slow > 0 && a.frame_limit > 0)
-      failures.push_back(std::to_string(judged_slow) + " frames of play were slower than " + std::to_string(a.frame_limit) +
-                         " times the median" + (a.part == "campaign" ? " (in the run and in its replay)" : ""));
+      failures.push_back(std::to_string(judged_slow) + " frames of play were slower than " +
+                         std::to_string(a.frame_limit) + " times the median" +
+                         (a.part == "campaign" ? " (in the run and in its replay)" : ""));
   }
   if (watch.loads_.count() > 0) {
     const Times::Frame& load = watch.loads_.slowest().front();

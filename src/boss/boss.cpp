@@ -142,9 +142,18 @@ int BossCs::aimed_row(const Ref<Entity>& bullet, const std::pair<Vec2, float>* s
 // and right.
 int BossCs::streams() {
   static const std::array<std::pair<Vec2, float>, 12> shots{{
-      {{0.2f, -1.f}, -1.f},   {{0.f, -1.f}, -1.f},   {{-0.2f, -1.f}, -1.f},   {{0.f, -1.f}, -1.f},
-      {{0.2f, -1.5f}, 0.f},   {{0.f, -1.5f}, 0.f},   {{-0.2f, -1.5f}, 0.f},   {{0.f, -1.5f}, 0.f},
-      {{0.2f, -1.f}, 1.f},    {{0.f, -1.f}, 1.f},    {{-0.2f, -1.f}, 1.f},    {{0.f, -1.f}, 1.f},
+      {{0.2f, -1.f}, -1.f},
+      {{0.f, -1.f}, -1.f},
+      {{-0.2f, -1.f}, -1.f},
+      {{0.f, -1.f}, -1.f},
+      {{0.2f, -1.5f}, 0.f},
+      {{0.f, -1.5f}, 0.f},
+      {{-0.2f, -1.5f}, 0.f},
+      {{0.f, -1.5f}, 0.f},
+      {{0.2f, -1.f}, 1.f},
+      {{0.f, -1.f}, 1.f},
+      {{-0.2f, -1.f}, 1.f},
+      {{0.f, -1.f}, 1.f},
   }};
   return aimed_row(DanEnemy2, shots.data(), shots.size());
 }
@@ -152,8 +161,12 @@ int BossCs::streams() {
 // Two triples a unit either side whose inner bullets cross below the boss.
 int BossCs::crossing_pairs() {
   static const std::array<std::pair<Vec2, float>, 6> shots{{
-      {{1.f, -1.f}, 1.f},  {{1.f, -1.f}, 0.f},  {{1.f, -1.f}, -1.f},
-      {{-1.f, -1.f}, 1.f}, {{-1.f, -1.f}, 0.f}, {{-1.f, -1.f}, -1.f},
+      {{1.f, -1.f}, 1.f},
+      {{1.f, -1.f}, 0.f},
+      {{1.f, -1.f}, -1.f},
+      {{-1.f, -1.f}, 1.f},
+      {{-1.f, -1.f}, 0.f},
+      {{-1.f, -1.f}, -1.f},
   }};
   return aimed_row(DanEnemy2, shots.data(), shots.size());
 }
@@ -162,18 +175,13 @@ void BossCs::SpawnDanEnemy() {
   const int level = keys::read(world().service<Prefs>(), keys::levelgame);
   int placed = 0;
   switch (level) {
-    case 8:
-      placed = fan(DanEnemy);
-      break;
-    case 18:
-      placed = world().random().range(1, 2) == 1 ? streams() : fan(DanEnemy);
-      break;
+    case 8: placed = fan(DanEnemy); break;
+    case 18: placed = world().random().range(1, 2) == 1 ? streams() : fan(DanEnemy); break;
     case 28:
       placed = fan(DanEnemy);
       if (placed == 7) placed += crossing_pairs();
       break;
-    default:
-      return;
+    default: return;
   }
   if (placed > 0) ++volleys_;
 }

@@ -45,17 +45,17 @@ struct BossTally : Service {
 class BossCs : public ComponentOf<BossCs> {
 public:
   // Authored.
-  int ScoreValue = 0;           // added to the level score at the death
+  int ScoreValue = 0;            // added to the level score at the death
   float max_HealthBoss = 100.f;  // full health; the starting health
-  Ref<Entity> DanEnemy;         // bullet of the levels-8/18/28 fan
-  Ref<Entity> DanEnemy1;        // bullet of the every-level fan
-  Ref<Entity> DanEnemy2;        // bullet of the level-18 streams and level-28 pairs
+  Ref<Entity> DanEnemy;          // bullet of the levels-8/18/28 fan
+  Ref<Entity> DanEnemy1;         // bullet of the every-level fan
+  Ref<Entity> DanEnemy2;         // bullet of the level-18 streams and level-28 pairs
 
   // Run time.
-  float health_Boss = 0.f;      // may go below 0
-  float health_Bar = 1.f;       // the fraction last shown
-  Ref<Transform> mauboss;       // the private bar clone under "MauBoss"
-  Ref<ui::Image> Barboss;       // its fill
+  float health_Boss = 0.f;  // may go below 0
+  float health_Bar = 1.f;   // the fraction last shown
+  Ref<Transform> mauboss;   // the private bar clone under "MauBoss"
+  Ref<ui::Image> Barboss;   // its fill
 
   // The bar hangs this far from the boss's centre.
   static constexpr Vec3 kBarOffset{-1.f, 0.7f, 0.f};

@@ -58,10 +58,10 @@ private:
 
 class BossArrival : public ComponentOf<BossArrival> {
 public:
-  Ref<Entity> boss;          // the boss template
-  std::vector<int> levels;   // the levels (normal mode) that place it
-  int after_waves = 2;       // it comes once these many waves are through and the next is sent
-  float delay = 2.f;         // seconds after that
+  Ref<Entity> boss;             // the boss template
+  std::vector<int> levels;      // the levels (normal mode) that place it
+  int after_waves = 2;          // it comes once these many waves are through and the next is sent
+  float delay = 2.f;            // seconds after that
   Vec3 appear{0.f, 6.6f, 0.f};  // where it appears, above the top edge
 
   void start() override;

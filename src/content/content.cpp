@@ -1,6 +1,5 @@
 #include "content/content.hpp"
 
-
 #include "content/core_demo.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
@@ -65,7 +64,8 @@ std::string missing_game_data(World& world, const std::string& given) {
   std::string missing;
   auto lacks = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
   for (const char* name : {"level1", "paths", "enemies", "ship"})
-    if (!resources.has(name)) lacks(std::string(name) == "level1" ? "levels/level1.txt" : "tuning/" + std::string(name) + ".txt");
+    if (!resources.has(name))
+      lacks(std::string(name) == "level1" ? "levels/level1.txt" : "tuning/" + std::string(name) + ".txt");
   for (const char* font : {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"})
     if (!folders::is_regular_file(folder + "/" + font)) lacks(font);
   if (missing.empty()) return {};

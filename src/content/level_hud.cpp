@@ -48,9 +48,7 @@ std::shared_ptr<AnimatorController> ship_states() {
   normal.name = "player";
   AnimationState hit;  // blinks while the ship cannot be hit
   hit.name = "player1";
-  hit.tint = {{0.f, Color::white()},
-              {0.12f, Color::white().with_alpha(0.25f)},
-              {0.24f, Color::white()}};
+  hit.tint = {{0.f, Color::white()}, {0.12f, Color::white().with_alpha(0.25f)}, {0.24f, Color::white()}};
   c->states = {normal, hit};
   c->default_state = "player";
   return c;
@@ -153,7 +151,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
       .entity()
       .get<ui::LayoutBox>()
       ->pivot = {1.f, 1.f};
-  ui::Text& score = text_at(w, "Score", hud, top_right, {-112.f, -52.f}, {300.f, 48.f}, "0", 40.f, kInk, Align::Right, true);
+  ui::Text& score =
+      text_at(w, "Score", hud, top_right, {-112.f, -52.f}, {300.f, 48.f}, "0", 40.f, kInk, Align::Right, true);
   score.entity().get<ui::LayoutBox>()->pivot = {1.f, 1.f};
   hb.ScorePlayer = &score;
 
@@ -164,8 +163,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
 
   // The pause screen's component, on its own entity so that it hears the back key all along.
   Pause& pause = w.create("PauseScreen").add<Pause>();
-  ui::Button& pause_button =
-      button(w, "Pause", controls, top_right, {-54.f, -54.f}, {76.f, 76.f}, "button_cyan_small", pause, "PauseScreen", "icon_pause");
+  ui::Button& pause_button = button(w, "Pause", controls, top_right, {-54.f, -54.f}, {76.f, 76.f}, "button_cyan_small",
+                                    pause, "PauseScreen", "icon_pause");
   // The in-play buttons have keys of their own, so the focus leaves them to the ship's steering.
   keys_for(pause_button.entity(), Key::P, PadButton::Start);
 
@@ -228,7 +227,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   picture(w, ribbon, "panel_header");
   label(ribbon, "LEVEL CLEAR", 40.f, kInk, Align::Centre, true);
   Ref<Entity>* stars[3] = {&gc.star1, &gc.star2, &gc.star3};
-  const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {-190.f, -154.f, -190.f}, star_size[3] = {120.f, 150.f, 120.f};
+  const float star_x[3] = {-150.f, 0.f, 150.f}, star_y[3] = {-190.f, -154.f, -190.f},
+              star_size[3] = {120.f, 150.f, 120.f};
   for (int k = 0; k < 3; ++k) {
     Entity& slot = element(w, "StarSlot" + std::to_string(k + 1), wp, {0.5f, 1.f}, {star_x[k], star_y[k]},
                            {star_size[k], star_size[k]});
@@ -242,9 +242,12 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   text_at(w, "ScoreCaption", wp, centre, {0.f, 0.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
   gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
   space_above(gc.ScorePlayer->entity(), 0.f);
-  space_above(text_at(w, "BestCaption", wp, centre, {-120.f, 0.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
+  space_above(text_at(w, "BestCaption", wp, centre, {-120.f, 0.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre)
+                  .entity(),
               14.f);
-  beside_previous(text_at(w, "CoinCaption", wp, centre, {120.f, 0.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, Align::Centre).entity());
+  beside_previous(
+      text_at(w, "CoinCaption", wp, centre, {120.f, 0.f}, {200.f, 30.f}, "COINS", 22.f, kCaption, Align::Centre)
+          .entity());
   gc.HightScore = &text_at(w, "Best", wp, centre, {-120.f, 0.f}, {220.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
   space_above(gc.HightScore->entity(), 0.f);
   Entity& coin_icon = element(w, "CoinIcon", wp, centre, {72.f, 0.f}, {40.f, 40.f});
@@ -256,10 +259,10 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   gc.Coin = &coins;
   button(w, "NextLevel", wp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnNextLevel", "icon_next",
          "NEXT LEVEL");
-  button(w, "Restart", wp, centre, {-110.f, 0.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel", "icon_restart",
-         "RETRY");
-  beside_previous(button(w, "Map", wp, centre, {110.f, 0.f}, {200.f, 74.f}, "button_magenta_medium", gc, "btnLoadMapLever",
-                         "icon_home", "MAP")
+  button(w, "Restart", wp, centre, {-110.f, 0.f}, {200.f, 74.f}, "button_cyan_medium", gc, "btnRestartLevel",
+         "icon_restart", "RETRY");
+  beside_previous(button(w, "Map", wp, centre, {110.f, 0.f}, {200.f, 74.f}, "button_magenta_medium", gc,
+                         "btnLoadMapLever", "icon_home", "MAP")
                       .entity());
   win_column.arrange();
   win.set_active(false);
@@ -276,17 +279,20 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   picture(w, lribbon, "panel_header");
   label(lribbon, "SHIP LOST", 40.f, kDanger, Align::Centre, true);
   text_at(w, "ScoreCaption", lp, centre, {0.f, 0.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
-  hb.ScorePlayerLost = &text_at(w, "Score", lp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
+  hb.ScorePlayerLost =
+      &text_at(w, "Score", lp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
   space_above(hb.ScorePlayerLost->entity(), 0.f);
-  space_above(text_at(w, "BestCaption", lp, centre, {0.f, 0.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
-              22.f);
+  space_above(
+      text_at(w, "BestCaption", lp, centre, {0.f, 0.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
+      22.f);
   hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 0.f}, {300.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
   space_above(hb.highScore->entity(), 0.f);
   space_above(button(w, "Restart", lp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel",
                      "icon_restart", "TRY AGAIN")
                   .entity(),
               45.f);
-  button(w, "Map", lp, centre, {0.f, 0.f}, {260.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
+  button(w, "Map", lp, centre, {0.f, 0.f}, {260.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
+         "MAP");
   lost_column.arrange();
   lost.set_active(false);
   gc.popupLost = &lost;
@@ -304,10 +310,12 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   picture(w, pribbon, "panel_header");
   pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, Align::Centre, true);
   picture(w, element(w, "PauseIcon", pp, centre, {0.f, 0.f}, {72.f, 72.f}), "icon_pause");
-  space_above(text_at(w, "Caption", pp, centre, {0.f, 0.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true).entity(),
-              20.f);
-  ui::Button& resume = button(w, "Resume", pp, centre, {0.f, 0.f}, {400.f, 92.f}, "button_green_large", pause, "btnResume",
-                              "icon_play", "RESUME");
+  space_above(
+      text_at(w, "Caption", pp, centre, {0.f, 0.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true)
+          .entity(),
+      20.f);
+  ui::Button& resume = button(w, "Resume", pp, centre, {0.f, 0.f}, {400.f, 92.f}, "button_green_large", pause,
+                              "btnResume", "icon_play", "RESUME");
   space_above(resume.entity(), 84.f);
   // The pause keys resume too (the HUD's pause button lies under the popup meanwhile).
   shortcut(resume.entity(), Key::P, PadButton::Start);
@@ -315,7 +323,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
                      "icon_restart", "RESTART")
                   .entity(),
               15.f);
-  button(w, "Map", pp, centre, {0.f, 0.f}, {400.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home", "MAP");
+  button(w, "Map", pp, centre, {0.f, 0.f}, {400.f, 78.f}, "button_magenta_medium", gc, "btnLoadMapLever", "icon_home",
+         "MAP");
   pause_column.arrange();
   paused.set_active(false);
   pause.popUpPause = &paused;
@@ -335,8 +344,10 @@ void add_result_report(World& w) {
     o.set("score", keeper ? keeper->score() : pc ? pc->ScorePlayer : 0);
     o.set("health", gc ? static_cast<double>(gc->cur_Health) : 0.0);
     const char* result = "running";
-    if (gc && gc->isShowGameOver) result = "lost";
-    else if (gc && gc->isShowWin) result = "won";
+    if (gc && gc->isShowGameOver)
+      result = "lost";
+    else if (gc && gc->isShowWin)
+      result = "won";
     o.set("result", result);
     const Entity* open = nullptr;
     const Pause* pause = wd.find_component<Pause>();

@@ -40,7 +40,8 @@ TuningText load_tuning(World& w, const char* name) {
     return {};
   }
   TuningText t = parse_tuning(*text);
-  for (const std::string& warning : t.warnings) std::fprintf(stderr, "stardrift: warning: %s.txt %s\n", name, warning.c_str());
+  for (const std::string& warning : t.warnings)
+    std::fprintf(stderr, "stardrift: warning: %s.txt %s\n", name, warning.c_str());
   return t;
 }
 

@@ -204,7 +204,7 @@ void make(World& w, LevelTemplates& t) {
     p.push_back({t.shots[1][static_cast<std::size_t>(l)], 12});
     p.push_back({t.shots[2][static_cast<std::size_t>(l)], 0});
   }
-  p.push_back({t.Rocket, 24});  // four salvos in flight at once
+  p.push_back({t.Rocket, 24});        // four salvos in flight at once
   p.push_back({t.ExplosionDan, 24});  // a hit effect per player shot that lands, for a second
   for (const Ref<Entity>* fx : {&t.ExplosionDinhDan, &t.EatItem, &t.Hoimau}) p.push_back({*fx, 8});
   // A cancelled bullet's flash lasts 0.3 s: the spinning blades cut through whole volleys and the
@@ -213,7 +213,7 @@ void make(World& w, LevelTemplates& t) {
   p.push_back({t.ExplosionLost, 1});
   p.push_back({t.ExplosionEnemy, kDeathsAtOnce});
   p.push_back({t.ExplosionPlayer, 2});  // a ram each, for a second
-  p.push_back({t.ShieldSpark, 2, 14});   // bullets the shield dissolves in a second
+  p.push_back({t.ShieldSpark, 2, 14});  // bullets the shield dissolves in a second
   p.push_back({t.UltimateWave, 1});
   for (const auto& e : t.enemies) p.push_back({e, 0});
   for (const auto& item : t.ItemDan) p.push_back({item, 2});
@@ -257,7 +257,8 @@ PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<
     if (type < 0 || static_cast<std::size_t>(type) >= fire.size()) return 0;
     const EnemyFire& f = fire[static_cast<std::size_t>(type)];
     if (f.boss_class) {
-      const bool uses = std::find(f.volley_bullets.begin(), f.volley_bullets.end(), static_cast<int>(b)) != f.volley_bullets.end();
+      const bool uses =
+          std::find(f.volley_bullets.begin(), f.volley_bullets.end(), static_cast<int>(b)) != f.volley_bullets.end();
       return uses ? boss_volley * bursts(b, kBossPeriod) : 0;
     }
     int burst = 0;  // one group fires per burst: the largest
@@ -297,7 +298,8 @@ void size_level_pools(World& w, ObjectPool& pool) {
   const PoolNeeds needs = pool_needs(all_scripts(w), t.fire, t.bullet_speeds);
   for (std::size_t b = 0; b < t.bullets.size() && b < needs.bullets.size(); ++b)
     pool.Owe(t.bullets[b].get(), needs.bullets[b] - kBulletsAtOnce);
-  for (std::size_t k = 0; k < t.enemies.size() && k < needs.enemies.size(); ++k) pool.Owe(t.enemies[k].get(), needs.enemies[k]);
+  for (std::size_t k = 0; k < t.enemies.size() && k < needs.enemies.size(); ++k)
+    pool.Owe(t.enemies[k].get(), needs.enemies[k]);
   pool.Owe(t.ExplosionEnemy.get(), needs.deaths - kDeathsAtOnce);
 }
 

@@ -88,7 +88,7 @@ struct LevelTemplates : Service {
   // (`pool_needs`, read by `size_level_pools` in a frame after the first): part is made with the
   // pool, the rest in the background over the first frames.
   std::vector<ObjectPool::PreloadEntry> preload;
-  std::vector<EnemyFire> fire;      // per enemy template, for the sizes
+  std::vector<EnemyFire> fire;       // per enemy template, for the sizes
   std::vector<float> bullet_speeds;  // per enemy bullet
   bool sized = false;                // the pools were sized from the scripts
 };

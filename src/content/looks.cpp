@@ -75,7 +75,8 @@ std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
     made->round = piece->round;
     s = std::move(made);
   } else {
-    std::fprintf(stderr, "stardrift: warning: no art piece named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
+    std::fprintf(stderr, "stardrift: warning: no art piece named \"%.*s\"\n", static_cast<int>(name.size()),
+                 name.data());
   }
   sprites_.emplace(std::string(name), s);
   return s;
@@ -86,7 +87,8 @@ const Image* ArtLibrary::pixels_of(std::string_view name) {
   if (!piece) return nullptr;
   if (piece->image.has_pixels() || !pixels_) return &piece->image;
   // The pixels went to the piece's sprite.
-  if (auto it = sprites_.find(name); it != sprites_.end() && it->second && it->second->texture) return &it->second->texture->image();
+  if (auto it = sprites_.find(name); it != sprites_.end() && it->second && it->second->texture)
+    return &it->second->texture->image();
   return &piece->image;
 }
 
@@ -233,10 +235,11 @@ void build_scenery(World& w) {
     float scale;
     int spin;
   };
-  const Deco decos[] = {{"asteroid_0", {-2.1f, 1.2f, 2.f}, 0.7f, 14},  {"asteroid_1", {2.2f, -1.6f, 2.f}, 0.55f, -20},
-                        {"asteroid_2", {-1.6f, -3.9f, 2.f}, 0.5f, 9},  {"nebula_wisp_0", {-1.2f, 3.6f, 2.5f}, 1.4f, 2},
-                        {"nebula_wisp_1", {1.4f, -0.4f, 2.5f}, 1.2f, -3}, {"star_small_0", {0.6f, 4.2f, 2.f}, 1.f, 30},
-                        {"star_small_1", {-2.4f, -0.6f, 2.f}, 1.f, -25}};
+  const Deco decos[] = {
+      {"asteroid_0", {-2.1f, 1.2f, 2.f}, 0.7f, 14},     {"asteroid_1", {2.2f, -1.6f, 2.f}, 0.55f, -20},
+      {"asteroid_2", {-1.6f, -3.9f, 2.f}, 0.5f, 9},     {"nebula_wisp_0", {-1.2f, 3.6f, 2.5f}, 1.4f, 2},
+      {"nebula_wisp_1", {1.4f, -0.4f, 2.5f}, 1.2f, -3}, {"star_small_0", {0.6f, 4.2f, 2.f}, 1.f, 30},
+      {"star_small_1", {-2.4f, -0.6f, 2.f}, 1.f, -25}};
   for (const Deco& d : decos) {
     Entity& e = w.create(d.look);
     e.transform().set_position(d.at);
@@ -297,22 +300,22 @@ ClipRef sound_clip(World& w, std::string_view name) {
   SoundBank& bank = w.service<SoundBank>();
   if (auto it = bank.clips.find(name); it != bank.clips.end()) return it->second;
   ClipRef made = [&]() -> ClipRef {
-  const LaunchOptions* launch = w.find_service<LaunchOptions>();
-  const bool heard = launch && !launch->options.headless;
-  // A run that plays no sound needs only each clip's length: the voices are not rendered.
-  std::optional<synth::Track::LengthsOnly> lengths_only;
-  if (!heard) lengths_only.emplace();
-  Pcm pcm = synthesise_sound(name);
-  if (pcm.samples.empty()) return nullptr;
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = std::string(name);
-  clip->length = pcm.seconds();
-  if (heard) {
-    clip->sample_rate = pcm.rate;
-    clip->channels = 1;
-    clip->samples = std::move(pcm.samples);
-  }
-  return clip;
+    const LaunchOptions* launch = w.find_service<LaunchOptions>();
+    const bool heard = launch && !launch->options.headless;
+    // A run that plays no sound needs only each clip's length: the voices are not rendered.
+    std::optional<synth::Track::LengthsOnly> lengths_only;
+    if (!heard) lengths_only.emplace();
+    Pcm pcm = synthesise_sound(name);
+    if (pcm.samples.empty()) return nullptr;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::string(name);
+    clip->length = pcm.seconds();
+    if (heard) {
+      clip->sample_rate = pcm.rate;
+      clip->channels = 1;
+      clip->samples = std::move(pcm.samples);
+    }
+    return clip;
   }();
   bank.clips.emplace(std::string(name), made);
   return made;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,19 +27,21 @@ using ui::Align;
 
 // --- Layout of the map, in canvas units -------------------------------------------------------------
 
-constexpr float kStep = 165.f;       // height between two levels
-constexpr float kBottomRoom = 300.f;  // below level 1: the bottom bar and some sky
-constexpr float kTopRoom = 600.f;     // above level 60: the top bar and the finish
-constexpr float kSwing = 190.f;       // how far the path swings to either side
-constexpr float kTurn = 0.62f;        // radians of swing per level
-constexpr float kDotGap = 23.f;       // between two dots of the path
+constexpr float kStep = 165.f;          // height between two levels
+constexpr float kBottomRoom = 300.f;    // below level 1: the bottom bar and some sky
+constexpr float kTopRoom = 600.f;       // above level 60: the top bar and the finish
+constexpr float kSwing = 190.f;         // how far the path swings to either side
+constexpr float kTurn = 0.62f;          // radians of swing per level
+constexpr float kDotGap = 23.f;         // between two dots of the path
 constexpr float kClearOfButton = 66.f;  // no dots this close to a button's centre
 constexpr float kContentHeight = kBottomRoom + kStep * (kMapLevels - 1) + kTopRoom;
-constexpr float kShopTop = 260.f;    // from the screen's top to the shop panel's: the top bar and the ribbon
+constexpr float kShopTop = 260.f;  // from the screen's top to the shop panel's: the top bar and the ribbon
 constexpr float kGoalY = kBottomRoom + kStep * (kMapLevels - 1) + 250.f;  // what waits beyond the last level
 
 // Centre of level i's button (0-based) from the bottom middle of the content.
-Vec2 button_at(int i) { return {kSwing * std::sin(static_cast<float>(i) * kTurn), kBottomRoom + kStep * static_cast<float>(i)}; }
+Vec2 button_at(int i) {
+  return {kSwing * std::sin(static_cast<float>(i) * kTurn), kBottomRoom + kStep * static_cast<float>(i)};
+}
 
 // The path through the buttons' centres: a Catmull-Rom curve, ends extended straight on.
 Vec2 path_point(int seg, float u) {
@@ -50,12 +52,14 @@ Vec2 path_point(int seg, float u) {
   };
   const Vec2 p0 = p(seg - 1), p1 = p(seg), p2 = p(seg + 1), p3 = p(seg + 2);
   const float u2 = u * u, u3 = u2 * u;
-  return 0.5f * ((2.f * p1) + (-p0 + p2) * u + (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * u2 + (-p0 + 3.f * p1 - 3.f * p2 + p3) * u3);
+  return 0.5f * ((2.f * p1) + (-p0 + p2) * u + (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * u2 +
+                 (-p0 + 3.f * p1 - 3.f * p2 + p3) * u3);
 }
 
 // A small deterministic scatter for the decorations.
 float scatter(int i, int salt) {
-  std::uint32_t h = static_cast<std::uint32_t>(i) * 747796405u + static_cast<std::uint32_t>(salt) * 2891336453u + 12345u;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(i) * 747796405u + static_cast<std::uint32_t>(salt) * 2891336453u + 12345u;
   h ^= h >> 16;
   h *= 0x7feb352du;
   h ^= h >> 15;
@@ -76,7 +80,8 @@ public:
     const int v = world().service<Prefs>().get_int(key, 0);
     if (v == shown_) return;
     shown_ = v;
-    if (ui::Text* t = label.get()) t->text = most > 0 ? std::to_string(v) + "/" + std::to_string(most) : std::to_string(v);
+    if (ui::Text* t = label.get())
+      t->text = most > 0 ? std::to_string(v) + "/" + std::to_string(most) : std::to_string(v);
   }
 
 private:
@@ -115,8 +120,8 @@ public:
 
 // --- Building blocks ------------------------------------------------------------------------------
 
-ui::Image& sprite_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 at, Vec2 size, const char* art,
-                     float degrees = 0.f) {
+ui::Image& sprite_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 at, Vec2 size,
+                     const char* art, float degrees = 0.f) {
   Entity& e = element(w, name, parent, anchor, at, size);
   if (degrees != 0.f) e.transform().set_local_rotation(euler_z(degrees));
   ui::Image& img = picture(w, e, art);
@@ -125,8 +130,8 @@ ui::Image& sprite_at(World& w, const std::string& name, Entity& parent, Vec2 anc
 }
 
 // A plated button whose action is wired by a component at run time.
-ui::Button& plain_button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 at, Vec2 size, const char* plate,
-                         const char* icon) {
+ui::Button& plain_button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 at, Vec2 size,
+                         const char* plate, const char* icon) {
   Entity& e = element(w, name, parent, anchor, at, size);
   picture(w, e, plate, true);
   auto& b = e.add<ui::Button>();
@@ -163,20 +168,21 @@ void decorate(World& w, Entity& content) {
   for (int k = 0; k * 6 < kMapLevels + 2; ++k) {
     const float y = kBottomRoom + kStep * 6.f * static_cast<float>(k) + 120.f * scatter(k, 1);
     const float x = (scatter(k, 2) - 0.5f) * 360.f;
-    ui::Image& cloud = sprite_at(w, "Cloud", decor, bottom, {x, y}, {620.f, 420.f}, k % 2 ? "nebula_wisp_1" : "nebula_wisp_0",
-                                 (scatter(k, 3) - 0.5f) * 40.f);
+    ui::Image& cloud = sprite_at(w, "Cloud", decor, bottom, {x, y}, {620.f, 420.f},
+                                 k % 2 ? "nebula_wisp_1" : "nebula_wisp_0", (scatter(k, 3) - 0.5f) * 40.f);
     cloud.color = Color::white().with_alpha(0.4f);
     cloud.preserve_aspect = false;
     cloud.material = Material::make(nullptr, BlendMode::Additive);  // clouds glow, they do not shade
   }
   // Planets on the side away from the path.
-  const Color tints[] = {Color::white(), Color::hex(0xffb8e8), Color::hex(0xb8ffd8), Color::hex(0xffd8a8), Color::hex(0xc8c0ff)};
+  const Color tints[] = {Color::white(), Color::hex(0xffb8e8), Color::hex(0xb8ffd8), Color::hex(0xffd8a8),
+                         Color::hex(0xc8c0ff)};
   for (int k = 0, i = 3; i < kMapLevels - 2; i += 9, ++k) {
     const Vec2 at = button_at(i);
     const float side = at.x > 0.f ? -1.f : 1.f;
     const float size = 150.f + 110.f * scatter(k, 4);
-    ui::Image& planet = sprite_at(w, "Planet", decor, bottom, {side * (245.f + 30.f * scatter(k, 5)), at.y + 40.f}, {size, size}, "planet",
-                                  scatter(k, 6) * 360.f);
+    ui::Image& planet = sprite_at(w, "Planet", decor, bottom, {side * (245.f + 30.f * scatter(k, 5)), at.y + 40.f},
+                                  {size, size}, "planet", scatter(k, 6) * 360.f);
     planet.color = tints[k % 5];
   }
   // Rocks and twinkles scattered between the levels.
@@ -187,8 +193,8 @@ void decorate(World& w, Entity& content) {
     const float side = at.x > 0.f ? -1.f : 1.f;
     const float size = 34.f + 40.f * scatter(k, 8);
     const char* rock = k % 3 == 0 ? "asteroid_0" : k % 3 == 1 ? "asteroid_1" : "asteroid_2";
-    sprite_at(w, "Rock", decor, bottom, {side * (150.f + 160.f * scatter(k, 9)), at.y + 80.f * scatter(k, 10)}, {size, size}, rock,
-              scatter(k, 11) * 360.f);
+    sprite_at(w, "Rock", decor, bottom, {side * (150.f + 160.f * scatter(k, 9)), at.y + 80.f * scatter(k, 10)},
+              {size, size}, rock, scatter(k, 11) * 360.f);
   }
   for (int k = 0; k < 70; ++k) {
     const float y = kBottomRoom - 150.f + (kContentHeight - kBottomRoom) * scatter(k, 12);
@@ -201,8 +207,8 @@ void decorate(World& w, Entity& content) {
   for (int s = 0; s * 10 < kMapLevels; ++s) {
     const Vec2 at = button_at(s * 10);
     const float side = at.x > 0.f ? -1.f : 1.f;
-    ui::Text& name = text_at(w, "Sector", decor, bottom, {side * 200.f, at.y - 56.f}, {260.f, 34.f}, "SECTOR " + std::to_string(s + 1),
-                             22.f, kCaption.with_alpha(0.75f), Align::Centre, true);
+    ui::Text& name = text_at(w, "Sector", decor, bottom, {side * 200.f, at.y - 56.f}, {260.f, 34.f},
+                             "SECTOR " + std::to_string(s + 1), 22.f, kCaption.with_alpha(0.75f), Align::Centre, true);
     text_at(w, "Range", name.entity(), {0.5f, 0.5f}, {0.f, -26.f}, {260.f, 26.f},
             "LEVELS " + std::to_string(s * 10 + 1) + "-" + std::to_string(s * 10 + 10), 16.f, kCaption.with_alpha(0.5f),
             Align::Centre);
@@ -213,8 +219,8 @@ void decorate(World& w, Entity& content) {
   halo.color = Color::hex(0xffd35a);
   halo.entity().add<rotate>().speed = -12;
   sprite_at(w, "Goal", decor, bottom, {0.f, goal_y}, {150.f, 150.f}, "planet").color = Color::hex(0xffe0a0);
-  text_at(w, "GoalName", decor, bottom, {0.f, goal_y - 132.f}, {400.f, 34.f}, "THE GALAXY'S EDGE", 24.f, kGold, Align::Centre,
-          true);
+  text_at(w, "GoalName", decor, bottom, {0.f, goal_y - 132.f}, {400.f, 34.f}, "THE GALAXY'S EDGE", 24.f, kGold,
+          Align::Centre, true);
 }
 
 // The dots of the path from level i - 1 to level i, made into images that button i owns.
@@ -264,8 +270,8 @@ void level_button(World& w, Entity& levels, Entity& path, int i) {
   Entity& box = element(w, "Box", b, {0.5f, 0.5f}, {0.f, number_y}, {76.f, 50.f});
   picture(w, box, "map_box");
   item.box = &box;
-  ui::Text& number = text_at(w, "Number", b, {0.5f, 0.5f}, {0.f, number_y}, {100.f, 50.f}, std::to_string(level), 34.f, kInk,
-                             Align::Centre, true);
+  ui::Text& number = text_at(w, "Number", b, {0.5f, 0.5f}, {0.f, number_y}, {100.f, 50.f}, std::to_string(level), 34.f,
+                             kInk, Align::Centre, true);
   item.Content = &number;
   item.text = &number.entity();
 
@@ -274,8 +280,8 @@ void level_button(World& w, Entity& levels, Entity& path, int i) {
   const Vec2 star_at[3] = {{-40.f, -60.f - drop}, {0.f, -70.f - drop}, {40.f, -60.f - drop}};
   const float star_turn[3] = {18.f, 0.f, -18.f};
   for (int k = 0; k < 3; ++k) {
-    ui::Image& star = sprite_at(w, "Star" + std::to_string(k + 1), b, {0.5f, 0.5f}, star_at[k], {36.f, 36.f}, "map_star_off",
-                                star_turn[k]);
+    ui::Image& star = sprite_at(w, "Star" + std::to_string(k + 1), b, {0.5f, 0.5f}, star_at[k], {36.f, 36.f},
+                                "map_star_off", star_turn[k]);
     star.entity().set_active(false);
     item.Stars.emplace_back(&star);
   }
@@ -305,10 +311,14 @@ void build_levels(World& w, Entity& content) {
   // The current-level marker: the ship, hovering. It waits at the far end until a level takes
   // it, and stays there once every level is won.
   // Anchored at the middle: once on a button, its anchored position is from the button's centre.
-  Entity& marker = element(w, "planelv", content, {0.5f, 0.5f}, {0.f, kGoalY - kContentHeight * 0.5f - 80.f}, {20.f, 20.f});
+  Entity& marker =
+      element(w, "planelv", content, {0.5f, 0.5f}, {0.f, kGoalY - kContentHeight * 0.5f - 80.f}, {20.f, 20.f});
   Entity& ship = element(w, "Ship", marker, {0.5f, 0.5f}, {0.f, 22.f}, {120.f, 136.f});
   picture(w, ship, "ship").preserve_aspect = true;
-  w.tweens().move(ship.transform(), {0.f, 34.f, 0.f}, 0.9f, true).ease(Ease::InOutQuad).loops(-1, LoopType::BackAndForth);
+  w.tweens()
+      .move(ship.transform(), {0.f, 34.f, 0.f}, 0.9f, true)
+      .ease(Ease::InOutQuad)
+      .loops(-1, LoopType::BackAndForth);
 }
 
 // --- The shop -------------------------------------------------------------------------------------
@@ -323,7 +333,8 @@ void offer(World& w, Entity& panel, const offers::Offer& o) {
   Entity& plate = element(w, "IconPlate", card, left, {86.f, 0.f}, {116.f, 116.f});
   picture(w, plate, o.plate);
   picture(w, element(w, "Icon", plate, {0.5f, 0.5f}, {0.f, 0.f}, {76.f, 76.f}), o.icon);
-  auto left_text = [&](const char* name, Vec2 at, Vec2 size, const std::string& s, float font, Color c, bool bold) -> ui::Text& {
+  auto left_text = [&](const char* name, Vec2 at, Vec2 size, const std::string& s, float font, Color c,
+                       bool bold) -> ui::Text& {
     ui::Text& t = text_at(w, name, card, left, at, size, s, font, c, Align::Left, bold);
     t.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
     return t;
@@ -332,8 +343,8 @@ void offer(World& w, Entity& panel, const offers::Offer& o) {
   left_text("Blurb", {166.f, 6.f}, {200.f, 30.f}, o.blurb, 19.f, kCaption, false);
   left_text("OwnedCaption", {166.f, -40.f}, {90.f, 30.f}, o.count_word, 19.f, kCaption, false);
   bonus.TxtSumItem = &left_text("Owned", {254.f, -40.f}, {100.f, 34.f}, "0", 27.f, kGold, true);
-  ui::Button& buy = button(w, o.buy, card, right, {-98.f, 0.f}, {172.f, 84.f}, "button_green_medium", bonus, o.operation,
-                           "icon_coin", std::to_string(o.price).c_str());
+  ui::Button& buy = button(w, o.buy, card, right, {-98.f, 0.f}, {172.f, 84.f}, "button_green_medium", bonus,
+                           o.operation, "icon_coin", std::to_string(o.price).c_str());
   bonus.TxtCost = buy.entity().find_child("Caption")->get<ui::Text>();
   bonus.BtnBuy = &buy;
 }
@@ -355,7 +366,8 @@ Entity& build_shop(World& w, Entity& canvas) {
   picture(w, ribbon, "panel_header");
   label(ribbon, "ITEM SHOP", 40.f, kInk, Align::Centre, true);
   for (const offers::Offer& o : offers::kOffers) offer(w, panel, o);
-  button(w, "CloseShop", panel, centre, {0.f, 0.f}, {260.f, 80.f}, "button_magenta_medium", popup, "Hide", nullptr, "CLOSE");
+  button(w, "CloseShop", panel, centre, {0.f, 0.f}, {260.f, 80.f}, "button_magenta_medium", popup, "Hide", nullptr,
+         "CLOSE");
   column.arrange();
   panel.get<ui::LayoutBox>()->set_anchored_position({0.f, -(kShopTop + column.length() * 0.5f)});
   shop.set_active(false);
@@ -414,31 +426,36 @@ void build_map_scene(World& w) {
   Entity& bottom = bar(w, "BottomBar", canvas, false, 150.f);
   for (std::size_t k = 0; k < offers::kCount; ++k) {
     const offers::Offer& o = offers::kOffers[k];
-    Entity& chip = element(w, "Owned" + std::to_string(k), bottom, {0.f, 0.5f}, {68.f + 112.f * static_cast<float>(k), -8.f}, {92.f, 92.f});
+    Entity& chip = element(w, "Owned" + std::to_string(k), bottom, {0.f, 0.5f},
+                           {68.f + 112.f * static_cast<float>(k), -8.f}, {92.f, 92.f});
     picture(w, chip, o.plate);
     picture(w, element(w, "Icon", chip, {0.5f, 0.5f}, {0.f, 6.f}, {56.f, 56.f}), o.icon);
     OwnedCount& count = chip.add<OwnedCount>();
     count.key = std::string(o.key.name);
     count.most = o.shows_most ? o.most : 0;
-    count.label = &text_at(w, "Count", chip, {0.5f, 0.f}, {0.f, 16.f}, {92.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
+    count.label =
+        &text_at(w, "Count", chip, {0.5f, 0.f}, {0.f, 16.f}, {92.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
   }
   Entity& shop = build_shop(w, canvas);
-  button(w, "Shop", bottom, {1.f, 0.5f}, {-134.f, -8.f}, {224.f, 88.f}, "button_green_medium", *shop.get<ui::Popup>(), "Show",
-         "icon_shop", "SHOP");
+  button(w, "Shop", bottom, {1.f, 0.5f}, {-134.f, -8.f}, {224.f, 88.f}, "button_green_medium", *shop.get<ui::Popup>(),
+         "Show", "icon_shop", "SHOP");
 
   // The top bar, over the shop too, so the balance stays in sight while buying.
   Entity& top = bar(w, "TopBar", canvas, true, 150.f);
-  ui::Button& back = plain_button(w, "Back", top, {0.f, 0.5f}, {64.f, 8.f}, {88.f, 88.f}, "button_cyan_small", "icon_back");
+  ui::Button& back =
+      plain_button(w, "Back", top, {0.f, 0.5f}, {64.f, 8.f}, {88.f, 88.f}, "button_cyan_small", "icon_back");
   text_at(w, "Title", top, {0.5f, 0.5f}, {0.f, 26.f}, {360.f, 50.f}, "STAR MAP", 40.f, kInk, Align::Centre, true);
   Entity& total = element(w, "Stars", top, {0.5f, 0.5f}, {0.f, -20.f}, {200.f, 34.f});
   picture(w, element(w, "Icon", total, {0.f, 0.5f}, {14.f, 0.f}, {30.f, 30.f}), "map_star_on");
-  ui::Text& won = text_at(w, "Count", total, {0.f, 0.5f}, {36.f, 0.f}, {170.f, 34.f}, "0 / 180", 24.f, kGold, Align::Left, true);
+  ui::Text& won =
+      text_at(w, "Count", total, {0.f, 0.5f}, {36.f, 0.f}, {170.f, 34.f}, "0 / 180", 24.f, kGold, Align::Left, true);
   won.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
   total.add<StarTotal>().label = &won;
   Entity& coins = element(w, "Coins", top, {1.f, 0.5f}, {-112.f, 8.f}, {196.f, 66.f});
   picture(w, coins, "map_pill");
   picture(w, element(w, "Icon", coins, {0.f, 0.5f}, {34.f, 0.f}, {48.f, 48.f}), "icon_coin");
-  ui::Text& money = text_at(w, "money", coins, {1.f, 0.5f}, {-18.f, 0.f}, {130.f, 44.f}, "0", 30.f, kGold, Align::Right, true);
+  ui::Text& money =
+      text_at(w, "money", coins, {1.f, 0.5f}, {-18.f, 0.f}, {130.f, 44.f}, "0", 30.f, kGold, Align::Right, true);
   money.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   money.entity().add<MoneyOnOpen>();
 

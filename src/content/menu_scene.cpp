@@ -43,8 +43,8 @@ std::shared_ptr<const Sprite> sliced(World& w, const char* name, float border_px
 }
 
 // An element the size of its picture.
-Entity& native_picture(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, const char* sprite,
-                       bool takes_presses = false) {
+Entity& native_picture(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position,
+                       const char* sprite, bool takes_presses = false) {
   Entity& e = element(w, name, parent, anchor, position, {10.f, 10.f});
   picture(w, e, sprite, takes_presses).set_native_size();
   return e;
@@ -95,14 +95,16 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   // The panel is a column under the title ribbon: a row a setting, rules between them, DONE at
   // the foot; it is as tall as they need.
   Entity& panel = element(w, "Panel", panel_root, kCentre, {0.f, 0.f}, {600.f, 0.f});
-  picture(w, panel, "panel", true);  // presses on the panel stay on it
+  picture(w, panel, "panel", true);                             // presses on the panel stay on it
   ui::Stack& column = panel_column(panel, 108.f, 24.f, 108.f);  // 108: the ribbon and the panel's lighter top
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "SETTINGS", 40.f, kInk, Align::Centre, true);
 
   // A row holds a setting's label, hint and control, placed from the row's centre.
-  auto row = [&](const char* name, float height) -> Entity& { return element(w, name, panel, kCentre, {0.f, 0.f}, {540.f, height}); };
+  auto row = [&](const char* name, float height) -> Entity& {
+    return element(w, name, panel, kCentre, {0.f, 0.f}, {540.f, height});
+  };
   const float left = -240.f;
   auto row_label = [&](Entity& on, const char* name, float y, const char* text) {
     ui::Text& t = text_at(w, name, on, kCentre, {left, y}, {320.f, 40.f}, text, 28.f, kInk, Align::Left, true);
@@ -172,13 +174,13 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   settings.ShakeSwitch = &shake;
   settings.switchOn = w.service<ArtLibrary>().sprite("switch_on");
   settings.switchOff = w.service<ArtLibrary>().sprite("switch_off");
-  ui::Text& state = text_at(w, "ShakeValue", shake_row, kCentre, {100.f, 0.f}, {90.f, 40.f}, "ON", 24.f, kInk,
-                            Align::Right, true);
+  ui::Text& state =
+      text_at(w, "ShakeValue", shake_row, kCentre, {100.f, 0.f}, {90.f, 40.f}, "ON", 24.f, kInk, Align::Right, true);
   state.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   settings.ShakeValue = &state;
 
-  button(w, "Close", panel, kCentre, {0.f, 0.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick", "icon_back",
-         "DONE");
+  button(w, "Close", panel, kCentre, {0.f, 0.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick",
+         "icon_back", "DONE");
   column.arrange();
   panel_root.set_active(false);
   return panel_root;
@@ -198,8 +200,8 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
   label(ribbon, "QUIT GAME?", 38.f, kInk, Align::Centre, true);
-  text_at(w, "Message", panel, kCentre, {0.f, 0.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk, Align::Centre,
-          true);
+  text_at(w, "Message", panel, kCentre, {0.f, 0.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk,
+          Align::Centre, true);
   text_at(w, "Note", panel, kCentre, {0.f, 0.f}, {480.f, 32.f},
           progress_not_saved(w) ? "Progress is not saved: another copy is playing." : "Your progress is saved.", 22.f,
           kCaption, Align::Centre)
@@ -207,10 +209,10 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
       .add<ui::StackPlace>()
       .space_before = 8.f;
   // The prompt wires Yes and No when it starts.
-  ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, 0.f}, {220.f, 84.f}, "button_red_medium", control, nullptr,
-                           "icon_quit", "YES");
-  ui::Button& no = button(w, "BtnNo", panel, kCentre, {125.f, 0.f}, {220.f, 84.f}, "button_cyan_medium", control, nullptr,
-                          "icon_back", "NO");
+  ui::Button& yes = button(w, "BtnYes", panel, kCentre, {-125.f, 0.f}, {220.f, 84.f}, "button_red_medium", control,
+                           nullptr, "icon_quit", "YES");
+  ui::Button& no = button(w, "BtnNo", panel, kCentre, {125.f, 0.f}, {220.f, 84.f}, "button_cyan_medium", control,
+                          nullptr, "icon_back", "NO");
   no.entity().add<ui::StackPlace>().beside_previous = true;
   column.arrange();
   control.BtnYes = &yes;
@@ -225,7 +227,10 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
 ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
   // The title.
   Entity& logo = native_picture(w, "Title", canvas, {0.5f, 1.f}, {0.f, -232.f}, "title_logo");
-  w.tweens().scale(logo.transform(), {1.025f, 1.025f, 1.f}, 1.6f).ease(Ease::InOutQuad).loops(-1, LoopType::BackAndForth);
+  w.tweens()
+      .scale(logo.transform(), {1.025f, 1.025f, 1.f}, 1.6f)
+      .ease(Ease::InOutQuad)
+      .loops(-1, LoopType::BackAndForth);
   text_at(w, "Tagline", canvas, {0.5f, 1.f}, {0.f, -432.f}, {520.f, 36.f}, "NEON SPACE SHOOTER", 24.f, kCaption,
           Align::Centre, true);
   rule(w, *canvas.find_child("Tagline"), {-200.f, 0.f}, 70.f);
@@ -234,8 +239,8 @@ ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
   // Play and endless.
   for (ui::Button* b : {&button(w, "Play", canvas, kCentre, {0.f, -150.f}, {400.f, 110.f}, "button_green_large", home,
                                 "ActionBtnPlayClick", "icon_play", "PLAY"),
-                         &button(w, "Endless", canvas, kCentre, {0.f, -285.f}, {400.f, 110.f}, "button_magenta_large", home,
-                                 "ActionBtnELClick", "icon_endless", "ENDLESS")})
+                        &button(w, "Endless", canvas, kCentre, {0.f, -285.f}, {400.f, 110.f}, "button_magenta_large",
+                                home, "ActionBtnELClick", "icon_endless", "ENDLESS")})
     if (Entity* c = b->entity().find_child("Caption")) c->get<ui::Text>()->font_size = 38.f;  // the two big choices
 
   // Rate (HomeButton wires it when it starts), settings and quit.
@@ -243,8 +248,8 @@ ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
                             nullptr, "icon_rate");
   home.BtnRate = &rate;
   caption_under(w, rate.entity(), "RATE");
-  ui::Button& settings = button(w, "Settings", canvas, kCentre, {0.f, -440.f}, {108.f, 108.f}, "button_cyan_small", home,
-                                "ActionBtnSettingClick", "icon_settings");
+  ui::Button& settings = button(w, "Settings", canvas, kCentre, {0.f, -440.f}, {108.f, 108.f}, "button_cyan_small",
+                                home, "ActionBtnSettingClick", "icon_settings");
   caption_under(w, settings.entity(), "SETTINGS");
   ui::Button& quit = button(w, "Quit", canvas, kCentre, {160.f, -440.f}, {108.f, 108.f}, "button_red_small", home,
                             "ActionBtnQuitClick", "icon_quit");
@@ -256,8 +261,8 @@ ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
   text_at(w, "Best", canvas, {0.5f, 0.f}, {-110.f, 52.f}, {240.f, 40.f},
           "BEST " + std::to_string(keys::read(prefs, keys::HighScore)), 26.f, kInk, Align::Left, true);
   picture(w, element(w, "CoinIcon", canvas, {0.5f, 0.f}, {120.f, 52.f}, {44.f, 44.f}), "icon_coin");
-  text_at(w, "Coins", canvas, {0.5f, 0.f}, {230.f, 52.f}, {180.f, 40.f}, std::to_string(keys::read(prefs, keys::Money)), 26.f,
-          kGold, Align::Left, true);
+  text_at(w, "Coins", canvas, {0.5f, 0.f}, {230.f, 52.f}, {180.f, 40.f}, std::to_string(keys::read(prefs, keys::Money)),
+          26.f, kGold, Align::Left, true);
   // A second copy of the game on the same data folder saves nothing: the player is told here.
   if (progress_not_saved(w))
     text_at(w, "NotSaved", canvas, {0.5f, 0.f}, {0.f, 90.f}, {680.f, 26.f},

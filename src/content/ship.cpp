@@ -45,7 +45,9 @@ void give_loop(Entity& e, const char* family, int draw_order, float fps, float p
   if (!loop.frames.empty()) r.sprite = loop.frames.front();
   loop.frame_rate = fps;
   if (pulse_seconds > 0.f)
-    loop.tint = {{0.f, Color::white()}, {pulse_seconds * 0.5f, Color::white().with_alpha(0.6f)}, {pulse_seconds, Color::white()}};
+    loop.tint = {{0.f, Color::white()},
+                 {pulse_seconds * 0.5f, Color::white().with_alpha(0.6f)},
+                 {pulse_seconds, Color::white()}};
   controller->states.push_back(std::move(loop));
   e.add<Animator>().controller = std::move(controller);
 }

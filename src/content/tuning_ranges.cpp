@@ -26,40 +26,44 @@ constexpr const char* kPatternKinds[] = {"fan", "ring", "spiral", "aimed", "rand
 constexpr TextKey kPatternTexts[] = {{"kind", kPatternKinds}, {"bullet"}};
 // The name=value words of a "group" pattern.
 constexpr NumberRange kPatternWords[] = {
-    {"count", 0.0, 360.0, true},  {"angle", -360.0, 360.0},    {"arc", 0.0, 360.0},
-    {"step", -360.0, 360.0},      {"repeats", 1.0, 1000.0, true}, {"shot_delay", 0.0, 60.0},
-    {"pause_after", 0.0, 60.0},   {"speed", 0.0, 50.0},
+    {"count", 0.0, 360.0, true},    {"angle", -360.0, 360.0},  {"arc", 0.0, 360.0},        {"step", -360.0, 360.0},
+    {"repeats", 1.0, 1000.0, true}, {"shot_delay", 0.0, 60.0}, {"pause_after", 0.0, 60.0}, {"speed", 0.0, 50.0},
 };
-constexpr SectionRanges kEnemyFile[] = {
-    {.section = "bullet ", .keys = kBulletKeys, .texts = kLookText},
-    {.section = "enemy ",
-     .keys = kEnemyKeys,
-     .words_key = "group",
-     .words = kPatternWords,
-     .texts = kLookAndBullets,
-     .word_texts = kPatternTexts}};
+constexpr SectionRanges kEnemyFile[] = {{.section = "bullet ", .keys = kBulletKeys, .texts = kLookText},
+                                        {.section = "enemy ",
+                                         .keys = kEnemyKeys,
+                                         .words_key = "group",
+                                         .words = kPatternWords,
+                                         .texts = kLookAndBullets,
+                                         .word_texts = kPatternTexts}};
 
 // ship.txt
-constexpr NumberRange kShipKeys[] = {{"position", -kFar, kFar}, {"speed", 0.1, 1000.0}, {"radius", 0.01, 2.0},
-                                     {"eat_radius", 0.01, 5.0}, {"gun_y", -5.0, 5.0}};
+constexpr NumberRange kShipKeys[] = {{"position", -kFar, kFar},
+                                     {"speed", 0.1, 1000.0},
+                                     {"radius", 0.01, 2.0},
+                                     {"eat_radius", 0.01, 5.0},
+                                     {"gun_y", -5.0, 5.0}};
 // A gun fires a volley every `frequency` seconds: never 0, which would repeat without end.
 constexpr NumberRange kGunKeys[] = {{"frequency", 0.01, 60.0}};
 constexpr NumberRange kShotKeys[] = {{"speed", 0.0, 50.0}, {"damage", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0}};
 // How a shot flies (make_shot in ship.cpp).
 constexpr const char* kShotKinds[] = {"straight", "spin", "carried"};
 constexpr TextKey kShotTexts[] = {{"kind", kShotKinds}};
-constexpr NumberRange kLaserKeys[] = {{"damage", 0.0, 1000000.0, true}, {"width", 0.01, 2.0}, {"glow_width", 0.01, 5.0},
-                                      {"length", 0.1, 50.0},             {"glow", 0.0, 100.0}};
-constexpr NumberRange kRocketKeys[] = {{"speed", 0.0, 50.0},      {"damage", 0.0, 1000000.0, true}, {"radius", 0.01, 2.0},
-                                       {"launcher_y", -5.0, 5.0}, {"exhaust_y", -5.0, 5.0}};
+constexpr NumberRange kLaserKeys[] = {{"damage", 0.0, 1000000.0, true},
+                                      {"width", 0.01, 2.0},
+                                      {"glow_width", 0.01, 5.0},
+                                      {"length", 0.1, 50.0},
+                                      {"glow", 0.0, 100.0}};
+constexpr NumberRange kRocketKeys[] = {{"speed", 0.0, 50.0},
+                                       {"damage", 0.0, 1000000.0, true},
+                                       {"radius", 0.01, 2.0},
+                                       {"launcher_y", -5.0, 5.0},
+                                       {"exhaust_y", -5.0, 5.0}};
 constexpr NumberRange kSpreadKeys[] = {
     {"enabled", 0.0, 1.0, true}, {"status", 1.0, 4.0, true}, {"id", 0.0, 2.0, true}, {"y", -5.0, 5.0}};
-constexpr SectionRanges kShipFile[] = {{"ship", kShipKeys},
-                                       {"gun ", kGunKeys},
-                                       {.section = "shot ", .keys = kShotKeys, .texts = kShotTexts},
-                                       {"laser ", kLaserKeys},
-                                       {"rocket", kRocketKeys},
-                                       {"spread", kSpreadKeys}};
+constexpr SectionRanges kShipFile[] = {
+    {"ship", kShipKeys},    {"gun ", kGunKeys},      {.section = "shot ", .keys = kShotKeys, .texts = kShotTexts},
+    {"laser ", kLaserKeys}, {"rocket", kRocketKeys}, {"spread", kSpreadKeys}};
 
 // boss.txt
 constexpr NumberRange kBossKeys[] = {
@@ -74,8 +78,11 @@ constexpr SectionRanges kBossFile[] = {{.section = "boss", .keys = kBossKeys, .t
 // scene makes (level_scene.cpp) and of the boss's sweep (boss_content.cpp).
 constexpr NumberRange kSpawnerKeys[] = {{"position", -kFar, kFar}};
 constexpr NumberRange kPathKeys[] = {{"path", -kFar, kFar}};
-constexpr SectionRanges kPathsFile[] = {{"spawner", kSpawnerKeys},   {"PathsEnemy ", kPathKeys}, {"PathsEnemyAuto", kPathKeys},
-                                        {"PathBoss", kPathKeys},      {"BossSweep", kPathKeys}};
+constexpr SectionRanges kPathsFile[] = {{"spawner", kSpawnerKeys},
+                                        {"PathsEnemy ", kPathKeys},
+                                        {"PathsEnemyAuto", kPathKeys},
+                                        {"PathBoss", kPathKeys},
+                                        {"BossSweep", kPathKeys}};
 
 }  // namespace
 

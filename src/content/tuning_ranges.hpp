@@ -2,7 +2,8 @@
 // paths.txt), with the range of every number and the words of the texts that have few, in one
 // table per kind of entry, and the check that a start runs on them: a value outside its range, a
 // word not among its words, and a section, key or name=value word that no table knows are each
-// an error naming the file, the line and what is known, and the run does not start. The autopilot's file has its table in pilot/tuning.cpp.
+// an error naming the file, the line and what is known, and the run does not start. The autopilot's file has its table
+// in pilot/tuning.cpp.
 #pragma once
 
 #include <string>

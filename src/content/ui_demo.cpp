@@ -172,7 +172,8 @@ struct Art {
   ArtLibrary* pieces;
   std::shared_ptr<Sprite> panel, button;  // 1 pixel per canvas unit
   Art(World& w, bool px) : pieces(&w.service<ArtLibrary>()) {
-    panel = Sprite::from_image(content::panel(64, 22, Color::hex(0x0b1230, 0.86f), Color::hex(0x2fd6ff, 0.9f), 2.5f, px), 1.f);
+    panel = Sprite::from_image(
+        content::panel(64, 22, Color::hex(0x0b1230, 0.86f), Color::hex(0x2fd6ff, 0.9f), 2.5f, px), 1.f);
     panel->border = glm::vec4{24.f};
     button = Sprite::from_image(content::panel(64, 26, Color::white(), Color::hex(0xffffff), 0.f, px), 1.f);
     button->border = glm::vec4{28.f};
@@ -263,7 +264,8 @@ void build_world(World& w, const Art& art) {
   for (int i = 0; i < 14; ++i) {
     const float x = -2.4f + 0.37f * static_cast<float>(i);
     // Start heights come from the seeded random source, so each seed shows its own pattern.
-    Entity& b = sprite(w, "Bullet" + std::to_string(i), art[bullets[i % 4]], {x, w.random().range(-0.9f, 3.5f), 0.f}, 30);
+    Entity& b =
+        sprite(w, "Bullet" + std::to_string(i), art[bullets[i % 4]], {x, w.random().range(-0.9f, 3.5f), 0.f}, 30);
     b.transform().set_rotation(euler({0.f, static_cast<float>(i % 3) * 35.f, 180.f}));
     b.add<Drift>().velocity = {0.f, -0.9f, 0.f};
   }
@@ -324,7 +326,7 @@ void build_interface(World& w, const Art& art) {
   fi.set_fill_amount(kBarFill);
   Entity& value = ui::create_element(w, "Value", root);
   value.get<ui::LayoutBox>()->place({0.f, 0.f}, {kBarX + kBarW + 20.f, kBarY + kBarH * 0.5f}, {140.f, 40.f},
-                                        {0.f, 0.5f});
+                                    {0.f, 0.5f});
   label(w, value, "70 / 100", 26.f, Color::hex(0xd9e4ff), ui::Align::Left);
 
   // The level drawer: a panel with a header, a scroll view and two buttons.

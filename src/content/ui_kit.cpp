@@ -6,8 +6,7 @@
 
 namespace sd::content {
 
-Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                Vec2 pivot) {
+Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
   Entity& e = ui::create_element(w, name, parent);
   e.get<ui::LayoutBox>()->place(anchor, position, size, pivot);
   return e;
@@ -48,8 +47,7 @@ ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor
 }
 
 ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                   const char* plate, Component& target, const char* op, const char* icon,
-                   const char* caption) {
+                   const char* plate, Component& target, const char* op, const char* icon, const char* caption) {
   Entity& e = element(w, name, parent, anchor, position, size);
   picture(w, e, plate, true);
   auto& b = e.add<ui::Button>();

@@ -167,13 +167,15 @@ void EnemyCs::boss_loop() {
   const auto& loop = gc->LstPathsBoss[static_cast<std::size_t>(pick)];
   if (loop.empty()) return;
   world().tweens().path(transform(), loop, 10.f).loops(-1, LoopType::Restart);
-  if (Entity* bar = gc->thanhmauBoss.get()) bar->set_active(true);
-  else return;
+  if (Entity* bar = gc->thanhmauBoss.get())
+    bar->set_active(true);
+  else
+    return;
   ShipLink* player = ShipLink::Current.get();
   if (!player) return;
   if (Entity* b = player->rocket_launcher()) b->set_active(true);
   const int level = level_number();
-  const float period = level < 6 ? world().random().range(1.5f, 2.0f)
+  const float period = level < 6     ? world().random().range(1.5f, 2.0f)
                        : level <= 10 ? world().random().range(1.0f, 2.0f)
                                      : world().random().range(1.0f, 1.5f);
   call_every("SpawnBulletEnemy", 1.0f, period);
@@ -181,7 +183,10 @@ void EnemyCs::boss_loop() {
 
 void EnemyCs::MoveVerticle() {
   const float offset = world().random().range(0, 1) == 0 ? rand1 : rand2;
-  world().tweens().move(transform(), transform().position() + Vec3{offset, 0.f, 0.f}, 3.f).loops(-1, LoopType::BackAndForth);
+  world()
+      .tweens()
+      .move(transform(), transform().position() + Vec3{offset, 0.f, 0.f}, 3.f)
+      .loops(-1, LoopType::BackAndForth);
   call_later("MoveHorizontal", 15.f);
 }
 
@@ -230,11 +235,13 @@ constexpr Pick kWaves{volley_at("WaveRight"), volley_at("WaveLeft")};
 
 // The volleys of a type index by the draw b: b = 0, 1, 2, 3, 4-6, 7-9.
 using PickRow = std::array<Pick, 6>;
-constexpr PickRow kRow13{pick("BulletToaB"), pick("BulletToaB"), pick("BulletToaB"), pick("BulletToaB"), pick("BulletCheo"), pick("EChumBull")};
-constexpr PickRow kRow14{pick("BulletCheo"), pick("BulletCheo"), pick("ThoiBullB"), pick("ThoiBullB"), pick("BChumBull"), pick("ThoiBullB")};
+constexpr PickRow kRow13{pick("BulletToaB"), pick("BulletToaB"), pick("BulletToaB"),
+                         pick("BulletToaB"), pick("BulletCheo"), pick("EChumBull")};
+constexpr PickRow kRow14{pick("BulletCheo"), pick("BulletCheo"), pick("ThoiBullB"),
+                         pick("ThoiBullB"),  pick("BChumBull"),  pick("ThoiBullB")};
 constexpr PickRow kRow15{kWaves, kWaves, pick("SoleBullB"), pick("SoleBullB"), pick("BulletToaB"), pick("SoleBullB")};
 constexpr PickRow kRow16{pick("BulletComboToaB"), pick("BulletComboToaB"), pick("BulletComboToaB"),
-                         pick("BulletXoanB"),     pick("BulletComboE"),     pick("BulletXoanB")};
+                         pick("BulletXoanB"),     pick("BulletComboE"),    pick("BulletXoanB")};
 constexpr PickRow kRow17{pick("BulletComboE"), pick("BullHoThiB"),   pick("BulletToaB"),
                          pick("BulletToaB"),   pick("BulletComboE"), pick("BulletComboE")};
 constexpr PickRow kRow18{pick("EChumBull"),    pick("BulletToaE"), pick("BulletThangE"),
@@ -313,9 +320,7 @@ Vec3 EnemyCs::here() const { return transform().position(); }
 
 float EnemyCs::own_angle() const { return transform().euler_angles().z; }
 
-bool EnemyCs::shot(Vec3 at, float deg) {
-  return ObjectPool::Get().Take(_danSpawn.get(), at, euler_z(deg)) != nullptr;
-}
+bool EnemyCs::shot(Vec3 at, float deg) { return ObjectPool::Get().Take(_danSpawn.get(), at, euler_z(deg)) != nullptr; }
 
 Sequence EnemyCs::BulletToaB() {
   _pos = here();
@@ -340,7 +345,8 @@ Sequence EnemyCs::BulletComboToaB() {
 
 Sequence EnemyCs::BulletCheo() {
   _pos = here();
-  static const std::array<Vec2, 6> left{{{-0.5f, 0.6f}, {-0.4f, 0.4f}, {-0.3f, 0.2f}, {-1.0f, 0.6f}, {-0.9f, 0.4f}, {-0.8f, 0.2f}}};
+  static const std::array<Vec2, 6> left{
+      {{-0.5f, 0.6f}, {-0.4f, 0.4f}, {-0.3f, 0.2f}, {-1.0f, 0.6f}, {-0.9f, 0.4f}, {-0.8f, 0.2f}}};
   for (Vec2 o : left)
     if (!shot(_pos + Vec3{o, 0.f}, 20.f)) co_return;
   for (Vec2 o : left)
@@ -373,9 +379,10 @@ Sequence EnemyCs::ThoiBullB() {
   _pos = here();
   const float a = own_angle();
   static const std::array<Vec2, 24> offs{{
-      {0.f, -0.5f}, {0.1f, -0.7f}, {-0.2f, -0.9f}, {0.2f, -0.9f}, {0.1f, -1.1f}, {0.f, -1.3f}, {-0.1f, -1.1f}, {-0.1f, -0.7f},
-      {-0.74f, -1.05f}, {-0.64f, -0.45f}, {-0.94f, -0.65f}, {-0.64f, -0.85f}, {-0.84f, -0.85f}, {-0.84f, -0.45f}, {-0.54f, -0.65f}, {-0.74f, -0.25f},
-      {0.74f, -1.05f}, {0.64f, -0.45f}, {0.94f, -0.65f}, {0.64f, -0.85f}, {0.84f, -0.85f}, {0.84f, -0.45f}, {0.54f, -0.65f}, {0.74f, -0.25f},
+      {0.f, -0.5f},     {0.1f, -0.7f},    {-0.2f, -0.9f},   {0.2f, -0.9f},    {0.1f, -1.1f},    {0.f, -1.3f},
+      {-0.1f, -1.1f},   {-0.1f, -0.7f},   {-0.74f, -1.05f}, {-0.64f, -0.45f}, {-0.94f, -0.65f}, {-0.64f, -0.85f},
+      {-0.84f, -0.85f}, {-0.84f, -0.45f}, {-0.54f, -0.65f}, {-0.74f, -0.25f}, {0.74f, -1.05f},  {0.64f, -0.45f},
+      {0.94f, -0.65f},  {0.64f, -0.85f},  {0.84f, -0.85f},  {0.84f, -0.45f},  {0.54f, -0.65f},  {0.74f, -0.25f},
   }};
   for (Vec2 o : offs)
     if (!shot(_pos + Vec3{o, 0.f}, a)) co_return;
@@ -386,9 +393,15 @@ Sequence EnemyCs::SoleBullB() {
     Vec2 offset;
     float angle;
   };
-  static const std::array<Spot, 9> spots{{{{-0.3f, -0.5f}, -5.f}, {{0.3f, -0.5f}, 5.f}, {{-0.9f, -0.5f}, -5.f},
-                                          {{0.9f, -0.5f}, 5.f}, {{0.6f, -1.0f}, 5.f}, {{-0.6f, -1.0f}, -5.f},
-                                          {{0.f, -1.0f}, 0.f}, {{0.3f, -1.5f}, 5.f}, {{-0.3f, -1.5f}, -5.f}}};
+  static const std::array<Spot, 9> spots{{{{-0.3f, -0.5f}, -5.f},
+                                          {{0.3f, -0.5f}, 5.f},
+                                          {{-0.9f, -0.5f}, -5.f},
+                                          {{0.9f, -0.5f}, 5.f},
+                                          {{0.6f, -1.0f}, 5.f},
+                                          {{-0.6f, -1.0f}, -5.f},
+                                          {{0.f, -1.0f}, 0.f},
+                                          {{0.3f, -1.5f}, 5.f},
+                                          {{-0.3f, -1.5f}, -5.f}}};
   for (const Spot& s : spots)
     if (!shot(_pos + Vec3{s.offset, 0.f}, s.angle)) co_return;
 }

@@ -45,17 +45,17 @@ public:
   int index = 0;      // type index: the level-script value
   int danrandom = 0;  // which DanEnemy entry the current volley uses
   Ref<Transform> _trans;
-  Vec3 _pos{0.f};     // volley origin
-  Ref<Entity> _danSpawn;  // bullet template of the current volley
+  Vec3 _pos{0.f};               // volley origin
+  Ref<Entity> _danSpawn;        // bullet template of the current volley
   Ref<SpriteRenderer> _render;  // the enemy's own sprite renderer
   float healthEnemy = 0.f;
   bool flydone = false;
   Ref<ui::Image> Barboss;  // the boss bar's fill, found again on every update
-  Vec3 oldPos{0.f};   // resting point
+  Vec3 oldPos{0.f};        // resting point
   float max_healthEnemy = 100.f;
   float health_Bar = 1.f;  // the fraction last written into the boss bar
   bool IsDie = false;
-  float dura = 0.f;   // seconds of the current free flight (by level band)
+  float dura = 0.f;  // seconds of the current free flight (by level band)
   // MoveVerticle's two sideways steps. Kept: authored fields, which the level's templates leave
   // at these values.
   float rand1 = 0.5f;
@@ -180,12 +180,16 @@ inline constexpr VolleyRow kVolleys[] = {
     {"BChumBull", &EnemyCs::BChumBull, 5, "a five-bullet fan about its angle: 0, +-20 and +-40 degrees"},
     {"ThoiBullB", &EnemyCs::ThoiBullB, 24, "three diamond-shaped clusters of eight below it, all along its angle"},
     {"WaveRight", &EnemyCs::WaveRight, 13, "a sweep: 13 bullets 0.05 s apart, from -60 to +60 degrees"},
-    {"WaveLeft", &EnemyCs::WaveLeft, 13, "the mirrored sweep, +60 to -60 degrees (the entry \"Waves\" fires both at once)"},
-    {"SoleBullB", &EnemyCs::SoleBullB, 9, "nine bullets in staggered rows below the volley origin, leaning 5 degrees out"},
+    {"WaveLeft", &EnemyCs::WaveLeft, 13,
+     "the mirrored sweep, +60 to -60 degrees (the entry \"Waves\" fires both at once)"},
+    {"SoleBullB", &EnemyCs::SoleBullB, 9,
+     "nine bullets in staggered rows below the volley origin, leaning 5 degrees out"},
     {"BulletComboToaB", &EnemyCs::BulletComboToaB, 72, "two full rings of 36, 0.15 s apart"},
-    {"BulletComboE", &EnemyCs::BulletComboE, 5, "a stream: five bullets along its angle, 0.2 s apart, each from where it is"},
+    {"BulletComboE", &EnemyCs::BulletComboE, 5,
+     "a stream: five bullets along its angle, 0.2 s apart, each from where it is"},
     {"BulletXoanB", &EnemyCs::BulletXoanB, 63, "a spiral: 63 bullets, each 10 degrees on from the last, one per frame"},
-    {"BullHoThiB", &EnemyCs::BullHoThiB, 72, "eight rosettes of nine 40 degrees apart, 0.1 s apart, turning 30 and back"},
+    {"BullHoThiB", &EnemyCs::BullHoThiB, 72,
+     "eight rosettes of nine 40 degrees apart, 0.1 s apart, turning 30 and back"},
     {"BulletToaE", &EnemyCs::BulletToaE, 17, "a small ring: 17 bullets 20 degrees apart, from just above it"},
     {"BulletThangE", &EnemyCs::BulletThangE, 5, "an arrowhead of five bullets, all flying straight along its angle"},
 };

@@ -44,8 +44,6 @@ void EnemyBullet::update() {
   if (p.x > _maxX || p.x < -_maxX || p.y > _maxY || p.y < -_maxY) ObjectPool::Get().GiveBack(entity());
 }
 
-
-
 void CleanOverScreen::on_overlap_end(Collider& other) {
   if (other.entity().tag == "StarDiem") ObjectPool::Get().GiveBack(other.entity());
 }

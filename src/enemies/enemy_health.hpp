@@ -9,7 +9,7 @@ namespace sd {
 
 class EnemyHealth : public ComponentOf<EnemyHealth> {
 public:
-  float Health = 50.f;       // a full bar empties after Health / dmg seconds of calls
+  float Health = 50.f;  // a full bar empties after Health / dmg seconds of calls
   Ref<Entity> explosionFabs;
 
   void start() override;

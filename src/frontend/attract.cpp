@@ -97,7 +97,8 @@ void AttractSession::end(World& w) {
     pilot->set_role(pilot::Role::Off);
     pilot->policy = policy_;
   }
-  if (GamePlayController* gc = GamePlayController::Instance.get(); gc && w.scene_name() == kLevelScene) gc->DeleteAllChild();
+  if (GamePlayController* gc = GamePlayController::Instance.get(); gc && w.scene_name() == kLevelScene)
+    gc->DeleteAllChild();
   w.time().time_scale = 1.f;
   w.load_scene(kMenuScene);
 }
@@ -123,8 +124,10 @@ void install_attract(World& world) {
     AttractSession* s = w.find_service<AttractSession>();
     if (!s || !s->active()) return;
     const std::string& scene = w.scene_name();
-    if (scene == kMenuScene) s->settle(w);  // the menu came back (its builder settles first)
-    else if (scene != kLevelScene) s->end(w);
+    if (scene == kMenuScene)
+      s->settle(w);  // the menu came back (its builder settles first)
+    else if (scene != kLevelScene)
+      s->end(w);
   });
   world.service<RunReport>().add([](World& w, JsonObject& o) {
     const AttractSession* s = w.find_service<AttractSession>();

@@ -17,7 +17,7 @@ namespace sd {
 
 class AttractSession : public Service {
 public:
-  static constexpr float kIdleSeconds = 20.f;  // of an untouched menu before the demo starts
+  static constexpr float kIdleSeconds = 20.f;    // of an untouched menu before the demo starts
   static constexpr float kResultSeconds = 2.5f;  // the demo's result shows this long
 
   AttractSession() = default;

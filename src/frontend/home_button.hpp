@@ -32,10 +32,10 @@ public:
   // The back key (escape) runs ActionBtnQuitClick.
   void update() override;
 
-  void ActionBtnPlayClick();   // normal mode ("EL" 0), through the level map
-  void ActionBtnELClick();     // endless mode ("EL" 1), straight into the level scene
-  void ActionBtnRateClick();   // the game's store page
-  void ActionBtnSoundClick();  // mutes or unmutes the listener
+  void ActionBtnPlayClick();     // normal mode ("EL" 0), through the level map
+  void ActionBtnELClick();       // endless mode ("EL" 1), straight into the level scene
+  void ActionBtnRateClick();     // the game's store page
+  void ActionBtnSoundClick();    // mutes or unmutes the listener
   void ActionBtnSettingClick();  // shows the settings panel (no sound)
   void ActionBtnExitClick();     // hides it (no sound)
   void ActionBtnQuitClick();     // the button sound only

@@ -83,7 +83,8 @@ LevelController::LevelController() {
 void LevelController::on_create() {
   Instance = this;
   if (const int stored = keys::read(world().service<Prefs>(), keys::MaxLevel); stored < 1)
-    std::fprintf(stderr, "stardrift: note: MaxLevel is %d, below 1: the map counts it as 1 (level 1 unlocked)\n", stored);
+    std::fprintf(stderr, "stardrift: note: MaxLevel is %d, below 1: the map counts it as 1 (level 1 unlocked)\n",
+                 stored);
   Transform* container = Container.get();
   if (!container) {
     container = &transform();
@@ -224,8 +225,10 @@ void LevelController::UpdateLevel() {
 }
 
 void LevelController::UpdateOneLevel(int i) {
-  if (i < 0 || static_cast<std::size_t>(i) >= Levels.size() || static_cast<std::size_t>(i) >= LevelsInfor.size()) return;
-  if (ItemLevelCs* item = Levels[static_cast<std::size_t>(i)].get()) item->SetStar(LevelsInfor[static_cast<std::size_t>(i)].NumStar);
+  if (i < 0 || static_cast<std::size_t>(i) >= Levels.size() || static_cast<std::size_t>(i) >= LevelsInfor.size())
+    return;
+  if (ItemLevelCs* item = Levels[static_cast<std::size_t>(i)].get())
+    item->SetStar(LevelsInfor[static_cast<std::size_t>(i)].NumStar);
   SaveLevelInfor();
 }
 

@@ -75,9 +75,9 @@ private:
 
 class ItemLevelCs : public ComponentOf<ItemLevelCs> {
 public:
-  Ref<ui::Text> Content;  // the level number; the button's level is read from it
-  Ref<Entity> text;       // the number label's entity
-  Ref<Entity> box;        // the frame around the number
+  Ref<ui::Text> Content;              // the level number; the button's level is read from it
+  Ref<Entity> text;                   // the number label's entity
+  Ref<Entity> box;                    // the frame around the number
   std::vector<Ref<ui::Image>> Stars;  // three star images
   Ref<ui::Image> Rotate;              // the ring of current and boss levels
   std::vector<Ref<ui::Image>> Line;   // the path pieces that lead to this button

@@ -28,7 +28,7 @@ public:
 
   Pause();
 
-  void start() override;   // hides the popup
+  void start() override;  // hides the popup
   // The back key (escape) runs PauseScreen, and so does the application losing focus while the
   // level is not paused already.
   void update() override;

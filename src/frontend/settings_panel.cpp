@@ -37,7 +37,8 @@ void SettingsPanel::store_volume() {
   if (percent < 0) return;
   Prefs& prefs = world().service<Prefs>();
   // Unchanged values are not written (the store skips them), nor is the default on a fresh store.
-  if (prefs.has(keys::SfxVolume.name) || percent != keys::SfxVolume.fallback) prefs.set_int(keys::SfxVolume.name, percent);
+  if (prefs.has(keys::SfxVolume.name) || percent != keys::SfxVolume.fallback)
+    prefs.set_int(keys::SfxVolume.name, percent);
 }
 
 void SettingsPanel::VolumeChanged() {

@@ -38,7 +38,6 @@ using pilot::Role;
 
 namespace {
 
-
 // Measures the campaign from outside, frame by frame: it reads the game's state (this is the
 // measuring tool, not the player) and ends the run when the campaign is over.
 class CampaignLog {
@@ -148,8 +147,9 @@ std::string to_lines(const CampaignRecord& c) {
   if (!c.error.empty()) s += "error " + c.error + "\n";
   for (const LevelRecord& r : c.levels)
     s += "level " + std::to_string(r.level) + " " + std::to_string(r.attempts) + " " + (r.won ? "1" : "0") + " " +
-         fixed(r.time_s, 3) + " " + std::to_string(r.score) + " " + std::to_string(r.stars) + " " + fixed(r.health_left, 3) +
-         " " + std::to_string(r.shields) + " " + std::to_string(r.ultimates) + " " + std::to_string(r.bullets_peak) + "\n";
+         fixed(r.time_s, 3) + " " + std::to_string(r.score) + " " + std::to_string(r.stars) + " " +
+         fixed(r.health_left, 3) + " " + std::to_string(r.shields) + " " + std::to_string(r.ultimates) + " " +
+         std::to_string(r.bullets_peak) + "\n";
   return s;
 }
 
@@ -167,8 +167,8 @@ bool from_lines(const std::string& text, CampaignRecord& c) {
     } else if (word == "level") {
       LevelRecord r;
       int won = 0;
-      if (!(in >> r.level >> r.attempts >> won >> r.time_s >> r.score >> r.stars >> r.health_left >> r.shields >> r.ultimates >>
-            r.bullets_peak))
+      if (!(in >> r.level >> r.attempts >> won >> r.time_s >> r.score >> r.stars >> r.health_left >> r.shields >>
+            r.ultimates >> r.bullets_peak))
         return false;
       r.won = won != 0;
       c.levels.push_back(r);
@@ -190,8 +190,8 @@ std::string temp_folder(const char* stem) {
 
 }  // namespace
 
-CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const std::string& data_dir, int from, int to,
-                             const std::function<void(World&)>& prepare) {
+CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const std::string& data_dir, int from,
+                             int to, const std::function<void(World&)>& prepare) {
   CampaignRecord out;
   out.seed = seed;
   World world;
@@ -221,7 +221,8 @@ CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const
   pilot.policy.shop = true;
   pilot.set_role(Role::Player);
   // Enough frames for every level's attempts at their longest, and the menus between.
-  const long long per_level = static_cast<long long>(pilot.tuning.attempts) * static_cast<long long>((pilot.tuning.give_up_after + 30.f) * 60.f);
+  const long long per_level = static_cast<long long>(pilot.tuning.attempts) *
+                              static_cast<long long>((pilot.tuning.give_up_after + 30.f) * 60.f);
   auto log = std::make_shared<CampaignLog>(to, per_level * (to - from + 1) + 3600);
   world.service<FrameHooks>().before_frame.push_back([log](World& w) { log->frame(w); });
   if (prepare) prepare(world);
@@ -330,8 +331,10 @@ std::string balance_table(const std::vector<CampaignRecord>& runs, int from, int
     if (played == 0) continue;
     const double n = won > 0 ? won : 1;
     char stars[16] = "-";
-    if (won > 0 && stars_min == stars_max) std::snprintf(stars, sizeof stars, "%d", stars_min);
-    else if (won > 0) std::snprintf(stars, sizeof stars, "%d-%d", stars_min, stars_max);
+    if (won > 0 && stars_min == stars_max)
+      std::snprintf(stars, sizeof stars, "%d", stars_min);
+    else if (won > 0)
+      std::snprintf(stars, sizeof stars, "%d-%d", stars_min, stars_max);
     std::snprintf(line, sizeof line, "%5d %2d/%-2d %4.1f (%d) %8.1f %7.0f %6s %7.0f %6d %6d %6d\n", level, won, played,
                   attempts / played, attempts_max, time / n, score / n, stars, health / n, shields, ultimates, peak);
     s += line;
@@ -408,7 +411,8 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
       j.seed = first_seed + static_cast<std::uint64_t>(next++);
       j.folder = temp_folder("stardrift-balance");
       if (j.folder.empty()) {
-        std::fprintf(stderr, "stardrift: error: cannot make a scratch folder for a campaign: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "stardrift: error: cannot make a scratch folder for a campaign: %s\n",
+                     std::strerror(errno));
         return 1;
       }
       j.pid = ::fork();

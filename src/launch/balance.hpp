@@ -45,7 +45,7 @@ struct LevelRecord {
   double health_left = 0.0;  // at the last kill of the winning attempt
   int shields = 0;           // spent over all attempts
   int ultimates = 0;
-  int bullets_peak = 0;      // enemy bullets alive at once, the most over all attempts
+  int bullets_peak = 0;  // enemy bullets alive at once, the most over all attempts
 };
 
 struct CampaignRecord {
@@ -73,8 +73,8 @@ std::string chart_path(const std::string& report);
 // played until level `to` is won, a level is given up or the frame budget runs out. `prepare`,
 // when given, is called once before the first frame, with the pilot installed (the soak adds
 // its measuring hooks there).
-CampaignRecord play_campaign(const GameOptions& options, std::uint64_t seed, const std::string& data_dir, int from, int to,
-                             const std::function<void(World&)>& prepare = {});
+CampaignRecord play_campaign(const GameOptions& options, std::uint64_t seed, const std::string& data_dir, int from,
+                             int to, const std::function<void(World&)>& prepare = {});
 
 // The whole tool; returns the process exit code.
 // Writes a picture as a PNG file; false with the reason when it cannot. The backend that can

@@ -130,7 +130,8 @@ void frame_panel(Canvas& cv, const Panel& p, const std::string& title, Color col
   for (int k = 0; k <= ticks; ++k) {
     const double v = p.top_value * k / ticks;
     const float y = p.y(v);
-    cv.fill(Shape::rounded_rect({(p.left + p.right) * 0.5f, y}, {(p.right - p.left) * 0.5f, 0.5f}, 0.f), k == 0 ? kAxis : kGrid);
+    cv.fill(Shape::rounded_rect({(p.left + p.right) * 0.5f, y}, {(p.right - p.left) * 0.5f, 0.5f}, 0.f),
+            k == 0 ? kAxis : kGrid);
     const std::string label = number(v);
     text(cv, p.left - 10.f - text_width(label, 2.f), y - 7.f, label, 2.f, kAxis);
   }
@@ -177,8 +178,8 @@ void bars_and_dots(Canvas& cv, const Panel& p, const std::vector<Sample>& s, Col
     const float x = p.x(level);
     const float top = p.y(v.sum / v.count);
     if (p.bottom - top > 0.5f)
-      cv.fill(Shape::rounded_rect({x, (top + p.bottom) * 0.5f}, {half, (p.bottom - top) * 0.5f}, std::min(half, 3.f)), colour,
-              raster::Blend::Over, 0.55f);
+      cv.fill(Shape::rounded_rect({x, (top + p.bottom) * 0.5f}, {half, (p.bottom - top) * 0.5f}, std::min(half, 3.f)),
+              colour, raster::Blend::Over, 0.55f);
     for (double d : v.values) cv.fill(Shape::circle({x, p.y(d)}, std::clamp(half * 0.45f, 2.f, 5.f)), kInk);
   }
 }
@@ -207,12 +208,13 @@ Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to) {
   cv.clear(kBack);
   to = std::max(from, to);
   text(cv, 90.f, 24.f,
-       "STARDRIFT BALANCE  LEVELS " + std::to_string(from) + "-" + std::to_string(to) + "  " + std::to_string(runs.size()) +
-           (runs.size() == 1 ? " RUN" : " RUNS"),
+       "STARDRIFT BALANCE  LEVELS " + std::to_string(from) + "-" + std::to_string(to) + "  " +
+           std::to_string(runs.size()) + (runs.size() == 1 ? " RUN" : " RUNS"),
        4.f, kInk);
 
   const auto time = samples(runs, from, to, true, [](const LevelRecord& r) { return r.time_s; });
-  const auto tries = samples(runs, from, to, false, [](const LevelRecord& r) { return static_cast<double>(r.attempts); });
+  const auto tries =
+      samples(runs, from, to, false, [](const LevelRecord& r) { return static_cast<double>(r.attempts); });
   const auto stars = samples(runs, from, to, true, [](const LevelRecord& r) { return static_cast<double>(r.stars); });
   double longest = 1.0, most = 3.0;
   for (const Sample& s : time)

@@ -9,14 +9,17 @@ namespace sd::launch {
 namespace {
 
 constexpr OptionInfo kGameOptions[] = {
-    {"--level", "N", "play level N directly: 1 to the number of level scripts in the asset folder\n"
-                     "(levels/level1.txt, level2.txt, ...; 60 shipped)"},
+    {"--level", "N",
+     "play level N directly: 1 to the number of level scripts in the asset folder\n"
+     "(levels/level1.txt, level2.txt, ...; 60 shipped)"},
     {"--endless", nullptr, "play endless mode directly"},
-    {"--test-keys", nullptr, "in a level, B raises the gun's level, Q and E pick the spread and the\n"
-                             "piercing gun"},
+    {"--test-keys", nullptr,
+     "in a level, B raises the gun's level, Q and E pick the spread and the\n"
+     "piercing gun"},
     {"--autopilot", nullptr, "the autopilot plays (F2 in the window switches it on and off)"},
-    {"--balance", nullptr, "play the campaign with the autopilot and write a balance report\n"
-                           "(JSON to --report FILE, a chart beside it, a table on stdout)"},
+    {"--balance", nullptr,
+     "play the campaign with the autopilot and write a balance report\n"
+     "(JSON to --report FILE, a chart beside it, a table on stdout)"},
     {"--levels", "A-B", "--balance: the levels to play (1-60, or one level A)"},
     {"--runs", "N", "--balance: campaigns to play, one per seed from --seed on (1 to 1000; 1)"},
     {"--jobs", "N", "--balance: campaigns played at once (1 to 1000; at most 4 unless told)"},
@@ -32,12 +35,18 @@ bool whole(const std::string& s, int& out) {
 }
 
 bool take(GameOptions& o, const std::string& a, const std::string& v, std::string& error) {
-  if (a == "--endless") o.endless = true;
-  else if (a == "--check-levels") o.check_levels = true;
-  else if (a == "--show-progress") o.show_progress = true;
-  else if (a == "--autopilot") o.autopilot = true;
-  else if (a == "--balance") o.balance = true;
-  else if (a == "--test-keys") o.test_keys = true;
+  if (a == "--endless")
+    o.endless = true;
+  else if (a == "--check-levels")
+    o.check_levels = true;
+  else if (a == "--show-progress")
+    o.show_progress = true;
+  else if (a == "--autopilot")
+    o.autopilot = true;
+  else if (a == "--balance")
+    o.balance = true;
+  else if (a == "--test-keys")
+    o.test_keys = true;
   else if (a == "--levels") {
     const std::size_t dash = v.find('-');
     int from = 0, to = 0;
@@ -92,12 +101,20 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0;
   if (o.balance) {
     // The balance tool plays in scratch folders of its own, headless, with its own pilot.
-    const char* clash = !o.data_dir.empty() ? "--data-dir" : !o.input_file.empty() ? "--input"
-                        : !o.record_file.empty() ? "--record" : o.autopilot ? "--autopilot"
-                        : o.level ? "--level" : o.endless ? "--endless" : !o.scene.empty() ? "--scene"
-                        : !o.screenshot_file.empty() ? "--screenshot" : o.frames ? "--frames" : nullptr;
-    if (clash) r.error = std::string("--balance does not go with ") + clash;
-    else if (o.report_file.empty()) r.error = "--balance needs --report FILE for its JSON report";
+    const char* clash = !o.data_dir.empty()          ? "--data-dir"
+                        : !o.input_file.empty()      ? "--input"
+                        : !o.record_file.empty()     ? "--record"
+                        : o.autopilot                ? "--autopilot"
+                        : o.level                    ? "--level"
+                        : o.endless                  ? "--endless"
+                        : !o.scene.empty()           ? "--scene"
+                        : !o.screenshot_file.empty() ? "--screenshot"
+                        : o.frames                   ? "--frames"
+                                                     : nullptr;
+    if (clash)
+      r.error = std::string("--balance does not go with ") + clash;
+    else if (o.report_file.empty())
+      r.error = "--balance needs --report FILE for its JSON report";
   } else if (balance_only) {
     r.error = "--levels, --runs and --jobs belong to --balance";
   }

@@ -27,8 +27,8 @@
 namespace sd::launch {
 
 using content::apply_level_options;
-using content::level_tuning_faults;
 using content::default_scene;
+using content::level_tuning_faults;
 using content::missing_game_data;
 using content::register_scenes;
 

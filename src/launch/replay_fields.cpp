@@ -39,7 +39,8 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
   for (const ReplayHeader::Field& f : h.fields) {
     if (f.key == "level") {
       level = f.value == "none" ? std::nullopt : level_number(f.value);
-      if (!level && f.value != "none") return bad_line(f, "the level must be a level number or none, not '" + f.value + "'");
+      if (!level && f.value != "none")
+        return bad_line(f, "the level must be a level number or none, not '" + f.value + "'");
     } else if (f.key == "mode") {
       if (f.value != "normal" && f.value != "endless")
         return bad_line(f, "the mode must be normal or endless, not '" + f.value + "'");
@@ -52,7 +53,8 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
   if (!fit_replay(h, o, error)) return false;
   if (o.level != level) {
     if (o.level)
-      return fail("the replay was recorded " + (level ? "with --level " + std::to_string(*level) : std::string("without --level")) +
+      return fail("the replay was recorded " +
+                  (level ? "with --level " + std::to_string(*level) : std::string("without --level")) +
                   ", not with --level " + std::to_string(*o.level));
     o.level = level;
   }

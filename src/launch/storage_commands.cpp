@@ -10,9 +10,9 @@
 #include "platform/storage/resources.hpp"
 #include "platform/storage/storage.hpp"
 #include "play/level_script.hpp"
-#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
 #include "services/win_record.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 
@@ -62,7 +62,8 @@ std::optional<int> start_storage(World& world, const GameOptions& options) {
     const DataFolder& folder = world.service<DataFolder>();
     const std::string list = folder.file(std::string("score") + ReadWriteFile::defaultExtention);
     if (folder.usable() && !list.empty() && files::remove_stale_temporary(list))
-      std::fprintf(stderr, "stardrift: note: removed %s, left by a save that was cut off or put in its way\n", files::temporary_of(list).c_str());
+      std::fprintf(stderr, "stardrift: note: removed %s, left by a save that was cut off or put in its way\n",
+                   files::temporary_of(list).c_str());
     // Where the folder cannot be locked another copy may write the same files: every write
     // merges with what is on disk, never lowering the unlocked levels, the high score, the
     // stars, the coins earned or the items bought of either copy.

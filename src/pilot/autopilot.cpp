@@ -38,7 +38,8 @@ int shown_number(World& w, const char* parent, const char* name) {
 
 Vec2 canvas_to_view(World& w, Vec2 p) {
   const Screen& view = w.service<Screen>();
-  return {p.x * static_cast<float>(view.width) / kScriptCanvas.x, p.y * static_cast<float>(view.height) / kScriptCanvas.y};
+  return {p.x * static_cast<float>(view.width) / kScriptCanvas.x,
+          p.y * static_cast<float>(view.height) / kScriptCanvas.y};
 }
 
 }  // namespace
@@ -94,7 +95,8 @@ void Autopilot::frame(World& w) {
   touched_ = !same_input(in, base);
   injected_ = injected_as_player_ = false;
   const Role before = role_;
-  if (in.key_down(Key::F2) && !replaying && role_ != Role::Attract) set_role(role_ == Role::Player ? Role::Off : Role::Player);
+  if (in.key_down(Key::F2) && !replaying && role_ != Role::Attract)
+    set_role(role_ == Role::Player ? Role::Off : Role::Player);
   if (held_ && !in.mouse_button(0)) held_ = false;  // someone else let go of the button
   if (role_ == Role::Off) {
     // Switched off: the hand lets go, and a tap under way is lifted.
@@ -131,9 +133,12 @@ void Autopilot::frame(World& w) {
       rest_ = 2;
     } else {
       const std::string& name = w.scene_name();
-      if (name == kLevelScene) level(w, in);
-      else if (role_ == Role::Player && name == kMapScene) map(w, in);
-      else if (role_ == Role::Player && name == kMenuScene) menu(w, in);
+      if (name == kLevelScene)
+        level(w, in);
+      else if (role_ == Role::Player && name == kMapScene)
+        map(w, in);
+      else if (role_ == Role::Player && name == kMenuScene)
+        menu(w, in);
     }
   }
   injected_as_player_ = injected_ && (role_ == Role::Player || before == Role::Player);
@@ -246,11 +251,13 @@ void Autopilot::level(World& w, Input& in) {
     return;
   }
   const double now = sight_.time;
-  if (!sight_.untouchable) untouchable_since_ = -1.0;
-  else if (untouchable_since_ < 0.0) untouchable_since_ = now;
+  if (!sight_.untouchable)
+    untouchable_since_ = -1.0;
+  else if (untouchable_since_ < 0.0)
+    untouchable_since_ = now;
   // While it cannot be hit for a good while yet, the pilot only aims.
-  const bool careless = sight_.untouchable &&
-                        now - untouchable_since_ < tuning.untouchable_seconds - tuning.horizon - 0.3f;
+  const bool careless =
+      sight_.untouchable && now - untouchable_since_ < tuning.untouchable_seconds - tuning.horizon - 0.3f;
   const Camera* cam = Camera::main();
   const std::optional<float> aim = planner_.aim(sight_, tuning, cam ? cam->half_height() : 5.f);
   const Plan plan = planner_.choose(sight_, tuning, target_, aim, careless);
@@ -262,8 +269,10 @@ void Autopilot::level(World& w, Input& in) {
     } else if (policy.use_items && !sight_.untouchable) {
       const bool hit_coming = plan.first_hit <= tuning.shield_when;
       const int shields = count_on("Protect"), ultimates = count_on("Ultimate");
-      if (hit_coming && shields > 0) pending_tap_ = "Protect";
-      else if ((hit_coming || plan.crowd >= tuning.crowd) && ultimates > 0) pending_tap_ = "Ultimate";
+      if (hit_coming && shields > 0)
+        pending_tap_ = "Protect";
+      else if ((hit_coming || plan.crowd >= tuning.crowd) && ultimates > 0)
+        pending_tap_ = "Ultimate";
     }
   }
   if (!pending_tap_.empty() && rest_ == 0) {

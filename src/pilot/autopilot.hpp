@@ -85,7 +85,7 @@ private:
   bool held_ = false;
   Vec2 grab_ship_{0.f}, grab_pointer_{0.f};  // the ship and the pointer's world point at the press
   std::optional<Vec2> tap_release_;
-  int rest_ = 0;  // frames to wait after a tap, for the interface to answer
+  int rest_ = 0;             // frames to wait after a tap, for the interface to answer
   std::string pending_tap_;  // a button to press once the steering press is lifted
 
   // The scene and what it shows.

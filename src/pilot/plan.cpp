@@ -131,7 +131,8 @@ std::optional<float> Planner::aim(const Sight& sight, const PilotTuning& t, floa
   return std::clamp(pick->pos.x + pick->vel.x * flight, t.area_min.x, t.area_max.x);
 }
 
-Plan Planner::choose(const Sight& sight, const PilotTuning& t, Vec2 previous, std::optional<float> aim_x, bool careless) {
+Plan Planner::choose(const Sight& sight, const PilotTuning& t, Vec2 previous, std::optional<float> aim_x,
+                     bool careless) {
   prepare(sight, t);
   const Vec2 lo = t.area_min, hi = t.area_max;
   const Vec2 ship = sight.ship;

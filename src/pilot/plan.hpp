@@ -49,9 +49,9 @@ private:
 
   struct Mover {
     const Body* body;
-    Vec2 lo, hi;       // where it goes over the horizon, grown by its reach
-    float reach;       // its radius and the ship's
-    float weight;      // enemies count w_ram times a bullet; bosses kill
+    Vec2 lo, hi;   // where it goes over the horizon, grown by its reach
+    float reach;   // its radius and the ship's
+    float weight;  // enemies count w_ram times a bullet; bosses kill
   };
   std::vector<Mover> movers_;
   std::vector<Vec2> candidates_;

@@ -101,7 +101,8 @@ void Eyes::look(World& world, Sight& out) {
       out.enemies.push_back(b);
     } else if (e->layer == Pickup && (e->get<CircleCollider>() || e->get<BoxCollider>())) {
       b.radius = reach(*e);
-      if (e->tag == "StarDiem") b.kind = PickupKind::Star;
+      if (e->tag == "StarDiem")
+        b.kind = PickupKind::Star;
       else if (const ItemBullet* item = e->get<ItemBullet>()) {
         b.kind = PickupKind::Weapon;  // each kind has its own look
         b.weapon = item->ID;

@@ -14,11 +14,11 @@ enum class PickupKind : std::uint8_t { Star, Heal, Weapon };
 
 struct Body {
   Vec2 pos{0.f};
-  Vec2 vel{0.f};       // taken as straight movers over the short time ahead that counts
-  float radius = 0.f;  // the part that touches
+  Vec2 vel{0.f};        // taken as straight movers over the short time ahead that counts
+  float radius = 0.f;   // the part that touches
   bool deadly = false;  // enemies: a body that destroys the ship at once (a boss)
   PickupKind kind = PickupKind::Star;
-  int weapon = 0;       // weapon pickups: which one (0-2 a gun, 3 a level up)
+  int weapon = 0;  // weapon pickups: which one (0-2 a gun, 3 a level up)
 
   Vec2 at(float t) const { return pos + vel * t; }
 };

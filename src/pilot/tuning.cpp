@@ -13,20 +13,22 @@ namespace {
 
 // The range of every number of pilot.txt, one table per section. Positions are world units
 // (area, prefer_y), press_at is pixels of the 720 x 1280 reference canvas, times are seconds.
-constexpr NumberRange kSteer[] = {{"follow_rate", 0.1, 1000.0}, {"horizon", 0.05, 10.0}, {"step_frames", 1.0, 30.0, true},
-                                  {"area", -20.0, 20.0},       {"prefer_y", -20.0, 20.0}, {"margin", 0.0, 10.0},
-                                  {"press_at", 0.0, 1280.0}};
-constexpr NumberRange kWeights[] = {{"hit", 0.0, 1000000.0},   {"near", 0.0, 1000000.0},     {"ram", 0.0, 1000000.0},
-                                    {"aim", 0.0, 1000000.0},   {"height", 0.0, 1000000.0},   {"move", 0.0, 1000000.0},
-                                    {"edge", 0.0, 1000000.0},  {"pickup", 0.0, 1000000.0},   {"star", 0.0, 1000000.0},
-                                    {"heal", 0.0, 1000000.0},  {"weapon", 0.0, 1000000.0},   {"level_up", 0.0, 1000000.0},
-                                    {"shot_speed", 0.1, 1000.0}};
+constexpr NumberRange kSteer[] = {
+    {"follow_rate", 0.1, 1000.0}, {"horizon", 0.05, 10.0}, {"step_frames", 1.0, 30.0, true}, {"area", -20.0, 20.0},
+    {"prefer_y", -20.0, 20.0},    {"margin", 0.0, 10.0},   {"press_at", 0.0, 1280.0}};
+constexpr NumberRange kWeights[] = {
+    {"hit", 0.0, 1000000.0},    {"near", 0.0, 1000000.0}, {"ram", 0.0, 1000000.0},    {"aim", 0.0, 1000000.0},
+    {"height", 0.0, 1000000.0}, {"move", 0.0, 1000000.0}, {"edge", 0.0, 1000000.0},   {"pickup", 0.0, 1000000.0},
+    {"star", 0.0, 1000000.0},   {"heal", 0.0, 1000000.0}, {"weapon", 0.0, 1000000.0}, {"level_up", 0.0, 1000000.0},
+    {"shot_speed", 0.1, 1000.0}};
 constexpr NumberRange kItems[] = {{"shield_when", 0.0, 60.0},
                                   {"crowd", 1.0, 100000.0, true},
                                   {"crowd_radius", 0.0, 20.0},
                                   {"untouchable_seconds", 0.0, 600.0}};
-constexpr NumberRange kFlow[] = {{"attempts", 1.0, 1000.0, true},    {"give_up_after", 1.0, 100000.0},
-                                 {"shop_cap", 0.0, 100000.0, true},  {"shop_reserve", 0.0, 100000.0, true},
+constexpr NumberRange kFlow[] = {{"attempts", 1.0, 1000.0, true},
+                                 {"give_up_after", 1.0, 100000.0},
+                                 {"shop_cap", 0.0, 100000.0, true},
+                                 {"shop_reserve", 0.0, 100000.0, true},
                                  {"popup_wait", 0.0, 60.0}};
 constexpr SectionRanges kPilotFile[] = {{"steer", kSteer}, {"weights", kWeights}, {"items", kItems}, {"flow", kFlow}};
 
@@ -49,7 +51,9 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
   // A value outside its range keeps the default and is named (the start refuses it before a
   // game reads it; see pilot_tuning_faults).
   auto warn = [&](const TuningEntry& e, const std::string& what) {
-    if (warnings) warnings->push_back("line " + std::to_string(e.line) + ": " + e.key + " needs " + what + ", not '" + e.value + "'");
+    if (warnings)
+      warnings->push_back("line " + std::to_string(e.line) + ": " + e.key + " needs " + what + ", not '" + e.value +
+                          "'");
   };
   auto entry = [&](const char* section, const char* key) -> const TuningEntry* {
     const TuningSection* s = text.find(section);
@@ -66,17 +70,28 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
     float* value;
   };
   const Number numbers[] = {
-      {"steer", "follow_rate", &t.follow_rate},   {"steer", "horizon", &t.horizon},
-      {"steer", "prefer_y", &t.prefer_y},         {"steer", "margin", &t.margin},
-      {"weights", "hit", &t.w_hit},               {"weights", "near", &t.w_near},
-      {"weights", "ram", &t.w_ram},               {"weights", "aim", &t.w_aim},
-      {"weights", "height", &t.w_height},         {"weights", "move", &t.w_move},
-      {"weights", "edge", &t.w_edge},             {"weights", "pickup", &t.w_pickup},
-      {"weights", "star", &t.star_value},         {"weights", "heal", &t.heal_value},
-      {"weights", "weapon", &t.weapon_value},     {"weights", "level_up", &t.level_up_value},
-      {"weights", "shot_speed", &t.shot_speed},   {"items", "shield_when", &t.shield_when},
-      {"items", "crowd_radius", &t.crowd_radius}, {"items", "untouchable_seconds", &t.untouchable_seconds},
-      {"flow", "give_up_after", &t.give_up_after}, {"flow", "popup_wait", &t.popup_wait},
+      {"steer", "follow_rate", &t.follow_rate},
+      {"steer", "horizon", &t.horizon},
+      {"steer", "prefer_y", &t.prefer_y},
+      {"steer", "margin", &t.margin},
+      {"weights", "hit", &t.w_hit},
+      {"weights", "near", &t.w_near},
+      {"weights", "ram", &t.w_ram},
+      {"weights", "aim", &t.w_aim},
+      {"weights", "height", &t.w_height},
+      {"weights", "move", &t.w_move},
+      {"weights", "edge", &t.w_edge},
+      {"weights", "pickup", &t.w_pickup},
+      {"weights", "star", &t.star_value},
+      {"weights", "heal", &t.heal_value},
+      {"weights", "weapon", &t.weapon_value},
+      {"weights", "level_up", &t.level_up_value},
+      {"weights", "shot_speed", &t.shot_speed},
+      {"items", "shield_when", &t.shield_when},
+      {"items", "crowd_radius", &t.crowd_radius},
+      {"items", "untouchable_seconds", &t.untouchable_seconds},
+      {"flow", "give_up_after", &t.give_up_after},
+      {"flow", "popup_wait", &t.popup_wait},
   };
   for (const Number& n : numbers) {
     const TuningEntry* e = entry(n.section, n.key);

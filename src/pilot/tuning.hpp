@@ -15,31 +15,31 @@ struct PilotTuning {
   float horizon = 0.6f;      // seconds ahead that bullets are foreseen
   int step_frames = 3;       // frames between two foreseen moments, after the first four
   Vec2 area_min{-2.6f, -4.55f}, area_max{2.6f, 0.6f};  // where the pilot steers the ship to
-  float prefer_y = -3.2f;    // the height it keeps when nothing else counts
-  float margin = 0.2f;       // clearance it likes between the ship and a bullet
-  Vec2 press_at{360.f, 800.f};  // where the steering finger goes down (reference canvas)
+  float prefer_y = -3.2f;                              // the height it keeps when nothing else counts
+  float margin = 0.2f;                                 // clearance it likes between the ship and a bullet
+  Vec2 press_at{360.f, 800.f};                         // where the steering finger goes down (reference canvas)
   // [weights]
-  float w_hit = 2000.f;      // a foreseen hit
-  float w_near = 60.f;       // a bullet closer than the margin
-  float w_ram = 1.f;         // enemy bodies count as bullets times this
-  float w_aim = 2.5f;        // per unit off the line of fire under the enemy aimed at
-  float w_height = 0.8f;     // per unit away from prefer_y
-  float w_move = 0.4f;       // per unit the target moves from the last one
-  float w_edge = 3.f;        // per unit into the last half unit at either side
-  float w_pickup = 12.f;     // a pickup on the way (times its value)
+  float w_hit = 2000.f;   // a foreseen hit
+  float w_near = 60.f;    // a bullet closer than the margin
+  float w_ram = 1.f;      // enemy bodies count as bullets times this
+  float w_aim = 2.5f;     // per unit off the line of fire under the enemy aimed at
+  float w_height = 0.8f;  // per unit away from prefer_y
+  float w_move = 0.4f;    // per unit the target moves from the last one
+  float w_edge = 3.f;     // per unit into the last half unit at either side
+  float w_pickup = 12.f;  // a pickup on the way (times its value)
   float star_value = 1.f, heal_value = 1.5f, weapon_value = 0.6f, level_up_value = 1.5f;
-  float shot_speed = 10.f;   // the pilot leads moving enemies by the time its shots take
+  float shot_speed = 10.f;  // the pilot leads moving enemies by the time its shots take
   // [items]
   float shield_when = 0.35f;  // seconds before a foreseen hit that the shield goes up
   int crowd = 30;             // enemy bullets within crowd_radius that make it use the ultimate
   float crowd_radius = 2.5f;
   float untouchable_seconds = 5.f;  // how long the ship blinks after a hit or holds a shield
   // [flow]
-  int attempts = 3;           // tries of one level before the pilot gives it up
+  int attempts = 3;             // tries of one level before the pilot gives it up
   float give_up_after = 480.f;  // seconds of one attempt before it restarts the level
-  int shop_cap = 10;          // the balance buying rule keeps at most this many of each item
-  int shop_reserve = 2;       // shields and ultimates it keeps in stock before it buys power
-  float popup_wait = 0.5f;    // seconds a popup is shown before the pilot presses its button
+  int shop_cap = 10;            // the balance buying rule keeps at most this many of each item
+  int shop_reserve = 2;         // shields and ultimates it keeps in stock before it buys power
+  float popup_wait = 0.5f;      // seconds a popup is shown before the pilot presses its button
 };
 
 // One line per number of pilot.txt outside its range ("pilot.txt line 3: horizon = 0 is

@@ -108,8 +108,8 @@ void GamePlayController::ReadDataList() {
   const std::string name = level_script_name(levelgame);
   if (load.playable()) {
     if (!load.fault.empty())
-      std::fprintf(stderr, "stardrift: warning: level %d: script %s has a fault: %s; the level plays what it reads\n", levelgame,
-                   name.c_str(), load.fault.c_str());
+      std::fprintf(stderr, "stardrift: warning: level %d: script %s has a fault: %s; the level plays what it reads\n",
+                   levelgame, name.c_str(), load.fault.c_str());
     return;
   }
   std::string why;
@@ -124,14 +124,13 @@ void GamePlayController::ReadDataList() {
     case LevelLoad::Status::Unreadable: why = "script " + name + " cannot be read: " + load.fault; break;
     default: why = "script " + name + " holds no wave: " + load.fault; break;
   }
-  std::fprintf(stderr, "stardrift: error: level %d cannot be played: %s; the level map opens instead\n", levelgame, why.c_str());
+  std::fprintf(stderr, "stardrift: error: level %d cannot be played: %s; the level map opens instead\n", levelgame,
+               why.c_str());
   world().load_scene(kMapScene);
 }
 
 void GamePlayController::ReadDataListEL() { load_script(levelel); }
 
-void GamePlayController::load_script(int number) {
-  load_level_script(world().service<Resources>(), number, listInt);
-}
+void GamePlayController::load_script(int number) { load_level_script(world().service<Resources>(), number, listInt); }
 
 }  // namespace sd

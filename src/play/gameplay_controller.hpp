@@ -65,14 +65,14 @@ public:
   Ref<Entity> TangMau;
 
   // The result popups and their contents.
-  Ref<Entity> popUpWIn;    // the win popup
-  Ref<Entity> popupLost;   // the loss popup
-  Ref<Entity> youwon;      // hidden when the win popup opens
-  Ref<Entity> star1, star2, star3;  // the win popup's earned stars
+  Ref<Entity> popUpWIn;                         // the win popup
+  Ref<Entity> popupLost;                        // the loss popup
+  Ref<Entity> youwon;                           // hidden when the win popup opens
+  Ref<Entity> star1, star2, star3;              // the win popup's earned stars
   Ref<ui::Text> ScorePlayer, HightScore, Coin;  // labels of the win popup
-  int coin = 0;            // coins earned by this win (recorded with it)
-  bool win_recorded = false;  // the win's results are in the store and the list file
-  int recorded_score = 0;     // the score they were recorded with
+  int coin = 0;                                 // coins earned by this win (recorded with it)
+  bool win_recorded = false;                    // the win's results are in the store and the list file
+  int recorded_score = 0;                       // the score they were recorded with
 
   GamePlayController();
   void on_create() override;
@@ -99,12 +99,12 @@ public:
   static constexpr int kLastLevel = 60;
   // Stars a winning score earns: 0 below 500, 1 below 700, 2 up to 1800, 3 above.
   static int stars_for_score(int score);
-  void ShowWin();        // the last enemy of the script died in normal mode
-  void popUpWin();       // 1.5 s later: the labels and star images; records a score that rose since
+  void ShowWin();            // the last enemy of the script died in normal mode
+  void popUpWin();           // 1.5 s later: the labels and star images; records a score that rose since
   void record_score(int s);  // records the win's results with score s (services/win_record.hpp)
-  Sequence showpopup();  // waits, then opens the win popup (after an advert on Android)
+  Sequence showpopup();      // waits, then opens the win popup (after an advert on Android)
   void ShowPopupWin();
-  void ShowLose();       // the ship is lost to a bullet
+  void ShowLose();  // the ship is lost to a bullet
   void ShowPopupLost();
   void btnNextLevel();
   void btnRestartLevel();

@@ -18,7 +18,6 @@ namespace sd {
 
 namespace {
 
-
 void write(const Ref<ui::Text>& label, int value) {
   if (ui::Text* t = label.get()) t->text = std::to_string(value);
 }

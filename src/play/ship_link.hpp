@@ -14,9 +14,9 @@ class ShipLink : public Component {
 public:
   static Ref<ShipLink> Current;
 
-  virtual int score() const = 0;          // the level score
+  virtual int score() const = 0;  // the level score
   virtual void add_score(int points) = 0;
-  virtual int active_gun() const = 0;     // 0, 1 or 2
+  virtual int active_gun() const = 0;  // 0, 1 or 2
   // The rocket launcher that a boss-class enemy switches on when it begins its loop.
   virtual Entity* rocket_launcher() const = 0;
 };

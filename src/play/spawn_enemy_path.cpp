@@ -62,8 +62,10 @@ Sequence SpawnEnemyPath::SinhEnemy() {
         co_return;
       }
     }
-    if (dem != 0) co_await until([this] { return dem == 0; });
-    else co_await next_frame();  // a fresh run each frame while nothing is in flight
+    if (dem != 0)
+      co_await until([this] { return dem == 0; });
+    else
+      co_await next_frame();  // a fresh run each frame while nothing is in flight
   }
 }
 

@@ -33,11 +33,11 @@ public:
   DanControler(const DanControler& o);
   ~DanControler() override;
 
-  void on_create() override;      // becomes Instance
+  void on_create() override;    // becomes Instance
   void on_activate() override;  // joins the gameplay controller's clones; a changed bonus is traded
-  void start() override;      // the bonus, once per entity
-  void update() override;     // straight flight
-  void on_destroy() override; // Instance falls back to the newest projectile still alive
+  void start() override;        // the bonus, once per entity
+  void update() override;       // straight flight
+  void on_destroy() override;   // Instance falls back to the newest projectile still alive
 
   // The damage values without the bonus, as authored (valid once started).
   int base_scoreDan() const { return base_dan_; }

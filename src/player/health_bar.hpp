@@ -35,30 +35,30 @@ class healthBar : public ComponentOf<healthBar, HealthPanelLink> {
 public:
   static Ref<healthBar> Instance;  // the panel created last
 
-  float max_Health = 100.f;     // full health; fractions are cur_Health / max_Health
-  Ref<Animator> animator;       // states "player" (normal) and "player1" (after a hit)
-  Ref<Entity> Bar;              // holds the filled image of the health bar
-  Ref<ui::Text> mangText;       // kept: an authored field; nothing reads it
-  Ref<ui::Text> level;          // the level number
-  Ref<ui::Text> ScorePlayer;    // the level score
+  float max_Health = 100.f;       // full health; fractions are cur_Health / max_Health
+  Ref<Animator> animator;         // states "player" (normal) and "player1" (after a hit)
+  Ref<Entity> Bar;                // holds the filled image of the health bar
+  Ref<ui::Text> mangText;         // kept: an authored field; nothing reads it
+  Ref<ui::Text> level;            // the level number
+  Ref<ui::Text> ScorePlayer;      // the level score
   Ref<ui::Text> ScorePlayerLost;  // the score on the loss popup
-  Ref<ui::Text> highScore;      // the best score on the loss popup
-  float calhealth = 1.f;        // the fraction last written to the bar
-  Ref<Entity> ExplosionEnemy;   // kept: an authored field; nothing reads it
-  Ref<Entity> popUpLost;        // the loss popup
-  Ref<Entity> ExplosionPlayer;  // at the ship when an enemy or the boss rams it (pooled)
-  Ref<Entity> ExplosionStar;    // kept: an authored field; nothing reads it
-  Ref<Entity> ExplosionItem;    // kept: an authored field; nothing reads it
-  Ref<Entity> ExplosionDinhDan;  // at the ship when an enemy bullet hits it; also a bullet dissolving at a win
-  Ref<Entity> ExplosionLost;    // the ship's death (pooled)
-  Ref<Entity> player;           // the ship entity, destroyed at death
-  Ref<ui::Text> textProtect;    // shields owned
-  Ref<ui::Text> textUlti;       // ultimates owned
-  int protect = 0;              // shields owned, read at start
-  int ulti = 0;                 // ultimates owned, read at start
-  int ScoreValueStar = 5;       // kept: an authored field; nothing reads it
-  bool statusBaoVe = false;     // when true no contact hurts the ship; kept: authored, nothing sets it
-  Ref<Entity> Baoveobj;         // the shield bubble
+  Ref<ui::Text> highScore;        // the best score on the loss popup
+  float calhealth = 1.f;          // the fraction last written to the bar
+  Ref<Entity> ExplosionEnemy;     // kept: an authored field; nothing reads it
+  Ref<Entity> popUpLost;          // the loss popup
+  Ref<Entity> ExplosionPlayer;    // at the ship when an enemy or the boss rams it (pooled)
+  Ref<Entity> ExplosionStar;      // kept: an authored field; nothing reads it
+  Ref<Entity> ExplosionItem;      // kept: an authored field; nothing reads it
+  Ref<Entity> ExplosionDinhDan;   // at the ship when an enemy bullet hits it; also a bullet dissolving at a win
+  Ref<Entity> ExplosionLost;      // the ship's death (pooled)
+  Ref<Entity> player;             // the ship entity, destroyed at death
+  Ref<ui::Text> textProtect;      // shields owned
+  Ref<ui::Text> textUlti;         // ultimates owned
+  int protect = 0;                // shields owned, read at start
+  int ulti = 0;                   // ultimates owned, read at start
+  int ScoreValueStar = 5;         // kept: an authored field; nothing reads it
+  bool statusBaoVe = false;       // when true no contact hurts the ship; kept: authored, nothing sets it
+  Ref<Entity> Baoveobj;           // the shield bubble
 
   // Seconds of the invulnerability after a bullet hit and of the shield.
   static constexpr float kInvulnerableSeconds = 5.f;

@@ -27,23 +27,23 @@ public:
   static constexpr float kGlowPerUnitOfHit = 4.35f;  // glow y scale per unit of hit distance
 
   // Authored.
-  Ref<Transform> rayBeginPos;     // the muzzle: start of the beam and of the ray test
+  Ref<Transform> rayBeginPos;       // the muzzle: start of the beam and of the ray test
   std::uint32_t enemyHitLayer = 0;  // layers the ray test considers
-  float maxLaserSize = 0.f;       // full length upward
+  float maxLaserSize = 0.f;         // full length upward
   float laserGlowMultiplier = 0.f;
-  Ref<Entity> laserHitEmitter;    // cloned where the beam hits
-  Ref<Entity> laserMeltEmitter;   // cloned once at the muzzle
-  int laserDamage = 0;            // passed to the enemy each frame of contact
-  float rayDuration = 0.f;        // seconds used by the one-shot firing calls
-  Ref<Transform> laserGlow;       // stretched along the beam
+  Ref<Entity> laserHitEmitter;   // cloned where the beam hits
+  Ref<Entity> laserMeltEmitter;  // cloned once at the muzzle
+  int laserDamage = 0;           // passed to the enemy each frame of contact
+  float rayDuration = 0.f;       // seconds used by the one-shot firing calls
+  Ref<Transform> laserGlow;      // stretched along the beam
 
   // Run-time state.
   bool laserOn = false;
   Ref<LineRenderer> lineRenderer;
   Ref<Animator> theAnimator;
   float length = 0.f;
-  float lerpTime = 1.f;           // seconds over which the beam grows
-  float currentLerpTime = 0.f;    // never reset by the beam step
+  float lerpTime = 1.f;         // seconds over which the beam grows
+  float currentLerpTime = 0.f;  // never reset by the beam step
   Ref<Entity> hitParticle;
   Ref<Entity> meltParticle;
   Vec2 endPos{0.f};

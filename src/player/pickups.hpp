@@ -23,8 +23,8 @@ class ItemBullet : public ComponentOf<ItemBullet> {
 public:
   float speed = 10.f;  // 4 once started; kept: an authored field, nothing reads it
   int ID = 0;
-  bool duoi = false;   // kept: an authored field; nothing reads it
-  Ref<Entity> Xoay;    // the spinning picture, a child
+  bool duoi = false;  // kept: an authored field; nothing reads it
+  Ref<Entity> Xoay;   // the spinning picture, a child
 
   static constexpr float kSpinDegreesPerSecond = 200.f;
 
@@ -40,9 +40,9 @@ private:
 // A score star: pushed up once when it appears, then it falls.
 class JewellCs : public ComponentOf<JewellCs> {
 public:
-  float speed = 0.f;       // a random 2 to 3 once started; kept: an authored field, nothing reads it
-  Vec3 _Starroi{0.f};      // kept: an authored field; nothing reads it
-  bool duoi = false;       // kept: an authored field; nothing reads it
+  float speed = 0.f;   // a random 2 to 3 once started; kept: an authored field, nothing reads it
+  Vec3 _Starroi{0.f};  // kept: an authored field; nothing reads it
+  bool duoi = false;   // kept: an authored field; nothing reads it
 
   static constexpr int kMinPush = 80;  // the upward force is a whole number from 80 to 99
   static constexpr int kMaxPush = 99;

@@ -35,21 +35,21 @@ class PlayerCs : public ComponentOf<PlayerCs, ShipLink> {
 public:
   static Ref<PlayerCs> Ins;  // the ship created last
 
-  int ScorePlayer = 0;  // the level score
+  int ScorePlayer = 0;                      // the level score
   Ref<Transform> top, bottom, left, right;  // kept: authored fields; nothing reads them
-  bool isPlay = false;  // set once started; the pause clears and sets it
-  int id = 0;           // projectile kind of the spread emitter
-  int status = 1;       // volley pattern of the spread emitter
-  float speedPlayer = 30.f;  // kept: an authored field; nothing reads it
-  float speed = 0.f;    // drag follow rate: each step covers speed x frame time of the way left
+  bool isPlay = false;                      // set once started; the pause clears and sets it
+  int id = 0;                               // projectile kind of the spread emitter
+  int status = 1;                           // volley pattern of the spread emitter
+  float speedPlayer = 30.f;                 // kept: an authored field; nothing reads it
+  float speed = 0.f;                        // drag follow rate: each step covers speed x frame time of the way left
   // World units a second under the arrow keys, WASD, the d-pad or a stick leaned all the way
   // (diagonals too: the direction is made one long).
   float steerSpeed = 7.f;
   Boundary boundary;
   Ref<Entity> Explosion;  // kept: an authored field; nothing reads it
-  int petSelect = 0;    // kept: an authored field; nothing reads it
-  Vec2 oldPos{0.f};     // pointer's world point at the previous drag step
-  Vec2 newPos{0.f};     // kept, with distance and playerPos: authored fields nothing reads
+  int petSelect = 0;      // kept: an authored field; nothing reads it
+  Vec2 oldPos{0.f};       // pointer's world point at the previous drag step
+  Vec2 newPos{0.f};       // kept, with distance and playerPos: authored fields nothing reads
   Vec2 distance{0.f};
   Vec3 playerPos{0.f};
   Vec2 PlayerPos{0.f};  // the drag target

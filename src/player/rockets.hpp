@@ -17,8 +17,9 @@ public:
   static constexpr float kPeriod = 0.8f;
   static constexpr float kSpreadSeconds = 0.5f;
   // Where the six rockets of a salvo end their spread, from the launcher, in firing order.
-  static constexpr std::array<Vec3, 6> kOffsets = {Vec3{0.2f, -0.4f, 0.f}, Vec3{0.6f, -0.4f, 0.f}, Vec3{0.4f, -0.1f, 0.f},
-                                                   Vec3{-0.2f, -0.4f, 0.f}, Vec3{-0.6f, -0.4f, 0.f}, Vec3{-0.4f, -0.1f, 0.f}};
+  static constexpr std::array<Vec3, 6> kOffsets = {Vec3{0.2f, -0.4f, 0.f},  Vec3{0.6f, -0.4f, 0.f},
+                                                   Vec3{0.4f, -0.1f, 0.f},  Vec3{-0.2f, -0.4f, 0.f},
+                                                   Vec3{-0.6f, -0.4f, 0.f}, Vec3{-0.4f, -0.1f, 0.f}};
 
   Ref<Entity> rocket;  // the rocket template
 
@@ -41,8 +42,8 @@ struct RocketCount : Service {
 // spread of its previous flight.
 class ReturnOutsideView : public ComponentOf<ReturnOutsideView> {
 public:
-  float margin = 0.3f;        // beyond the top edge
-  float side_margin = 1.f;    // beyond the sides and the bottom
+  float margin = 0.3f;      // beyond the top edge
+  float side_margin = 1.f;  // beyond the sides and the bottom
 
   void on_activate() override;
   void on_deactivate() override;

@@ -46,7 +46,8 @@ const Shot kThree1[] = {lean(-0.2f, 0.2f, 3.f), straight(0.f), lean(0.2f, -0.2f,
 const Shot kThree0[] = {lean(-0.2f, 0.4f, 1.5f), straight(0.f), lean(0.2f, -0.4f, 1.5f)};
 const Shot kFour2[] = {straight(-0.3f), straight(-0.08f, 0.3f), straight(0.08f, 0.3f), straight(0.3f)};
 const Shot kFour1[] = {lean(-0.2f, 0.3f, 3.f), straight(-0.1f), straight(0.1f), lean(0.2f, -0.3f, 3.f)};
-const Shot kFour0[] = {lean(-0.2f, 0.4f, 1.5f), lean(-0.1f, 0.2f, 2.f), lean(0.1f, -0.2f, 2.f), lean(0.2f, -0.4f, 1.5f)};
+const Shot kFour0[] = {lean(-0.2f, 0.4f, 1.5f), lean(-0.1f, 0.2f, 2.f), lean(0.1f, -0.2f, 2.f),
+                       lean(0.2f, -0.4f, 1.5f)};
 
 }  // namespace
 
@@ -54,7 +55,8 @@ std::span<const Shot> BulletPlayer::volley(int status, int kind) {
   if (status <= 1) return kSingle;
   if (kind < 0 || kind > 2) return {};
   if (status == 2) return kPair;
-  if (status == 3) return kind == 2 ? std::span<const Shot>(kThree2) : kind == 1 ? std::span<const Shot>(kThree1) : kThree0;
+  if (status == 3)
+    return kind == 2 ? std::span<const Shot>(kThree2) : kind == 1 ? std::span<const Shot>(kThree1) : kThree0;
   return kind == 2 ? std::span<const Shot>(kFour2) : kind == 1 ? std::span<const Shot>(kFour1) : kFour0;
 }
 

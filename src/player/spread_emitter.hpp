@@ -35,7 +35,7 @@ public:
   // The volley for a status and a kind, in firing order; empty when it fires nothing.
   static std::span<const Shot> volley(int status, int kind);
 
-  float fireRate = 0.5f;  // kept: an authored field; the emitter fires every kPeriod
+  float fireRate = 0.5f;                   // kept: an authored field; the emitter fires every kPeriod
   std::vector<Ref<Entity>> bullet_player;  // shot templates by kind 0, 1, 2
 
   BulletPlayer() { operation<&BulletPlayer::SpawnDan>("SpawnDan"); }

@@ -55,8 +55,10 @@ void UltimateBlast::Fire() {
   for (Transform* t : gc->Trans->children()) {
     Entity& e = t->entity();
     if (!e.active_in_tree()) continue;
-    if (e.tag == "DanEnemy") bullets_.emplace_back(&e);
-    else if (EnemyCs* enemy = e.get<EnemyCs>(); enemy && !enemy->IsDie) enemies_.emplace_back(enemy);
+    if (e.tag == "DanEnemy")
+      bullets_.emplace_back(&e);
+    else if (EnemyCs* enemy = e.get<EnemyCs>(); enemy && !enemy->IsDie)
+      enemies_.emplace_back(enemy);
   }
   centre_ = at;
   spreading_ = true;

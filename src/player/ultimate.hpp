@@ -14,9 +14,9 @@ namespace sd {
 
 class UltimateBlast : public ComponentOf<UltimateBlast> {
 public:
-  Ref<Entity> effect;      // the blast wave, taken from the pool at the ship; grows over the view
-  int damage = 1500;       // more than any ordinary enemy's health; a dent in a boss
-  float shake = 0.15f;     // seconds of camera shake
+  Ref<Entity> effect;       // the blast wave, taken from the pool at the ship; grows over the view
+  int damage = 1500;        // more than any ordinary enemy's health; a dent in a boss
+  float shake = 0.15f;      // seconds of camera shake
   float wave_scale = 28.f;  // the wave's least scale at the end of its growth
   float wave_seconds = 0.6f;
   // The drawn ring's radius at scale 1 by the end of the growth (the "cancel" look, 0.6 s into

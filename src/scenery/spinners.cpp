@@ -7,8 +7,6 @@ void earthxoay::update() {
   transform().set_local_rotation(q);
 }
 
-void rotate::update() {
-  transform().rotate({0.f, 0.f, static_cast<float>(speed) * world().time().delta_time});
-}
+void rotate::update() { transform().rotate({0.f, 0.f, static_cast<float>(speed) * world().time().delta_time}); }
 
 }  // namespace sd

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace sd {
 
 Ref<ObjectPool> ObjectPool::Instance;

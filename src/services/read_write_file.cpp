@@ -91,7 +91,8 @@ void ListFiles::collect(bool wait) {
   files::BackgroundWriter& writer = files::BackgroundWriter::instance();
   for (std::size_t k = 0; k < in_writer_.size();) {
     const std::string path = in_writer_[k];
-    if (wait) writer.drain_if_busy(path);
+    if (wait)
+      writer.drain_if_busy(path);
     else if (writer.busy(path)) {
       ++k;
       continue;
@@ -260,17 +261,20 @@ bool set_aside(const std::string& path, const std::string& why) {
   }
   std::string failure;
   const std::string aside = damaged_name(path, next);
-  if (next > ReadWriteFile::kLastDamagedNumber) failure = "no free name for a copy";
-  else if (std::rename(path.c_str(), aside.c_str()) != 0) failure = std::strerror(errno);
+  if (next > ReadWriteFile::kLastDamagedNumber)
+    failure = "no free name for a copy";
+  else if (std::rename(path.c_str(), aside.c_str()) != 0)
+    failure = std::strerror(errno);
   if (!failure.empty()) {
-    std::fprintf(stderr,
-                 "stardrift: warning: %s does not decode (%s) and cannot be moved aside (%s); it is left as it is, read as no "
-                 "list and not written in this run\n",
-                 path.c_str(), why.c_str(), failure.c_str());
+    std::fprintf(
+        stderr,
+        "stardrift: warning: %s does not decode (%s) and cannot be moved aside (%s); it is left as it is, read as no "
+        "list and not written in this run\n",
+        path.c_str(), why.c_str(), failure.c_str());
     return false;
   }
-  std::fprintf(stderr, "stardrift: warning: %s does not decode (%s); it is kept as %s and read as no list\n", path.c_str(),
-               why.c_str(), aside.c_str());
+  std::fprintf(stderr, "stardrift: warning: %s does not decode (%s); it is kept as %s and read as no list\n",
+               path.c_str(), why.c_str(), aside.c_str());
   auto& copies = names.copies;
   copies.emplace_back(next, aside);
   const std::size_t keep = static_cast<std::size_t>(ReadWriteFile::kKeptDamaged);
@@ -297,7 +301,8 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
   DataFolder* folder = w ? w->find_service<DataFolder>() : nullptr;
   const ListFiles::Known* known = path.empty() ? nullptr : w->service<ListFiles>().find(path);
   std::string error;
-  if (path.empty()) error = "no data folder";
+  if (path.empty())
+    error = "no data folder";
   else if (!folder->usable())
     error = folder->not_saved().empty() ? "the data folder " + folder->path() + " cannot be written"
                                         : "progress is not saved: " + folder->not_saved();
@@ -305,7 +310,7 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
     error = path + " is not written in this run: it could not be read (" + known->unreadable + ")";
   else {
     ListFiles& lists = w->service<ListFiles>();
-    forget_copy(lists.at(path));  // the file is about to change
+    forget_copy(lists.at(path));    // the file is about to change
     folder->remake_for_save(path);  // a folder deleted during play is made again
     std::optional<LevelList> merged;
     if (lists.merge_stars) {
@@ -318,7 +323,8 @@ void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
           (*merged)[i].NumStar = std::max((*merged)[i].NumStar, on_disk.records[i].NumStar);
       }
     }
-    std::string bytes = encode_level_list(merged ? *merged : data, known && known->library ? *known->library : kLevelInforLibrary);
+    std::string bytes =
+        encode_level_list(merged ? *merged : data, known && known->library ? *known->library : kLevelInforLibrary);
     files::BackgroundWriter& writer = files::BackgroundWriter::instance();
     if (writer.enabled()) {
       // This list replaces any unsaved one of the same file; its outcome comes a frame or so later.
@@ -341,8 +347,8 @@ ListFileRead ReadWriteFile::Inspect(const std::string& path) {
     ListFileRead out;
     // A file too large to read cannot hold a list this game reads or writes: that is damage.
     // Anything else says nothing about the content.
-    out.status = file.failure == files::ReadFailure::TooLarge ? ListFileRead::Status::Damaged
-                                                              : ListFileRead::Status::Unreadable;
+    out.status =
+        file.failure == files::ReadFailure::TooLarge ? ListFileRead::Status::Damaged : ListFileRead::Status::Unreadable;
     out.error = std::move(file.error);
     return out;
   }
@@ -390,12 +396,14 @@ std::optional<LevelList> ReadWriteFile::ReadList(std::string_view fileName, std:
       // A copy that cannot be kept aside is not written over either: it stays for the player.
       // It is tried and said once a run, not at every read of the map's buttons.
       if (!known.unreadable.empty()) return std::nullopt;
-      if (!set_aside(path, r.error)) known.unreadable = "it does not decode (" + r.error + ") and cannot be moved aside";
+      if (!set_aside(path, r.error))
+        known.unreadable = "it does not decode (" + r.error + ") and cannot be moved aside";
       return std::nullopt;
     case ListFileRead::Status::Unreadable:
       if (known.unreadable != r.error)  // once for each reason, not for every reader
         std::fprintf(stderr,
-                     "stardrift: warning: %s cannot be read (%s); it is left as it is, read as no list and not written in this run\n",
+                     "stardrift: warning: %s cannot be read (%s); it is left as it is, read as no list and not written "
+                     "in this run\n",
                      path.c_str(), r.error.c_str());
       known.unreadable = std::move(r.error);
       return std::nullopt;

@@ -111,7 +111,8 @@ public:
   // Writes the list so that a crash at any moment leaves either the old file or the new one,
   // naming the library that the file named when it was read in this run (ours for a new
   // list). A failure is logged as "Luu loi! " and its reason on standard error, once until a
-  // save works again; the game goes on with the list in memory. A file that could not be read in this run is not written.
+  // save works again; the game goes on with the list in memory. A file that could not be read in this run is not
+  // written.
   static void SaveList(const LevelList& data, std::string_view fileName);
 
   // The list in the file; nothing when the file is missing or holds a serialised null.

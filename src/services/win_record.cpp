@@ -7,8 +7,8 @@
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/nrbf.hpp"
 #include "platform/storage/prefs.hpp"
-#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 
@@ -16,9 +16,7 @@ namespace {
 
 constexpr const char* kListFile = "score";
 
-bool level_in_list_range(int level) {
-  return level >= 1 && static_cast<std::size_t>(level) <= nrbf::kMaxRecords;
-}
+bool level_in_list_range(int level) { return level >= 1 && static_cast<std::size_t>(level) <= nrbf::kMaxRecords; }
 
 }  // namespace
 
@@ -62,8 +60,10 @@ bool repair_last_win(World& world) {
   grow_level_list(list, at);
   (*list)[at - 1].NumStar = stars;
   ReadWriteFile::SaveList(*list, kListFile);
-  std::fprintf(stderr, "stardrift: note: score.sk lacked the stars of the last win that prefs.txt records (level %d, %d); "
-                       "they are written again\n", level, stars);
+  std::fprintf(stderr,
+               "stardrift: note: score.sk lacked the stars of the last win that prefs.txt records (level %d, %d); "
+               "they are written again\n",
+               level, stars);
   return true;
 }
 

@@ -13,10 +13,10 @@
 namespace sd {
 
 struct WinResult {
-  int level = 0;   // the level won (1-based)
-  int score = 0;   // its score
-  int stars = 0;   // the stars the score earns (0 to 3)
-  int coins = 0;   // coins this win already recorded (a second record adds only what is new)
+  int level = 0;  // the level won (1-based)
+  int score = 0;  // its score
+  int stars = 0;  // the stars the score earns (0 to 3)
+  int coins = 0;  // coins this win already recorded (a second record adds only what is new)
 };
 
 // Records the win in both files, prefs.txt first. Returns the coins the win has now recorded

@@ -14,15 +14,15 @@ struct GameOptions : Options {
   bool endless = false;
   bool check_levels = false;
   bool show_progress = false;
-  bool autopilot = false;    // the autopilot plays from the start (F2 switches it)
+  bool autopilot = false;  // the autopilot plays from the start (F2 switches it)
   // The campaign balance report: --balance [--levels A-B] [--runs K] [--jobs J] [--seed N]
   // --report FILE.
   bool balance = false;
   int levels_from = 1, levels_to = 60;
   bool levels_given = false;
   int runs = 1;
-  int jobs = 0;              // campaigns at once; 0: the tool chooses
-  bool test_keys = false;    // the level's testing keys (gun level and gun choice)
+  int jobs = 0;            // campaigns at once; 0: the tool chooses
+  bool test_keys = false;  // the level's testing keys (gun level and gun choice)
 };
 
 // The options of the run, for the game's components that need them.

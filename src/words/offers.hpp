@@ -28,17 +28,17 @@ struct Offer {
   std::int32_t type;  // the ItemBonus::TypeItem value of its card
   keys::PrefKey key;  // the count owned
   std::int32_t price;
-  std::int32_t most;  // a purchase never raises the count past it
-  bool shows_most;    // the count reads "n/most", and the price "MAX" (the button off) at the most
-  const char* card;   // the card's entity on the shop panel
-  const char* buy;    // the card's buy button
+  std::int32_t most;      // a purchase never raises the count past it
+  bool shows_most;        // the count reads "n/most", and the price "MAX" (the button off) at the most
+  const char* card;       // the card's entity on the shop panel
+  const char* buy;        // the card's buy button
   const char* operation;  // the ItemBonus operation the buy button calls
   const char* icon;
   const char* plate;  // the sprite behind the icon
   const char* title;
   const char* blurb;
-  const char* count_word;  // the caption before the count on the card
-  const char* noun;        // what the buying rule's text calls it
+  const char* count_word;   // the caption before the count on the card
+  const char* noun;         // what the buying rule's text calls it
   const char* report_name;  // its count under the run report's `items`; null: not listed
   InPlay in_play;
   const char* hud_button;  // the HUD's item button for it; null: none

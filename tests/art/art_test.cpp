@@ -96,7 +96,8 @@ std::vector<float> silhouette(const Image& img, int n = 24) {
   std::vector<float> out(static_cast<std::size_t>(n * n));
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
-      out[static_cast<std::size_t>(j * n + i)] = alpha(img, (2 * i + 1) * img.width / (2 * n), (2 * j + 1) * img.height / (2 * n));
+      out[static_cast<std::size_t>(j * n + i)] =
+          alpha(img, (2 * i + 1) * img.width / (2 * n), (2 * j + 1) * img.height / (2 * n));
   return out;
 }
 
@@ -125,15 +126,17 @@ class FamilyCount : public ::testing::TestWithParam<Family> {};
 
 TEST_P(FamilyCount, HasTheExpectedNumberOfPieces) {
   const Family& f = GetParam();
-  const auto n = std::count_if(headless().begin(), headless().end(), [&](const ArtPiece& p) { return p.name.rfind(f.prefix, 0) == 0; });
+  const auto n = std::count_if(headless().begin(), headless().end(),
+                               [&](const ArtPiece& p) { return p.name.rfind(f.prefix, 0) == 0; });
   EXPECT_EQ(n, f.count) << f.prefix;
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyCount,
-                         ::testing::Values(Family{"enemy_", kEnemyLooks}, Family{"shot_", kWeaponLevels * kGuns},
+                         ::testing::Values(Family{"enemy_", kEnemyLooks}, Family{"shot_", kWeaponLevels* kGuns},
                                            Family{"pickup_spin_", kPickupKinds}, Family{"background_", kBackgrounds},
                                            Family{"explosion_", kExplosionFrames}, Family{"hit_", kHitFrames},
-                                           Family{"cancel_", kCancelFrames}, Family{"pickup_flash_", kPickupFlashFrames},
+                                           Family{"cancel_", kCancelFrames},
+                                           Family{"pickup_flash_", kPickupFlashFrames},
                                            Family{"heal_effect_", kHealFrames}, Family{"laser_beam_", kLaserLevels},
                                            Family{"laser_hit_", 4}, Family{"bullet_", 12}, Family{"button_", 15},
                                            Family{"asteroid_", 3}, Family{"nebula_wisp_", 2}, Family{"star_small_", 2}),
@@ -144,15 +147,17 @@ INSTANTIATE_TEST_SUITE_P(Families, FamilyCount,
                          });
 
 TEST(Contents, EveryNamedPieceTheGameUsesExists) {
-  std::vector<std::string> names = {"ship", "ship_alt", "boss", "rocket", "laser_glow", "laser_melt", "star_score", "heal", "shield",
-                                    "planet", "panel", "panel_small", "panel_header", "ui_star_on", "ui_star_off",
-                                    "map_star_on", "map_star_off", "map_lock", "map_open", "map_current", "map_boss",
-                                    "map_ring_current", "map_ring_boss", "map_line_lock", "map_line_unlock", "map_box",
-                                    "map_marker", "map_background", "map_bar", "map_pill", "offer_card", "bar_frame",
-                                    "bar_fill", "bar_fill_boss", "title_logo", "slider_track", "slider_fill", "slider_knob",
-                                    "switch_on", "switch_off"};
-  for (const char* icon : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home", "restart",
-                           "quit", "rate", "lock", "coin", "settings", "endless", "trophy", "shop", "power"})
+  std::vector<std::string> names = {
+      "ship",         "ship_alt",         "boss",           "rocket",        "laser_glow",
+      "laser_melt",   "star_score",       "heal",           "shield",        "planet",
+      "panel",        "panel_small",      "panel_header",   "ui_star_on",    "ui_star_off",
+      "map_star_on",  "map_star_off",     "map_lock",       "map_open",      "map_current",
+      "map_boss",     "map_ring_current", "map_ring_boss",  "map_line_lock", "map_line_unlock",
+      "map_box",      "map_marker",       "map_background", "map_bar",       "map_pill",
+      "offer_card",   "bar_frame",        "bar_fill",       "bar_fill_boss", "title_logo",
+      "slider_track", "slider_fill",      "slider_knob",    "switch_on",     "switch_off"};
+  for (const char* icon : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home",
+                           "restart", "quit", "rate", "lock", "coin", "settings", "endless", "trophy", "shop", "power"})
     names.push_back(std::string("icon_") + icon);
   for (int i = 0; i < kEnemyLooks; ++i) names.push_back(enemy_name(i));
   for (int f = 0; f < 3; ++f) names.push_back(frame_name("rocket_exhaust", f));
@@ -242,8 +247,8 @@ TEST_F(Catalogue, GroupsHandedOverAsBytesComeBackWhole) {
     ASSERT_TRUE(pieces_from_bytes(pieces_to_bytes(drawn.pieces_of(g)), back)) << "group " << g;
     EXPECT_TRUE(joined.put(g, std::move(back)));
   }
-  EXPECT_FALSE(joined.put(0, {}));               // drawn already
-  EXPECT_FALSE(joined.put(joined.groups(), {})); // no such group
+  EXPECT_FALSE(joined.put(0, {}));                // drawn already
+  EXPECT_FALSE(joined.put(joined.groups(), {}));  // no such group
   EXPECT_FALSE(joined.step());                    // nothing left to draw
   const auto pieces = joined.take();
   const auto& one = *full_;
@@ -296,14 +301,15 @@ struct SizeCase {
 };
 
 std::vector<SizeCase> size_cases() {
-  std::vector<SizeCase> v = {{"star_score", 0.2f, 0.35f}, {"heal", 0.25f, 0.45f}, {"rocket", 0.15f, 0.4f},
-                             {"boss", 2.6f, 3.1f}};
+  std::vector<SizeCase> v = {
+      {"star_score", 0.2f, 0.35f}, {"heal", 0.25f, 0.45f}, {"rocket", 0.15f, 0.4f}, {"boss", 2.6f, 3.1f}};
   for (int i = 0; i < kEnemyLooks; ++i)
     v.push_back(is_boss_look(i) ? SizeCase{enemy_name(i), 2.f, 3.f} : SizeCase{enemy_name(i), 0.6f, 1.05f});
   for (int g = 0; g < kGuns; ++g)
     for (int l = 0; l < kWeaponLevels; ++l) v.push_back({shot_name(g, l), 0.12f, 0.36f});
   for (const char* tone : {"red", "amber", "violet", "magenta"})
-    for (const char* kind : {"small", "large", "needle"}) v.push_back({std::string("bullet_") + tone + "_" + kind, 0.1f, 0.3f});
+    for (const char* kind : {"small", "large", "needle"})
+      v.push_back({std::string("bullet_") + tone + "_" + kind, 0.1f, 0.3f});
   for (int id = 0; id < kPickupKinds; ++id) v.push_back({pickup_name(id), 0.3f, 0.5f});
   return v;
 }
@@ -363,9 +369,9 @@ TEST_F(Catalogue, LooksAreDistinctCrispAnimatedAndReadable) {
     EXPECT_EQ(img.at(img.width - 1, img.height - 1)[3], 0) << name;
   }
   // Animation frames change from one to the next.
-  const std::pair<const char*, int> families[] = {{"explosion", kExplosionFrames}, {"hit", kHitFrames}, {"cancel", kCancelFrames},
-                                                  {"pickup_flash", kPickupFlashFrames}, {"heal_effect", kHealFrames},
-                                                  {"laser_hit", 4}};
+  const std::pair<const char*, int> families[] = {{"explosion", kExplosionFrames}, {"hit", kHitFrames},
+                                                  {"cancel", kCancelFrames},       {"pickup_flash", kPickupFlashFrames},
+                                                  {"heal_effect", kHealFrames},    {"laser_hit", 4}};
   for (const auto& [family, frames] : families) {
     for (int f = 1; f < frames; ++f) {
       const Image& a = piece(frame_name(family, f - 1)).image;
@@ -413,7 +419,8 @@ TEST_F(Catalogue, BackgroundsAndTheLaserTileSeamlesslyDownTheScreen) {
   for (int look = 0; look < kBackgrounds; ++look) {
     const Image& img = piece(background_name(look)).image;
     glm::dvec3 sum(0.0);
-    for (std::size_t i = 0; i < img.rgba.size(); i += 4) sum += glm::dvec3(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+      sum += glm::dvec3(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
     means.push_back(glm::vec3(sum / (img.rgba.size() / 4.0)));
   }
   for (int a = 0; a < kBackgrounds; ++a)
@@ -451,8 +458,8 @@ TEST_F(Catalogue, ContactSheetShowsEveryPieceAndSavesAsPng) {
   }
   // Written into the build folder, for people to look at.
   const std::string kSheet = std::string(STARDRIFT_BUILD_DIR) + "/art_contact_sheet.png";
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sheet.rgba.data()), sheet.width, sheet.height, 32,
-                                                      sheet.width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sheet.rgba.data()), sheet.width,
+                                                      sheet.height, 32, sheet.width * 4, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(IMG_SavePNG(s, kSheet.c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(s);

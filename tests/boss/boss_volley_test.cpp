@@ -18,7 +18,7 @@ struct AimRow {
 };
 
 TEST(BossAim, OnScreenDirectionsFollowTheLateralFactor) {
-  const AimRow rows[] = {{0.f, {0.f, -0.71f}, 0.71f, 0.f},      {1.f, {0.41f, -0.82f}, 0.91f, 26.6f},
+  const AimRow rows[] = {{0.f, {0.f, -0.71f}, 0.71f, 0.f},       {1.f, {0.41f, -0.82f}, 0.91f, 26.6f},
                          {-1.f, {-0.41f, -0.82f}, 0.91f, 26.6f}, {2.f, {0.37f, -0.91f}, 0.98f, 21.8f},
                          {-2.f, {-0.37f, -0.91f}, 0.98f, 21.8f}, {4.f, {0.23f, -0.97f}, 1.f, 13.2f},
                          {-4.f, {-0.23f, -0.97f}, 1.f, 13.2f}};
@@ -59,9 +59,11 @@ TEST_F(BossVolleyTest, TheSevenBulletFanFromATurnedBoss) {
     from.push_back(b->transform().position());
   }
   const float turned = glm::radians(30.f);
-  EXPECT_NEAR(glm::distance(down_of(fan[0]->transform().rotation()), Vec3{std::sin(turned), -std::cos(turned), 0.f}), 0.f, 1e-5f);
+  EXPECT_NEAR(glm::distance(down_of(fan[0]->transform().rotation()), Vec3{std::sin(turned), -std::cos(turned), 0.f}),
+              0.f, 1e-5f);
   for (std::size_t i = 1; i < 7; ++i)
-    EXPECT_NEAR(glm::distance(down_of(fan[i]->transform().rotation()), down_of(BossCs::aimed(BossCs::kFanDx[i - 1]))), 0.f, 1e-5f)
+    EXPECT_NEAR(glm::distance(down_of(fan[i]->transform().rotation()), down_of(BossCs::aimed(BossCs::kFanDx[i - 1]))),
+                0.f, 1e-5f)
         << i;
 
   // One frame of flight: the on-screen step per unit of speed is the direction itself.
@@ -97,8 +99,8 @@ TEST_P(BossLevelVolley, FiresWhatItsLevelNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BossLevelVolley,
-                         ::testing::Values(LevelCase{8, 7, 0}, LevelCase{28, 7, 6}, LevelCase{9, 0, 0}, LevelCase{1, 0, 0},
-                                           LevelCase{38, 0, 0}),
+                         ::testing::Values(LevelCase{8, 7, 0}, LevelCase{28, 7, 6}, LevelCase{9, 0, 0},
+                                           LevelCase{1, 0, 0}, LevelCase{38, 0, 0}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 // Level 28: the fan, then two triples a unit either side; the inner two cross at P + (0, -3).
@@ -145,9 +147,8 @@ TEST_F(BossVolleyTest, LevelEighteenDrawsStreamsOrAFanAboutHalfAndHalf) {
       if (!checked_streams) {
         checked_streams = true;
         // Three rows of three 0.2 apart, the middle one doubled, angled left, straight, right.
-        const Vec2 offsets[12] = {{0.2f, -1.f},   {0.f, -1.f},   {-0.2f, -1.f},  {0.f, -1.f},
-                                  {0.2f, -1.5f},  {0.f, -1.5f},  {-0.2f, -1.5f}, {0.f, -1.5f},
-                                  {0.2f, -1.f},   {0.f, -1.f},   {-0.2f, -1.f},  {0.f, -1.f}};
+        const Vec2 offsets[12] = {{0.2f, -1.f},   {0.f, -1.f},  {-0.2f, -1.f}, {0.f, -1.f}, {0.2f, -1.5f}, {0.f, -1.5f},
+                                  {-0.2f, -1.5f}, {0.f, -1.5f}, {0.2f, -1.f},  {0.f, -1.f}, {-0.2f, -1.f}, {0.f, -1.f}};
         for (std::size_t i = 0; i < 12; ++i) {
           const Transform& t = s[i]->transform();
           const float dx = static_cast<float>(static_cast<int>(i / 4)) - 1.f;

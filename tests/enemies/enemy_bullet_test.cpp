@@ -37,7 +37,8 @@ TEST_F(EnemyBulletTest, FliesAlongItsDownAxisAtItsSpeed) {
     float angle;
     Vec3 dir;
   };
-  for (const Case& c : {Case{0.f, {0, -1, 0}}, Case{90.f, {1, 0, 0}}, Case{-90.f, {-1, 0, 0}}, Case{180.f, {0, 1, 0}}}) {
+  for (const Case& c :
+       {Case{0.f, {0, -1, 0}}, Case{90.f, {1, 0, 0}}, Case{-90.f, {-1, 0, 0}}, Case{180.f, {0, 1, 0}}}) {
     Entity* b = shoot({0.f, 2.f, 0.f}, c.angle);
     ASSERT_NE(b, nullptr);
     frames(30);  // 0.5 s

@@ -95,7 +95,8 @@ struct PatternCase {
 // n bullets at `offset`, angles first, first - step, ..., the k-th made at k * wait.
 std::vector<Want> turning(int n, float first, float step, Vec2 offset = {0.f, 0.f}, float wait = 0.f) {
   std::vector<Want> out;
-  for (int k = 0; k < n; ++k) out.push_back({offset, first - step * static_cast<float>(k), wait * static_cast<float>(k)});
+  for (int k = 0; k < n; ++k)
+    out.push_back({offset, first - step * static_cast<float>(k), wait * static_cast<float>(k)});
   return out;
 }
 std::vector<Want> at_once(std::initializer_list<Vec2> offsets, float angle) {
@@ -120,7 +121,8 @@ TEST_F(FirePatternTest, EveryBulletOfEveryPatternHasItsOffsetAngleAndTime) {
   std::vector<Want> hothi;
   for (int i = 0; i < 8; ++i) {
     const float a = i < 4 ? 180.f - 10.f * static_cast<float>(i) : 110.f + 10.f * static_cast<float>(i);
-    for (int j = 0; j < 9; ++j) hothi.push_back({{0.f, 0.f}, a - 40.f * static_cast<float>(j), 0.1f * static_cast<float>(i)});
+    for (int j = 0; j < 9; ++j)
+      hothi.push_back({{0.f, 0.f}, a - 40.f * static_cast<float>(j), 0.1f * static_cast<float>(i)});
   }
   std::vector<Want> combo_ring = turning(36, 180.f, 10.f);
   for (Want& b : combo_ring) b.at = 0.15f;
@@ -303,30 +305,39 @@ TEST(VolleyTableTest, PatternsByTypeIndexAndDraw) {
 TEST(VolleyTableTest, EveryTypeAndDrawGivesItsVolleys) {
   using Cells = std::array<const char*, 10>;
   const std::pair<int, Cells> rows[] = {
-      {13, {"BulletToaB", "BulletToaB", "BulletToaB", "BulletToaB", "BulletCheo", "BulletCheo", "BulletCheo", "EChumBull",
-            "EChumBull", "EChumBull"}},
-      {14, {"BulletCheo", "BulletCheo", "ThoiBullB", "ThoiBullB", "BChumBull", "BChumBull", "BChumBull", "ThoiBullB",
-            "ThoiBullB", "ThoiBullB"}},
-      {15, {"Waves", "Waves", "SoleBullB", "SoleBullB", "BulletToaB", "BulletToaB", "BulletToaB", "SoleBullB", "SoleBullB",
-            "SoleBullB"}},
-      {16, {"BulletComboToaB", "BulletComboToaB", "BulletComboToaB", "BulletXoanB", "BulletComboE", "BulletComboE",
-            "BulletComboE", "BulletXoanB", "BulletXoanB", "BulletXoanB"}},
-      {17, {"BulletComboE", "BullHoThiB", "BulletToaB", "BulletToaB", "BulletComboE", "BulletComboE", "BulletComboE",
-            "BulletComboE", "BulletComboE", "BulletComboE"}},
-      {18, {"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull", "EChumBull", "EChumBull",
-            "EChumBull", "EChumBull"}},
-      {19, {"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull", "EChumBull", "EChumBull",
-            "EChumBull", "EChumBull"}},
-      {20, {"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE", "BulletThangE",
-            "BulletThangE", "BulletThangE", "BulletThangE"}},
-      {21, {"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE",
-            "BulletThangE", "BulletThangE", "BulletThangE"}},
+      {13,
+       {"BulletToaB", "BulletToaB", "BulletToaB", "BulletToaB", "BulletCheo", "BulletCheo", "BulletCheo", "EChumBull",
+        "EChumBull", "EChumBull"}},
+      {14,
+       {"BulletCheo", "BulletCheo", "ThoiBullB", "ThoiBullB", "BChumBull", "BChumBull", "BChumBull", "ThoiBullB",
+        "ThoiBullB", "ThoiBullB"}},
+      {15,
+       {"Waves", "Waves", "SoleBullB", "SoleBullB", "BulletToaB", "BulletToaB", "BulletToaB", "SoleBullB", "SoleBullB",
+        "SoleBullB"}},
+      {16,
+       {"BulletComboToaB", "BulletComboToaB", "BulletComboToaB", "BulletXoanB", "BulletComboE", "BulletComboE",
+        "BulletComboE", "BulletXoanB", "BulletXoanB", "BulletXoanB"}},
+      {17,
+       {"BulletComboE", "BullHoThiB", "BulletToaB", "BulletToaB", "BulletComboE", "BulletComboE", "BulletComboE",
+        "BulletComboE", "BulletComboE", "BulletComboE"}},
+      {18,
+       {"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull", "EChumBull", "EChumBull",
+        "EChumBull", "EChumBull"}},
+      {19,
+       {"EChumBull", "BulletToaE", "BulletThangE", "BulletThangE", "EChumBull", "EChumBull", "EChumBull", "EChumBull",
+        "EChumBull", "EChumBull"}},
+      {20,
+       {"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE", "BulletThangE",
+        "BulletThangE", "BulletThangE", "BulletThangE"}},
+      {21,
+       {"BulletThangE", "BulletToaE", "EChumBull", "EChumBull", "EChumBull", "BulletThangE", "BulletThangE",
+        "BulletThangE", "BulletThangE", "BulletThangE"}},
   };
   for (const auto& [type, cells] : rows)
     for (int b = 0; b < 10; ++b) {
       const std::string cell = cells[static_cast<std::size_t>(b)];
-      const std::vector<std::string> want = cell == "Waves" ? std::vector<std::string>{"WaveRight", "WaveLeft"}
-                                                            : std::vector<std::string>{cell};
+      const std::vector<std::string> want =
+          cell == "Waves" ? std::vector<std::string>{"WaveRight", "WaveLeft"} : std::vector<std::string>{cell};
       std::vector<std::string> got;
       for (const char* n : EnemyCs::volley_for(type, b)) got.emplace_back(n);
       EXPECT_EQ(got, want) << "type " << type << " b " << b;

@@ -18,7 +18,10 @@ protected:
     for (int level = 1; level <= content::kMapLevels; ++level) {
       SCOPED_TRACE("level " + std::to_string(level));
       const bool boss = level % 5 == 0;
-      const Sprite* want = level > m ? lc.lvlock.get() : boss ? lc.lvboss.get() : level == m ? lc.lvcurrent.get() : lc.Lvopen.get();
+      const Sprite* want = level > m    ? lc.lvlock.get()
+                           : boss       ? lc.lvboss.get()
+                           : level == m ? lc.lvcurrent.get()
+                                        : lc.Lvopen.get();
       EXPECT_EQ(face(level), want);
       const bool has_ring = level <= m && (boss || level == m);
       EXPECT_EQ(ring_shown(level), has_ring);
@@ -62,7 +65,8 @@ TEST_F(Map, AMaxLevelBelowOneCountsAsOneWithANote) {
     testing::internal::CaptureStderr();
     open_map();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("stardrift: note: MaxLevel is " + std::to_string(stored) + ", below 1"), std::string::npos) << err;
+    EXPECT_NE(err.find("stardrift: note: MaxLevel is " + std::to_string(stored) + ", below 1"), std::string::npos)
+        << err;
     EXPECT_EQ(face(1), map().lvcurrent.get()) << stored;
     EXPECT_EQ(face(2), map().lvlock.get()) << stored;
     EXPECT_TRUE(shown(item(1).text)) << stored;
@@ -223,7 +227,8 @@ TEST_F(Map, AVeryLongListIsDecodedOnceAndItsRecordsBeyondTheLevelsSurviveASave) 
   open_map();
   frame(2);
   EXPECT_EQ(map_builds, 1);
-  EXPECT_EQ(w.service<ListFiles>().decoded_reads - reads_before, 1) << "one decode for the controller and sixty buttons";
+  EXPECT_EQ(w.service<ListFiles>().decoded_reads - reads_before, 1)
+      << "one decode for the controller and sixty buttons";
   for (int level = 1; level <= 60; ++level) EXPECT_EQ(stars(level).first, (level - 1) % 4) << level;
   EXPECT_EQ(map().LevelsInfor.size(), long_list.size()) << "the records beyond the levels are kept";
 

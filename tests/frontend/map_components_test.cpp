@@ -99,7 +99,8 @@ TEST_P(Arrangement, AFreshMapMakesARecordPerButtonAndNumbersThemInOrder) {
   for (int i = 0; i < n; ++i) {
     const int level = i + 1;
     // Buttons in child order; in groups, the groups in child order and the buttons within each.
-    const Entity& authored = layout.grouped ? *levels.child(i / layout.per_group)->child(i % layout.per_group) : *levels.child(i);
+    const Entity& authored =
+        layout.grouped ? *levels.child(i / layout.per_group)->child(i % layout.per_group) : *levels.child(i);
     EXPECT_EQ(&map().Levels[i]->entity(), &authored) << level;
     EXPECT_EQ(map().Levels[i]->Content->text, std::to_string(level));
     EXPECT_EQ(authored.name, std::to_string(level));
@@ -130,7 +131,9 @@ TEST_P(Arrangement, AListWithARecordPerButtonIsShownAndNotWrittenAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Map, Arrangement, ::testing::Values(Layout{false, 0, 6}, Layout{true, 2, 3}),
-                         [](const auto& info) { return info.param.grouped ? std::string("InGroups") : std::string("Flat"); });
+                         [](const auto& info) {
+                           return info.param.grouped ? std::string("InGroups") : std::string("Flat");
+                         });
 
 TEST_F(Components, AShortListGrowsAndReloadsTheMapWhenTheButtonsAreFlat) {
   use({false, 0, 6});
@@ -358,9 +361,9 @@ TEST_F(SimplePair, ItemStarsComeFromTheScoreOfTheLevelBeingPlayed) {
     bool star1, star2, star3;  // shown afterwards (all start hidden)
   };
   const Case cases[] = {
-      {3, 3, 1000, false, false, true}, {3, 3, 450, false, true, false}, {3, 3, 300, false, true, false},
-      {3, 3, 299, true, false, false},  {3, 3, 100, true, false, false}, {3, 3, 99, false, false, false},
-      {3, 3, 700, false, false, false},  // 500 to 999 changes nothing
+      {3, 3, 1000, false, false, true},  {3, 3, 450, false, true, false}, {3, 3, 300, false, true, false},
+      {3, 3, 299, true, false, false},   {3, 3, 100, true, false, false}, {3, 3, 99, false, false, false},
+      {3, 3, 700, false, false, false},   // 500 to 999 changes nothing
       {2, 3, 1000, false, false, false},  // a level beyond the unlocked ones
   };
   for (const Case& c : cases) {

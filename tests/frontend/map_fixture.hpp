@@ -87,8 +87,10 @@ protected:
     int on = 0, off = 0;
     for (const Ref<ui::Image>& s : item(level).Stars) {
       if (!s->entity().active()) continue;
-      if (s->sprite == map().StarOn) ++on;
-      else if (s->sprite == map().StarOff) ++off;
+      if (s->sprite == map().StarOn)
+        ++on;
+      else if (s->sprite == map().StarOff)
+        ++off;
     }
     return {on, off};
   }

@@ -79,7 +79,7 @@ struct PanelCase {
 
 const PanelCase kPanels[] = {
     {kMenuScene, "Amthanh", 3},     {kMenuScene, "QuitPrompt", 2}, {kMapScene, "ShopPanel", 4},
-    {kLevelScene, "PopupPause", 3},  {kLevelScene, "PopupWin", 3},   {kLevelScene, "PopupLost", 2},
+    {kLevelScene, "PopupPause", 3}, {kLevelScene, "PopupWin", 3},  {kLevelScene, "PopupLost", 2},
 };
 
 // The entity of that name, shown or hidden.

@@ -2,8 +2,8 @@
 // power upgrade's limit, and the shop panel of the level map.
 #include <climits>
 
-#include "frontend/map_fixture.hpp"
 #include "content/content.hpp"
+#include "frontend/map_fixture.hpp"
 #include "launch/balance.hpp"
 #include "platform/app/app.hpp"
 #include "words/offers.hpp"
@@ -18,8 +18,9 @@ void author_shop(World& w, bool with_balance) {
   canvas.add<ui::Canvas>();
   canvas.add<ui::LayoutBox>();
   if (with_balance) ui::create_element(w, ItemBonus::kMoneyLabel, canvas).add<ui::Text>();
-  const std::pair<const char*, ItemBonus::TypeItem> offers[] = {
-      {"Ultimate", ItemBonus::TypeItem::Type1}, {"Shield", ItemBonus::TypeItem::Type2}, {"Power", ItemBonus::TypeItem::Type3}};
+  const std::pair<const char*, ItemBonus::TypeItem> offers[] = {{"Ultimate", ItemBonus::TypeItem::Type1},
+                                                                {"Shield", ItemBonus::TypeItem::Type2},
+                                                                {"Power", ItemBonus::TypeItem::Type3}};
   for (const auto& [name, type] : offers) {
     Entity& card = ui::create_element(w, name, canvas);
     ItemBonus& bonus = card.add<ItemBonus>();

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Table {
-  std::vector<std::string> order;                     // the lines' names, as written
+  std::vector<std::string> order;                         // the lines' names, as written
   std::map<std::string, std::vector<std::string>> below;  // direct
   std::vector<std::string> errors;
 };
@@ -44,8 +44,9 @@ Table read_table(const std::string& text) {
     std::vector<std::string> deps;
     for (std::string d; rest >> d;) {
       // A floor stands only on floors written before it: the table reads bottom up.
-      if (!t.below.count(d)) t.errors.push_back("line " + std::to_string(n) + ": " + name + " stands on " + d +
-                                                ", which is not above it in the table");
+      if (!t.below.count(d))
+        t.errors.push_back("line " + std::to_string(n) + ": " + name + " stands on " + d +
+                           ", which is not above it in the table");
       deps.push_back(d);
     }
     t.order.push_back(name);
@@ -85,7 +86,8 @@ std::vector<std::string> check_tree(const fs::path& src, const Table& t) {
   std::vector<std::string> out = t.errors;
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(src))
-    if (e.is_regular_file() && (e.path().extension() == ".cpp" || e.path().extension() == ".hpp")) files.push_back(e.path());
+    if (e.is_regular_file() && (e.path().extension() == ".cpp" || e.path().extension() == ".hpp"))
+      files.push_back(e.path());
   std::sort(files.begin(), files.end());
   for (const fs::path& p : files) {
     const std::string rel = fs::relative(p, src).generic_string();
@@ -180,7 +182,8 @@ TEST_F(SmallTree, EachWayOfBreakingTheFloorsIsFound) {
       {"a back-edge up a floor", "play/score.cpp", "#include \"player/ship.hpp\"\n", "play includes player/ship.hpp"},
       {"the engine including the game", "platform/core/world.cpp", "  #include \"play/rules.hpp\"\n",
        "platform/core includes play/rules.hpp"},
-      {"a folder the table does not know", "extras/thing.cpp", "\n", "extras/thing.cpp: its folder is not in the table"},
+      {"a folder the table does not know", "extras/thing.cpp", "\n",
+       "extras/thing.cpp: its folder is not in the table"},
       {"Box2D outside physics", "play/body.cpp", "#include <box2d/b2_body.h>\n", "Box2D outside platform/physics"},
       {"SDL outside its backend", "player/pad.cpp", "#include <SDL.h>\n", "SDL outside platform/sdl"},
   };

@@ -39,7 +39,8 @@ TEST(PlannerTest, StepsAsideFromABulletComingStraightAtTheShip) {
   Planner p;
   const Plan plan = p.choose(s, t, s.ship, std::nullopt, false);
   EXPECT_TRUE(std::isinf(plan.first_hit)) << "the chosen way is clear";
-  EXPECT_GT(std::fabs(plan.target.x), 0.28f + t.margin * 0.5f) << "the target is out of the bullet's lane: " << plan.target.x;
+  EXPECT_GT(std::fabs(plan.target.x), 0.28f + t.margin * 0.5f)
+      << "the target is out of the bullet's lane: " << plan.target.x;
   float hit = 0.f;
   p.score(s, t, s.ship, s.ship, std::nullopt, false, 1e9f, hit);
   EXPECT_NEAR(hit, 0.3f, 0.05f) << "staying put meets the bullet in about 0.3 s";
@@ -214,7 +215,8 @@ TEST(PilotTuningTest, ANumberOutsideItsRangeIsNamedWithItsLineAndRange) {
       {"[steer]\npress_at = 360 nan\n", {"pilot.txt line 2: press_at = 360 nan is outside 0 to 1280"}},
       {"[weights]\nhit = -1\nshot_speed = 0\n",
        {"pilot.txt line 2: hit = -1 is outside 0 to 1e+06", "pilot.txt line 3: shot_speed = 0 is outside 0.1 to 1000"}},
-      {"[items]\ncrowd = 2147483648\n", {"pilot.txt line 2: crowd = 2147483648 is outside 1 to 100000 (a whole number)"}},
+      {"[items]\ncrowd = 2147483648\n",
+       {"pilot.txt line 2: crowd = 2147483648 is outside 1 to 100000 (a whole number)"}},
       {"[flow]\nattempts = 1000000000\npopup_wait = inf\n",
        {"pilot.txt line 2: attempts = 1000000000 is outside 1 to 1000 (a whole number)",
         "pilot.txt line 3: popup_wait = inf is outside 0 to 60"}},
@@ -244,7 +246,8 @@ TEST(PilotTuningTest, AnUnknownKeyOrSectionIsNamedWithWhatIsKnown) {
     std::vector<std::string> faults;
   } cases[] = {
       {"[flow]\nattempts = 3\nattempt = 4\n",
-       {"pilot.txt line 3: unknown key 'attempt' in [flow]; the known keys: attempts give_up_after shop_cap shop_reserve "
+       {"pilot.txt line 3: unknown key 'attempt' in [flow]; the known keys: attempts give_up_after shop_cap "
+        "shop_reserve "
         "popup_wait"}},
       {"[items]\nshield_when = 1\n[item]\ncrowd = 3\n",
        {"pilot.txt line 3: unknown section [item]; the known sections: [steer] [weights] [items] [flow]"}},

@@ -53,10 +53,9 @@ TEST_P(PackageIdTest, OnlyPackageNamesMakeAStoreAddress) {
 
 INSTANTIATE_TEST_SUITE_P(Ids, PackageIdTest,
                          ::testing::Values(IdCase{"dev.stardrift.game", true}, IdCase{"a.b", true},
-                                           IdCase{"com.x_y.z9", true}, IdCase{"single", false},
-                                           IdCase{"", false}, IdCase{"a..b", false}, IdCase{".a.b", false},
-                                           IdCase{"a.b.", false}, IdCase{"a.9b", false},
-                                           IdCase{"a.b&x=1", false}, IdCase{"a.b/../c", false},
+                                           IdCase{"com.x_y.z9", true}, IdCase{"single", false}, IdCase{"", false},
+                                           IdCase{"a..b", false}, IdCase{".a.b", false}, IdCase{"a.b.", false},
+                                           IdCase{"a.9b", false}, IdCase{"a.b&x=1", false}, IdCase{"a.b/../c", false},
                                            IdCase{"a.b c", false}));
 
 TEST_F(ApplicationTest, AnInvalidIdentifierOpensNothing) {

@@ -30,10 +30,14 @@ struct EdgePoint {
 
 TEST_F(CameraTest, EdgesAndCentreMapBothWaysAndRoundTrip) {
   const EdgePoint points[] = {
-      {"top left", {0, 0}, {-2.8125f, 5.f}},        {"top right", {720, 0}, {2.8125f, 5.f}},
-      {"bottom left", {0, 1280}, {-2.8125f, -5.f}}, {"bottom right", {720, 1280}, {2.8125f, -5.f}},
-      {"centre", {360, 640}, {0.f, 0.f}},           {"left middle", {0, 640}, {-2.8125f, 0.f}},
-      {"top middle", {360, 0}, {0.f, 5.f}},         {"one pixel in", {1, 1279}, {-2.8125f + 0.0078125f, -5.f + 0.0078125f}},
+      {"top left", {0, 0}, {-2.8125f, 5.f}},
+      {"top right", {720, 0}, {2.8125f, 5.f}},
+      {"bottom left", {0, 1280}, {-2.8125f, -5.f}},
+      {"bottom right", {720, 1280}, {2.8125f, -5.f}},
+      {"centre", {360, 640}, {0.f, 0.f}},
+      {"left middle", {0, 640}, {-2.8125f, 0.f}},
+      {"top middle", {360, 0}, {0.f, 5.f}},
+      {"one pixel in", {1, 1279}, {-2.8125f + 0.0078125f, -5.f + 0.0078125f}},
   };
   for (const Vec3 at : {Vec3{0.f}, Vec3{1.5f, -2.f, -10.f}}) {
     cam->transform().set_position(at);

@@ -18,10 +18,11 @@ using launch::ParseResult;
 using launch::usage_text;
 
 TEST(CommandLineTest, AcceptsEveryOption) {
-  const ParseResult r = parse_command_line({"--headless", "--frames", "90", "--scene", "Lever1", "--level", "12",
-                                            "--endless", "--seed", "42", "--data-dir", "/tmp/d", "--assets", "a",
-                                            "--input", "in.txt", "--report", "r.json", "--screenshot", "s.png",
-                                            "--check-levels", "--show-progress", "--fullscreen", "--test-keys"});
+  const ParseResult r = parse_command_line(
+      {"--headless",      "--frames",     "90",         "--scene",    "Lever1",       "--level",  "12",
+       "--endless",       "--seed",       "42",         "--data-dir", "/tmp/d",       "--assets", "a",
+       "--input",         "in.txt",       "--report",   "r.json",     "--screenshot", "s.png",    "--check-levels",
+       "--show-progress", "--fullscreen", "--test-keys"});
   ASSERT_TRUE(r.error.empty()) << r.error;
   const GameOptions& o = r.options;
   EXPECT_TRUE(o.headless && o.endless && o.check_levels && o.show_progress);
@@ -51,9 +52,12 @@ TEST(CommandLineTest, HelpListsEveryOptionAndTheParserTakesEachOneListed) {
     std::vector<std::string> args = {name};
     const std::size_t at = help.find("  " + name + " ");
     const std::string rest = help.substr(at + 2 + name.size() + 1, 4);
-    if (rest.rfind("N", 0) == 0) args.push_back("3");
-    else if (rest.rfind("A-B", 0) == 0) args.push_back("2-3");
-    else if (rest.rfind("FILE", 0) == 0 || rest.rfind("DIR", 0) == 0 || rest.rfind("NAME", 0) == 0) args.push_back("x");
+    if (rest.rfind("N", 0) == 0)
+      args.push_back("3");
+    else if (rest.rfind("A-B", 0) == 0)
+      args.push_back("2-3");
+    else if (rest.rfind("FILE", 0) == 0 || rest.rfind("DIR", 0) == 0 || rest.rfind("NAME", 0) == 0)
+      args.push_back("x");
     const ParseResult r = parse_command_line(args);
     EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << name << ": " << r.error;
     EXPECT_EQ(r.error.find("needs a value"), std::string::npos) << name << ": " << r.error;
@@ -65,11 +69,19 @@ TEST(CommandLineTest, HelpListsEveryOptionAndTheParserTakesEachOneListed) {
 }
 
 TEST(CommandLineTest, RejectsBadInputWithAReason) {
-  const std::vector<std::vector<std::string>> bad{
-      {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--frames", "5x"},
-      {"--level", "0"}, {"--seed", "-3"}, {"--scene"}, {"headless"},
-      {"--screenshot", "s.png", "--frames", "0"}, {"--frames", "0", "--headless", "--screenshot", "s.png"},
-      {"--fullscreen", "--windowed"}, {"--windowed", "--fullscreen"}};
+  const std::vector<std::vector<std::string>> bad{{"--bogus"},
+                                                  {"--frames"},
+                                                  {"--frames", "ten"},
+                                                  {"--frames", "-1"},
+                                                  {"--frames", "5x"},
+                                                  {"--level", "0"},
+                                                  {"--seed", "-3"},
+                                                  {"--scene"},
+                                                  {"headless"},
+                                                  {"--screenshot", "s.png", "--frames", "0"},
+                                                  {"--frames", "0", "--headless", "--screenshot", "s.png"},
+                                                  {"--fullscreen", "--windowed"},
+                                                  {"--windowed", "--fullscreen"}};
   for (const auto& args : bad) {
     const ParseResult r = parse_command_line(args);
     EXPECT_FALSE(r.error.empty()) << args.front();
@@ -87,8 +99,8 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
   EXPECT_TRUE(play.options.autopilot);
   EXPECT_EQ(play.options.record_file, "rec.txt");
 
-  const ParseResult b = parse_command_line({"--balance", "--levels", "4-9", "--runs", "5", "--jobs", "2", "--seed", "7",
-                                            "--report", "b.json"});
+  const ParseResult b = parse_command_line(
+      {"--balance", "--levels", "4-9", "--runs", "5", "--jobs", "2", "--seed", "7", "--report", "b.json"});
   ASSERT_TRUE(b.error.empty()) << b.error;
   EXPECT_TRUE(b.options.balance && b.options.levels_given);
   EXPECT_EQ(b.options.levels_from, 4);

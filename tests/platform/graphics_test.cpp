@@ -19,8 +19,8 @@ TEST_P(LetterboxTest, CentresTheLargestPortraitView) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
                          ::testing::Values(LetterboxCase{540, 960, {0, 0, 540, 960}},      // exact
-                                           LetterboxCase{1000, 960, {230, 0, 540, 960}},  // bars left and right
-                                           LetterboxCase{540, 1200, {0, 120, 540, 960}},  // bars above and below
+                                           LetterboxCase{1000, 960, {230, 0, 540, 960}},   // bars left and right
+                                           LetterboxCase{540, 1200, {0, 120, 540, 960}},   // bars above and below
                                            LetterboxCase{1080, 1920, {0, 0, 1080, 1920}},  // high-DPI output
                                            LetterboxCase{0, 0, {0, 0, 0, 0}}));
 

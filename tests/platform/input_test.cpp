@@ -151,8 +151,12 @@ struct StickCase {
 
 TEST(InputTest, AxesAreHeldToTheirRangeAndTheStickHasARoundDeadZone) {
   const StickCase cases[] = {
-      {{0.f, 0.f}, {0.f, 0.f}},       {{0.2f, 0.f}, {0.f, 0.f}},       {{0.15f, -0.15f}, {0.f, 0.f}},
-      {{0.625f, 0.f}, {0.5f, 0.f}},   {{0.f, -1.f}, {0.f, -1.f}},      {{0.6f, 0.8f}, {0.6f, 0.8f}},
+      {{0.f, 0.f}, {0.f, 0.f}},
+      {{0.2f, 0.f}, {0.f, 0.f}},
+      {{0.15f, -0.15f}, {0.f, 0.f}},
+      {{0.625f, 0.f}, {0.5f, 0.f}},
+      {{0.f, -1.f}, {0.f, -1.f}},
+      {{0.6f, 0.8f}, {0.6f, 0.8f}},
       {{1.f, 1.f}, {0.70710677f, 0.70710677f}},  // a square pad's corner is no longer than full
       {{3.f, 0.f}, {1.f, 0.f}},
   };
@@ -289,8 +293,8 @@ TEST(InputScriptTest, MouseDragYieldsTheRightStateFrameByFrame) {
       nullptr);
   ASSERT_TRUE(s);
   const std::vector<MouseFrame> expected{
-      {false, false, false, {0, 0}},     {true, true, false, {100, 200}}, {false, true, false, {120, 220}},
-      {false, true, false, {140, 240}},  {false, false, true, {160, 260}}, {false, false, false, {160, 260}},
+      {false, false, false, {0, 0}},    {true, true, false, {100, 200}},  {false, true, false, {120, 220}},
+      {false, true, false, {140, 240}}, {false, false, true, {160, 260}}, {false, false, false, {160, 260}},
   };
   Input in;
   for (std::size_t f = 0; f < expected.size(); ++f) {
@@ -353,8 +357,8 @@ TEST(InputScriptTest, KeyAndPadHoldsAxesAndFocusPlayFrameByFrame) {
 
 TEST(InputScriptTest, PositionsAreScaledFromTheReferenceCanvasToTheView) {
   // A 540 x 960 view is 0.75 of the 720 x 1280 canvas the script is written in.
-  auto s = InputScript::parse("1 press 100 200\n2 drag 200 400 2\n4 touch 0 began 720 1280\n5 touch 0 moved 0 0\n",
-                              nullptr);
+  auto s =
+      InputScript::parse("1 press 100 200\n2 drag 200 400 2\n4 touch 0 began 720 1280\n5 touch 0 moved 0 0\n", nullptr);
   ASSERT_TRUE(s);
   const Vec2 scale{0.75f, 0.75f};
   Input in;
@@ -389,9 +393,9 @@ TEST(InputScriptTest, TouchScriptYieldsTheRightPhasesFrameByFrame) {
   ASSERT_TRUE(s);
   using P = TouchPhase;
   const std::vector<TouchFrame> expected{
-      {0, P::Cancelled, {0, 0}},   {1, P::Began, {10, 20}},      {1, P::Stationary, {10, 20}},
-      {1, P::Moved, {25, 20}},     {1, P::Moved, {40, 20}},      {1, P::Stationary, {40, 20}},
-      {1, P::Ended, {40, 20}},     {1, P::Cancelled, {5, 5}},    {0, P::Cancelled, {0, 0}},
+      {0, P::Cancelled, {0, 0}}, {1, P::Began, {10, 20}},   {1, P::Stationary, {10, 20}},
+      {1, P::Moved, {25, 20}},   {1, P::Moved, {40, 20}},   {1, P::Stationary, {40, 20}},
+      {1, P::Ended, {40, 20}},   {1, P::Cancelled, {5, 5}}, {0, P::Cancelled, {0, 0}},
   };
   Input in;
   for (std::size_t f = 0; f < expected.size(); ++f) {

@@ -44,8 +44,11 @@ protected:
     root = &world.create("Canvas");
     root->add<Canvas>();
     world.create("Probe").add<EnterProbe>().seen = &enters_seen;
-    for (auto [name, at] : {std::pair{"Top", Vec2{360.f, 1000.f}}, {"Left", {180.f, 640.f}}, {"Right", {540.f, 640.f}},
-                            {"Middle", {360.f, 620.f}}, {"Bottom", {360.f, 300.f}}})
+    for (auto [name, at] : {std::pair{"Top", Vec2{360.f, 1000.f}},
+                            {"Left", {180.f, 640.f}},
+                            {"Right", {540.f, 640.f}},
+                            {"Middle", {360.f, 620.f}},
+                            {"Bottom", {360.f, 300.f}}})
       button(name, at, *root);
   }
 
@@ -110,11 +113,11 @@ struct MoveCase {
 
 TEST_F(NavigationTest, ArrowsMoveToTheNearestElementInTheirDirection) {
   const MoveCase cases[] = {
-      {"Middle", Key::Up, "Top"},      {"Top", Key::Down, "Middle"},   {"Middle", Key::Left, "Left"},
-      {"Left", Key::Right, "Middle"},  {"Middle", Key::Right, "Right"}, {"Right", Key::Up, "Top"},
-      {"Top", Key::Up, "Top"},         // nothing above: it stays
-      {"Top", Key::Left, "Left"},      // off the axis, but the only one that way
-      {"Left", Key::Down, "Bottom"},   {"Bottom", Key::Down, "Bottom"},
+      {"Middle", Key::Up, "Top"},     {"Top", Key::Down, "Middle"},    {"Middle", Key::Left, "Left"},
+      {"Left", Key::Right, "Middle"}, {"Middle", Key::Right, "Right"}, {"Right", Key::Up, "Top"},
+      {"Top", Key::Up, "Top"},     // nothing above: it stays
+      {"Top", Key::Left, "Left"},  // off the axis, but the only one that way
+      {"Left", Key::Down, "Bottom"},  {"Bottom", Key::Down, "Bottom"},
   };
   key(Key::Up);  // shows the focus on Middle
   for (const MoveCase& c : cases) {

@@ -29,10 +29,12 @@ void same_as_from_chars(const std::string& text) {
 }
 
 TEST(Numbers, TheFallbackReadsRealNumbersAsFromChars) {
-  const char* texts[] = {"0",     "-0",    "1.5",  "-2.25", ".5",     "5.",     "1e3",   "1E-2",   "-1.5e+2",
-                         "1e",    "1e+",   "12abc", "0x1p3", "-0x10",  "0X",     "inf",   "-inf",   "infinity",
-                         "nan",   "NaN",   "",      "-",     "+1",     " 1",     "\t1",   ".",      "-.",
-                         "abc",   "e5",    "1.2.3", "3.4e39", "1e400", "-1e400", "0.1",   "123456789.125", "7 "};
+  const char* texts[] = {"0",    "-0",      "1.5",    "-2.25",    ".5",     "5.",    "1e3",
+                         "1E-2", "-1.5e+2", "1e",     "1e+",      "12abc",  "0x1p3", "-0x10",
+                         "0X",   "inf",     "-inf",   "infinity", "nan",    "NaN",   "",
+                         "-",    "+1",      " 1",     "\t1",      ".",      "-.",    "abc",
+                         "e5",   "1.2.3",   "3.4e39", "1e400",    "-1e400", "0.1",   "123456789.125",
+                         "7 "};
   for (const char* t : texts) {
     same_as_from_chars<float>(t);
     same_as_from_chars<double>(t);

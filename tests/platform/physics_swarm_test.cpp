@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -305,9 +305,10 @@ void parents_and_bodies(Scene& s) {
     group.add<Drift>().velocity = {0.1f, -2.f, 0.f};
     group.get<Drift>()->spin = 40.f;
     for (int i = 0; i < 4; ++i) {
-      Entity& b = s.entity(numbered("G", g) + numbered("B", i), kBullet,
-                           {0.5f * static_cast<float>(g) - 0.6f + 0.4f * static_cast<float>(i), 3.f + static_cast<float>(g)},
-                           &group.transform());
+      Entity& b =
+          s.entity(numbered("G", g) + numbered("B", i), kBullet,
+                   {0.5f * static_cast<float>(g) - 0.6f + 0.4f * static_cast<float>(i), 3.f + static_cast<float>(g)},
+                   &group.transform());
       auto& c = b.add<CircleCollider>();
       c.radius = 0.1f;
       c.is_trigger = true;
@@ -340,12 +341,18 @@ void switch_pairs(Scene& s) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SwarmLayerTest,
     ::testing::Values(SwarmCase{"BulletsMeetShipShieldWallShotsAndBodies", {kBullet}, bullets_and_everything, nullptr},
-                      SwarmCase{"ASwarmLayerThatMeetsItself", {kBullet},
-                                [](Scene& s) { crossing_columns(s, kBullet, kBullet); }, nullptr},
-                      SwarmCase{"TwoSwarmLayersThatMeet", {kBullet, kOther},
-                                [](Scene& s) { crossing_columns(s, kBullet, kOther); }, nullptr},
-                      SwarmCase{"SwarmAgainstANormalLayerOfCircles", {kBullet},
-                                [](Scene& s) { crossing_columns(s, kBullet, kOther); }, nullptr},
+                      SwarmCase{"ASwarmLayerThatMeetsItself",
+                                {kBullet},
+                                [](Scene& s) { crossing_columns(s, kBullet, kBullet); },
+                                nullptr},
+                      SwarmCase{"TwoSwarmLayersThatMeet",
+                                {kBullet, kOther},
+                                [](Scene& s) { crossing_columns(s, kBullet, kOther); },
+                                nullptr},
+                      SwarmCase{"SwarmAgainstANormalLayerOfCircles",
+                                {kBullet},
+                                [](Scene& s) { crossing_columns(s, kBullet, kOther); },
+                                nullptr},
                       SwarmCase{"HandlersDeactivateDestroyAndGiveBack", {kBullet}, handlers, ship_back_after_a_while},
                       SwarmCase{"PooledBulletsTakenAndGivenBack", {kBullet}, pooled, pool_cycle, 120},
                       SwarmCase{"BulletsOnMovingParentsAndWithBodies", {kBullet}, parents_and_bodies, nullptr},
@@ -414,11 +421,12 @@ TEST(SwarmRayTest, SeesSwarmCirclesAsTheSharedWorldDoes) {
     turned.transform().set_rotation(euler_z(90.f));
     trigger(turned, 0.5f, {0.5f, 0.f});  // turned: the circle sits above the entity
     for (int i = 0; i < 7; ++i) w.frame(Physics::kStep);
-    trigger(make("Added", kBullet, {-1.f, 0.f}), 0.2f);  // after the last step
+    trigger(make("Added", kBullet, {-1.f, 0.f}), 0.2f);             // after the last step
     w.find("Bullet0")->transform().set_position({3.f, -3.f, 0.f});  // seen where the last step left it
     EXPECT_EQ(p.swarm_shape_count(), swarm ? 8u : 0u);
     for (const RayCase& r : rays)
-      results[swarm].push_back(std::string(r.label) + ": " + describe(p.raycast(r.origin, r.direction, r.distance, r.mask)));
+      results[swarm].push_back(std::string(r.label) + ": " +
+                               describe(p.raycast(r.origin, r.direction, r.distance, r.mask)));
   }
   EXPECT_EQ(results[1], results[0]);
   EXPECT_NE(results[0][0].find("Bullet"), std::string::npos) << results[0][0];
@@ -437,7 +445,8 @@ protected:
   }
   // Idle carried triggers far from everything, which make their layer the one that rests.
   void crowd(int layer, int n, const std::string& prefix) {
-    for (int i = 0; i < n; ++i) s.circle(prefix + std::to_string(i), layer, {50.f + 2.f * static_cast<float>(i), 50.f}, 0.1f);
+    for (int i = 0; i < n; ++i)
+      s.circle(prefix + std::to_string(i), layer, {50.f + 2.f * static_cast<float>(i), 50.f}, 0.1f);
   }
   void run(int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -465,14 +474,24 @@ TEST_F(RestingTest, EveryKindOfPartnerMeetsACarriedTriggerOnARestingLayer) {
     bool solid = false;
   };
   const std::vector<Case> cases{
-      {"Carried", [](Entity& e) { e.add<Drift>().velocity = {0.f, -3.f, 0.f}; }},
-      {"CarriedSolid", [](Entity& e) { e.add<Drift>().velocity = {0.f, -3.f, 0.f}; }, true},
+      {"Carried",
+       [](Entity& e) {
+         e.add<Drift>().velocity = {0.f, -3.f, 0.f};
+       }},
+      {"CarriedSolid",
+       [](Entity& e) {
+         e.add<Drift>().velocity = {0.f, -3.f, 0.f};
+       },
+       true},
       {"Kinematic",
        [](Entity& e) {
          e.add<Body>().set_kinematic(true);
          e.get<Body>()->set_velocity({0.f, -3.f});
        }},
-      {"Dynamic", [](Entity& e) { e.add<Body>().set_velocity({0.f, -3.f}); }},
+      {"Dynamic",
+       [](Entity& e) {
+         e.add<Body>().set_velocity({0.f, -3.f});
+       }},
   };
   crowd(kShot, 6, "Idle");
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -128,7 +128,10 @@ TEST_P(GamePairTest, EachSideHearsOneEnterThenOneExit) {
   switch (pc.motion) {
     case Motion::Code: m.add<Mover>().velocity = {0.f, -3.f, 0.f}; break;
     case Motion::Tween: world.tweens().move(m.transform(), {0.f, -2.5f, 0.f}, 1.5f).ease(Ease::Linear); break;
-    case Motion::Velocity: ASSERT_TRUE(rb); rb->set_velocity({0.f, -3.f}); break;
+    case Motion::Velocity:
+      ASSERT_TRUE(rb);
+      rb->set_velocity({0.f, -3.f});
+      break;
     case Motion::Gravity: ASSERT_TRUE(rb); break;
     case Motion::Force:
       ASSERT_TRUE(rb);
@@ -151,22 +154,32 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, GamePairTest,
     ::testing::Values(
         PairCase{"EnemyBulletHitsShip", kShip, kEnemyBullet, Motion::Code},
-        PairCase{"EnemyBulletHitsShield", {"Shield", "Untagged", Geo::Circle, BodyKind::None, true}, kEnemyBullet,
+        PairCase{"EnemyBulletHitsShield",
+                 {"Shield", "Untagged", Geo::Circle, BodyKind::None, true},
+                 kEnemyBullet,
                  Motion::Code},
-        PairCase{"KinematicSpinningShotMeetsEnemyBullet", kEnemyBullet,
-                 {"SpinShot", "BulletPlayer", Geo::Circle, BodyKind::Kinematic}, Motion::Velocity},
-        PairCase{"DynamicSpinningShotMeetsEnemyBullet", kEnemyBullet,
-                 {"SpinShot", "BulletPlayer", Geo::Circle, BodyKind::Dynamic}, Motion::Force},
+        PairCase{"KinematicSpinningShotMeetsEnemyBullet",
+                 kEnemyBullet,
+                 {"SpinShot", "BulletPlayer", Geo::Circle, BodyKind::Kinematic},
+                 Motion::Velocity},
+        PairCase{"DynamicSpinningShotMeetsEnemyBullet",
+                 kEnemyBullet,
+                 {"SpinShot", "BulletPlayer", Geo::Circle, BodyKind::Dynamic},
+                 Motion::Force},
         PairCase{"PlayerShotHitsEnemy", {"Enemy", "enemyShip", Geo::Box}, kShot, Motion::Code},
         PairCase{"EnemyOnItsPathMeetsPlayerShot", kShot, {"Enemy", "enemyShip", Geo::Polygon}, Motion::Tween},
         PairCase{"PlayerShotHitsBoss", {"Boss", "Boss_1", Geo::Polygon}, kShot, Motion::Code},
-        PairCase{"WeaponPickupFallsOntoShip", kShip, {"Pickup", "ItemBullet", Geo::Box, BodyKind::Dynamic},
+        PairCase{
+            "WeaponPickupFallsOntoShip", kShip, {"Pickup", "ItemBullet", Geo::Box, BodyKind::Dynamic}, Motion::Gravity},
+        PairCase{"HealPickupFallsOntoEatCollider",
+                 {"Eat", "Eat", Geo::Circle, BodyKind::None, true},
+                 {"Heal", "Untagged", Geo::Circle, BodyKind::Dynamic},
                  Motion::Gravity},
-        PairCase{"HealPickupFallsOntoEatCollider", {"Eat", "Eat", Geo::Circle, BodyKind::None, true},
-                 {"Heal", "Untagged", Geo::Circle, BodyKind::Dynamic}, Motion::Gravity},
         PairCase{"PushedStarPassesShip", kShip, {"Star", "StarDiem", Geo::Circle, BodyKind::Dynamic}, Motion::Force},
-        PairCase{"StarFallsThroughCleanUpArea", {"CleanArea", "Untagged", Geo::Box, BodyKind::None, false, {2.f, 2.f}},
-                 {"Star", "StarDiem", Geo::Circle, BodyKind::Dynamic}, Motion::Gravity},
+        PairCase{"StarFallsThroughCleanUpArea",
+                 {"CleanArea", "Untagged", Geo::Box, BodyKind::None, false, {2.f, 2.f}},
+                 {"Star", "StarDiem", Geo::Circle, BodyKind::Dynamic},
+                 Motion::Gravity},
         PairCase{"EnemyBodyRamsShip", kShip, {"Enemy", "enemyShip", Geo::Polygon}, Motion::Tween}),
     [](const ::testing::TestParamInfo<PairCase>& i) { return std::string(i.param.label); });
 
@@ -185,8 +198,8 @@ TEST_F(PhysicsTest, StartingInsideReportsEnterAtTheFirstStepAndOnlyOnce) {
 
 TEST_F(PhysicsTest, EveryActiveEnabledComponentOfBothEntitiesGetsTheHook) {
   Entity& a = circle("A", {0.f, 0.f});
-  recorder(a);                                  // a second handler on A
-  recorder(a).set_enabled(false);               // a disabled one hears nothing
+  recorder(a);                     // a second handler on A
+  recorder(a).set_enabled(false);  // a disabled one hears nothing
   circle("B", {0.f, 0.1f});
   steps(1);
   EXPECT_EQ(lines_of("A"), (std::vector<std::string>{"A enter B", "A enter B"}));
@@ -310,8 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HandlerCase{"DeactivatesItself", [](Recorder& s, Collider&) { s.entity().set_active(false); }, false, 1},
         HandlerCase{"DeactivatesTheOther", [](Recorder&, Collider& o) { o.entity().set_active(false); }, false, 1},
-        HandlerCase{"DisablesItsCollider", [](Recorder& s, Collider&) { s.entity().get<CircleCollider>()->set_enabled(false); },
-                    false, 1},
+        HandlerCase{"DisablesItsCollider",
+                    [](Recorder& s, Collider&) { s.entity().get<CircleCollider>()->set_enabled(false); }, false, 1},
         HandlerCase{"DestroysItself", [](Recorder& s, Collider&) { s.world().destroy(s.entity()); }, true, 1},
         HandlerCase{"DestroysTheOther", [](Recorder& s, Collider& o) { s.world().destroy(o.entity()); }, true, 1},
         HandlerCase{"DestroysBoth",
@@ -327,9 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
                       o.entity().set_active(false);
                     },
                     false, 1},
-        HandlerCase{"ReparentsTheOtherAndKeepsIt",
-                    [](Recorder& s, Collider& o) { o.transform().set_parent(&s.world().find("Elsewhere")->transform()); },
-                    true, 2}),
+        HandlerCase{
+            "ReparentsTheOtherAndKeepsIt",
+            [](Recorder& s, Collider& o) { o.transform().set_parent(&s.world().find("Elsewhere")->transform()); }, true,
+            2}),
     [](const ::testing::TestParamInfo<HandlerCase>& i) { return std::string(i.param.label); });
 
 TEST_F(PhysicsTest, OnceTheOtherSideLeavesTheRestOfTheComponentsHearNothing) {
@@ -733,29 +747,46 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeTest,
     ::testing::Values(
         ShapeCase{"Circle", [](Entity& e) { e.add<CircleCollider>().radius = 0.5f; }, {1, 1, 1}, -0.5f},
-        ShapeCase{"CircleScaledByTheLargerScale", [](Entity& e) { e.add<CircleCollider>().radius = 0.5f; }, {3, 2, 1},
-                  -1.5f},
+        ShapeCase{
+            "CircleScaledByTheLargerScale", [](Entity& e) { e.add<CircleCollider>().radius = 0.5f; }, {3, 2, 1}, -1.5f},
         ShapeCase{"CircleOffsetIsScaled",
                   [](Entity& e) {
                     auto& c = e.add<CircleCollider>();
                     c.offset = {0.f, 1.f};
                   },
-                  {2, 2, 1}, 1.f},
-        ShapeCase{"BoxScaled", [](Entity& e) { e.add<BoxCollider>().size = {1.f, 2.f}; }, {1, 0.5f, 1}, -0.5f},
+                  {2, 2, 1},
+                  1.f},
+        ShapeCase{"BoxScaled",
+                  [](Entity& e) {
+                    e.add<BoxCollider>().size = {1.f, 2.f};
+                  },
+                  {1, 0.5f, 1},
+                  -0.5f},
         ShapeCase{"PolygonIsTheHullOfItsPoints",
                   [](Entity& e) {
                     e.add<PolygonCollider>().points = {{-1, 0}, {0, 0.2f}, {1, 0}, {0, 2}, {0, -1}};
                   },
-                  {1, 1, 1}, -1.f},
+                  {1, 1, 1},
+                  -1.f},
         ShapeCase{"PolygonMirroredByNegativeScale",
-                  [](Entity& e) { e.add<PolygonCollider>().points = {{-1, 0}, {1, 0}, {0, 2}}; }, {1, -1, 1}, -2.f},
+                  [](Entity& e) {
+                    e.add<PolygonCollider>().points = {{-1, 0}, {1, 0}, {0, 2}};
+                  },
+                  {1, -1, 1},
+                  -2.f},
         ShapeCase{"ZeroRadius", [](Entity& e) { e.add<CircleCollider>().radius = 0.f; }, {1, 1, 1}, std::nanf("")},
         ShapeCase{"ZeroScale", [](Entity& e) { e.add<BoxCollider>(); }, {0, 1, 1}, std::nanf("")},
         ShapeCase{"CollinearPolygon",
-                  [](Entity& e) { e.add<PolygonCollider>().points = {{0, 0}, {1, 1}, {2, 2}, {3, 3}}; }, {1, 1, 1},
+                  [](Entity& e) {
+                    e.add<PolygonCollider>().points = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+                  },
+                  {1, 1, 1},
                   std::nanf("")},
         ShapeCase{"PolygonOfTwoWeldedPoints",
-                  [](Entity& e) { e.add<PolygonCollider>().points = {{0, 0}, {0.001f, 0}, {1, 0}}; }, {1, 1, 1},
+                  [](Entity& e) {
+                    e.add<PolygonCollider>().points = {{0, 0}, {0.001f, 0}, {1, 0}};
+                  },
+                  {1, 1, 1},
                   std::nanf("")},
         ShapeCase{"PolygonOfNineCorners",
                   [](Entity& e) {
@@ -763,7 +794,8 @@ INSTANTIATE_TEST_SUITE_P(
                     for (int i = 0; i < 9; ++i)
                       p.points.push_back({std::cos(float(i) * 0.6981317f), std::sin(float(i) * 0.6981317f)});
                   },
-                  {1, 1, 1}, std::nanf("")},
+                  {1, 1, 1},
+                  std::nanf("")},
         ShapeCase{"EmptyPolygon", [](Entity& e) { e.add<PolygonCollider>(); }, {1, 1, 1}, std::nanf("")}),
     [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.label); });
 

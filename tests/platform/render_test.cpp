@@ -112,14 +112,14 @@ TEST_P(RoundTest, RoundLooksTurnedInThePlaneAreDrawnUpright) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Looks, RoundTest,
-    ::testing::Values(RoundCase{"RoundTurned", true, {0.5f, 0.5f}, {0, 0, 37}, true},
-                      RoundCase{"RoundUpright", true, {0.5f, 0.5f}, {0, 0, 0}, true},
-                      RoundCase{"NotRound", false, {0.5f, 0.5f}, {0, 0, 37}, false},
-                      RoundCase{"RoundTiltedOutOfThePlane", true, {0.5f, 0.5f}, {0, 50, 37}, false},
-                      RoundCase{"RoundOffCentre", true, {0.5f, 0.f}, {0, 0, 37}, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Looks, RoundTest,
+                         ::testing::Values(RoundCase{"RoundTurned", true, {0.5f, 0.5f}, {0, 0, 37}, true},
+                                           RoundCase{"RoundUpright", true, {0.5f, 0.5f}, {0, 0, 0}, true},
+                                           RoundCase{"NotRound", false, {0.5f, 0.5f}, {0, 0, 37}, false},
+                                           RoundCase{
+                                               "RoundTiltedOutOfThePlane", true, {0.5f, 0.5f}, {0, 50, 37}, false},
+                                           RoundCase{"RoundOffCentre", true, {0.5f, 0.f}, {0, 0, 37}, false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(RenderTest, ALookRotationAlongTheScreenShowsTheSpriteEdgeOn) {
   // Forward along world x, up on the side of world up: the sprite's plane contains the view

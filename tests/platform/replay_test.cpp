@@ -89,7 +89,8 @@ TEST(ReplayTest, RecordedInputPlaysBackToTheSameInputEveryFrame) {
     in.begin_frame();
     s.play(in, static_cast<long long>(f + 1));
     expect_same(seen[f], in, static_cast<int>(f + 1));
-    EXPECT_EQ(s.frame_seconds().value_or(0.f), f == 2 ? 0.021f : 0.f) << "frame " << f + 1 << ": only the odd length is written";
+    EXPECT_EQ(s.frame_seconds().value_or(0.f), f == 2 ? 0.021f : 0.f)
+        << "frame " << f + 1 << ": only the odd length is written";
   }
   EXPECT_TRUE(s.finished());
   const std::string text = test::slurp(dir.file("rec.txt"));
@@ -146,7 +147,8 @@ TEST(ReplayTest, AHeaderRoundTripsAndPlainScriptsHaveNone) {
 
 TEST(ReplayTest, AReplayThatDoesNotFitIsRefusedWithTheReason) {
   const std::string version = STARDRIFT_VERSION;
-  const std::string head = std::string(kReplayMark) + "\n# version " + version + "\n# seed 5\n# level 3\n# mode normal\n";
+  const std::string head =
+      std::string(kReplayMark) + "\n# version " + version + "\n# seed 5\n# level 3\n# mode normal\n";
   struct Case {
     const char* what;
     std::string text;

@@ -129,20 +129,20 @@ TEST_P(SliderValueTest, ValuesAreHeldToTheRange) {
   EXPECT_FLOAT_EQ(handle->anchor_min.x, c.expect_normalized);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SliderValueTest,
-    ::testing::Values(ValueCase{"inside", 0.f, 100.f, false, 37.4f, 37.4f, 0.374f},
-                      ValueCase{"rounded", 0.f, 100.f, true, 37.6f, 38.f, 0.38f},
-                      ValueCase{"below", 0.f, 100.f, true, -5.f, 0.f, 0.f},
-                      ValueCase{"above", 10.f, 20.f, false, 99.f, 20.f, 1.f},
-                      ValueCase{"empty range", 5.f, 5.f, false, 7.f, 5.f, 0.f},
-                      ValueCase{"not a number", 0.f, 1.f, false, std::numeric_limits<float>::quiet_NaN(), 0.f, 0.f}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, SliderValueTest,
+                         ::testing::Values(ValueCase{"inside", 0.f, 100.f, false, 37.4f, 37.4f, 0.374f},
+                                           ValueCase{"rounded", 0.f, 100.f, true, 37.6f, 38.f, 0.38f},
+                                           ValueCase{"below", 0.f, 100.f, true, -5.f, 0.f, 0.f},
+                                           ValueCase{"above", 10.f, 20.f, false, 99.f, 20.f, 1.f},
+                                           ValueCase{"empty range", 5.f, 5.f, false, 7.f, 5.f, 0.f},
+                                           ValueCase{"not a number", 0.f, 1.f, false,
+                                                     std::numeric_limits<float>::quiet_NaN(), 0.f, 0.f}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 TEST_F(SliderTest, SettingWithoutNotifyMovesTheLookButFiresNothing) {
   slider->set_value_without_notify(0.4f);

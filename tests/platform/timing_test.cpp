@@ -267,7 +267,11 @@ TEST_F(TimingTest, LoopsRestartOrGoBackAndForth) {
 
   Entity& f = world.create("F");
   int fin = 0;
-  world.tweens().move(f.transform(), {1, 0, 0}, 0.5f).ease(Ease::Linear).loops(2, LoopType::BackAndForth).on_complete([&] { ++fin; });
+  world.tweens()
+      .move(f.transform(), {1, 0, 0}, 0.5f)
+      .ease(Ease::Linear)
+      .loops(2, LoopType::BackAndForth)
+      .on_complete([&] { ++fin; });
   frames(61);
   EXPECT_EQ(fin, 1);
   EXPECT_NEAR(f.transform().position().x, 0.f, 1e-5f) << "two yoyo plays end where they began";

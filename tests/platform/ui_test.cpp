@@ -99,17 +99,17 @@ TEST_P(AnchorTest, PlacesTheRectangleInItsParent) {
   EXPECT_NEAR(rt.size().x, c.parent_space.size().x, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Anchors, AnchorTest,
-    ::testing::Values(
-        // Centred point anchor: a 50 x 20 box at the panel's centre (300, 200).
-        AnchorCase{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 20}, {0, 0}, {{275, 190}, {325, 210}}},
-        // Top-right corner, pivot at its own top-right, moved 10 in from both edges.
-        AnchorCase{{1, 1}, {1, 1}, {1, 1}, {50, 20}, {-10, -10}, {{440, 270}, {490, 290}}},
-        // Stretched over the whole panel, 10 in from each edge.
-        AnchorCase{{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}, {{110, 110}, {490, 290}}},
-        // Stretched across the top: full width, 40 high.
-        AnchorCase{{0, 1}, {1, 1}, {0.5f, 1}, {0, 40}, {0, 0}, {{100, 260}, {500, 300}}}));
+INSTANTIATE_TEST_SUITE_P(Anchors, AnchorTest,
+                         ::testing::Values(
+                             // Centred point anchor: a 50 x 20 box at the panel's centre (300, 200).
+                             AnchorCase{
+                                 {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 20}, {0, 0}, {{275, 190}, {325, 210}}},
+                             // Top-right corner, pivot at its own top-right, moved 10 in from both edges.
+                             AnchorCase{{1, 1}, {1, 1}, {1, 1}, {50, 20}, {-10, -10}, {{440, 270}, {490, 290}}},
+                             // Stretched over the whole panel, 10 in from each edge.
+                             AnchorCase{{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}, {{110, 110}, {490, 290}}},
+                             // Stretched across the top: full width, 40 high.
+                             AnchorCase{{0, 1}, {1, 1}, {0.5f, 1}, {0, 40}, {0, 0}, {{100, 260}, {500, 300}}}));
 
 // --- Stacks ------------------------------------------------------------------------------------
 
@@ -170,15 +170,35 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, StackTest,
     ::testing::Values(
         // Down a 400-high panel (top at 840): a from 810 to 760, b 750..710, d 700..670.
-        StackCase{"down", Stack::Axis::Down, false, false, {{310, 760}, {410, 810}}, {{355, 670}, {415, 700}}, {400, 400}},
+        StackCase{
+            "down", Stack::Axis::Down, false, false, {{310, 760}, {410, 810}}, {{355, 670}, {415, 700}}, {400, 400}},
         // A hidden child takes no room: d follows a at 750..720.
-        StackCase{"down_hidden", Stack::Axis::Down, false, true, {{310, 760}, {410, 810}}, {{355, 720}, {415, 750}}, {400, 400}},
+        StackCase{"down_hidden",
+                  Stack::Axis::Down,
+                  false,
+                  true,
+                  {{310, 760}, {410, 810}},
+                  {{355, 720}, {415, 750}},
+                  {400, 400}},
         // Fitted: 30 + 50 + 10 + 40 + 10 + 30 + 20 = 190 high, centred, so its top is at 735.
-        StackCase{"down_fit", Stack::Axis::Down, true, false, {{310, 655}, {410, 705}}, {{355, 565}, {415, 595}}, {400, 190}},
+        StackCase{
+            "down_fit", Stack::Axis::Down, true, false, {{310, 655}, {410, 705}}, {{355, 565}, {415, 595}}, {400, 190}},
         // Across from the left edge (160): a 190..290, b 300..380, d 390..450.
-        StackCase{"across", Stack::Axis::Across, false, false, {{190, 615}, {290, 665}}, {{390, 650}, {450, 680}}, {400, 400}},
+        StackCase{"across",
+                  Stack::Axis::Across,
+                  false,
+                  false,
+                  {{190, 615}, {290, 665}},
+                  {{390, 650}, {450, 680}},
+                  {400, 400}},
         // Fitted across: 30 + 100 + 10 + 80 + 10 + 60 + 20 = 310 wide, its left edge at 205.
-        StackCase{"across_fit", Stack::Axis::Across, true, false, {{235, 615}, {335, 665}}, {{435, 650}, {495, 680}}, {310, 400}}),
+        StackCase{"across_fit",
+                  Stack::Axis::Across,
+                  true,
+                  false,
+                  {{235, 615}, {335, 665}},
+                  {{435, 650}, {495, 680}},
+                  {310, 400}}),
     [](const ::testing::TestParamInfo<StackCase>& i) { return std::string(i.param.what); });
 
 // A StackPlace changes the space before one child, or sets a child beside the one before it: both
@@ -537,8 +557,8 @@ TEST_F(UiTest, ClonesKeepListenersBoundByNameOnly) {
   EXPECT_EQ(clone.get<Button>()->on_click.listener_count(), 1u);
   mouse_frame({200.f, 200.f}, true);
   mouse_frame({200.f, 200.f}, false);
-  EXPECT_EQ(clone.get<Counter>()->n, 1);   // the clone's own counter
-  EXPECT_EQ(counter.n, 0);                 // not the template's
+  EXPECT_EQ(clone.get<Counter>()->n, 1);  // the clone's own counter
+  EXPECT_EQ(counter.n, 0);                // not the template's
   EXPECT_EQ(functions, 0);
 }
 
@@ -664,8 +684,8 @@ TEST_F(ScrollTest, AHugeOrNonNumberWheelAmountStopsAtAnEndOrIsIgnored) {
     std::vector<float> amounts;  // wheel amounts given in one frame
     float content_y;             // where the content ends up (700: the bottom shown)
   } cases[] = {
-      {{-3e38f}, 700.f}, {{3e38f}, 0.f},         {{-1e30f}, 700.f},         {{-kInf}, 700.f},
-      {{kInf}, 0.f},     {{-3e38f, -3e38f}, 700.f}, {{std::nanf("")}, 350.f}, {{-kInf, kInf}, 350.f},
+      {{-3e38f}, 700.f},         {{3e38f}, 0.f},           {{-1e30f}, 700.f},      {{-kInf}, 700.f}, {{kInf}, 0.f},
+      {{-3e38f, -3e38f}, 700.f}, {{std::nanf("")}, 350.f}, {{-kInf, kInf}, 350.f},
   };
   Input& in = input();
   for (const auto& c : cases) {

@@ -201,7 +201,8 @@ TEST_P(PierceTest, GunOnesShotsPierceAndTheOthersStop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByGun, PierceTest,
-                         ::testing::Values(PierceRow{1, true, true}, PierceRow{0, false, false}, PierceRow{2, false, false}));
+                         ::testing::Values(PierceRow{1, true, true}, PierceRow{0, false, false},
+                                           PierceRow{2, false, false}));
 
 // A kill worth more than the score can hold saturates it at the largest int: the score, the
 // coins and the level's record never go negative, whatever the stored coins were. (Scores above
@@ -282,7 +283,8 @@ TEST_P(WinTest, TheLastDeathWinsInNormalModeOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMode, WinTest,
-                         ::testing::Values(WinRow{"normal_shot", false, false, true}, WinRow{"normal_ram", false, true, true},
+                         ::testing::Values(WinRow{"normal_shot", false, false, true},
+                                           WinRow{"normal_ram", false, true, true},
                                            WinRow{"endless_shot", true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

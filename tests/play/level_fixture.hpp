@@ -70,7 +70,8 @@ protected:
       for (int i = 0; i < 2; ++i)
         wd.create("Auto", &autos.transform()).add<WaypointPath>(std::vector<Vec3>{{1, 1, 0}, {-1, 0, 0}, {0, 2, 0}});
       Entity& boss = wd.create("PathBoss");
-      wd.create("Loop", &boss.transform()).add<WaypointPath>(std::vector<Vec3>{{0, 3, 0}, {1, 2, 0}, {-1, 2, 0}, {0, 3, 0}});
+      wd.create("Loop", &boss.transform())
+          .add<WaypointPath>(std::vector<Vec3>{{0, 3, 0}, {1, 2, 0}, {-1, 2, 0}, {0, 3, 0}});
     }
     bar = &wd.create("thanhmauBoss");
     barFill = &wd.create("healthBarBoss", &bar->transform()).add<ui::Image>();

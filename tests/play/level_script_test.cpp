@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/storage/resources.hpp"
 #include "enemies/enemy.hpp"
+#include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 
 namespace sd {

@@ -56,22 +56,21 @@ TEST_P(PoolNeedsTable, EnemiesBulletsAndDeathsFollowTheWaves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PoolNeedsTable,
-    ::testing::Values(
-        NeedsCase{"NoScripts", {}, {0, 0, 0}, {0, 0}, 5},
-        // One enemy: the larger group's 6 of bullet 0 twice over, 2 of bullet 1 once; a script of
-        // one wave is its first and its last, which endless mode may play twice running.
-        NeedsCase{"OneOrdinary", {{{0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 6},
-        // Three in one wave: three times that; the most of a type is per wave, not per script.
-        NeedsCase{"AWaveOfThree", {{{0, 0, 0}, {0}}}, {3, 0, 0}, {36 + 12, 6 + 2}, 8},
-        // The wave before still flies: 1 then 2 ordinary enemies count 3 enemies' fire.
-        NeedsCase{"TheWaveBeforeCounts", {{{0}, {0, 0}, {2}}}, {2, 0, 1}, {36, 6}, 7},
-        // A boss-class enemy: V a volley, two volleys of bullet 1 in flight, none of bullet 0
-        // (twice over, as above).
-        NeedsCase{"BossClass", {{{1}}}, {0, 1, 0}, {0, 2 * 2 * V}, 6},
-        // Endless mode joins scripts: the largest last wave and the largest first wave add up.
-        NeedsCase{"ScriptsJoinInEndlessMode", {{{2}, {0}}, {{1}, {2}}}, {1, 1, 1}, {12, 2 + 2 * V}, 6},
-        // Values outside the templates count for nothing.
-        NeedsCase{"UnknownTypes", {{{7, -1, 0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 8}),
+    ::testing::Values(NeedsCase{"NoScripts", {}, {0, 0, 0}, {0, 0}, 5},
+                      // One enemy: the larger group's 6 of bullet 0 twice over, 2 of bullet 1 once; a script of
+                      // one wave is its first and its last, which endless mode may play twice running.
+                      NeedsCase{"OneOrdinary", {{{0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 6},
+                      // Three in one wave: three times that; the most of a type is per wave, not per script.
+                      NeedsCase{"AWaveOfThree", {{{0, 0, 0}, {0}}}, {3, 0, 0}, {36 + 12, 6 + 2}, 8},
+                      // The wave before still flies: 1 then 2 ordinary enemies count 3 enemies' fire.
+                      NeedsCase{"TheWaveBeforeCounts", {{{0}, {0, 0}, {2}}}, {2, 0, 1}, {36, 6}, 7},
+                      // A boss-class enemy: V a volley, two volleys of bullet 1 in flight, none of bullet 0
+                      // (twice over, as above).
+                      NeedsCase{"BossClass", {{{1}}}, {0, 1, 0}, {0, 2 * 2 * V}, 6},
+                      // Endless mode joins scripts: the largest last wave and the largest first wave add up.
+                      NeedsCase{"ScriptsJoinInEndlessMode", {{{2}, {0}}, {{1}, {2}}}, {1, 1, 1}, {12, 2 + 2 * V}, 6},
+                      // Values outside the templates count for nothing.
+                      NeedsCase{"UnknownTypes", {{{7, -1, 0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 8}),
     [](const auto& info) { return info.param.name; });
 
 // The stored "levelgame" is outside input: the pools are sized from the unbroken run of scripts,
@@ -80,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PoolLevels, TheStoredLevelIsBoundToTheScriptsThatExist) {
   test::TempDir assets;
   std::filesystem::create_directories(assets.file("levels"));
-  for (const char* name : {"level1", "level2", "level3", "level7"}) test::spit(assets.file("levels/") + name + ".txt", "0,0,0");
+  for (const char* name : {"level1", "level2", "level3", "level7"})
+    test::spit(assets.file("levels/") + name + ".txt", "0,0,0");
   Resources resources;
   ASSERT_EQ(resources.choose(assets.path()), assets.path());
   const struct {
@@ -89,8 +89,8 @@ TEST(PoolLevels, TheStoredLevelIsBoundToTheScriptsThatExist) {
   } cases[] = {
       {0, {1, 2, 3}},
       {2, {1, 2, 3}},
-      {7, {1, 2, 3, 7}},           // beyond the run, but its script is there
-      {5, {1, 2, 3}},              // beyond the run and no script
+      {7, {1, 2, 3, 7}},  // beyond the run, but its script is there
+      {5, {1, 2, 3}},     // beyond the run and no script
       {-2147483647 - 1, {1, 2, 3}},
       {2147483646, {1, 2, 3}},
       {2147483647, {1, 2, 3}},

@@ -33,7 +33,8 @@ public:
   static inline std::vector<Entry>* log = nullptr;
   int kind = 0;
   void on_activate() override {
-    if (log) log->push_back({kind, &entity(), transform().position(), transform().rotation(), world().time().frame_count});
+    if (log)
+      log->push_back({kind, &entity(), transform().position(), transform().rotation(), world().time().frame_count});
   }
 };
 

@@ -71,7 +71,8 @@ TEST_F(RocketTest, ASalvoLeavesTheLauncherAndSpreadsIntoTwoWingsBehindIt) {
   frame(15);
   EXPECT_GT(glm::distance(r[1].clone->transform().position(), launcher_at()), 0.3f) << "under way";
   frame(20);
-  const Vec3 ends[6] = {{0.2f, -0.4f, 0.f}, {0.6f, -0.4f, 0.f}, {0.4f, -0.1f, 0.f}, {-0.2f, -0.4f, 0.f}, {-0.6f, -0.4f, 0.f}, {-0.4f, -0.1f, 0.f}};
+  const Vec3 ends[6] = {{0.2f, -0.4f, 0.f},  {0.6f, -0.4f, 0.f},  {0.4f, -0.1f, 0.f},
+                        {-0.2f, -0.4f, 0.f}, {-0.6f, -0.4f, 0.f}, {-0.4f, -0.1f, 0.f}};
   for (int k = 0; k < 6; ++k)
     expect_near(r[static_cast<std::size_t>(k)].clone->transform().position(), launcher_at() + ends[k], 1e-4f,
                 "rocket " + std::to_string(k + 1) + " at its end point, in world units whatever the launcher's turn");
@@ -88,7 +89,8 @@ TEST_F(RocketTest, ASalvoFiredWhileTheLauncherMovesKeepsTheEndPointsOfTheMomentI
   const auto r = rockets();
   ASSERT_EQ(r.size(), 6u);
   for (std::size_t k = 0; k < 6; ++k)
-    expect_near(r[k].clone->transform().position(), fired_at + DanRocket::kOffsets[k], 1e-4f, "rocket " + std::to_string(k + 1));
+    expect_near(r[k].clone->transform().position(), fired_at + DanRocket::kOffsets[k], 1e-4f,
+                "rocket " + std::to_string(k + 1));
 }
 
 TEST_F(RocketTest, NoTemplateOrNoControllerEndsTheSalvoAtItsFirstRocket) {
@@ -112,7 +114,8 @@ TEST_F(RocketTest, AfterTheSpreadARocketClimbsAlongItsUpAxisAndGoesBackAboveTheV
   frame(30);
   const Vec3 b = first->transform().position();
   const float rad = 20.f * 3.14159265f / 180.f;
-  expect_near(b - a, Vec3{std::sin(rad), std::cos(rad), 0.f} * (6.f * 30.f / 60.f), 1e-3f, "straight along its own up axis");
+  expect_near(b - a, Vec3{std::sin(rad), std::cos(rad), 0.f} * (6.f * 30.f / 60.f), 1e-3f,
+              "straight along its own up axis");
 
   const std::size_t idle_before = pool->pooled_count(*rocketTpl);
   frame(150);  // from y = -3.4 up past the top edge (5 + margin) at 6 units per second
@@ -147,7 +150,8 @@ TEST_F(RocketTest, ARocketGivenBackDuringItsSpreadIsNotPulledAlongWhenTakenAgain
     }
   }
   for (std::size_t k = 0; k < 6; ++k)
-    expect_near(r[k].clone->transform().position(), from + DanRocket::kOffsets[k], 1e-4f, "rocket " + std::to_string(k + 1));
+    expect_near(r[k].clone->transform().position(), from + DanRocket::kOffsets[k], 1e-4f,
+                "rocket " + std::to_string(k + 1));
 }
 
 TEST_F(RocketTest, AProjectileSideOrBelowTheViewGoesBackToo) {
@@ -262,7 +266,8 @@ TEST_F(DanControlerTest, ItFliesAlongItsOwnUpAxisAndNoLongerFollowsWhatFiredIt) 
   expect_near(shot.transform().position(), {1.f, -1.5f, 0.f}, 1e-5f, "in the same world placement");
   gun.transform().set_position({-2.f, -2.f, 0.f});
   frame(30);
-  expect_near(shot.transform().position(), {1.f - 3.f, -1.5f, 0.f}, 1e-4f, "turned 90 degrees, it flies left at 6 per second");
+  expect_near(shot.transform().position(), {1.f - 3.f, -1.5f, 0.f}, 1e-4f,
+              "turned 90 degrees, it flies left at 6 per second");
 }
 
 // --- The real level scene -------------------------------------------------------------------------
@@ -274,7 +279,8 @@ protected:
     dir = std::filesystem::temp_directory_path() / ("stardrift-rockets-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(STARDRIFT_SOURCE_ASSETS) / "tuning"))
-      std::filesystem::copy_file(f.path(), dir / f.path().filename(), std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(f.path(), dir / f.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
     std::ofstream(dir / "level1.txt") << "13-\n0,0,0";  // a boss-class enemy first
     w.service<Prefs>().open_in_memory();
     w.service<Resources>().choose(dir.string());
@@ -382,7 +388,8 @@ TEST_F(LevelRocketTest, RocketsHurtTheBossClassEnemyByTheirDamageAndTheBonus) {
   const int per_hit = content::level_templates(w).Rocket->get<Bullet_Player>()->scoreDan + 3;
   const float lost = full - target->healthEnemy;
   EXPECT_GT(lost, 0.f) << "rockets reached it";
-  EXPECT_FLOAT_EQ(std::fmod(lost, static_cast<float>(per_hit)), 0.f) << "every hit takes the rocket's damage + 3: " << lost;
+  EXPECT_FLOAT_EQ(std::fmod(lost, static_cast<float>(per_hit)), 0.f)
+      << "every hit takes the rocket's damage + 3: " << lost;
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ TEST(RotateTowards, TurnsByTheLimitOrAllTheWayKeepingTheLengthInThePlaneOfTheTwo
       EXPECT_NEAR(glm::dot(glm::normalize(normal), got), 0.f, 1e-4f) << c.name << ": in the plane";
     }
   }
-  expect_near(rotate_towards({0.f, -3.f, 0.f}, {0.3f, 1.f, 1.f}, 3.f), glm::normalize(Vec3{0.3f, 1.f, 1.f}) * 3.f, 1e-5f,
-              "a turn of 3 reaches the target exactly");
+  expect_near(rotate_towards({0.f, -3.f, 0.f}, {0.3f, 1.f, 1.f}, 3.f), glm::normalize(Vec3{0.3f, 1.f, 1.f}) * 3.f,
+              1e-5f, "a turn of 3 reaches the target exactly");
 }
 
 TEST(RotateTowards, ZeroVectorsAndNoTurnLeaveTheVectorAlone) {
@@ -81,7 +81,8 @@ TEST(TiltedRotation, ALimitedTurnEndsInADirectionThatDependsOnTheEmitter) {
   expect_near(up_of(tilted_rotation(low, {0.4f, 1.f, 1.f}, 1.5f)), {0.0263f, 0.9975f, 0.0657f}, 1e-3f, "within 1.5");
   expect_near(up_of(tilted_rotation(low, {0.2f, 1.f, 1.f}, 2.f)), {-0.0816f, 0.9093f, -0.4081f}, 1e-3f, "within 2");
   const Vec3 high{0.f, 3.f, 0.f};
-  EXPECT_GT(glm::distance(up_of(tilted_rotation(low, {0.4f, 1.f, 1.f}, 1.5f)), up_of(tilted_rotation(high, {0.4f, 1.f, 1.f}, 1.5f))),
+  EXPECT_GT(glm::distance(up_of(tilted_rotation(low, {0.4f, 1.f, 1.f}, 1.5f)),
+                          up_of(tilted_rotation(high, {0.4f, 1.f, 1.f}, 1.5f))),
             0.1f)
       << "the same volley leans otherwise higher up the screen";
 }
@@ -114,7 +115,9 @@ std::vector<VolleyCase> volley_cases() {
   for (int status : {4, 7}) {
     v.push_back({status, 2, {flat(-0.3f), flat(-0.08f, 0.3f), flat(0.08f, 0.3f), flat(0.3f)}});
     v.push_back({status, 1, {lean(-0.2f, 0.3f, 3.f), flat(-0.1f), flat(0.1f), lean(0.2f, -0.3f, 3.f)}});
-    v.push_back({status, 0, {lean(-0.2f, 0.4f, 1.5f), lean(-0.1f, 0.2f, 2.f), lean(0.1f, -0.2f, 2.f), lean(0.2f, -0.4f, 1.5f)}});
+    v.push_back({status,
+                 0,
+                 {lean(-0.2f, 0.4f, 1.5f), lean(-0.1f, 0.2f, 2.f), lean(0.1f, -0.2f, 2.f), lean(0.2f, -0.4f, 1.5f)}});
   }
   for (int status : {2, 3, 4, 7})
     for (int id : {3, -1, 12}) v.push_back({status, id, {}});
@@ -208,7 +211,8 @@ TEST_F(VolleyTest, FiresAtOnceAndThenEveryFifthOfASecondWhileActive) {
   for (const auto& e : taken)
     if (frames.empty() || frames.back() != e.frame) frames.push_back(e.frame);
   ASSERT_EQ(frames.size(), 6u) << "volleys at 0, 0.2, 0.4, 0.6, 0.8 and 1.0 s, not one a frame";
-  for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], on + 12 * static_cast<long long>(i)) << "counted from the switch";
+  for (std::size_t i = 1; i < frames.size(); ++i)
+    EXPECT_EQ(frames[i], on + 12 * static_cast<long long>(i)) << "counted from the switch";
 
   emitter->entity().set_active(false);
   const std::size_t before = taken.size();

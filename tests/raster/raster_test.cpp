@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"ellipse", Shape::ellipse({32.f, 32.f}, {20.f, 9.f}), kPi * 180.f, 0.01f},
         AreaCase{"ellipse_turned", Shape::ellipse({32.f, 32.f}, {20.f, 9.f}, 37.f), kPi * 180.f, 0.01f},
         AreaCase{"square", Shape::rounded_rect({32.f, 32.f}, {10.f, 6.f}, 0.f), 240.f, 0.002f},
-        AreaCase{"rounded_rect", Shape::rounded_rect({32.f, 32.f}, {12.f, 8.f}, 4.f),
-                 24.f * 16.f - (4.f - kPi) * 16.f, 0.005f},
+        AreaCase{"rounded_rect", Shape::rounded_rect({32.f, 32.f}, {12.f, 8.f}, 4.f), 24.f * 16.f - (4.f - kPi) * 16.f,
+                 0.005f},
         AreaCase{"rect_turned_45", Shape::rounded_rect({32.f, 32.f}, {10.f, 10.f}, 0.f, 45.f), 400.f, 0.01f},
         AreaCase{"capsule", Shape::capsule({16.f, 30.f}, {46.f, 36.f}, 5.f),
                  2.f * 5.f * std::sqrt(30.f * 30.f + 36.f) + kPi * 25.f, 0.01f},
@@ -62,12 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"reversed_winding", Shape::polygon({{10, 10}, {10, 40}, {50, 10}}), 600.f, 0.005f},
         AreaCase{"ring_by_subtraction",
                  Shape::subtract(Shape::circle({32.f, 32.f}, 20.f), Shape::circle({32.f, 32.f}, 12.f)),
-                 kPi * (400.f - 144.f), 0.01f},
-        AreaCase{"lens_by_intersection",
-                 Shape::intersect(Shape::rounded_rect({32, 32}, {10, 10}, 0), Shape::rounded_rect({42, 32}, {10, 10}, 0)),
-                 200.f, 0.01f},
-        AreaCase{"union_of_disjoint",
-                 Shape::unite(Shape::circle({16.f, 16.f}, 6.f), Shape::circle({46.f, 46.f}, 8.f)),
+                 kPi*(400.f - 144.f), 0.01f},
+        AreaCase{
+            "lens_by_intersection",
+            Shape::intersect(Shape::rounded_rect({32, 32}, {10, 10}, 0), Shape::rounded_rect({42, 32}, {10, 10}, 0)),
+            200.f, 0.01f},
+        AreaCase{"union_of_disjoint", Shape::unite(Shape::circle({16.f, 16.f}, 6.f), Shape::circle({46.f, 46.f}, 8.f)),
                  kPi * 100.f, 0.01f},
         AreaCase{"grown_square", Shape::offset(Shape::rounded_rect({32, 32}, {10, 10}, 0), 3.f),
                  400.f + 4.f * 20.f * 3.f + kPi * 9.f, 0.01f}),
@@ -180,14 +180,14 @@ TEST(Gradient, LinearEndsAtItsStopColoursAndMixesBetween) {
 }
 
 TEST(Gradient, MiddleStopsAndTransparentEndsInterpolatePremultiplied) {
-  const Paint p = Paint::linear({0.f, 0.f}, {10.f, 0.f},
-                                {{0.f, Color{1.f, 0.f, 0.f, 1.f}}, {0.5f, Color{0.f, 1.f, 0.f, 1.f}},
-                                 {1.f, Color{0.f, 1.f, 0.f, 0.f}}});
+  const Paint p = Paint::linear(
+      {0.f, 0.f}, {10.f, 0.f},
+      {{0.f, Color{1.f, 0.f, 0.f, 1.f}}, {0.5f, Color{0.f, 1.f, 0.f, 1.f}}, {1.f, Color{0.f, 1.f, 0.f, 0.f}}});
   EXPECT_NEAR(p.at({5.f, 0.f}).g, 1.f, 1e-5f);
   EXPECT_NEAR(p.at({2.5f, 0.f}).r, 0.5f, 1e-5f);
   const Color fading = p.at({7.5f, 0.f});
   EXPECT_NEAR(fading.a, 0.5f, 1e-5f);
-  EXPECT_NEAR(fading.g, 0.5f, 1e-5f);  // premultiplied: colour fades with alpha, no dark fringe
+  EXPECT_NEAR(fading.g, 0.5f, 1e-5f);            // premultiplied: colour fades with alpha, no dark fringe
   EXPECT_NEAR(p.at({-3.f, 0.f}).r, 1.f, 1e-5f);  // beyond the ends the end colours continue
   EXPECT_NEAR(p.at({30.f, 0.f}).a, 0.f, 1e-5f);
 }

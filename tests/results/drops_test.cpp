@@ -44,7 +44,7 @@ TEST_F(ResultsFixture, DeathsDropEveryKindAtItsBandsChance) {
     ++count[kind];
     gc().DeleteAllChild();
   }
-  const std::map<std::string, int> in_200 = {{"ItemDan0", 11},   {"ItemDan1", 10},   {"ItemDan2", 10},   {"ItemDan3", 9},
+  const std::map<std::string, int> in_200 = {{"ItemDan0", 11},  {"ItemDan1", 10},  {"ItemDan2", 10},  {"ItemDan3", 9},
                                              {"StarDiem1", 60}, {"StarDiem2", 50}, {"StarDiem3", 40}, {"TangMau", 10}};
   EXPECT_EQ(count.size(), in_200.size()) << "nothing else is ever dropped";
   for (const auto& [kind, chances] : in_200) {
@@ -57,7 +57,7 @@ TEST_F(ResultsFixture, DeathsDropEveryKindAtItsBandsChance) {
 struct PlaceRow {
   int r;
   const char* tpl;
-  std::vector<float> xs;  // offsets from the enemy, in the order taken
+  std::vector<float> xs;     // offsets from the enemy, in the order taken
   std::vector<bool> turned;  // whether each one has the enemy's rotation
 };
 

@@ -69,7 +69,8 @@ TEST_P(ThreeHits, ThreeBulletHitsKillAndTheLossPopupFollows) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(FromFullAndCapped, ThreeHits,
-                         ::testing::Values(StartRow{100.f, "full health"}, StartRow{120.f, "a heal to 120, capped back to 100"}));
+                         ::testing::Values(StartRow{100.f, "full health"},
+                                           StartRow{120.f, "a heal to 120, capped back to 100"}));
 
 TEST_F(HealthTest, InvulnerabilitySwallowsASecondBulletForFiveSeconds) {
   script(1, "0,0,0");
@@ -247,7 +248,8 @@ TEST_P(Shield, TheShieldButtonSpendsAShieldAndStopsBulletsForFiveSeconds) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Owned, Shield,
-                         ::testing::Values(ShieldRow{0, false, false}, ShieldRow{1, true, false}, ShieldRow{3, true, true}));
+                         ::testing::Values(ShieldRow{0, false, false}, ShieldRow{1, true, false},
+                                           ShieldRow{3, true, true}));
 
 TEST_F(HealthTest, AShieldDuringTheInvulnerabilityEndsTheOpenStateAtTheFirstEnd) {
   script(1, "0,0,0");
@@ -271,7 +273,8 @@ TEST_F(HealthTest, TheUltimateSpendsOneAndClearsBulletsAndEnemies) {
   ui::Button& b = button("Ultimate");
   ASSERT_TRUE(b.interactable);
   Entity& close = bullet_at(ship_at() + Vec3{0.25f, 0.2f, 0.f});  // about to hit the ship
-  std::vector<Entity*> bullets = {&bullet_at({1.f, 1.f, 0.f}), &bullet_at({-2.f, 0.f, 0.f}), &bullet_at({0.f, 4.f, 0.f})};
+  std::vector<Entity*> bullets = {&bullet_at({1.f, 1.f, 0.f}), &bullet_at({-2.f, 0.f, 0.f}),
+                                  &bullet_at({0.f, 4.f, 0.f})};
   std::vector<EnemyCs*> enemies;
   for (Transform* t : gc().Trans->children())
     if (auto* e = t->entity().get<EnemyCs>(); e && t->entity().active()) enemies.push_back(e);

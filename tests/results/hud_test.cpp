@@ -52,15 +52,15 @@ TEST_P(CountLabels, ShowTheCountUpToNineHundredNinetyNine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, CountLabels,
-                         ::testing::Values(CountRow{1, "1", "0"}, CountRow{999, "999", "998"}, CountRow{1000, "999+", "999"},
-                                           CountRow{2500, "999+", "999+"}));
+                         ::testing::Values(CountRow{1, "1", "0"}, CountRow{999, "999", "998"},
+                                           CountRow{1000, "999+", "999"}, CountRow{2500, "999+", "999+"}));
 
 // Drawn with the game's own font at the reference size: "999" and "999+" lie within the count
 // label, and the label within its button.
 TEST_F(HudTest, TheWidestCountsFitInsideTheirButtons) {
   const std::string fonts = std::string(STARDRIFT_SOURCE_ASSETS) + "/fonts/";
-  auto& ttf = static_cast<sdl::TtfText&>(
-      w.set_service<TextRasterizer>(std::make_unique<sdl::TtfText>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf")));
+  auto& ttf = static_cast<sdl::TtfText&>(w.set_service<TextRasterizer>(
+      std::make_unique<sdl::TtfText>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf")));
   ASSERT_TRUE(ttf.ready());
   script(1, "0,0,0");
   build();

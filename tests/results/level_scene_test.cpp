@@ -56,7 +56,9 @@ protected:
   GamePlayController& gc() { return *GamePlayController::Instance; }
   PlayerCs& ship() { return *PlayerCs::Ins; }
   Vec3 ship_at() { return ship().transform().position(); }
-  int level_of(int gun) { return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->get_in_children<Gun_PlayerCs>()->LvBull; }
+  int level_of(int gun) {
+    return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->get_in_children<Gun_PlayerCs>()->LvBull;
+  }
   bool active(int gun) { return GunController::Ins->Gun_player[static_cast<std::size_t>(gun)]->active(); }
 
   // Drops a template's clone onto the ship and lets the contacts happen.

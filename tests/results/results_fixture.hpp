@@ -91,7 +91,9 @@ protected:
     std::filesystem::remove_all(dir, ec);
   }
 
-  void script(int number, const std::string& text) { std::ofstream(dir / ("level" + std::to_string(number) + ".txt")) << text; }
+  void script(int number, const std::string& text) {
+    std::ofstream(dir / ("level" + std::to_string(number) + ".txt")) << text;
+  }
   void pref(const std::string& key, int value) { w.service<Prefs>().set_int(key, value); }
 
   // Loads the level scene and runs its first frame.
@@ -117,7 +119,8 @@ protected:
     for (int i = 0; i < 2; ++i)
       wd.create("Auto", &autos.transform()).add<WaypointPath>(std::vector<Vec3>{{1, 3, 0}, {-1, 2, 0}, {0, 3, 0}});
     Entity& boss = wd.create("PathBoss");
-    wd.create("Loop", &boss.transform()).add<WaypointPath>(std::vector<Vec3>{{0, 3, 0}, {1, 2, 0}, {-1, 2, 0}, {0, 3, 0}});
+    wd.create("Loop", &boss.transform())
+        .add<WaypointPath>(std::vector<Vec3>{{0, 3, 0}, {1, 2, 0}, {-1, 2, 0}, {0, 3, 0}});
     wd.create("thanhmauBoss").set_active(false);
 
     wd.create("SoundController").add<SoundController>();

@@ -37,7 +37,9 @@ protected:
     frame(3);
     ASSERT_TRUE(gc().isShowGameOver);
   }
-  static LevelList records(int n, int stars = -1) { return LevelList(static_cast<std::size_t>(n), LevelInfor(stars, 0)); }
+  static LevelList records(int n, int stars = -1) {
+    return LevelList(static_cast<std::size_t>(n), LevelInfor(stars, 0));
+  }
 };
 
 struct StarRow {
@@ -137,8 +139,10 @@ std::vector<Written>& writes_seen() {
 }
 void note_write(const std::string& temp) {
   const std::string name = std::filesystem::path(temp).filename().string();
-  if (name == std::string(Prefs::kFileName) + ".tmp") writes_seen().push_back({Prefs::kFileName, parse_prefs(test::slurp(temp)).values});
-  else if (name == "score.sk.tmp") writes_seen().push_back({"score.sk", {}});
+  if (name == std::string(Prefs::kFileName) + ".tmp")
+    writes_seen().push_back({Prefs::kFileName, parse_prefs(test::slurp(temp)).values});
+  else if (name == "score.sk.tmp")
+    writes_seen().push_back({"score.sk", {}});
 }
 
 // The last kill decides the win, and its records reach the disk in that frame: the unlock, the

@@ -51,9 +51,9 @@ std::string play(const std::string& script, std::initializer_list<Stop> stops, c
     SCOPED_TRACE(::testing::Message() << "after " << s.frames << " frames");
     TempDir dir;
     write(dir.file("in.txt"), script);
-    const RunResult r = run_game("--headless --seed 7 " + start + " --frames " + std::to_string(s.frames) +
-                                 " --data-dir " + dir.path() + " --input " + dir.file("in.txt") + " --report " +
-                                 dir.outside("r.json"));
+    const RunResult r =
+        run_game("--headless --seed 7 " + start + " --frames " + std::to_string(s.frames) + " --data-dir " +
+                 dir.path() + " --input " + dir.file("in.txt") + " --report " + dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 0) << r.out;
     last = read_file(dir.outside("r.json"));
     EXPECT_EQ(text(last, "scene"), s.scene) << last;
@@ -69,17 +69,17 @@ TEST(DesktopRunTest, TheKeyboardSteersInsideTheBandPausesAndPressesThePopupsButt
   const std::string script =
       "10 key right down\n"
       "130 key right up\n"
-      "131 key up down\n"   // W and the arrows together steer the same way
+      "131 key up down\n"  // W and the arrows together steer the same way
       "131 key w down\n"
       "250 key w up\n"
       "250 key up up\n"
-      "260 key p\n"         // the HUD's pause button, by its key
-      "270 key down\n"      // the focus shows on RESUME and goes to RESTART...
-      "275 key up\n"        // ...and back
-      "280 key enter\n"     // RESUME
-      "290 key escape\n";   // the back key pauses too
-  const std::string report = play(script, {{259, "null", 1.0}, {279, "PopupPause", 0.0}, {285, "null", 1.0},
-                                           {295, "PopupPause", 0.0}});
+      "260 key p\n"        // the HUD's pause button, by its key
+      "270 key down\n"     // the focus shows on RESUME and goes to RESTART...
+      "275 key up\n"       // ...and back
+      "280 key enter\n"    // RESUME
+      "290 key escape\n";  // the back key pauses too
+  const std::string report =
+      play(script, {{259, "null", 1.0}, {279, "PopupPause", 0.0}, {285, "null", 1.0}, {295, "PopupPause", 0.0}});
   const double x = number(report, "x", "ship"), y = number(report, "y", "ship");
   const double mx = number(report, "max_x", "ship"), my = number(report, "max_y", "ship");
   ASSERT_GT(mx, 0.0) << report;
@@ -95,10 +95,10 @@ TEST(DesktopRunTest, TheControllerSteersWithTheStickAndTheDpadPausesWithStartAnd
       "120 axis leftx 0.1\n"  // inside the dead zone: the ship stops
       "121 pad dpdown down\n"
       "240 pad dpdown up\n"
-      "250 pad start\n"       // pauses
-      "260 pad dpdown\n"      // RESUME to RESTART
-      "265 pad dpup\n"        // and back
-      "270 pad a\n"           // RESUME
+      "250 pad start\n"   // pauses
+      "260 pad dpdown\n"  // RESUME to RESTART
+      "265 pad dpup\n"    // and back
+      "270 pad a\n"       // RESUME
       "280 pad start\n";
   const std::string report = play(script, {{269, "PopupPause", 0.0}, {275, "null", 1.0}, {285, "PopupPause", 0.0}});
   // Down to RESTART and A: the level starts again, the ship where it starts.

@@ -20,7 +20,8 @@ TEST(HeadlessRunTest, SameSeedRepeatsBitForBitAndAnotherSeedDiffers) {
   TempDir dir;
   auto run = [&](const char* name, int seed) {
     const std::string report = dir.file(name);
-    const RunResult r = run_game("--headless --scene 'Core Demo' --frames 300 --seed " + std::to_string(seed) + " --report " + report);
+    const RunResult r =
+        run_game("--headless --scene 'Core Demo' --frames 300 --seed " + std::to_string(seed) + " --report " + report);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     return read_file(report);
   };
@@ -45,8 +46,8 @@ TEST(HeadlessRunTest, HelpListsTheScenesAndEachOneStarts) {
     q = end;
     ++scenes;
     TempDir dir;
-    const RunResult r = run_game("--headless --frames 2 --scene '" + name + "' --data-dir " + dir.path() + " --report " +
-                                 dir.outside("r.json"));
+    const RunResult r = run_game("--headless --frames 2 --scene '" + name + "' --data-dir " + dir.path() +
+                                 " --report " + dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 0) << name << ": " << r.out;
     EXPECT_NE(read_file(dir.outside("r.json")).find("\"scene\": \"" + name + "\""), std::string::npos) << name;
   }

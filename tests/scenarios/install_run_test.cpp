@@ -36,7 +36,8 @@ TEST(InstallRunTest, InstalledGameRunsFromItsPrefixAndUninstallRemovesExactlyTha
   const fs::path root = fs::path(dest.path()) / prefix.substr(1);
   EXPECT_TRUE(fs::exists(root / "bin/stardrift"));
   EXPECT_TRUE(fs::exists(root / "share/stardrift/levels/level60.txt"));
-  EXPECT_TRUE(fs::exists(root / "share/stardrift/fonts/LICENSE-DejaVu.txt")) << "the font licence sits beside the fonts";
+  EXPECT_TRUE(fs::exists(root / "share/stardrift/fonts/LICENSE-DejaVu.txt"))
+      << "the font licence sits beside the fonts";
   const std::string desktop = read_file(root / "share/applications/stardrift.desktop");
   EXPECT_NE(desktop.find("Exec=stardrift\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("Icon=stardrift\n"), std::string::npos) << desktop;

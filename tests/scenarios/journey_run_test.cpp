@@ -95,7 +95,8 @@ TEST(JourneyRunTest, MenuMapLevelWinShopAndEndlessWithTapsByName) {
     ASSERT_TRUE(score) << "level 1 was won";
     coins = *score / 2;
     EXPECT_TRUE(has(s.report, "\"money\": " + std::to_string(coins) + ",")) << s.report;
-    EXPECT_TRUE(has(s.report, "{\"name\": \"2\", \"label\": \"2\"")) << "level 2's button shows its number: " << s.report;
+    EXPECT_TRUE(has(s.report, "{\"name\": \"2\", \"label\": \"2\""))
+        << "level 2's button shows its number: " << s.report;
     const ListFileRead list = ReadWriteFile::Inspect(s.dir.file("score.sk"));
     ASSERT_EQ(list.status, ListFileRead::Status::List) << list.error;
     ASSERT_EQ(list.records.size(), 60u);

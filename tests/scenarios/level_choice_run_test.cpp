@@ -40,8 +40,8 @@ TEST(LevelChoiceRunTest, LevelIsAcceptedFromOneToTheLastScriptPresent) {
     std::string level;
     bool accepted;
   };
-  const Case cases[] = {{0, "1", true},  {0, "60", true}, {0, "61", false}, {0, "1000000", false},
-                        {5, "5", true},  {5, "6", false}, {0, "0", false}};
+  const Case cases[] = {{0, "1", true}, {0, "60", true}, {0, "61", false}, {0, "1000000", false},
+                        {5, "5", true}, {5, "6", false}, {0, "0", false}};
   for (const Case& c : cases) {
     TempDir dir;
     std::string assets;
@@ -89,9 +89,12 @@ TEST(LevelChoiceRunTest, AStoredLevelThatCannotBePlayedOpensTheMapWithTheReasonO
     TempDir dir;
     const std::string assets = copy_assets(dir);
     const std::string file = assets + "/levels/level" + std::to_string(c.levelgame) + ".txt";
-    if (!c.script) fs::remove(file);
-    else if (*c.script) spit(file, c.script);
-    else spit(file, std::string((1 << 20) + 1, '0'));
+    if (!c.script)
+      fs::remove(file);
+    else if (*c.script)
+      spit(file, c.script);
+    else
+      spit(file, std::string((1 << 20) + 1, '0'));
     spit(dir.file("prefs.txt"), "levelgame = " + std::to_string(c.levelgame) + "\n");
     const RunResult r = run_in(dir, "--scene Lever1 --assets " + assets);
     EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.out;
@@ -109,7 +112,9 @@ TEST(LevelChoiceRunTest, AFaultyScriptWithWavesPlaysWithAWarning) {
   spit(assets + "/levels/level2.txt", "0,0,0-1,22,1");
   const RunResult r = run_in(dir, "--level 2 --assets " + assets);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("stardrift: warning: level 2: script level2 has a fault: wave 2, value 2 is 22"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("stardrift: warning: level 2: script level2 has a fault: wave 2, value 2 is 22"),
+            std::string::npos)
+      << r.out;
   const std::string json = read_file(dir.outside("r.json"));
   EXPECT_EQ(report_string(json, "scene"), "Lever1");
   EXPECT_NE(json.find("\"tong\": 6"), std::string::npos) << json;
@@ -125,8 +130,9 @@ TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
     std::string folder, says;
   };
   const Case cases[] = {
-      {dir.file("empty"), "levels/level1.txt, tuning/paths.txt, tuning/enemies.txt, tuning/ship.txt, "
-                          "fonts/DejaVuSans.ttf, fonts/DejaVuSans-Bold.ttf missing"},
+      {dir.file("empty"),
+       "levels/level1.txt, tuning/paths.txt, tuning/enemies.txt, tuning/ship.txt, "
+       "fonts/DejaVuSans.ttf, fonts/DejaVuSans-Bold.ttf missing"},
       {assets, "does not hold the game's data: tuning/enemies.txt, fonts/DejaVuSans-Bold.ttf missing"},
       {dir.file("nowhere"), "the asset folder " + dir.file("nowhere") + " does not exist"},
   };
@@ -146,7 +152,8 @@ TEST(LevelChoiceRunTest, ATuningNumberOutsideItsRangeStopsTheStart) {
     const char* text;
     const char* says;
   } cases[] = {
-      {"enemies", "[enemy 0]\ngroup = kind=fan count=100000000\n", "enemies.txt line 2: count=100000000 is outside 0 to 360"},
+      {"enemies", "[enemy 0]\ngroup = kind=fan count=100000000\n",
+       "enemies.txt line 2: count=100000000 is outside 0 to 360"},
       {"ship", "[gun 0]\nfrequency = 0\n", "ship.txt line 2: frequency = 0 is outside 0.01 to 60"},
       {"boss", "[boss]\nscore = 2147483647\n", "boss.txt line 2: score = 2147483647 is outside 0 to 1e+06"},
       {"paths", "[spawner]\nposition = 0 1e30\n", "paths.txt line 2: position = 0 1e30 is outside -20 to 20"},

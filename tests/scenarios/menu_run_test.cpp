@@ -36,8 +36,8 @@ constexpr int kQuit[2] = {520, 1080};
 constexpr int kYes[2] = {235, 732};
 
 RunResult run(const TempDir& dir, const std::string& script, int frames) {
-  std::string args = "--headless --frames " + std::to_string(frames) + " --seed 2 --data-dir " + dir.path() + " --report " +
-                     dir.outside("report.json");
+  std::string args = "--headless --frames " + std::to_string(frames) + " --seed 2 --data-dir " + dir.path() +
+                     " --report " + dir.outside("report.json");
   if (!script.empty()) {
     write(dir.file("in.txt"), script);
     args += " --input " + dir.file("in.txt");
@@ -90,16 +90,19 @@ TEST(MenuRunTest, TapsFindButtonsByNameOrLabelAndAMissingOneEndsTheRunWithTwo) {
   r = run(menu, "", 3);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string json = read_file(menu.outside("report.json"));
-  EXPECT_NE(json.find("{\"name\": \"Play\", \"label\": \"PLAY\", \"x\": " + std::to_string(kPlay[0])), std::string::npos)
+  EXPECT_NE(json.find("{\"name\": \"Play\", \"label\": \"PLAY\", \"x\": " + std::to_string(kPlay[0])),
+            std::string::npos)
       << json;
 
   TempDir missing;
   r = run(missing, "3 tap Play\n4 tap Options\n", 30);
   EXPECT_EQ(r.exit_code, 2) << r.out;
-  EXPECT_NE(r.out.find("line 2: tap Options: no visible button is named or labelled 'Options' in frame 4"), std::string::npos)
+  EXPECT_NE(r.out.find("line 2: tap Options: no visible button is named or labelled 'Options' in frame 4"),
+            std::string::npos)
       << r.out;
   const std::string after = read_file(missing.outside("report.json"));
-  EXPECT_NE(after.find("\"frames\": 3,"), std::string::npos) << "the run stops before the frame of the failed tap: " << after;
+  EXPECT_NE(after.find("\"frames\": 3,"), std::string::npos)
+      << "the run stops before the frame of the failed tap: " << after;
 }
 
 }  // namespace

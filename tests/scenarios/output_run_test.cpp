@@ -30,11 +30,11 @@ TEST(OutputRunTest, OutputsNeverNameTheDataFolderOrTheRunsInput) {
       {"--record " + prefs, "--record " + prefs + " is in the data folder " + data},
       {"--report " + prefs, "--report " + prefs + " is in the data folder"},
       {"--screenshot " + data + "/score.sk", "--screenshot " + data + "/score.sk is in the data folder"},
-      {"--report " + data + "/new.json", "is in the data folder"},             // not there yet
-      {"--report " + data + "/../D/./prefs.txt", "is in the data folder"},     // another spelling
-      {"--report " + dir.file("link-to-prefs"), "is in the data folder"},      // a link to a save
+      {"--report " + data + "/new.json", "is in the data folder"},                    // not there yet
+      {"--report " + data + "/../D/./prefs.txt", "is in the data folder"},            // another spelling
+      {"--report " + dir.file("link-to-prefs"), "is in the data folder"},             // a link to a save
       {"--report " + dir.file("link-to-data") + "/r.json", "is in the data folder"},  // a link to the folder
-      {"--record " + dir.file("link-to-new"), "is in the data folder"},        // a link to a file to come
+      {"--record " + dir.file("link-to-new"), "is in the data folder"},               // a link to a file to come
       {"--report " + data, "is in the data folder"},
       {in + " --record " + dir.file("in.txt"), "--record " + dir.file("in.txt") + " is the --input file of this run"},
       {in + " --report " + dir.file("./in.txt"), "is the --input file of this run"},
@@ -50,7 +50,8 @@ TEST(OutputRunTest, OutputsNeverNameTheDataFolderOrTheRunsInput) {
     EXPECT_FALSE(std::filesystem::exists(data + "/not-yet.json")) << c.args;
   }
   // The same data folder does not exist yet: an output inside it is refused all the same.
-  const RunResult fresh = run_game("--headless --frames 3 --data-dir " + dir.file("E") + " --report " + dir.file("E/r.json"));
+  const RunResult fresh =
+      run_game("--headless --frames 3 --data-dir " + dir.file("E") + " --report " + dir.file("E/r.json"));
   EXPECT_EQ(fresh.exit_code, 2) << fresh.out;
   EXPECT_NE(fresh.out.find("is in the data folder"), std::string::npos) << fresh.out;
   // Outputs elsewhere are written as before.

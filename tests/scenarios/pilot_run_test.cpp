@@ -51,8 +51,8 @@ TEST(PilotRunTest, F2HandsTheShipToThePilotAndBack) {
   const std::pair<const char*, const char*> cases[] = {{"on.txt", "\"level\": 2,"}, {"on_off.txt", "\"level\": 1,"}};
   for (const auto& [script, level] : cases) {
     SCOPED_TRACE(script);
-    const RunResult r = run_game("--headless --level 1 --seed 1 --frames 2400 --input " + dir.file(script) + " --data-dir " +
-                                 dir.file(script) + ".d --report " + dir.outside("r.json"));
+    const RunResult r = run_game("--headless --level 1 --seed 1 --frames 2400 --input " + dir.file(script) +
+                                 " --data-dir " + dir.file(script) + ".d --report " + dir.outside("r.json"));
     ASSERT_EQ(r.exit_code, 0) << r.out;
     EXPECT_TRUE(has(read_file(dir.outside("r.json")), level)) << read_file(dir.outside("r.json"));
   }
@@ -67,18 +67,20 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
     const char* what;
     std::string args;
     std::string script;
-    std::size_t most_events;  // 0: any number
+    std::size_t most_events;              // 0: any number
     std::vector<std::string> lines = {};  // the recording holds each of these
   };
   std::string sweep = "5 tap Play\n15 tap 1\n30 press 360 1075\n";
-  for (int f = 31; f < 1400; f += 200) sweep += std::to_string(f) + " drag 670 1075 100\n" + std::to_string(f + 100) + " drag 50 1075 100\n";
+  for (int f = 31; f < 1400; f += 200)
+    sweep += std::to_string(f) + " drag 670 1075 100\n" + std::to_string(f + 100) + " drag 50 1075 100\n";
   sweep += "1450 release\n";
   const Case cases[] = {
       {"the autopilot", "--autopilot --seed 3 --frames 2000", "", 0},
       {"a scripted player", "--seed 4 --frames 1500", sweep, 0},
       // Only the touch and the tap are the player's: a press, a release each.
       {"the attract mode's demo", "--seed 5 --frames 1600", "1500 press 100 100\n1501 release\n1540 tap Play\n", 4},
-      {"keys and a controller", "--level 1 --seed 6 --frames 700",
+      {"keys and a controller",
+       "--level 1 --seed 6 --frames 700",
        "20 key right down\n80 key up down\n110 key right up\n140 key up up\n150 axis leftx -0.75\n"
        "151 axis lefty 0.5\n230 axis leftx 0\n230 axis lefty 0\n240 pad dpright down\n300 pad dpright up\n"
        "310 key shift\n400 key d down\n600 focus lost\n640 focus gained\n660 key p\n",
@@ -122,8 +124,8 @@ TEST(PilotRunTest, ARecordedRunReplaysToTheSameReport) {
 
 TEST(PilotRunTest, AReplayThatDoesNotFitIsAClearError) {
   TempDir dir;
-  ASSERT_EQ(run_game("--headless --level 2 --seed 8 --frames 30 --autopilot --data-dir " + dir.file("recorded") + " --record " +
-                     dir.file("rec.txt"))
+  ASSERT_EQ(run_game("--headless --level 2 --seed 8 --frames 30 --autopilot --data-dir " + dir.file("recorded") +
+                     " --record " + dir.file("rec.txt"))
                 .exit_code,
             0);
   const std::string rec = read_file(dir.file("rec.txt"));
@@ -163,8 +165,10 @@ public:
     ::setenv("TMPDIR", dir.c_str(), 1);
   }
   ~ScratchRoot() {
-    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (old_)
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
   }
   ScratchRoot(const ScratchRoot&) = delete;
   ScratchRoot& operator=(const ScratchRoot&) = delete;
@@ -220,8 +224,8 @@ TEST(PilotRunTest, TheAttractModeStartsAfterTwentySecondsEndsOnATouchAndSavesNot
   for (const Stop& s : stops) {
     SCOPED_TRACE(s.what);
     const std::string input = s.touch ? " --input " + dir.file("touch.txt") : "";
-    const RunResult r = run_game("--headless --seed 2 --frames " + std::to_string(s.frames) + input + " --data-dir " + data +
-                                 " --report " + dir.outside("r.json"));
+    const RunResult r = run_game("--headless --seed 2 --frames " + std::to_string(s.frames) + input + " --data-dir " +
+                                 data + " --report " + dir.outside("r.json"));
     ASSERT_EQ(r.exit_code, 0) << r.out;
     const std::string report = read_file(dir.outside("r.json"));
     EXPECT_TRUE(has(report, std::string("\"scene\": \"") + s.scene + "\"")) << report;
@@ -269,7 +273,8 @@ TEST(PilotRunTest, TheBalanceReportHasEveryFigureAndWritesItsChart) {
   EXPECT_TRUE(has(r.out, "chart: " + dir.file("balance.png"))) << r.out;
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "the campaigns' scratch folders are gone";
 
-  const RunResult wrong = run_game("--balance --levels 1-3 --data-dir " + dir.path() + " --report " + dir.file("x.json"));
+  const RunResult wrong =
+      run_game("--balance --levels 1-3 --data-dir " + dir.path() + " --report " + dir.file("x.json"));
   EXPECT_EQ(wrong.exit_code, 2);
   EXPECT_TRUE(has(wrong.out, "--balance does not go with --data-dir")) << wrong.out;
 }

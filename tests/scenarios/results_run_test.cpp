@@ -42,10 +42,10 @@ constexpr const char* kUltimateButton = "646 1196";
 TEST(ResultsRunTest, PressingTheShieldAndTheUltimateSpendsThemOnDisk) {
   TempDir dir;
   write(dir.file("prefs.txt"), "Itemprotect = 1\nItemulti = 2\n");
-  write(dir.file("in.txt"), std::string("20 press ") + kShieldButton + "\n21 release\n" + "40 press " + kUltimateButton +
-                                "\n41 release\n");
-  const RunResult r = run_game("--headless --level 1 --frames 85 --seed 3 --data-dir " + dir.path() +
-                               " --input " + dir.file("in.txt") + " --report " + dir.outside("r.json"));
+  write(dir.file("in.txt"),
+        std::string("20 press ") + kShieldButton + "\n21 release\n" + "40 press " + kUltimateButton + "\n41 release\n");
+  const RunResult r = run_game("--headless --level 1 --frames 85 --seed 3 --data-dir " + dir.path() + " --input " +
+                               dir.file("in.txt") + " --report " + dir.outside("r.json"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(pref_in(dir, "Itemprotect"), 0);
   EXPECT_EQ(pref_in(dir, "Itemulti"), 1);

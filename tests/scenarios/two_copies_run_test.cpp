@@ -1,8 +1,8 @@
 // Two copies of the game on one data folder: the one that holds the folder's lock saves, a
 // second one plays on what it read and saves nothing, so it never writes older progress over
 // the first one's.
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>

@@ -50,9 +50,8 @@ inline GameProcess run_game_process(const std::vector<std::string>& args, const 
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const std::string out_path =
-      ::testing::TempDir() + "stardrift_out_" + std::to_string(getpid()) + "_" +
-      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt";
+  const std::string out_path = ::testing::TempDir() + "stardrift_out_" + std::to_string(getpid()) + "_" +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -123,8 +123,8 @@ TEST_F(PlacementTest, TheGameKeepsFullscreenBetweenRunsAndTheOptionsChooseForOne
   test::spit(dir.file("f11.txt"), "5 key f11\n");
   struct Run {
     std::vector<std::string> extra;
-    bool fullscreen;      // the window at the end of the run
-    const char* stored;   // "Fullscreen" in prefs.txt afterwards
+    bool fullscreen;     // the window at the end of the run
+    const char* stored;  // "Fullscreen" in prefs.txt afterwards
   };
   // Each run starts the whole game in a window, which takes a while under the sanitizers; the
   // way back from fullscreen is the backend test's above.

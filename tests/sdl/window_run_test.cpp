@@ -20,13 +20,14 @@ namespace {
 TEST(WindowRunTest, WithoutADisplayOneLineSaysHowToPlayAndTheRunEnds) {
   test::TempDir dir;
   // Frames are limited so that a game running unseen would still end (with 0) instead of hanging.
-  const test::GameProcess r = test::run_game_process(
-      {"--frames", "30", "--data-dir", dir.path(), "--report", dir.outside("r.json")}, {"SDL_AUDIODRIVER=dummy"},
-      test::kNoDisplay);
+  const test::GameProcess r =
+      test::run_game_process({"--frames", "30", "--data-dir", dir.path(), "--report", dir.outside("r.json")},
+                             {"SDL_AUDIODRIVER=dummy"}, test::kNoDisplay);
   EXPECT_EQ(r.exit_code, 1) << r.out;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
-  EXPECT_EQ(r.out.rfind("stardrift: error: no display to open the game's window on (DISPLAY is not set)", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("stardrift: error: no display to open the game's window on (DISPLAY is not set)", 0), 0u)
+      << r.out;
   EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("xvfb-run"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << "no game was run";
@@ -65,7 +66,7 @@ TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless
       SCOPED_TRACE(std::string(c.at) + (headless ? " headless" : " in the window"));
       test::TempDir dir;
       test::spit(dir.file("in.txt"), std::string("10 press ") + c.at + "\n11 release\n");
-      std::vector<std::string> args = {"--frames", "20", "--input", dir.file("in.txt"),
+      std::vector<std::string> args = {"--frames",   "20",       "--input",  dir.file("in.txt"),
                                        "--data-dir", dir.path(), "--report", dir.outside("r.json")};
       if (headless) args.push_back("--headless");
       const test::GameProcess r = test::run_game_process(

@@ -55,7 +55,8 @@ protected:
 
   static void take(Shot& shot, const std::vector<std::string>& extra, const std::vector<std::string>& set,
                    const std::vector<std::string>& unset) {
-    const std::string path = ::testing::TempDir() + "stardrift_ui_demo_" + shot.name + std::to_string(getpid()) + ".png";
+    const std::string path =
+        ::testing::TempDir() + "stardrift_ui_demo_" + shot.name + std::to_string(getpid()) + ".png";
     std::vector<std::string> args = {"--scene", "UI Demo", "--screenshot", path, "--frames", "20"};
     args.insert(args.end(), extra.begin(), extra.end());
     const test::GameProcess run = test::run_game_process(args, set, unset);

@@ -23,10 +23,12 @@ TEST(PrefKeys, EveryKeyReadsItsDefaultOnAFreshInstall) {
     const char* name;
     int want;
   } cases[] = {
-      {keys::levelgame, "levelgame", 0},  {keys::MaxLevel, "MaxLevel", 1},     {keys::MaxLevelAtWin, "MaxLevel", 0},
-      {keys::EL, "EL", 0},                {keys::HighScore, "HighScore", 0},   {keys::Money, "Money", 0},
-      {keys::Itemprotect, "Itemprotect", 0}, {keys::Itemulti, "Itemulti", 0}, {keys::statusDan, "statusDan", 0},
-      {keys::ScoreDan, "ScoreDan", 0},    {keys::SfxVolume, "SfxVolume", 100}, {keys::ScreenShake, "ScreenShake", 1},
+      {keys::levelgame, "levelgame", 0},       {keys::MaxLevel, "MaxLevel", 1},
+      {keys::MaxLevelAtWin, "MaxLevel", 0},    {keys::EL, "EL", 0},
+      {keys::HighScore, "HighScore", 0},       {keys::Money, "Money", 0},
+      {keys::Itemprotect, "Itemprotect", 0},   {keys::Itemulti, "Itemulti", 0},
+      {keys::statusDan, "statusDan", 0},       {keys::ScoreDan, "ScoreDan", 0},
+      {keys::SfxVolume, "SfxVolume", 100},     {keys::ScreenShake, "ScreenShake", 1},
       {keys::WindowWidth, "WindowWidth", 540}, {keys::WindowHeight, "WindowHeight", 960},
       {keys::Fullscreen, "Fullscreen", 0},
   };

@@ -172,7 +172,9 @@ TEST_F(ListFileTest, ADataFolderDeletedDuringPlayIsMadeAgainAtTheNextSave) {
     writer.drain();
     world.frame(1.f / 60.f);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("stardrift: note: the data folder " + dir.path() + " was gone; it is made again"), std::string::npos) << err;
+    EXPECT_NE(err.find("stardrift: note: the data folder " + dir.path() + " was gone; it is made again"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(err.find("Luu loi!"), std::string::npos) << err;
     EXPECT_EQ(err.find("not saved"), std::string::npos) << err;
     EXPECT_EQ(slurp(score()), encode_level_list(sample(6)));
@@ -201,8 +203,13 @@ TEST_F(ListFileTest, DamagedFilesAreEachKeptAsideUnderTheirOwnName) {
     return b;
   }();
   const std::vector<std::string> damaged = {
-      "not a list at all", encode_level_list(sample(10)).substr(0, 100), another_type, "", std::string("\x00\x01", 2),
-      "seventh",           "eighth",
+      "not a list at all",
+      encode_level_list(sample(10)).substr(0, 100),
+      another_type,
+      "",
+      std::string("\x00\x01", 2),
+      "seventh",
+      "eighth",
   };
   spit(score() + ".bad", "an older build's copy");  // the single copy older builds kept: the oldest
   for (std::size_t i = 0; i < damaged.size(); ++i) {
@@ -241,23 +248,38 @@ TEST_F(ListFileTest, ADamagedFileIsKeptWhateverHoldsTheNamesOfItsCopies) {
   const struct {
     const char* name;
     std::vector<std::pair<std::string, const char*>> there;  // suffix and what stands there
-    std::string kept_as;                                    // the suffix the damaged file gets
-    std::vector<std::string> copies;                        // DamagedCopies afterwards
+    std::string kept_as;                                     // the suffix the damaged file gets
+    std::vector<std::string> copies;                         // DamagedCopies afterwards
     std::vector<std::pair<std::string, std::string>> files;  // regular files afterwards: suffix, bytes
   } cases[] = {
-      {"a folder at the next name", {{".bad.1", "copy 1"}, {".bad.2", "folder"}}, ".bad.3",
-       {".bad.1", ".bad.3"}, {{".bad.1", "copy 1"}}},
+      {"a folder at the next name",
+       {{".bad.1", "copy 1"}, {".bad.2", "folder"}},
+       ".bad.3",
+       {".bad.1", ".bad.3"},
+       {{".bad.1", "copy 1"}}},
       {"a folder at the first name", {{".bad.1", "folder"}}, ".bad.2", {".bad.2"}, {}},
       {"a link that names nothing", {{".bad.1", "link"}}, ".bad.2", {".bad.2"}, {}},
       {"a pipe", {{".bad.4", "copy 4"}, {".bad.5", "pipe"}}, ".bad.6", {".bad.4", ".bad.6"}, {{".bad.4", "copy 4"}}},
-      {"the largest number of the counter's type", {{huge, "someone's file"}}, ".bad.1", {".bad.1"},
+      {"the largest number of the counter's type",
+       {{huge, "someone's file"}},
+       ".bad.1",
+       {".bad.1"},
        {{huge, "someone's file"}}},
-      {"a number beyond the bound", {{".bad.1000000", "someone's file"}}, ".bad.1", {".bad.1"},
+      {"a number beyond the bound",
+       {{".bad.1000000", "someone's file"}},
+       ".bad.1",
+       {".bad.1"},
        {{".bad.1000000", "someone's file"}}},
-      {"a copy at the bound", {{".bad.3", "copy 3"}, {".bad.999999", "copy 999999"}}, ".bad.3",
-       {".bad.1", ".bad.2", ".bad.3"}, {{".bad.1", "copy 3"}, {".bad.2", "copy 999999"}}},
-      {"at the bound, with a folder low down", {{".bad.1", "folder"}, {".bad.999999", "copy 999999"}}, ".bad.3",
-       {".bad.2", ".bad.3"}, {{".bad.2", "copy 999999"}}},
+      {"a copy at the bound",
+       {{".bad.3", "copy 3"}, {".bad.999999", "copy 999999"}},
+       ".bad.3",
+       {".bad.1", ".bad.2", ".bad.3"},
+       {{".bad.1", "copy 3"}, {".bad.2", "copy 999999"}}},
+      {"at the bound, with a folder low down",
+       {{".bad.1", "folder"}, {".bad.999999", "copy 999999"}},
+       ".bad.3",
+       {".bad.2", ".bad.3"},
+       {{".bad.2", "copy 999999"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,10 +287,14 @@ TEST_F(ListFileTest, ADamagedFileIsKeptWhateverHoldsTheNamesOfItsCopies) {
     std::filesystem::create_directories(dir.path());
     for (const auto& [suffix, what] : c.there) {
       const std::string at = score() + suffix;
-      if (std::string(what) == "folder") std::filesystem::create_directories(at + "/inside");
-      else if (std::string(what) == "link") std::filesystem::create_symlink(dir.file("nowhere"), at);
-      else if (std::string(what) == "pipe") ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
-      else spit(at, what);
+      if (std::string(what) == "folder")
+        std::filesystem::create_directories(at + "/inside");
+      else if (std::string(what) == "link")
+        std::filesystem::create_symlink(dir.file("nowhere"), at);
+      else if (std::string(what) == "pipe")
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      else
+        spit(at, what);
     }
     spit(score(), "damaged");
     testing::internal::CaptureStderr();

@@ -71,7 +71,8 @@ TEST_F(SoundTest, AFinishedSourceIsReusedAndTheSetStopsGrowing) {
 }
 
 TEST_F(SoundTest, ValuesWithoutAClipPlayNothingAndCreateNothing) {
-  for (Sounds s : {Sounds::Win, static_cast<Sounds>(42), static_cast<Sounds>(-1), Sounds::Danplayer /* no clip set */}) {
+  for (Sounds s :
+       {Sounds::Win, static_cast<Sounds>(42), static_cast<Sounds>(-1), Sounds::Danplayer /* no clip set */}) {
     controller->PlaySoundEffect(s);
     EXPECT_EQ(controller->Sources.size(), 1u) << static_cast<int>(s);
     EXPECT_FALSE(authored->is_playing()) << static_cast<int>(s);

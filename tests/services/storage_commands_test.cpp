@@ -60,9 +60,11 @@ TEST(ShowProgress, PrintsEveryKeyAndEveryRecord) {
   const std::string before = listing(dir.path());
   const GameRun r = run_game("--show-progress --data-dir " + dir.path());
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "{\"data_dir\": \"" + dir.path() +
-                       "\", \"prefs\": {\"MaxLevel\": 4, \"Money\": 125, \"ScoreLevel3\": 900}, "
-                       "\"score\": {\"records\": [{\"NumStar\": 2, \"BestScore\": 0}, {\"NumStar\": -1, \"BestScore\": 0}]}}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"data_dir\": \"" + dir.path() +
+          "\", \"prefs\": {\"MaxLevel\": 4, \"Money\": 125, \"ScoreLevel3\": 900}, "
+          "\"score\": {\"records\": [{\"NumStar\": 2, \"BestScore\": 0}, {\"NumStar\": -1, \"BestScore\": 0}]}}\n");
   EXPECT_EQ(listing(dir.path()), before);
 }
 
@@ -72,7 +74,8 @@ TEST(ShowProgress, AnUnreadableListIsAnErrorAndIsLeftAlone) {
   const std::string before = listing(dir.path());
   const GameRun r = run_game("--show-progress --data-dir " + dir.path());
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out.rfind("{\"data_dir\": \"" + dir.path() + "\", \"prefs\": {}, \"score\": {\"error\": \"", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("{\"data_dir\": \"" + dir.path() + "\", \"prefs\": {}, \"score\": {\"error\": \"", 0), 0u)
+      << r.out;
   EXPECT_NE(r.out.find("serialisation header"), std::string::npos) << r.out;
   EXPECT_EQ(listing(dir.path()), before);
 }

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
+#include "launch/storage_commands.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/prefs.hpp"
-#include "words/pref_keys.hpp"
 #include "services/read_write_file.hpp"
-#include "launch/storage_commands.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd {
 namespace {
@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"MaxLevel", 3}, {"HighScore", 1200}},
                  {{"MaxLevel", 4}, {"HighScore", 1200}}},
         MergeRow{"both copies earn coins: both earnings are kept",
-                 {{"Money", 100}}, {{"Money", 400}}, {{"Money", 600}}, {{"Money", 900}}},
+                 {{"Money", 100}},
+                 {{"Money", 400}},
+                 {{"Money", 600}},
+                 {{"Money", 900}}},
         MergeRow{"both spend the same coins: none are made, the purse stops at 0",
                  {{"Money", 1000}, {"Itemprotect", 0}},
                  {{"Money", 0}, {"Itemprotect", 1}},

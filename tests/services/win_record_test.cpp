@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.hpp"
+#include "launch/storage_commands.hpp"
 #include "platform/storage/prefs.hpp"
 #include "services/read_write_file.hpp"
-#include "launch/storage_commands.hpp"
 #include "services/win_record.hpp"
 
 namespace sd {
@@ -20,9 +20,9 @@ using test::spit;
 
 struct RepairRow {
   const char* name;
-  PrefsMap prefs;                 // prefs.txt at the start
-  std::optional<LevelList> list;  // score.sk at the start; none: no file
-  std::optional<LevelList> after; // score.sk after the start; none: no file
+  PrefsMap prefs;                  // prefs.txt at the start
+  std::optional<LevelList> list;   // score.sk at the start; none: no file
+  std::optional<LevelList> after;  // score.sk after the start; none: no file
   friend void PrintTo(const RepairRow& r, std::ostream* os) { *os << r.name; }
 };
 
@@ -62,23 +62,23 @@ const PrefsMap kWonLevel3NoStars = {{"LastWinLevel", 3}, {"LastWinStars", 0}, {"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepairAtStart,
-    testing::Values(
-        RepairRow{"the first win's list was never written", kWonLevel3, std::nullopt,
-                  LevelList{{-1, 0}, {-1, 0}, {2, 0}}},
-        RepairRow{"the list holds the level without its stars", kWonLevel3, LevelList(5, LevelInfor(-1, 0)),
-                  LevelList{{-1, 0}, {-1, 0}, {2, 0}, {-1, 0}, {-1, 0}}},
-        RepairRow{"the list holds an older win's stars", kWonLevel3, LevelList{{3, 0}, {1, 0}, {3, 0}},
-                  LevelList{{3, 0}, {1, 0}, {2, 0}}},
-        RepairRow{"the list is shorter than the level", kWonLevel3, LevelList{{3, 0}},
-                  LevelList{{3, 0}, {-1, 0}, {2, 0}}},
-        RepairRow{"the files agree: nothing is written", kWonLevel3, LevelList{{1, 0}, {1, 0}, {2, 0}},
-                  LevelList{{1, 0}, {1, 0}, {2, 0}}},
-        RepairRow{"a win without stars changes no record", kWonLevel3NoStars, LevelList{{1, 0}, {1, 0}, {-1, 0}},
-                  LevelList{{1, 0}, {1, 0}, {-1, 0}}},
-        RepairRow{"a save from before the marker is left as it is", PrefsMap{{"MaxLevel", 4}, {"ScoreLevel3", 1000}},
-                  LevelList{{1, 0}, {1, 0}, {-1, 0}}, LevelList{{1, 0}, {1, 0}, {-1, 0}}},
-        RepairRow{"a marker out of range is ignored", PrefsMap{{"LastWinLevel", -4}, {"LastWinStars", 9}},
-                  std::nullopt, std::nullopt}),
+    testing::Values(RepairRow{"the first win's list was never written", kWonLevel3, std::nullopt,
+                              LevelList{{-1, 0}, {-1, 0}, {2, 0}}},
+                    RepairRow{"the list holds the level without its stars", kWonLevel3, LevelList(5, LevelInfor(-1, 0)),
+                              LevelList{{-1, 0}, {-1, 0}, {2, 0}, {-1, 0}, {-1, 0}}},
+                    RepairRow{"the list holds an older win's stars", kWonLevel3, LevelList{{3, 0}, {1, 0}, {3, 0}},
+                              LevelList{{3, 0}, {1, 0}, {2, 0}}},
+                    RepairRow{"the list is shorter than the level", kWonLevel3, LevelList{{3, 0}},
+                              LevelList{{3, 0}, {-1, 0}, {2, 0}}},
+                    RepairRow{"the files agree: nothing is written", kWonLevel3, LevelList{{1, 0}, {1, 0}, {2, 0}},
+                              LevelList{{1, 0}, {1, 0}, {2, 0}}},
+                    RepairRow{"a win without stars changes no record", kWonLevel3NoStars,
+                              LevelList{{1, 0}, {1, 0}, {-1, 0}}, LevelList{{1, 0}, {1, 0}, {-1, 0}}},
+                    RepairRow{"a save from before the marker is left as it is",
+                              PrefsMap{{"MaxLevel", 4}, {"ScoreLevel3", 1000}}, LevelList{{1, 0}, {1, 0}, {-1, 0}},
+                              LevelList{{1, 0}, {1, 0}, {-1, 0}}},
+                    RepairRow{"a marker out of range is ignored", PrefsMap{{"LastWinLevel", -4}, {"LastWinStars", 9}},
+                              std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<RepairRow>& i) { return "Case" + std::to_string(i.index); });
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_P(SoundShape, HasItsLengthIsAudibleUnclippedAndStartsAndEndsQuietly) {
   EXPECT_GT(loudest, 32767 / 3) << t.name;  // clearly audible
   EXPECT_LT(loudest, 32767) << t.name;      // headroom: nothing sits at full scale
   const std::size_t ms = static_cast<std::size_t>(p.rate / 1000);
-  EXPECT_LT(peak(p.samples, 0, 1), 4000) << t.name;                                   // no click at the start
+  EXPECT_LT(peak(p.samples, 0, 1), 4000) << t.name;                                    // no click at the start
   EXPECT_LT(peak(p.samples, p.samples.size() - 2 * ms), loudest / 8 + 200) << t.name;  // faded out, no click at the end
 }
 

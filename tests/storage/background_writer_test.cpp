@@ -130,20 +130,24 @@ TEST_P(WriterOrder, WritesLandInTheOrderTheyWereSubmitted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterOrder,
-    testing::Values(
-        OrderRow{"a newer prefs after a score does not jump over it",
-                 {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"prefs.txt", "p2"}},
-                 {"x=0", "prefs.txt=p1", "score.sk=s1", "prefs.txt=p2"}},
-        OrderRow{"a newer score after a prefs does not jump over it",
-                 {{"x", "0"}, {"score.sk", "s1"}, {"prefs.txt", "p1"}, {"score.sk", "s2"}},
-                 {"x=0", "score.sk=s1", "prefs.txt=p1", "score.sk=s2"}},
-        OrderRow{"writes of the last job's file in a row keep only the newest",
-                 {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"score.sk", "s2"}, {"score.sk", "s3"}},
-                 {"x=0", "prefs.txt=p1", "score.sk=s3"}},
-        OrderRow{"two wins queued behind a slow write land as two ordered pairs",
-                 {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"prefs.txt", "p2"}, {"score.sk", "s2"},
-                  {"prefs.txt", "p3"}},
-                 {"x=0", "prefs.txt=p1", "score.sk=s1", "prefs.txt=p2", "score.sk=s2", "prefs.txt=p3"}}),
+    testing::Values(OrderRow{"a newer prefs after a score does not jump over it",
+                             {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"prefs.txt", "p2"}},
+                             {"x=0", "prefs.txt=p1", "score.sk=s1", "prefs.txt=p2"}},
+                    OrderRow{"a newer score after a prefs does not jump over it",
+                             {{"x", "0"}, {"score.sk", "s1"}, {"prefs.txt", "p1"}, {"score.sk", "s2"}},
+                             {"x=0", "score.sk=s1", "prefs.txt=p1", "score.sk=s2"}},
+                    OrderRow{
+                        "writes of the last job's file in a row keep only the newest",
+                        {{"x", "0"}, {"prefs.txt", "p1"}, {"score.sk", "s1"}, {"score.sk", "s2"}, {"score.sk", "s3"}},
+                        {"x=0", "prefs.txt=p1", "score.sk=s3"}},
+                    OrderRow{"two wins queued behind a slow write land as two ordered pairs",
+                             {{"x", "0"},
+                              {"prefs.txt", "p1"},
+                              {"score.sk", "s1"},
+                              {"prefs.txt", "p2"},
+                              {"score.sk", "s2"},
+                              {"prefs.txt", "p3"}},
+                             {"x=0", "prefs.txt=p1", "score.sk=s1", "prefs.txt=p2", "score.sk=s2", "prefs.txt=p3"}}),
     [](const testing::TestParamInfo<OrderRow>& i) { return "Case" + std::to_string(i.index); });
 
 class PrefsWithTheWriter : public WriterTest {

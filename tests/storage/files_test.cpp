@@ -92,10 +92,14 @@ struct InTheWay {
 
 const InTheWay kInTheWay[] = {
     {"a plain file", [](const std::string& t, const std::string&) { spit(t, "half a write"); }},
-    {"a link to a file elsewhere", [](const std::string& t, const std::string& o) { std::filesystem::create_symlink(o, t); }},
-    {"a link to nothing", [](const std::string& t, const std::string& o) { std::filesystem::create_symlink(o + ".none", t); }},
+    {"a link to a file elsewhere",
+     [](const std::string& t, const std::string& o) { std::filesystem::create_symlink(o, t); }},
+    {"a link to nothing",
+     [](const std::string& t, const std::string& o) { std::filesystem::create_symlink(o + ".none", t); }},
     {"a link to a folder",
-     [](const std::string& t, const std::string& o) { std::filesystem::create_symlink(std::filesystem::path(o).parent_path(), t); }},
+     [](const std::string& t, const std::string& o) {
+       std::filesystem::create_symlink(std::filesystem::path(o).parent_path(), t);
+     }},
     {"a folder with files",
      [](const std::string& t, const std::string&) {
        std::filesystem::create_directories(t + "/inner");

@@ -49,9 +49,12 @@ TEST(Folders, ListGivesTheEntriesWithTheirKinds) {
   ASSERT_TRUE(list(dir.path(), entries));
   ASSERT_EQ(entries.size(), 2u);  // no "." or ".."
   for (const Entry& e : entries) {
-    if (e.name == "one.txt") EXPECT_TRUE(e.regular_file && !e.folder);
-    else if (e.name == "sub") EXPECT_TRUE(e.folder && !e.regular_file);
-    else ADD_FAILURE() << e.name;
+    if (e.name == "one.txt")
+      EXPECT_TRUE(e.regular_file && !e.folder);
+    else if (e.name == "sub")
+      EXPECT_TRUE(e.folder && !e.regular_file);
+    else
+      ADD_FAILURE() << e.name;
   }
   std::vector<Entry> none;
   EXPECT_FALSE(list(dir.path() + "/missing", none));
@@ -66,7 +69,7 @@ TEST(Folders, FilesUnderSearchesSubfoldersSortedAndMatchesTheWholeSuffix) {
   make_folders(dir.path() + "/folder.txt");  // a folder is not a file
   TempDir elsewhere;
   touch(elsewhere.path() + "/linked.txt");
-  ::symlink(elsewhere.path().c_str(), (dir.path() + "/levels/link").c_str());  // not searched
+  ::symlink(elsewhere.path().c_str(), (dir.path() + "/levels/link").c_str());          // not searched
   ::symlink((dir.path() + "/b.txt").c_str(), (dir.path() + "/levels/z.txt").c_str());  // a file: found
   const std::vector<std::string> want = {dir.path() + "/b.txt", dir.path() + "/levels/a.txt",
                                          dir.path() + "/levels/deeper/c.txt", dir.path() + "/levels/z.txt"};
@@ -112,8 +115,11 @@ TEST(Folders, ParentAndNameOfAPath) {
     std::string path, parent, name;
   };
   const Case cases[] = {
-      {"/data/score.sk", "/data", "score.sk"}, {"score.sk", ".", "score.sk"}, {"/score.sk", "/", "score.sk"},
-      {"a/b/c", "a/b", "c"},                   {"dir/", "dir", ""},
+      {"/data/score.sk", "/data", "score.sk"},
+      {"score.sk", ".", "score.sk"},
+      {"/score.sk", "/", "score.sk"},
+      {"a/b/c", "a/b", "c"},
+      {"dir/", "dir", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parent_of(c.path), c.parent) << c.path;

@@ -26,7 +26,8 @@ namespace {
 std::vector<std::string> inputs(const std::string& target) {
   std::vector<std::string> out;
   const std::string root = std::string(STARDRIFT_TEST_DATA) + "/../fuzz";
-  for (const std::string& dir : {root + "/regressions/" + target, root + "/seeds/" + target, root + "/corpus/" + target}) {
+  for (const std::string& dir :
+       {root + "/regressions/" + target, root + "/seeds/" + target, root + "/corpus/" + target}) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
       if (e.is_regular_file()) out.push_back(e.path().string());

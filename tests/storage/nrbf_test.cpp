@@ -43,8 +43,12 @@ struct RefFile {
 };
 constexpr const char* kOurs = "Stardrift, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 const RefFile kRefFiles[] = {
-    {"list600.sk", 600, kOurs}, {"list60.sk", 60, kOurs}, {"list40.sk", 40, kOurs}, {"list7.sk", 7, kOurs},
-    {"list5.sk", 5, kOurs},     {"list0.sk", 0, kOurs},
+    {"list600.sk", 600, kOurs},
+    {"list60.sk", 60, kOurs},
+    {"list40.sk", 40, kOurs},
+    {"list7.sk", 7, kOurs},
+    {"list5.sk", 5, kOurs},
+    {"list0.sk", 0, kOurs},
     {"other5.sk", 5, "OtherBuild, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"},
 };
 
@@ -78,8 +82,8 @@ TEST(ListFile, RoundTripsEveryShapeOfTheNullRun) {
 
 TEST(ListFile, ASerialisedNullIsNoList) {
   std::string bytes = reference("list0.sk").substr(0, 17);  // the serialisation header
-  bytes += '\x0a';                                           // a null object
-  bytes += '\x0b';                                           // end
+  bytes += '\x0a';                                          // a null object
+  bytes += '\x0b';                                          // end
   EXPECT_EQ(decode_level_list(bytes).status, ListFileRead::Status::Null);
   EXPECT_EQ(decode_level_list(bytes + '\x0b').status, ListFileRead::Status::Damaged);
 }
@@ -131,24 +135,27 @@ TEST(ListFile, RejectsWrongNamesCountsAndRecords) {
       {"a list of another class", replaced(five, "[[LevelInfor,", "[[LevelInfox,"), "not of LevelInfor"},
       {"member name", replaced(five, "_items", "_itemz"), "_itemz"},
       {"element member name", replaced(five, "NumStar", "NumStaR"), "NumStaR"},
-      {"element class name", replaced(five, "\x0aLevelInfor\x02\x00\x00\x00\x07", std::string("\x0aLevelInfox\x02\x00\x00\x00\x07", 17)),
+      {"element class name",
+       replaced(five, "\x0aLevelInfor\x02\x00\x00\x00\x07", std::string("\x0aLevelInfox\x02\x00\x00\x00\x07", 17)),
        "LevelInfox"},
-      {"a 64-bit member", replaced(five, std::string("\x00\x00\x08\x08\x02", 5), std::string("\x00\x00\x08\x09\x02", 5)),
-       "32-bit"},
-      {"a root of another record type", replaced(five, std::string("\x04\x01\x00\x00\x00", 5), std::string("\x05\x01\x00\x00\x00", 5)),
-       "record type 5"},
+      {"a 64-bit member",
+       replaced(five, std::string("\x00\x00\x08\x08\x02", 5), std::string("\x00\x00\x08\x09\x02", 5)), "32-bit"},
+      {"a root of another record type",
+       replaced(five, std::string("\x04\x01\x00\x00\x00", 5), std::string("\x05\x01\x00\x00\x00", 5)), "record type 5"},
       {"size above the limit", with_i32(five, 259, 0x7fffffff), "out of range"},
       {"negative size", with_i32(five, 259, -1), "out of range"},
       {"array length above the limit", with_i32(five, 277, 0x7fffffff), "out of range"},
       {"array shorter than the list", with_i32(five, 277, 4), "below the list's size"},
-      {"huge string length", replaced(five, std::string("\x06_items", 7), std::string("\xff\xff\xff\xff\x07_items", 11)),
-       "longer than"},
-      {"over-long length prefix", replaced(five, std::string("\x06_items", 7), std::string("\x80\x80\x80\x80\x80\x06", 6)),
-       "over-long"},
+      {"huge string length",
+       replaced(five, std::string("\x06_items", 7), std::string("\xff\xff\xff\xff\x07_items", 11)), "longer than"},
+      {"over-long length prefix",
+       replaced(five, std::string("\x06_items", 7), std::string("\x80\x80\x80\x80\x80\x06", 6)), "over-long"},
       {"a reference to nothing", with_i32(five, 298, 99), "not in the list"},
-      {"a null element", replaced(five, std::string("\x09\x04\x00\x00\x00\x09", 6), std::string("\x0a\x0a\x0a\x0a\x0a\x09", 6)),
+      {"a null element",
+       replaced(five, std::string("\x09\x04\x00\x00\x00\x09", 6), std::string("\x0a\x0a\x0a\x0a\x0a\x09", 6)),
        "is null"},
-      {"nulls past the array's end", replaced(five, std::string("\x0d\x03", 2), std::string("\x0d\x04", 2)), "past the end"},
+      {"nulls past the array's end", replaced(five, std::string("\x0d\x03", 2), std::string("\x0d\x04", 2)),
+       "past the end"},
       {"trailing bytes", five + "x", "after the end record"},
       {"no end record", five.substr(0, five.size() - 1) + "\x10", "record type 16"},
   };
@@ -184,7 +191,9 @@ TEST(ListFile, SurvivesRandomDamage) {
   for (int i = 0; i < 2000; ++i) {
     std::string bytes(rng() % 600, '\0');
     for (char& c : bytes) c = static_cast<char>(rng() & 0xff);
-    if (i % 2) bytes.replace(0, std::min<std::size_t>(17, bytes.size()), five.substr(0, std::min<std::size_t>(17, bytes.size())));
+    if (i % 2)
+      bytes.replace(0, std::min<std::size_t>(17, bytes.size()),
+                    five.substr(0, std::min<std::size_t>(17, bytes.size())));
     ASSERT_NE(decode_level_list(bytes).status, ListFileRead::Status::List);
   }
   // Changes inside the member values keep the file a list.

@@ -29,20 +29,31 @@ TEST(PrefsFormat, ReadsLinesAndSkipsDamagedOnes) {
       {"plain", "a = 1\nb=-2\n", {{"a", 1}, {"b", -2}}, 0},
       {"comments, blanks, CRLF and tabs", "# c\n\n\ta\t=\t7\r\n  \r\n", {{"a", 7}}, 0},
       {"no final line feed", "a = 5", {{"a", 5}}, 0},
-      {"32-bit limits", "lo = -2147483648\nhi = 2147483647\nplus = +3\n",
-       {{"lo", INT32_MIN}, {"hi", INT32_MAX}, {"plus", 3}}, 0},
+      {"32-bit limits",
+       "lo = -2147483648\nhi = 2147483647\nplus = +3\n",
+       {{"lo", INT32_MIN}, {"hi", INT32_MAX}, {"plus", 3}},
+       0},
       {"out of range", "a = 2147483648\nb = -2147483649\nc = 1\n", {{"c", 1}}, 2},
       {"not numbers", "a = x\nb = 1.5\nc = \nd = 1 2\ne = ++1\nf = 0x10\ng = 4\n", {{"g", 4}}, 6},
       {"no equals sign", "just words\nk = 1\n", {{"k", 1}}, 1},
       {"empty key", " = 3\nk = 1\n", {{"k", 1}}, 1},
       {"bad escapes", "a%2 = 1\nb%zz = 2\nc%41 = 3\n", {{"cA", 3}}, 2},
       {"a repeated key: the later line wins", "k = 1\nk = 2\n", {{"k", 2}}, 1},
-      {"raw bytes in a key, a line of NULs", std::string("\x01\x02\xff = 1\n\0\0\0\nok = 9\n", 19),
-       {{"\x01\x02\xff", 1}, {"ok", 9}}, 1},
+      {"raw bytes in a key, a line of NULs",
+       std::string("\x01\x02\xff = 1\n\0\0\0\nok = 9\n", 19),
+       {{"\x01\x02\xff", 1}, {"ok", 9}},
+       1},
       // An editor's UTF-8 byte-order mark made line 1 a key with three more bytes; only one at the
       // very start is skipped.
       {"a byte-order mark at the start", "\xEF\xBB\xBFlevelgame = 3\nMoney = 2\n", {{"levelgame", 3}, {"Money", 2}}, 0},
-      {"a byte-order mark later is part of the key", "a = 1\n\xEF\xBB\xBF" "b = 2\n", {{"a", 1}, {"\xEF\xBB\xBF" "b", 2}}, 0},
+      {"a byte-order mark later is part of the key",
+       "a = 1\n\xEF\xBB\xBF"
+       "b = 2\n",
+       {{"a", 1},
+        {"\xEF\xBB\xBF"
+         "b",
+         2}},
+       0},
   };
   for (const Case& c : cases) {
     const PrefsParse p = parse_prefs(c.text);

@@ -43,9 +43,9 @@ enum class ArtKind { World, Background, Interface };
 
 struct ArtPiece {
   std::string name;
-  Image image;  // straight-alpha RGBA; no pixels (sizes only) when built headless
+  Image image;                                  // straight-alpha RGBA; no pixels (sizes only) when built headless
   float pixels_per_unit = kWorldPixelsPerUnit;  // image pixels per world or canvas unit
-  glm::vec2 pivot{0.5f, 0.5f};  // in the image, normalised: (0, 0) bottom-left, (1, 1) top-right
+  glm::vec2 pivot{0.5f, 0.5f};                  // in the image, normalised: (0, 0) bottom-left, (1, 1) top-right
   ArtKind kind = ArtKind::World;
   bool round = false;  // a turn about its centre leaves it as it is (drawn upright: see Sprite::round)
 
@@ -56,8 +56,8 @@ struct ArtPiece {
 };
 
 struct ArtOptions {
-  bool pixels = true;   // false: sizes only, for headless runs
-  int threads = 0;      // 0: as many as the machine has
+  bool pixels = true;  // false: sizes only, for headless runs
+  int threads = 0;     // 0: as many as the machine has
 };
 
 // Every piece, in a fixed order. Without pixels the sizes are exactly those of a full build.
@@ -98,12 +98,12 @@ bool pieces_from_bytes(std::string_view bytes, std::vector<ArtPiece>& out);
 const ArtPiece* find_piece(const std::vector<ArtPiece>& pieces, std::string_view name);
 
 // Names of the numbered families.
-std::string enemy_name(int type_index);      // "enemy_00" .. "enemy_21"
-bool is_boss_look(int type_index);           // 13..20
-std::string shot_name(int gun, int level);   // "shot_0_0" .. "shot_2_2"
-std::string pickup_name(int id);             // "pickup_0" .. "pickup_3"
-std::string pickup_spin_name(int id);        // "pickup_spin_0" .. "pickup_spin_3"
-std::string background_name(int look);      // "background_0" .. "background_2"
+std::string enemy_name(int type_index);                      // "enemy_00" .. "enemy_21"
+bool is_boss_look(int type_index);                           // 13..20
+std::string shot_name(int gun, int level);                   // "shot_0_0" .. "shot_2_2"
+std::string pickup_name(int id);                             // "pickup_0" .. "pickup_3"
+std::string pickup_spin_name(int id);                        // "pickup_spin_0" .. "pickup_spin_3"
+std::string background_name(int look);                       // "background_0" .. "background_2"
 std::string frame_name(std::string_view family, int frame);  // "explosion_3"
 
 inline constexpr int kEnemyLooks = 22;

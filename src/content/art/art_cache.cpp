@@ -23,7 +23,6 @@ namespace sd::art {
 
 namespace {
 
-
 constexpr std::string_view kMagic = "STARDRIFT-ART 2\n";
 constexpr std::size_t kMaxFile = std::size_t{1} << 30;  // far above the art's size: anything larger is not ours
 
@@ -124,7 +123,8 @@ std::optional<std::vector<ArtPiece>> decode_art_cache(std::string_view key, std:
     if (!r.ok) return std::nullopt;
     p.image.width = static_cast<int>(w);
     p.image.height = static_cast<int>(h);
-    p.image.rgba.assign(reinterpret_cast<const std::uint8_t*>(px.data()), reinterpret_cast<const std::uint8_t*>(px.data()) + n);
+    p.image.rgba.assign(reinterpret_cast<const std::uint8_t*>(px.data()),
+                        reinterpret_cast<const std::uint8_t*>(px.data()) + n);
     p.pixels_per_unit = r.f32();
     p.pivot.x = r.f32();
     p.pivot.y = r.f32();

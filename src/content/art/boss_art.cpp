@@ -34,9 +34,13 @@ void seam(Pen& p, std::vector<vec2> pts, float opacity = 0.6f) {
 void engine(Pen& p, vec2 nozzle, float width, float length) {
   const Shape plume = p.capsule(nozzle, nozzle + vec2(0.f, length), width);
   p.fill(plume, p.vertical(nozzle.y, nozzle.y + length + width,
-                           {{0.f, kWhite}, {0.2f, whiten(kNeon, 0.4f)}, {0.6f, kNeon.with_alpha(0.55f)}, {1.f, kViolet.with_alpha(0.f)}}));
+                           {{0.f, kWhite},
+                            {0.2f, whiten(kNeon, 0.4f)},
+                            {0.6f, kNeon.with_alpha(0.55f)},
+                            {1.f, kViolet.with_alpha(0.f)}}));
   p.shine(plume, kNeon, 0.9f);
-  p.part(p.rect(nozzle + vec2(0.f, 0.02f), {width * 1.25f, 0.06f}, 0.03f), hex(0x4a4670), hex(0x0c0a1c), kNeon, 1.6f, 0.5f);
+  p.part(p.rect(nozzle + vec2(0.f, 0.02f), {width * 1.25f, 0.06f}, 0.03f), hex(0x4a4670), hex(0x0c0a1c), kNeon, 1.6f,
+         0.5f);
 }
 
 // A gun pointing down from `at`.
@@ -82,8 +86,15 @@ void draw_boss(Pen& p) {
 
   // The spine: a long armoured body ending in the main gun.
   cannon(p, {0.f, -0.7f}, 0.2f, 0.07f);
-  hull(p, p.mirror({{0.f, 0.78f}, {0.2f, 0.74f}, {0.38f, 0.5f}, {0.44f, 0.1f}, {0.38f, -0.3f}, {0.22f, -0.62f},
-                    {0.1f, -0.74f}, {0.f, -0.76f}}),
+  hull(p,
+       p.mirror({{0.f, 0.78f},
+                 {0.2f, 0.74f},
+                 {0.38f, 0.5f},
+                 {0.44f, 0.1f},
+                 {0.38f, -0.3f},
+                 {0.22f, -0.62f},
+                 {0.1f, -0.74f},
+                 {0.f, -0.76f}}),
        2.8f);
   plate(p, p.mirror({{0.f, 0.7f}, {0.16f, 0.66f}, {0.28f, 0.46f}, {0.18f, 0.34f}, {0.f, 0.38f}}));
   plate(p, p.mirror({{0.f, -0.26f}, {0.26f, -0.24f}, {0.2f, -0.5f}, {0.08f, -0.64f}, {0.f, -0.66f}}));
@@ -109,7 +120,8 @@ void draw_boss(Pen& p) {
   p.fill(ring, p.radial(eye, 0.165f, {{0.8f, kCore.scaled(0.6f)}, {0.9f, kCore}, {1.f, kOrange}}));
   p.shine(ring, kCore, 0.8f);
   const Shape iris = p.circle(eye, 0.11f);
-  p.fill(iris, p.radial(eye + vec2(0.f, 0.02f), 0.11f, {{0.f, kWhite}, {0.35f, whiten(kCore, 0.5f)}, {0.8f, kOrange}, {1.f, kWarn}}));
+  p.fill(iris, p.radial(eye + vec2(0.f, 0.02f), 0.11f,
+                        {{0.f, kWhite}, {0.35f, whiten(kCore, 0.5f)}, {0.8f, kOrange}, {1.f, kWarn}}));
   p.shine(iris, kCore, 1.4f);
   p.fill(p.ellipse(eye, {0.025f, 0.085f}), hex(0x1a0504));
   p.fill(p.circle(eye + vec2(-0.04f, 0.045f), 0.02f), kWhite.with_alpha(0.85f));

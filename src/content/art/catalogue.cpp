@@ -92,8 +92,7 @@ std::vector<ArtPiece> build_art(const ArtOptions& options) {
   return joined(results);
 }
 
-ArtBuilder::ArtBuilder(bool pixels)
-    : jobs_(art_groups(pixels)), results_(jobs_.size()), drawn_(jobs_.size(), false) {}
+ArtBuilder::ArtBuilder(bool pixels) : jobs_(art_groups(pixels)), results_(jobs_.size()), drawn_(jobs_.size(), false) {}
 
 bool ArtBuilder::draw(std::size_t group) {
   if (group >= jobs_.size()) return false;
@@ -127,8 +126,7 @@ const std::vector<ArtPiece>& ArtBuilder::pieces_of(std::size_t group) const {
 }
 
 std::vector<ArtPiece> ArtBuilder::take() {
-  while (step()) {
-  }
+  while (step()) {}
   return joined(results_);
 }
 

@@ -53,7 +53,8 @@ void explosion(Pen& p, float k, float size) {
          }));
   // The flash, strongest at first.
   const float flash = r * (0.9f - 0.6f * k);
-  p.fill(p.circle({0.f, 0.f}, flash), p.radial({0.f, 0.f}, flash, {{0.f, kWhite}, {0.4f, hex(0xfff0a0, 0.8f)}, {1.f, kAmber.with_alpha(0.f)}}),
+  p.fill(p.circle({0.f, 0.f}, flash),
+         p.radial({0.f, 0.f}, flash, {{0.f, kWhite}, {0.4f, hex(0xfff0a0, 0.8f)}, {1.f, kAmber.with_alpha(0.f)}}),
          Blend::Add, fade * fade * fade);
   p.shine(p.circle({0.f, 0.f}, r * 0.9f), kOrange, 0.7f * fade);
   // Sparks streaking outward, bright heads and fading tails.
@@ -63,7 +64,8 @@ void explosion(Pen& p, float k, float size) {
     const float head = size * (0.3f + (0.55f + 0.4f * rnd(s, 8, 1)) * grow);
     const float tail = head - size * (0.25f * fade + 0.05f);
     const Shape streak = p.capsule(d * tail, d * head, size * 0.014f * fade + 0.004f);
-    p.fill(streak, p.linear(d * tail, d * head, {{0.f, kAmber.with_alpha(0.f)}, {1.f, whiten(kAmber, 0.7f)}}), Blend::Add, fade);
+    p.fill(streak, p.linear(d * tail, d * head, {{0.f, kAmber.with_alpha(0.f)}, {1.f, whiten(kAmber, 0.7f)}}),
+           Blend::Add, fade);
     p.shine(streak, kOrange, 0.5f * fade);
   }
 }
@@ -80,7 +82,8 @@ void make_effects(std::vector<ArtPiece>& out, bool pixels) {
     const float k = static_cast<float>(f) / static_cast<float>(kHitFrames - 1);
     const float fade = 1.f - k * 0.85f;
     const float r = 0.05f + 0.1f * k;
-    p.fill(p.circle({0.f, 0.f}, r), p.radial({0.f, 0.f}, r, {{0.f, kWhite}, {0.5f, whiten(kCyan, 0.5f)}, {1.f, kCyan.with_alpha(0.f)}}),
+    p.fill(p.circle({0.f, 0.f}, r),
+           p.radial({0.f, 0.f}, r, {{0.f, kWhite}, {0.5f, whiten(kCyan, 0.5f)}, {1.f, kCyan.with_alpha(0.f)}}),
            Blend::Add, fade);
     for (int s = 0; s < 6; ++s) {
       const float a = kTau * (static_cast<float>(s) + rnd(s, f, 2) * 0.5f) / 6.f;
@@ -115,10 +118,12 @@ void make_effects(std::vector<ArtPiece>& out, bool pixels) {
     for (int s = 0; s < 12; ++s) {
       const float a = kTau * static_cast<float>(s) / 12.f;
       const vec2 d(std::cos(a), std::sin(a));
-      p.fill(p.capsule(d * (0.18f + 0.3f * k), d * (0.26f + 0.32f * k), 0.008f), whiten(kCyan, 0.4f), Blend::Add, fade * 0.8f);
+      p.fill(p.capsule(d * (0.18f + 0.3f * k), d * (0.26f + 0.32f * k), 0.008f), whiten(kCyan, 0.4f), Blend::Add,
+             fade * 0.8f);
     }
-    p.fill(p.circle({0.f, 0.f}, 0.3f), p.radial({0.f, 0.f}, 0.3f, {{0.f, kCyan.with_alpha(0.4f)}, {1.f, kCyan.with_alpha(0.f)}}),
-           Blend::Add, fade * (1.f - k));
+    p.fill(p.circle({0.f, 0.f}, 0.3f),
+           p.radial({0.f, 0.f}, 0.3f, {{0.f, kCyan.with_alpha(0.4f)}, {1.f, kCyan.with_alpha(0.f)}}), Blend::Add,
+           fade * (1.f - k));
     out.push_back(world_piece(frame_name("pickup_flash", f), p, 4.f));
   }
   for (int f = 0; f < kHealFrames; ++f) {  // health restored: green crosses rising in a ring
@@ -132,7 +137,8 @@ void make_effects(std::vector<ArtPiece>& out, bool pixels) {
       const float x = -0.3f + 0.15f * static_cast<float>(s);
       const float y = -0.15f + (0.2f + 0.3f * rnd(s, 4, 4)) * k + 0.1f * rnd(s, 5, 4);
       const float a = 0.045f * (1.f - 0.4f * k);
-      const Shape cross = Shape::unite(p.rect({x, y}, {a, a * 0.34f}, a * 0.15f), p.rect({x, y}, {a * 0.34f, a}, a * 0.15f));
+      const Shape cross =
+          Shape::unite(p.rect({x, y}, {a, a * 0.34f}, a * 0.15f), p.rect({x, y}, {a * 0.34f, a}, a * 0.15f));
       p.fill(cross, whiten(kGreen, 0.5f), Blend::Over, fade);
       p.shine(cross, kGreen, fade);
     }

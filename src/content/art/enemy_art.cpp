@@ -21,7 +21,9 @@ struct Look {
 Color hull_light(const Look& l) { return lerp(kHullLight, l.neon, 0.22f); }
 Color hull_dark(const Look& l) { return lerp(kHullDark, l.neon, 0.06f); }
 
-void hull(Pen& p, const Shape& s, const Look& l, float rim = 2.f) { p.part(s, hull_light(l), hull_dark(l), l.neon, rim); }
+void hull(Pen& p, const Shape& s, const Look& l, float rim = 2.f) {
+  p.part(s, hull_light(l), hull_dark(l), l.neon, rim);
+}
 void armour(Pen& p, const Shape& s, const Look& l, float rim = 1.6f) {
   p.part(s, lerp(hull_light(l), kWhite, 0.1f), hull_dark(l), lerp(l.neon, kWhite, 0.25f), rim, 0.6f);
 }
@@ -64,8 +66,8 @@ void saucer(Pen& p, const Look& l) {
   hull(p, p.ellipse({0.f, -0.02f}, {0.44f, 0.15f}), l);
   armour(p, p.ellipse({0.f, -0.07f}, {0.3f, 0.07f}), l);
   const Shape dome = p.ellipse({0.f, 0.08f}, {0.19f, 0.15f});
-  p.fill(dome, p.radial({-0.06f, 0.15f}, 0.22f, {{0.f, hex(0xf0ffff, 0.95f)}, {0.4f, l.accent.with_alpha(0.8f)},
-                                                   {1.f, hex(0x101040, 0.9f)}}));
+  p.fill(dome, p.radial({-0.06f, 0.15f}, 0.22f,
+                        {{0.f, hex(0xf0ffff, 0.95f)}, {0.4f, l.accent.with_alpha(0.8f)}, {1.f, hex(0x101040, 0.9f)}}));
   p.stroke(dome, 1.5f, whiten(l.accent, 0.4f));
   p.shine(dome, l.accent, 0.4f);
   for (int i = -2; i <= 2; ++i) light(p, {static_cast<float>(i) * 0.15f, -0.07f}, 0.025f, i % 2 ? l.neon : kWhite);
@@ -111,8 +113,16 @@ void diamond(Pen& p, const Look& l) {
 }
 
 void bat(Pen& p, const Look& l) {
-  hull(p, p.mirror({{0.f, 0.14f}, {0.14f, 0.2f}, {0.46f, 0.3f}, {0.38f, 0.02f}, {0.3f, -0.1f}, {0.22f, -0.04f},
-                    {0.14f, -0.18f}, {0.06f, -0.1f}, {0.f, -0.34f}}),
+  hull(p,
+       p.mirror({{0.f, 0.14f},
+                 {0.14f, 0.2f},
+                 {0.46f, 0.3f},
+                 {0.38f, 0.02f},
+                 {0.3f, -0.1f},
+                 {0.22f, -0.04f},
+                 {0.14f, -0.18f},
+                 {0.06f, -0.1f},
+                 {0.f, -0.34f}}),
        l);
   armour(p, p.mirror({{0.f, 0.1f}, {0.07f, 0.06f}, {0.05f, -0.14f}, {0.f, -0.24f}}), l);
   seam(p, {{0.06f, 0.12f}, {0.42f, 0.26f}}, l.neon);
@@ -147,8 +157,14 @@ void squid(Pen& p, const Look& l) {
 }
 
 void manta(Pen& p, const Look& l) {
-  hull(p, p.mirror({{0.f, 0.22f}, {0.12f, 0.18f}, {0.47f, -0.06f}, {0.4f, -0.12f}, {0.18f, -0.1f}, {0.1f, -0.3f},
-                    {0.f, -0.26f}}),
+  hull(p,
+       p.mirror({{0.f, 0.22f},
+                 {0.12f, 0.18f},
+                 {0.47f, -0.06f},
+                 {0.4f, -0.12f},
+                 {0.18f, -0.1f},
+                 {0.1f, -0.3f},
+                 {0.f, -0.26f}}),
        l);
   armour(p, p.mirror({{0.f, 0.14f}, {0.09f, 0.08f}, {0.07f, -0.16f}, {0.f, -0.2f}}), l);
   for (float s : {-1.f, 1.f}) {
@@ -160,9 +176,11 @@ void manta(Pen& p, const Look& l) {
 
 void trident(Pen& p, const Look& l) {
   for (float x : {-0.22f, 0.22f})
-    hull(p, p.poly({{x - 0.05f, 0.1f}, {x + 0.05f, 0.1f}, {x + 0.04f, -0.3f}, {x, -0.4f}, {x - 0.04f, -0.3f}}), l, 1.6f);
-  hull(p, p.mirror({{0.f, 0.34f}, {0.16f, 0.26f}, {0.3f, 0.1f}, {0.26f, 0.02f}, {0.08f, 0.f}, {0.06f, -0.38f},
-                    {0.f, -0.46f}}),
+    hull(p, p.poly({{x - 0.05f, 0.1f}, {x + 0.05f, 0.1f}, {x + 0.04f, -0.3f}, {x, -0.4f}, {x - 0.04f, -0.3f}}), l,
+         1.6f);
+  hull(p,
+       p.mirror(
+           {{0.f, 0.34f}, {0.16f, 0.26f}, {0.3f, 0.1f}, {0.26f, 0.02f}, {0.08f, 0.f}, {0.06f, -0.38f}, {0.f, -0.46f}}),
        l);
   armour(p, p.mirror({{0.f, 0.26f}, {0.1f, 0.2f}, {0.08f, 0.06f}, {0.f, 0.04f}}), l);
   eye(p, {0.f, 0.14f}, 0.05f, l);
@@ -214,15 +232,24 @@ void moth(Pen& p, const Look& l) {
 // ---- boss-class ----
 
 void mothership(Pen& p, const Look& l) {
-  hull(p, p.mirror({{0.f, 0.7f}, {0.5f, 0.62f}, {1.25f, 0.2f}, {1.2f, -0.08f}, {0.86f, -0.2f}, {0.6f, -0.5f},
-                    {0.3f, -0.58f}, {0.f, -0.72f}}),
+  hull(p,
+       p.mirror({{0.f, 0.7f},
+                 {0.5f, 0.62f},
+                 {1.25f, 0.2f},
+                 {1.2f, -0.08f},
+                 {0.86f, -0.2f},
+                 {0.6f, -0.5f},
+                 {0.3f, -0.58f},
+                 {0.f, -0.72f}}),
        l, 2.6f);
   for (float s : {-1.f, 1.f}) {
-    armour(p, p.poly(s > 0 ? std::vector<vec2>{{0.5f, 0.5f}, {1.1f, 0.16f}, {1.0f, -0.04f}, {0.55f, 0.1f}}
-                           : mirrored_x({{0.5f, 0.5f}, {1.1f, 0.16f}, {1.0f, -0.04f}, {0.55f, 0.1f}})),
+    armour(p,
+           p.poly(s > 0 ? std::vector<vec2>{{0.5f, 0.5f}, {1.1f, 0.16f}, {1.0f, -0.04f}, {0.55f, 0.1f}}
+                        : mirrored_x({{0.5f, 0.5f}, {1.1f, 0.16f}, {1.0f, -0.04f}, {0.55f, 0.1f}})),
            l);
     for (float x : {0.75f, 1.0f}) barrel(p, {x * s, -0.06f}, 0.2f, 0.04f, l);
-    for (int k = 0; k < 4; ++k) light(p, {(0.45f + 0.16f * static_cast<float>(k)) * s, 0.42f - 0.085f * static_cast<float>(k)}, 0.025f, l.neon);
+    for (int k = 0; k < 4; ++k)
+      light(p, {(0.45f + 0.16f * static_cast<float>(k)) * s, 0.42f - 0.085f * static_cast<float>(k)}, 0.025f, l.neon);
   }
   armour(p, p.mirror({{0.f, 0.56f}, {0.3f, 0.44f}, {0.36f, -0.1f}, {0.2f, -0.4f}, {0.f, -0.5f}}), l, 2.f);
   barrel(p, {0.f, -0.5f}, 0.2f, 0.06f, l);
@@ -234,8 +261,16 @@ void mothership(Pen& p, const Look& l) {
 }
 
 void skull(Pen& p, const Look& l) {
-  hull(p, p.mirror({{0.f, 0.8f}, {0.45f, 0.74f}, {0.8f, 0.45f}, {0.9f, 0.05f}, {0.7f, -0.3f}, {0.5f, -0.4f},
-                    {0.45f, -0.7f}, {0.2f, -0.8f}, {0.f, -0.78f}}),
+  hull(p,
+       p.mirror({{0.f, 0.8f},
+                 {0.45f, 0.74f},
+                 {0.8f, 0.45f},
+                 {0.9f, 0.05f},
+                 {0.7f, -0.3f},
+                 {0.5f, -0.4f},
+                 {0.45f, -0.7f},
+                 {0.2f, -0.8f},
+                 {0.f, -0.78f}}),
        l, 2.6f);
   for (float s : {-1.f, 1.f}) {
     // Horns.
@@ -264,7 +299,8 @@ void crab_king(Pen& p, const Look& l) {
       p.stroke(leg, 1.8f, l.neon);
     }
     hull(p, p.line({{0.45f * s, -0.2f}, {0.75f * s, -0.5f}}, 0.08f), l);
-    const Shape claw = Shape::subtract(p.circle({0.78f * s, -0.82f}, 0.34f), p.ellipse({0.7f * s, -1.02f}, {0.2f, 0.26f}, -20.f * s));
+    const Shape claw =
+        Shape::subtract(p.circle({0.78f * s, -0.82f}, 0.34f), p.ellipse({0.7f * s, -1.02f}, {0.2f, 0.26f}, -20.f * s));
     hull(p, claw, l, 2.4f);
     light(p, {0.9f * s, -0.7f}, 0.04f, l.accent);
   }
@@ -283,7 +319,8 @@ void eye_core(Pen& p, const Look& l) {
   for (int i = 0; i < 8; ++i) {
     const float a = kTau * static_cast<float>(i) / 8.f + kTau / 16.f;
     const vec2 d(std::cos(a), std::sin(a)), t(-d.y, d.x);
-    hull(p, p.poly({d * 0.62f - t * 0.26f, d * 1.14f - t * 0.14f, d * 1.2f + t * 0.1f, d * 0.62f + t * 0.26f}), l, 2.2f);
+    hull(p, p.poly({d * 0.62f - t * 0.26f, d * 1.14f - t * 0.14f, d * 1.2f + t * 0.1f, d * 0.62f + t * 0.26f}), l,
+         2.2f);
     light(p, d * 1.08f, 0.035f, l.accent);
   }
   hull(p, p.circle({0.f, 0.f}, 0.7f), l, 2.8f);
@@ -292,15 +329,24 @@ void eye_core(Pen& p, const Look& l) {
   const Shape white = p.circle({0.f, 0.f}, 0.46f);
   p.fill(white, p.radial({0.f, 0.f}, 0.46f, {{0.f, hex(0x301020)}, {0.8f, hex(0x140818)}, {1.f, l.neon}}));
   const Shape iris = p.circle({0.f, -0.06f}, 0.28f);
-  p.fill(iris, p.radial({0.f, -0.06f}, 0.28f, {{0.f, kWhite}, {0.3f, whiten(l.accent, 0.4f)}, {0.75f, l.accent}, {1.f, l.neon}}));
+  p.fill(iris, p.radial({0.f, -0.06f}, 0.28f,
+                        {{0.f, kWhite}, {0.3f, whiten(l.accent, 0.4f)}, {0.75f, l.accent}, {1.f, l.neon}}));
   p.shine(iris, l.accent, 1.3f);
   p.fill(p.ellipse({0.f, -0.06f}, {0.05f, 0.18f}), hex(0x08020a));
   p.fill(p.circle({-0.1f, 0.06f}, 0.05f), kWhite.with_alpha(0.8f));
 }
 
 void dreadnought(Pen& p, const Look& l) {
-  hull(p, p.mirror({{0.f, 1.2f}, {0.3f, 1.1f}, {0.42f, 0.6f}, {1.0f, 0.3f}, {1.0f, 0.05f}, {0.45f, 0.0f},
-                    {0.4f, -0.8f}, {0.16f, -1.2f}, {0.f, -1.25f}}),
+  hull(p,
+       p.mirror({{0.f, 1.2f},
+                 {0.3f, 1.1f},
+                 {0.42f, 0.6f},
+                 {1.0f, 0.3f},
+                 {1.0f, 0.05f},
+                 {0.45f, 0.0f},
+                 {0.4f, -0.8f},
+                 {0.16f, -1.2f},
+                 {0.f, -1.25f}}),
        l, 2.6f);
   for (float s : {-1.f, 1.f}) {
     armour(p, p.rect({0.75f * s, 0.18f}, {0.22f, 0.1f}, 0.04f), l);
@@ -319,8 +365,8 @@ void dreadnought(Pen& p, const Look& l) {
 }
 
 void hive(Pen& p, const Look& l) {
-  const vec2 cells[] = {{0.f, 0.f}, {0.f, 0.6f}, {0.f, -0.6f}, {0.52f, 0.3f}, {-0.52f, 0.3f}, {0.52f, -0.3f}, {-0.52f, -0.3f},
-                        {1.04f, 0.f}, {-1.04f, 0.f}};
+  const vec2 cells[] = {{0.f, 0.f},     {0.f, 0.6f},     {0.f, -0.6f}, {0.52f, 0.3f}, {-0.52f, 0.3f},
+                        {0.52f, -0.3f}, {-0.52f, -0.3f}, {1.04f, 0.f}, {-1.04f, 0.f}};
   hull(p, Shape::offset(p.star({0.f, 0.f}, 6, 1.05f, 0.f, 0.f), p.px(0.05f)), l, 2.6f);
   for (const vec2& c : cells) {
     const bool centre = c == vec2(0.f);
@@ -347,9 +393,11 @@ void serpent(Pen& p, const Look& l) {
     const std::vector<vec2> jaw{{0.2f, -0.5f}, {0.42f, -0.6f}, {0.36f, -1.05f}, {0.2f, -0.8f}};
     hull(p, p.poly(s > 0 ? jaw : mirrored_x(jaw)), l, 2.f);
   }
-  hull(p, p.mirror({{0.f, 0.8f}, {0.38f, 0.62f}, {0.58f, 0.2f}, {0.44f, -0.4f}, {0.2f, -0.7f}, {0.f, -0.74f}}), l, 2.8f);
+  hull(p, p.mirror({{0.f, 0.8f}, {0.38f, 0.62f}, {0.58f, 0.2f}, {0.44f, -0.4f}, {0.2f, -0.7f}, {0.f, -0.74f}}), l,
+       2.8f);
   armour(p, p.mirror({{0.f, 0.7f}, {0.2f, 0.55f}, {0.12f, 0.2f}, {0.f, 0.14f}}), l);
-  for (int k = 0; k < 3; ++k) seam(p, {{-0.3f, 0.1f - 0.14f * k}, {0.f, 0.02f - 0.14f * k}, {0.3f, 0.1f - 0.14f * k}}, l.neon, 0.6f);
+  for (int k = 0; k < 3; ++k)
+    seam(p, {{-0.3f, 0.1f - 0.14f * k}, {0.f, 0.02f - 0.14f * k}, {0.3f, 0.1f - 0.14f * k}}, l.neon, 0.6f);
   for (float s : {-1.f, 1.f}) slit_eye(p, {0.24f * s, 0.28f}, {0.14f, 0.05f}, 30.f * s, l);
   const Shape maw = p.ellipse({0.f, -0.52f}, {0.12f, 0.16f});
   p.fill(maw, p.radial({0.f, -0.52f}, {0.12f, 0.16f}, {{0.f, kWhite}, {0.5f, l.accent}, {1.f, l.neon.scaled(0.4f)}}));
@@ -359,7 +407,8 @@ void serpent(Pen& p, const Look& l) {
 void star_fortress(Pen& p, const Look& l) {
   hull(p, p.star({0.f, 0.f}, 8, 1.3f, 0.78f, 22.5f), l, 2.6f);
   const Shape ring = Shape::subtract(p.circle({0.f, 0.f}, 0.8f), p.circle({0.f, 0.f}, 0.68f));
-  p.fill(ring, p.radial({0.f, 0.f}, 0.8f, {{0.8f, l.accent.scaled(0.5f)}, {0.92f, l.accent}, {1.f, l.accent.scaled(0.5f)}}));
+  p.fill(ring,
+         p.radial({0.f, 0.f}, 0.8f, {{0.8f, l.accent.scaled(0.5f)}, {0.92f, l.accent}, {1.f, l.accent.scaled(0.5f)}}));
   p.shine(ring, l.accent, 0.8f);
   for (int i = 0; i < 8; ++i) {
     const float a = kTau * static_cast<float>(i) / 8.f + kTau / 16.f + kTau / 4.f;
@@ -382,28 +431,28 @@ struct Design {
 };
 
 const Design kDesigns[kEnemyLooks] = {
-    {dart, {0.75f, 0.8f}, {kRed, kAmber}},            // 0
-    {saucer, {0.9f, 0.5f}, {kViolet, kCyan}},          // 1
-    {crab, {0.85f, 0.85f}, {kMagenta, kAmber}},        // 2
-    {beetle, {0.7f, 0.9f}, {kLime, kRed}},             // 3
-    {diamond, {0.7f, 0.85f}, {kAmber, kRed}},          // 4
-    {bat, {0.95f, 0.72f}, {kRed, kMagenta}},           // 5
-    {turret, {0.72f, 0.8f}, {kBlue, kAmber}},          // 6
-    {squid, {0.6f, 0.9f}, {kViolet, kMagenta}},        // 7
-    {manta, {0.96f, 0.6f}, {kGreen, kMagenta}},        // 8
-    {trident, {0.64f, 0.96f}, {kOrange, kCyan}},       // 9
-    {mine, {0.82f, 0.82f}, {kRed, kGold}},             // 10
-    {twin_pod, {0.78f, 0.68f}, {kLime, kViolet}},      // 11
-    {spinner, {0.85f, 0.85f}, {kMagenta, kCyan}},      // 12
-    {mothership, {2.6f, 1.6f}, {kRed, kMagenta}},      // 13
-    {skull, {2.0f, 2.1f}, {kViolet, kRed}, 1.15f},     // 14
-    {crab_king, {2.6f, 2.4f}, {kOrange, kRed}},        // 15
-    {eye_core, {2.5f, 2.5f}, {kMagenta, kAmber}},      // 16
-    {dreadnought, {2.1f, 2.6f}, {kBlue, kRed}},        // 17
-    {hive, {2.3f, 2.2f}, {kAmber, kMagenta}},          // 18
-    {serpent, {2.6f, 2.3f}, {kGreen, kRed}},           // 19
-    {star_fortress, {2.7f, 2.7f}, {kRed, kGold}},      // 20
-    {moth, {0.92f, 0.84f}, {kGold, kMagenta}},         // 21
+    {dart, {0.75f, 0.8f}, {kRed, kAmber}},          // 0
+    {saucer, {0.9f, 0.5f}, {kViolet, kCyan}},       // 1
+    {crab, {0.85f, 0.85f}, {kMagenta, kAmber}},     // 2
+    {beetle, {0.7f, 0.9f}, {kLime, kRed}},          // 3
+    {diamond, {0.7f, 0.85f}, {kAmber, kRed}},       // 4
+    {bat, {0.95f, 0.72f}, {kRed, kMagenta}},        // 5
+    {turret, {0.72f, 0.8f}, {kBlue, kAmber}},       // 6
+    {squid, {0.6f, 0.9f}, {kViolet, kMagenta}},     // 7
+    {manta, {0.96f, 0.6f}, {kGreen, kMagenta}},     // 8
+    {trident, {0.64f, 0.96f}, {kOrange, kCyan}},    // 9
+    {mine, {0.82f, 0.82f}, {kRed, kGold}},          // 10
+    {twin_pod, {0.78f, 0.68f}, {kLime, kViolet}},   // 11
+    {spinner, {0.85f, 0.85f}, {kMagenta, kCyan}},   // 12
+    {mothership, {2.6f, 1.6f}, {kRed, kMagenta}},   // 13
+    {skull, {2.0f, 2.1f}, {kViolet, kRed}, 1.15f},  // 14
+    {crab_king, {2.6f, 2.4f}, {kOrange, kRed}},     // 15
+    {eye_core, {2.5f, 2.5f}, {kMagenta, kAmber}},   // 16
+    {dreadnought, {2.1f, 2.6f}, {kBlue, kRed}},     // 17
+    {hive, {2.3f, 2.2f}, {kAmber, kMagenta}},       // 18
+    {serpent, {2.6f, 2.3f}, {kGreen, kRed}},        // 19
+    {star_fortress, {2.7f, 2.7f}, {kRed, kGold}},   // 20
+    {moth, {0.92f, 0.84f}, {kGold, kMagenta}},      // 21
 };
 }  // namespace
 

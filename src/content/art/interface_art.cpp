@@ -31,8 +31,10 @@ Pen ui_pen(vec2 size, float margin_units = 8.f, bool pixels = true, float ppu = 
 // A glossy neon plate: dark glass body tinted by the colour, bright rim, a sheen on the top half.
 void plate(Pen& p, vec2 half, float corner, Color col, float rim = 3.f, float body = 1.f) {
   const Shape s = p.rect({0.f, 0.f}, half, corner);
-  p.fill(s, p.vertical(half.y, -half.y, {{0.f, lerp(hex(0x141a3c), col, 0.55f * body)}, {0.5f, lerp(hex(0x0a0e24), col, 0.28f * body)},
-                                         {1.f, lerp(hex(0x06081a), col, 0.18f * body)}}));
+  p.fill(s, p.vertical(half.y, -half.y,
+                       {{0.f, lerp(hex(0x141a3c), col, 0.55f * body)},
+                        {0.5f, lerp(hex(0x0a0e24), col, 0.28f * body)},
+                        {1.f, lerp(hex(0x06081a), col, 0.18f * body)}}));
   const Shape sheen = Shape::intersect(s, p.rect({0.f, half.y * 0.5f}, {half.x, half.y * 0.5f}));
   p.fill(Shape::offset(sheen, -p.px(std::min(half.x, half.y) * 0.08f)),
          p.vertical(half.y, 0.f, {{0.f, kWhite.with_alpha(0.22f)}, {1.f, kWhite.with_alpha(0.03f)}}));
@@ -60,7 +62,8 @@ void star_shape(Pen& p, float r, bool on) {
 }
 
 void lock_glyph(Pen& p, float k, Color col) {
-  const Shape shackle = Shape::subtract(p.capsule({0.f, k * 0.2f}, {0.f, k * 0.35f}, k * 0.22f), p.capsule({0.f, k * 0.2f}, {0.f, k * 0.35f}, k * 0.13f));
+  const Shape shackle = Shape::subtract(p.capsule({0.f, k * 0.2f}, {0.f, k * 0.35f}, k * 0.22f),
+                                        p.capsule({0.f, k * 0.2f}, {0.f, k * 0.35f}, k * 0.13f));
   p.fill(Shape::subtract(shackle, p.rect({0.f, k * 0.05f}, {k * 0.3f, k * 0.12f})), col);
   const Shape body = p.rect({0.f, -k * 0.08f}, {k * 0.3f, k * 0.24f}, k * 0.06f);
   p.fill(body, p.vertical(k * 0.16f, -k * 0.32f, {{0.f, whiten(col, 0.3f)}, {1.f, col.scaled(0.6f)}}));
@@ -68,11 +71,13 @@ void lock_glyph(Pen& p, float k, Color col) {
 }
 
 void skull_glyph(Pen& p, float k, Color col) {
-  const Shape head = Shape::unite(p.circle({0.f, k * 0.08f}, k * 0.3f), p.rect({0.f, -k * 0.2f}, {k * 0.17f, k * 0.12f}, k * 0.04f));
+  const Shape head =
+      Shape::unite(p.circle({0.f, k * 0.08f}, k * 0.3f), p.rect({0.f, -k * 0.2f}, {k * 0.17f, k * 0.12f}, k * 0.04f));
   Shape face = Shape::subtract(head, p.circle({-k * 0.12f, k * 0.04f}, k * 0.085f));
   face = Shape::subtract(face, p.circle({k * 0.12f, k * 0.04f}, k * 0.085f));
   face = Shape::subtract(face, p.poly({{0.f, -k * 0.04f}, {k * 0.04f, -k * 0.12f}, {-k * 0.04f, -k * 0.12f}}));
-  for (float x : {-0.08f, 0.f, 0.08f}) face = Shape::subtract(face, p.rect({x * k, -k * 0.27f}, {k * 0.015f, k * 0.06f}));
+  for (float x : {-0.08f, 0.f, 0.08f})
+    face = Shape::subtract(face, p.rect({x * k, -k * 0.27f}, {k * 0.015f, k * 0.06f}));
   glyph(p, face, col);
   for (float s : {-1.f, 1.f})
     glyph(p, p.poly({{s * k * 0.2f, k * 0.3f}, {s * k * 0.42f, k * 0.52f}, {s * k * 0.3f, k * 0.2f}}), col);
@@ -82,25 +87,36 @@ void icon(Pen& p, const std::string& what) {
   const float k = 64.f;  // icons are drawn in a 64-unit box
   const Color c = kCyan;
   if (what == "shield") {
-    const Shape s = p.mirror({{0.f, k * 0.42f}, {k * 0.34f, k * 0.3f}, {k * 0.3f, -k * 0.08f}, {k * 0.12f, -k * 0.34f}, {0.f, -k * 0.44f}});
+    const Shape s = p.mirror(
+        {{0.f, k * 0.42f}, {k * 0.34f, k * 0.3f}, {k * 0.3f, -k * 0.08f}, {k * 0.12f, -k * 0.34f}, {0.f, -k * 0.44f}});
     p.fill(s, p.vertical(k * 0.42f, -k * 0.44f, {{0.f, kCyan.with_alpha(0.55f)}, {1.f, kBlue.with_alpha(0.35f)}}));
     p.stroke(s, p.px(3.f), whiten(kCyan, 0.6f));
     p.shine_stroke(s, p.px(5.f), kCyan);
     glyph(p, p.mirror({{0.f, k * 0.26f}, {k * 0.16f, k * 0.2f}, {k * 0.14f, -k * 0.04f}, {0.f, -k * 0.24f}}), kWhite);
   } else if (what == "ultimate") {
-    const Shape bolt = p.poly({{k * 0.1f, k * 0.46f}, {-k * 0.24f, -k * 0.04f}, {-k * 0.02f, -k * 0.04f}, {-k * 0.12f, -k * 0.46f},
-                               {k * 0.26f, k * 0.06f}, {k * 0.04f, k * 0.06f}});
+    const Shape bolt = p.poly({{k * 0.1f, k * 0.46f},
+                               {-k * 0.24f, -k * 0.04f},
+                               {-k * 0.02f, -k * 0.04f},
+                               {-k * 0.12f, -k * 0.46f},
+                               {k * 0.26f, k * 0.06f},
+                               {k * 0.04f, k * 0.06f}});
     p.fill(bolt, p.vertical(k * 0.46f, -k * 0.46f, {{0.f, hex(0xfffbe0)}, {1.f, kAmber}}));
     p.stroke(bolt, p.px(2.f), whiten(kGold, 0.5f));
     p.shine(bolt, kOrange, 1.2f);
   } else if (what == "pause") {
     for (float x : {-0.14f, 0.14f}) glyph(p, p.rect({x * k, 0.f}, {k * 0.075f, k * 0.3f}, k * 0.03f), c);
   } else if (what == "play") {
-    glyph(p, Shape::offset(p.poly({{-k * 0.2f, k * 0.3f}, {k * 0.3f, 0.f}, {-k * 0.2f, -k * 0.3f}}), p.px(k * 0.04f)), c);
+    glyph(p, Shape::offset(p.poly({{-k * 0.2f, k * 0.3f}, {k * 0.3f, 0.f}, {-k * 0.2f, -k * 0.3f}}), p.px(k * 0.04f)),
+          c);
   } else if (what == "sound_on" || what == "sound_off") {
-    glyph(p, Shape::offset(p.poly({{-k * 0.34f, k * 0.1f}, {-k * 0.18f, k * 0.1f}, {k * 0.02f, k * 0.3f}, {k * 0.02f, -k * 0.3f},
-                                   {-k * 0.18f, -k * 0.1f}, {-k * 0.34f, -k * 0.1f}}),
-                           p.px(k * 0.02f)),
+    glyph(p,
+          Shape::offset(p.poly({{-k * 0.34f, k * 0.1f},
+                                {-k * 0.18f, k * 0.1f},
+                                {k * 0.02f, k * 0.3f},
+                                {k * 0.02f, -k * 0.3f},
+                                {-k * 0.18f, -k * 0.1f},
+                                {-k * 0.34f, -k * 0.1f}}),
+                        p.px(k * 0.02f)),
           c);
     if (what == "sound_on") {
       for (float r : {0.16f, 0.28f}) {
@@ -121,8 +137,13 @@ void icon(Pen& p, const std::string& what) {
     glyph(p, p.line({{-k * 0.2f, k * 0.28f}, {k * 0.06f, 0.f}, {-k * 0.2f, -k * 0.28f}}, k * 0.06f), c);
     glyph(p, p.capsule({k * 0.22f, k * 0.28f}, {k * 0.22f, -k * 0.28f}, k * 0.06f), c);
   } else if (what == "home") {
-    glyph(p, Shape::subtract(p.mirror({{0.f, k * 0.36f}, {k * 0.36f, k * 0.04f}, {k * 0.24f, k * 0.04f}, {k * 0.24f, -k * 0.32f}, {0.f, -k * 0.32f}}),
-                             p.rect({0.f, -k * 0.18f}, {k * 0.08f, k * 0.14f}, k * 0.02f)),
+    glyph(p,
+          Shape::subtract(p.mirror({{0.f, k * 0.36f},
+                                    {k * 0.36f, k * 0.04f},
+                                    {k * 0.24f, k * 0.04f},
+                                    {k * 0.24f, -k * 0.32f},
+                                    {0.f, -k * 0.32f}}),
+                          p.rect({0.f, -k * 0.18f}, {k * 0.08f, k * 0.14f}, k * 0.02f)),
           c);
   } else if (what == "restart") {
     std::vector<vec2> arc;
@@ -132,7 +153,11 @@ void icon(Pen& p, const std::string& what) {
     }
     glyph(p, p.line(arc, k * 0.05f), c);
     const vec2 tip = arc.front();
-    glyph(p, Shape::offset(p.poly({tip + vec2(-k * 0.16f, k * 0.06f), tip + vec2(k * 0.08f, k * 0.16f), tip + vec2(k * 0.06f, -k * 0.12f)}), p.px(1.f)), c);
+    glyph(p,
+          Shape::offset(p.poly({tip + vec2(-k * 0.16f, k * 0.06f), tip + vec2(k * 0.08f, k * 0.16f),
+                                tip + vec2(k * 0.06f, -k * 0.12f)}),
+                        p.px(1.f)),
+          c);
   } else if (what == "quit") {
     std::vector<vec2> arc;
     for (int i = 0; i <= 24; ++i) {
@@ -160,10 +185,13 @@ void icon(Pen& p, const std::string& what) {
     p.fill(Shape::offset(p.star({0.f, -k * 0.12f}, 5, k * 0.13f, k * 0.055f), p.px(1.f)), hex(0x7a3a08));
   } else if (what == "power") {  // two chevrons pointing up
     for (float dy : {0.16f, -0.12f})
-      glyph(p, p.line({{-k * 0.27f, (dy - 0.16f) * k}, {0.f, (dy + 0.1f) * k}, {k * 0.27f, (dy - 0.16f) * k}}, k * 0.07f), kMagenta);
+      glyph(p,
+            p.line({{-k * 0.27f, (dy - 0.16f) * k}, {0.f, (dy + 0.1f) * k}, {k * 0.27f, (dy - 0.16f) * k}}, k * 0.07f),
+            kMagenta);
   } else if (what == "coin") {
     const Shape coin = p.circle({0.f, 0.f}, k * 0.4f);
-    p.fill(coin, p.radial({-k * 0.12f, k * 0.14f}, k * 0.52f, {{0.f, hex(0xfff6c0)}, {0.5f, kGold}, {1.f, hex(0xc86a10)}}));
+    p.fill(coin,
+           p.radial({-k * 0.12f, k * 0.14f}, k * 0.52f, {{0.f, hex(0xfff6c0)}, {0.5f, kGold}, {1.f, hex(0xc86a10)}}));
     p.stroke(coin, p.px(2.f), hex(0xfff0a0));
     p.stroke(p.circle({0.f, 0.f}, k * 0.3f), p.px(2.f), hex(0xb86010), Blend::Over, 0.8f);
     p.fill(Shape::offset(p.star({0.f, 0.f}, 5, k * 0.18f, k * 0.08f), p.px(1.f)), hex(0xfff8d0));
@@ -224,7 +252,8 @@ void panels_and_stars(std::vector<ArtPiece>& out, bool pixels) {
   {
     Pen p = ui_pen({460.f, 96.f}, 12.f, pixels, 1.f);
     const Shape ribbon = p.mirror({{0.f, 48.f}, {200.f, 48.f}, {230.f, 0.f}, {200.f, -48.f}, {0.f, -48.f}});
-    p.fill(ribbon, p.vertical(48.f, -48.f, {{0.f, lerp(hex(0x200a40), kMagenta, 0.6f)}, {1.f, lerp(hex(0x100420), kViolet, 0.4f)}}));
+    p.fill(ribbon, p.vertical(48.f, -48.f,
+                              {{0.f, lerp(hex(0x200a40), kMagenta, 0.6f)}, {1.f, lerp(hex(0x100420), kViolet, 0.4f)}}));
     p.stroke(ribbon, p.px(3.f), whiten(kMagenta, 0.3f));
     p.shine_stroke(ribbon, p.px(6.f), kMagenta);
     out.push_back(ui_piece("panel_header", p, 8.f));
@@ -264,8 +293,10 @@ void level_map(std::vector<ArtPiece>& out, bool pixels) {
     const Shape outer = boss ? Shape::offset(p.star({0.f, 0.f}, 8, R, R * 0.8f, 22.5f), p.px(2.f))
                              : Shape::offset(p.star({0.f, 0.f}, 8, R * 0.93f, 0.f, 22.5f), p.px(R * 0.06f));
     if (b.lit) p.glow(outer, p.px(9.f), b.col.with_alpha(0.55f), 0.8f);
-    p.fill(outer, p.vertical(R, -R, {{0.f, lerp(hex(0x3a4678), b.col, 0.35f * b.body)}, {0.5f, lerp(hex(0x141a3a), b.col, 0.12f * b.body)},
-                                     {1.f, hex(0x070918)}}));
+    p.fill(outer, p.vertical(R, -R,
+                             {{0.f, lerp(hex(0x3a4678), b.col, 0.35f * b.body)},
+                              {0.5f, lerp(hex(0x141a3a), b.col, 0.12f * b.body)},
+                              {1.f, hex(0x070918)}}));
     p.stroke(outer, p.px(3.f), whiten(b.col, b.lit ? 0.35f : 0.1f));
     if (b.lit) p.shine_stroke(outer, p.px(7.f), b.col, 1.f);
     // Studs at the corners of the bezel.
@@ -281,11 +312,13 @@ void level_map(std::vector<ArtPiece>& out, bool pixels) {
     const float fr = boss ? R * 0.6f : R * 0.7f;
     const Shape face = p.circle({0.f, 0.f}, fr);
     p.fill(face, p.radial({0.f, fr * 0.35f}, fr * 1.3f,
-                          {{0.f, lerp(hex(0x1c2456), b.col, 0.75f * b.body)}, {0.55f, lerp(hex(0x0a0e28), b.col, 0.32f * b.body)},
+                          {{0.f, lerp(hex(0x1c2456), b.col, 0.75f * b.body)},
+                           {0.55f, lerp(hex(0x0a0e28), b.col, 0.32f * b.body)},
                            {1.f, hex(0x04050f)}}));
     p.stroke(face, p.px(2.5f), whiten(b.col, b.lit ? 0.2f : 0.f), Blend::Over, b.lit ? 1.f : 0.7f);
     if (b.lit) p.shine_stroke(face, p.px(4.f), b.col, 0.7f);
-    p.fill(Shape::intersect(face, p.ellipse({0.f, fr * 0.52f}, {fr * 0.78f, fr * 0.42f})), kWhite.with_alpha(b.lit ? 0.16f : 0.07f));
+    p.fill(Shape::intersect(face, p.ellipse({0.f, fr * 0.52f}, {fr * 0.78f, fr * 0.42f})),
+           kWhite.with_alpha(b.lit ? 0.16f : 0.07f));
     if (std::string(b.name) == "map_lock") lock_glyph(p, 38.f, hex(0x8a94c8));
     if (boss) skull_glyph(p, 46.f, whiten(kRed, 0.25f));
     out.push_back(ui_piece(b.name, p));
@@ -349,12 +382,14 @@ void level_map(std::vector<ArtPiece>& out, bool pixels) {
   }
   {  // The current-level marker: a small ship above the button.
     Pen p = ui_pen({60.f, 70.f}, 8.f, pixels);
-    const Shape pin = p.mirror({{0.f, 32.f}, {8.f, 18.f}, {28.f, -6.f}, {26.f, -16.f}, {8.f, -12.f}, {6.f, -22.f}, {0.f, -20.f}});
+    const Shape pin =
+        p.mirror({{0.f, 32.f}, {8.f, 18.f}, {28.f, -6.f}, {26.f, -16.f}, {8.f, -12.f}, {6.f, -22.f}, {0.f, -20.f}});
     p.fill(pin, p.vertical(32.f, -22.f, {{0.f, hex(0x8090d0)}, {1.f, hex(0x1a2050)}}));
     p.stroke(pin, p.px(2.f), kCyan);
     p.shine_stroke(pin, p.px(4.f), kCyan);
     p.lamp(p.ellipse({0.f, 10.f}, {4.f, 9.f}), hex(0xe0ffff), kCyan);
-    p.fill(p.capsule({0.f, -24.f}, {0.f, -34.f}, 4.f), p.vertical(-22.f, -36.f, {{0.f, kWhite}, {1.f, kCyan.with_alpha(0.f)}}));
+    p.fill(p.capsule({0.f, -24.f}, {0.f, -34.f}, 4.f),
+           p.vertical(-22.f, -36.f, {{0.f, kWhite}, {1.f, kCyan.with_alpha(0.f)}}));
     out.push_back(ui_piece("map_marker", p));
   }
 }
@@ -369,7 +404,8 @@ void bars_and_icons(std::vector<ArtPiece>& out, bool pixels) {
     p.shine_stroke(frame, p.px(5.f), kCyan, 0.8f);
     out.push_back(ui_piece("bar_frame", p));
   }
-  const std::pair<const char*, std::pair<Color, Color>> fills[] = {{"bar_fill", {kGreen, kCyan}}, {"bar_fill_boss", {kRed, kMagenta}}};
+  const std::pair<const char*, std::pair<Color, Color>> fills[] = {{"bar_fill", {kGreen, kCyan}},
+                                                                   {"bar_fill_boss", {kRed, kMagenta}}};
   for (const auto& [name, cols] : fills) {
     Pen p = ui_pen({400.f, 28.f}, 0.f, pixels);
     const Shape bar = p.rect({0.f, 0.f}, {200.f, 14.f}, 14.f);
@@ -378,8 +414,8 @@ void bars_and_icons(std::vector<ArtPiece>& out, bool pixels) {
     p.fill(bar, p.vertical(14.f, -14.f, {{0.f, kWhite.with_alpha(0.f)}, {1.f, Color{0.f, 0.f, 0.f, 0.35f}}}));
     out.push_back(ui_piece(name, p, 1.f, 0.f));
   }
-  for (const char* what : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home", "restart", "quit",
-                           "rate", "lock", "coin", "shop", "power"}) {
+  for (const char* what : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home",
+                           "restart", "quit", "rate", "lock", "coin", "shop", "power"}) {
     Pen p = ui_pen({64.f, 64.f}, 8.f, pixels);
     icon(p, what);
     out.push_back(ui_piece(std::string("icon_") + what, p, 4.f));

@@ -34,8 +34,8 @@ Pen menu_pen(vec2 size, float margin_units, bool pixels, float ppu = kInterfaceP
 // with cut corners, drawn as tubes of kTube radius.
 constexpr float kLetterWidth = 0.6f;
 constexpr float kTube = 0.1f;
-constexpr float kGap = 0.16f;    // between the tubes of neighbouring letters
-constexpr float kSlant = 0.2f;   // italic lean: x moves by this much per unit of height
+constexpr float kGap = 0.16f;   // between the tubes of neighbouring letters
+constexpr float kSlant = 0.2f;  // italic lean: x moves by this much per unit of height
 
 using Stroke = std::vector<vec2>;
 
@@ -43,10 +43,20 @@ std::vector<Stroke> letter(char c) {
   const float w = kLetterWidth;
   switch (c) {
     case 'S':
-      return {{{w, 1.f}, {0.2f, 1.f}, {0.f, 0.8f}, {0.f, 0.64f}, {0.14f, 0.5f}, {w - 0.14f, 0.5f}, {w, 0.36f}, {w, 0.2f},
-               {w - 0.2f, 0.f}, {0.f, 0.f}}};
+      return {{{w, 1.f},
+               {0.2f, 1.f},
+               {0.f, 0.8f},
+               {0.f, 0.64f},
+               {0.14f, 0.5f},
+               {w - 0.14f, 0.5f},
+               {w, 0.36f},
+               {w, 0.2f},
+               {w - 0.2f, 0.f},
+               {0.f, 0.f}}};
     case 'T': return {{{0.f, 1.f}, {w, 1.f}}, {{w * 0.5f, 1.f}, {w * 0.5f, 0.f}}};
-    case 'A': return {{{0.f, 0.f}, {0.f, 0.76f}, {0.24f, 1.f}, {w - 0.24f, 1.f}, {w, 0.76f}, {w, 0.f}}, {{0.f, 0.42f}, {w, 0.42f}}};
+    case 'A':
+      return {{{0.f, 0.f}, {0.f, 0.76f}, {0.24f, 1.f}, {w - 0.24f, 1.f}, {w, 0.76f}, {w, 0.f}},
+              {{0.f, 0.42f}, {w, 0.42f}}};
     case 'R':
       return {{{0.f, 0.f}, {0.f, 1.f}, {w - 0.16f, 1.f}, {w, 0.84f}, {w, 0.66f}, {w - 0.16f, 0.5f}, {0.f, 0.5f}},
               {{w - 0.28f, 0.5f}, {w, 0.f}}};
@@ -61,7 +71,8 @@ float letter_width(char c) { return c == 'I' ? 0.f : kLetterWidth; }
 
 float word_width(const std::string& word) {
   float x = 0.f;
-  for (std::size_t i = 0; i < word.size(); ++i) x += letter_width(word[i]) + (i + 1 < word.size() ? 2.f * kTube + kGap : 0.f);
+  for (std::size_t i = 0; i < word.size(); ++i)
+    x += letter_width(word[i]) + (i + 1 < word.size() ? 2.f * kTube + kGap : 0.f);
   return x + kSlant;  // the lean widens the word's box
 }
 
@@ -96,7 +107,8 @@ void neon_word(Pen& p, const std::string& word, vec2 centre, float height, Color
   p.shine(Shape::offset(s, p.px(r * 0.9f)), deep, 0.9f);
   p.fill(s, p.vertical(top, bottom, {{0.f, whiten(neon, 0.25f)}, {0.5f, neon}, {1.f, deep}}));
   p.stroke(s, p.px(r * 0.16f), whiten(neon, 0.6f));
-  p.fill(Shape::offset(s, -p.px(r * 0.74f)), p.vertical(top, bottom, {{0.f, kWhite}, {1.f, whiten(neon, 0.45f)}}), Blend::Over, 0.8f);
+  p.fill(Shape::offset(s, -p.px(r * 0.74f)), p.vertical(top, bottom, {{0.f, kWhite}, {1.f, whiten(neon, 0.45f)}}),
+         Blend::Over, 0.8f);
   p.shine(Shape::offset(s, -p.px(r * 0.3f)), neon, 0.55f);
 }
 
@@ -107,7 +119,8 @@ void title(std::vector<ArtPiece>& out, bool pixels) {
   if (p.live()) {
     // A horizon streak between the words, like light off a planet's rim.
     const Shape streak = p.ellipse({0.f, -6.f}, {300.f, 3.f});
-    p.fill(streak, p.linear({-300.f, 0.f}, {300.f, 0.f}, {{0.f, kMagenta.with_alpha(0.f)}, {0.5f, kWhite}, {1.f, kCyan.with_alpha(0.f)}}));
+    p.fill(streak, p.linear({-300.f, 0.f}, {300.f, 0.f},
+                            {{0.f, kMagenta.with_alpha(0.f)}, {0.5f, kWhite}, {1.f, kCyan.with_alpha(0.f)}}));
     p.shine(p.ellipse({0.f, -6.f}, {260.f, 10.f}), kViolet, 0.8f);
   }
   neon_word(p, "STAR", {-8.f, 80.f}, kHeight, kCyan, kBlue);
@@ -149,12 +162,17 @@ void icons(std::vector<ArtPiece>& out, bool pixels) {
   }
   {
     Pen p = menu_pen({k, k}, 8.f, pixels);
-    const Shape trophy = Shape::unite(
-        Shape::unite(p.mirror({{0.f, k * 0.34f}, {k * 0.24f, k * 0.34f}, {k * 0.2f, k * 0.06f}, {k * 0.08f, -k * 0.06f}, {0.f, -k * 0.06f}}),
-                     p.rect({0.f, -k * 0.14f}, {k * 0.05f, k * 0.1f})),
-        p.rect({0.f, -k * 0.3f}, {k * 0.18f, k * 0.05f}, k * 0.02f));
-    Shape handles = Shape::subtract(p.circle({-k * 0.24f, k * 0.2f}, k * 0.11f), p.circle({-k * 0.24f, k * 0.2f}, k * 0.06f));
-    handles = Shape::unite(handles, Shape::subtract(p.circle({k * 0.24f, k * 0.2f}, k * 0.11f), p.circle({k * 0.24f, k * 0.2f}, k * 0.06f)));
+    const Shape trophy = Shape::unite(Shape::unite(p.mirror({{0.f, k * 0.34f},
+                                                             {k * 0.24f, k * 0.34f},
+                                                             {k * 0.2f, k * 0.06f},
+                                                             {k * 0.08f, -k * 0.06f},
+                                                             {0.f, -k * 0.06f}}),
+                                                   p.rect({0.f, -k * 0.14f}, {k * 0.05f, k * 0.1f})),
+                                      p.rect({0.f, -k * 0.3f}, {k * 0.18f, k * 0.05f}, k * 0.02f));
+    Shape handles =
+        Shape::subtract(p.circle({-k * 0.24f, k * 0.2f}, k * 0.11f), p.circle({-k * 0.24f, k * 0.2f}, k * 0.06f));
+    handles = Shape::unite(handles, Shape::subtract(p.circle({k * 0.24f, k * 0.2f}, k * 0.11f),
+                                                    p.circle({k * 0.24f, k * 0.2f}, k * 0.06f)));
     glyph(p, Shape::unite(trophy, handles), kGold);
     out.push_back(menu_piece("icon_trophy", p, 4.f));
   }
@@ -188,12 +206,15 @@ void slider_and_switch(std::vector<ArtPiece>& out, bool pixels) {
     Pen p = menu_pen({120.f, 56.f}, 10.f, pixels);
     const Shape pill = p.rect({0.f, 0.f}, {60.f, 28.f}, 28.f);
     const Color col = on ? kGreen : hex(0x4a5480);
-    p.fill(pill, p.vertical(28.f, -28.f, {{0.f, lerp(hex(0x0a0e24), col, on ? 0.55f : 0.2f)}, {1.f, lerp(hex(0x05060f), col, on ? 0.3f : 0.1f)}}));
+    p.fill(pill, p.vertical(28.f, -28.f,
+                            {{0.f, lerp(hex(0x0a0e24), col, on ? 0.55f : 0.2f)},
+                             {1.f, lerp(hex(0x05060f), col, on ? 0.3f : 0.1f)}}));
     p.stroke(pill, p.px(3.f), whiten(col, 0.25f));
     if (on) p.shine_stroke(pill, p.px(6.f), col, 1.f);
     const vec2 at{on ? 32.f : -32.f, 0.f};
     const Shape knob = p.circle(at, 21.f);
-    p.fill(knob, p.radial(at + vec2(-5.f, 6.f), 26.f, {{0.f, kWhite}, {1.f, on ? whiten(kGreen, 0.3f) : hex(0x8a94c8)}}));
+    p.fill(knob,
+           p.radial(at + vec2(-5.f, 6.f), 26.f, {{0.f, kWhite}, {1.f, on ? whiten(kGreen, 0.3f) : hex(0x8a94c8)}}));
     if (on) p.shine(knob, kGreen, 0.6f);
     out.push_back(menu_piece(on ? "switch_on" : "switch_off", p, 5.f));
   }

@@ -8,7 +8,7 @@ namespace sd::art::palette {
 using raster::Color;
 using raster::hex;
 
-inline constexpr Color kSpace = hex(0x050714);      // the deep background
+inline constexpr Color kSpace = hex(0x050714);  // the deep background
 inline constexpr Color kSpaceBlue = hex(0x0b1233);
 inline constexpr Color kHullLight = hex(0x3a4670);  // metal, lit from above
 inline constexpr Color kHullDark = hex(0x0d1024);

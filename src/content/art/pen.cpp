@@ -5,8 +5,10 @@
 namespace sd::art {
 
 Pen::Pen(int w_px, int h_px, float scale, bool pixels)
-    : canvas(w_px, h_px, pixels), bloom_((w_px + 1) / 2, (h_px + 1) / 2, pixels),
-      origin_(static_cast<float>(w_px) * 0.5f, static_cast<float>(h_px) * 0.5f), scale_(scale) {}
+    : canvas(w_px, h_px, pixels),
+      bloom_((w_px + 1) / 2, (h_px + 1) / 2, pixels),
+      origin_(static_cast<float>(w_px) * 0.5f, static_cast<float>(h_px) * 0.5f),
+      scale_(scale) {}
 
 Pen Pen::sized(vec2 size, float scale, float margin_px, bool pixels) {
   const int w = static_cast<int>(std::ceil(size.x * scale + 2.f * margin_px));

@@ -11,13 +11,13 @@
 
 namespace sd::art {
 
+using glm::vec2;
 using raster::Blend;
 using raster::Canvas;
 using raster::Color;
 using raster::Paint;
 using raster::Shape;
 using raster::Stop;
-using glm::vec2;
 
 class Pen {
 public:
@@ -54,18 +54,20 @@ public:
   Paint linear(vec2 from, vec2 to, std::vector<Stop> stops) const {
     return Paint::linear(at(from), at(to), std::move(stops));
   }
-  Paint radial(vec2 c, float r, std::vector<Stop> stops) const {
-    return Paint::radial(at(c), px(r), std::move(stops));
-  }
+  Paint radial(vec2 c, float r, std::vector<Stop> stops) const { return Paint::radial(at(c), px(r), std::move(stops)); }
   Paint radial(vec2 c, vec2 r, std::vector<Stop> stops) const {
     return Paint::radial(at(c), r * scale_, std::move(stops));
   }
 
-  void fill(const Shape& s, const Paint& p, Blend b = Blend::Over, float opacity = 1.f) { canvas.fill(s, p, b, opacity); }
+  void fill(const Shape& s, const Paint& p, Blend b = Blend::Over, float opacity = 1.f) {
+    canvas.fill(s, p, b, opacity);
+  }
   void stroke(const Shape& s, float width_px, const Paint& p, Blend b = Blend::Over, float opacity = 1.f) {
     canvas.stroke(s, width_px, p, b, opacity);
   }
-  void glow(const Shape& s, float radius_px, const Paint& p, float strength = 1.f) { canvas.glow(s, radius_px, p, strength); }
+  void glow(const Shape& s, float radius_px, const Paint& p, float strength = 1.f) {
+    canvas.glow(s, radius_px, p, strength);
+  }
 
   // A neon-lit part: a dark metallic body shaded from `light` (top) to `dark` (bottom), a thin
   // bright rim in `neon`, and the rim again on the bloom canvas.
@@ -75,7 +77,9 @@ public:
   // Bloom only: light that is blurred and added at the end.
   // The bloom is drawn at half size: it is blurred anyway, and a quarter of the pixels is
   // a quarter of the cost.
-  void shine(const Shape& s, Color c, float strength = 1.f) { bloom_.fill(Shape::scaled(s, 0.5f), c, Blend::Add, strength); }
+  void shine(const Shape& s, Color c, float strength = 1.f) {
+    bloom_.fill(Shape::scaled(s, 0.5f), c, Blend::Add, strength);
+  }
   void shine_stroke(const Shape& s, float width_px, Color c, float strength = 1.f) {
     bloom_.stroke(Shape::scaled(s, 0.5f), width_px * 0.5f, c, Blend::Add, strength);
   }

@@ -48,7 +48,8 @@ struct CloudField {
       for (int x = 0; x < w; ++x) {
         const vec2 q(static_cast<float>(x) / cell, static_cast<float>(y) / cell);
         // A warped fractal: the first field displaces the lookup of the second, for wisps.
-        const float wx = fractal_noise(q, period, 2, seed + 1u), wy = fractal_noise(q + vec2(5.2f, 1.3f), period, 2, seed + 2u);
+        const float wx = fractal_noise(q, period, 2, seed + 1u),
+                    wy = fractal_noise(q + vec2(5.2f, 1.3f), period, 2, seed + 2u);
         const vec2 warped = q + vec2(wx - 0.5f, wy - 0.5f) * 1.6f;
         float d = fractal_noise(warped, period, 4, seed + 3u);
         d = raster::clamp01((d - 0.38f) * 2.1f);
@@ -193,12 +194,14 @@ void asteroid(Pen& p, int n, float r) {
     pts.push_back(vec2(std::cos(a), std::sin(a)) * r * k);
   }
   const Shape rock = Shape::offset(p.poly(pts), p.px(r * 0.06f));
-  p.fill(rock, p.radial({-r * 0.3f, r * 0.35f}, r * 1.4f, {{0.f, hex(0x6a6488)}, {0.6f, hex(0x2c2840)}, {1.f, hex(0x0e0c18)}}));
+  p.fill(rock, p.radial({-r * 0.3f, r * 0.35f}, r * 1.4f,
+                        {{0.f, hex(0x6a6488)}, {0.6f, hex(0x2c2840)}, {1.f, hex(0x0e0c18)}}));
   for (int c = 0; c < 4; ++c) {
     const float a = kTau * (static_cast<float>(c) + hash01(c, n, 6u) * 0.6f) / 4.f;
     const vec2 at = vec2(std::cos(a), std::sin(a)) * r * (0.2f + 0.4f * hash01(c, n, 7u));
     const float cr = r * (0.1f + 0.12f * hash01(c, n, 8u));
-    p.fill(p.circle(at, cr), p.radial(at + vec2(cr * 0.3f, -cr * 0.3f), cr, {{0.f, hex(0x14121f)}, {1.f, hex(0x3c3754)}}));
+    p.fill(p.circle(at, cr),
+           p.radial(at + vec2(cr * 0.3f, -cr * 0.3f), cr, {{0.f, hex(0x14121f)}, {1.f, hex(0x3c3754)}}));
     p.stroke(p.circle(at, cr), 1.f, hex(0x8a84a8), Blend::Over, 0.35f);
   }
   p.stroke(rock, 1.5f, p.linear({-r, r}, {r, -r}, {{0.f, hex(0x9ad8ff, 0.9f)}, {0.5f, hex(0x9ad8ff, 0.f)}}));
@@ -209,16 +212,17 @@ void wisp(Pen& p, int n, Color a, Color b) {
   const vec2 half = p.half_extent();
   const vec2 c0 = p.at(-half.x, half.y);
   const float pw = p.px(half.x * 2.f), ph = p.px(half.y * 2.f);
-  p.fill(p.rect({0.f, 0.f}, half), Paint::custom([=](vec2 q) {
-           const vec2 uv = (q - c0) / vec2(pw, ph);  // 0..1
-           const vec2 e = (uv - vec2(0.5f)) * 2.f;
-           const float fall = raster::clamp01(1.f - glm::dot(e, e));
-           const float d = fractal_noise(uv * vec2(4.f, 3.f) + vec2(static_cast<float>(n) * 7.f, 0.f), {0, 0}, 5, 90u + n);
-           const float v = raster::clamp01((d - 0.3f) * 2.2f) * fall;
-           Color col = lerp(a, b, uv.x);
-           col.a = v * 0.85f;
-           return col;
-         }));
+  p.fill(
+      p.rect({0.f, 0.f}, half), Paint::custom([=](vec2 q) {
+        const vec2 uv = (q - c0) / vec2(pw, ph);  // 0..1
+        const vec2 e = (uv - vec2(0.5f)) * 2.f;
+        const float fall = raster::clamp01(1.f - glm::dot(e, e));
+        const float d = fractal_noise(uv * vec2(4.f, 3.f) + vec2(static_cast<float>(n) * 7.f, 0.f), {0, 0}, 5, 90u + n);
+        const float v = raster::clamp01((d - 0.3f) * 2.2f) * fall;
+        Color col = lerp(a, b, uv.x);
+        col.a = v * 0.85f;
+        return col;
+      }));
 }
 
 void twinkle(Pen& p, Color col, float r) {

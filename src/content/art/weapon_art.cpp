@@ -21,7 +21,11 @@ const Color kLevelUpColour = kGold;
 void bolt(Pen& p, vec2 c, float half_len, float r, Color col) {
   const Shape sheath = p.capsule(c + vec2(0.f, half_len - r), c - vec2(0.f, half_len - r), r);
   p.fill(sheath, p.linear(c - vec2(r, 0.f), c + vec2(r, 0.f),
-                          {{0.f, col.with_alpha(0.f)}, {0.3f, col}, {0.5f, whiten(col, 0.6f)}, {0.7f, col}, {1.f, col.with_alpha(0.f)}}));
+                          {{0.f, col.with_alpha(0.f)},
+                           {0.3f, col},
+                           {0.5f, whiten(col, 0.6f)},
+                           {0.7f, col},
+                           {1.f, col.with_alpha(0.f)}}));
   p.fill(p.capsule(c + vec2(0.f, half_len - r), c - vec2(0.f, half_len - r * 2.f), r * 0.38f), kWhite);
   p.shine(sheath, col, 1.2f);
 }
@@ -32,8 +36,9 @@ void blade_shot(Pen& p, int blades, float r, Color col) {
     const float a = kTau * static_cast<float>(b) / static_cast<float>(blades);
     // Each blade: a hooked triangle.
     const vec2 d(std::cos(a), std::sin(a)), t(-d.y, d.x);
-    const Shape blade = Shape::offset(p.poly({d * r * 0.2f - t * r * 0.3f, d * r * 0.92f + t * r * 0.42f, d * r * 0.5f + t * r * 0.32f}),
-                                      p.px(r * 0.06f));
+    const Shape blade = Shape::offset(
+        p.poly({d * r * 0.2f - t * r * 0.3f, d * r * 0.92f + t * r * 0.42f, d * r * 0.5f + t * r * 0.32f}),
+        p.px(r * 0.06f));
     p.fill(blade, p.radial({0.f, 0.f}, r, {{0.f, kWhite}, {0.5f, whiten(col, 0.3f)}, {1.f, col}}));
     p.shine(blade, col, 0.9f);
   }
@@ -43,14 +48,16 @@ void blade_shot(Pen& p, int blades, float r, Color col) {
 }
 
 void crescent_shot(Pen& p, float w, float thick, Color col) {
-  const Shape arc = Shape::subtract(p.ellipse({0.f, -thick * 0.5f}, {w, w * 0.55f}), p.ellipse({0.f, -thick * 1.6f}, {w * 0.92f, w * 0.5f}));
+  const Shape arc = Shape::subtract(p.ellipse({0.f, -thick * 0.5f}, {w, w * 0.55f}),
+                                    p.ellipse({0.f, -thick * 1.6f}, {w * 0.92f, w * 0.5f}));
   p.fill(arc, p.vertical(w * 0.3f, -w * 0.3f, {{0.f, kWhite}, {0.4f, whiten(col, 0.4f)}, {1.f, col.with_alpha(0.4f)}}));
   p.shine(arc, col, 1.3f);
 }
 
 void orb(Pen& p, float r, Color col) {
   const Shape body = p.circle({0.f, 0.f}, r);
-  p.fill(body, p.radial({0.f, 0.f}, r, {{0.f, kWhite}, {0.45f, whiten(col, 0.5f)}, {0.8f, col}, {1.f, col.scaled(0.7f)}}));
+  p.fill(body,
+         p.radial({0.f, 0.f}, r, {{0.f, kWhite}, {0.45f, whiten(col, 0.5f)}, {0.8f, col}, {1.f, col.scaled(0.7f)}}));
   p.stroke(body, 1.2f, whiten(col, 0.3f));
   p.shine(body, col, 1.1f);
 }
@@ -61,7 +68,9 @@ void needle(Pen& p, float half_len, float r, Color col) {
   p.shine(body, col, 1.1f);
 }
 
-ArtPiece framed(std::string name, Pen& p, float sigma = 4.f, float bloom = 1.f) { return world_piece(std::move(name), p, sigma, bloom); }
+ArtPiece framed(std::string name, Pen& p, float sigma = 4.f, float bloom = 1.f) {
+  return world_piece(std::move(name), p, sigma, bloom);
+}
 }  // namespace
 
 void make_shots(std::vector<ArtPiece>& out, bool pixels) {
@@ -101,7 +110,8 @@ void make_shots(std::vector<ArtPiece>& out, bool pixels) {
   p.shine(flame, kOrange, 1.f);
   for (float s : {-1.f, 1.f})
     p.part(p.poly({{0.02f * s, -0.02f}, {0.06f * s, -0.1f}, {0.02f * s, -0.09f}}), kHullLight, kHullDark, kAmber, 1.2f);
-  p.part(p.mirror({{0.f, 0.16f}, {0.022f, 0.1f}, {0.024f, -0.09f}, {0.f, -0.09f}}), hex(0xc0c8e0), hex(0x3a4060), kAmber, 1.2f);
+  p.part(p.mirror({{0.f, 0.16f}, {0.022f, 0.1f}, {0.024f, -0.09f}, {0.f, -0.09f}}), hex(0xc0c8e0), hex(0x3a4060),
+         kAmber, 1.2f);
   p.lamp(p.circle({0.f, 0.12f}, 0.012f), kWhite, kRed);
   out.push_back(framed("rocket", p));
   // Its exhaust: a tapering plume, a little longer or shorter from frame to frame (its pivot is
@@ -112,8 +122,10 @@ void make_shots(std::vector<ArtPiece>& out, bool pixels) {
     Pen e = Pen::sized({0.1f, 0.26f}, kWorldPixelsPerUnit, 6.f, pixels);
     const float top = 0.11f, bottom = top - len;
     const Shape outer = e.mirror({{0.f, top + 0.01f}, {0.03f, top - 0.01f}, {0.022f, top - len * 0.5f}, {0.f, bottom}});
-    e.fill(outer, e.vertical(top, bottom, {{0.f, kAmber}, {0.5f, kOrange.with_alpha(0.7f)}, {1.f, kRed.with_alpha(0.f)}}));
-    const Shape core = e.mirror({{0.f, top}, {0.014f, top - 0.015f}, {0.008f, top - len * 0.45f}, {0.f, top - len * 0.6f}});
+    e.fill(outer,
+           e.vertical(top, bottom, {{0.f, kAmber}, {0.5f, kOrange.with_alpha(0.7f)}, {1.f, kRed.with_alpha(0.f)}}));
+    const Shape core =
+        e.mirror({{0.f, top}, {0.014f, top - 0.015f}, {0.008f, top - len * 0.45f}, {0.f, top - len * 0.6f}});
     e.fill(core, e.vertical(top, top - len * 0.6f, {{0.f, kWhite}, {1.f, kAmber.with_alpha(0.2f)}}));
     e.shine(outer, kOrange, 1.1f);
     out.push_back(framed(frame_name("rocket_exhaust", f), e, 3.f));
@@ -173,7 +185,9 @@ void make_laser(std::vector<ArtPiece>& out, bool pixels) {
   {  // The glow stretched along the beam.
     Pen p = Pen::sized({0.7f, 1.f}, kWorldPixelsPerUnit, 0.f, pixels);
     p.fill(p.ellipse({0.f, 0.f}, {0.35f, 0.5f}),
-           p.radial({0.f, 0.f}, {0.35f, 0.5f}, {{0.f, whiten(col, 0.5f).with_alpha(0.7f)}, {0.5f, col.with_alpha(0.3f)}, {1.f, col.with_alpha(0.f)}}));
+           p.radial(
+               {0.f, 0.f}, {0.35f, 0.5f},
+               {{0.f, whiten(col, 0.5f).with_alpha(0.7f)}, {0.5f, col.with_alpha(0.3f)}, {1.f, col.with_alpha(0.f)}}));
     out.push_back(world_piece("laser_glow", p, 1.f, 0.f));
   }
   for (int f = 0; f < 4; ++f) {  // Sparks where the beam hits.
@@ -182,8 +196,11 @@ void make_laser(std::vector<ArtPiece>& out, bool pixels) {
     p.fill(p.circle({0.f, 0.f}, 0.1f + 0.03f * std::sin(k * kTau)),
            p.radial({0.f, 0.f}, 0.14f, {{0.f, kWhite}, {0.5f, whiten(col, 0.3f)}, {1.f, col.with_alpha(0.f)}}));
     for (int s = 0; s < 7; ++s) {
-      const float a = kTau * (0.45f + 0.6f * raster::hash01(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(f), 9u));  // back down and to the sides
-      const float len = 0.12f + 0.16f * raster::hash01(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(f), 3u);
+      const float a =
+          kTau * (0.45f + 0.6f * raster::hash01(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(f),
+                                                9u));  // back down and to the sides
+      const float len =
+          0.12f + 0.16f * raster::hash01(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(f), 3u);
       const vec2 d(std::cos(a), std::sin(a));
       const Shape spark = p.line({d * 0.06f, d * len}, 0.01f);
       p.fill(spark, whiten(col, 0.6f));
@@ -193,7 +210,9 @@ void make_laser(std::vector<ArtPiece>& out, bool pixels) {
   }
   {  // The muzzle flare.
     Pen p = Pen::sized({0.5f, 0.5f}, kWorldPixelsPerUnit, 8.f, pixels);
-    p.fill(p.circle({0.f, 0.f}, 0.22f), p.radial({0.f, 0.f}, 0.22f, {{0.f, kWhite}, {0.3f, whiten(col, 0.4f).with_alpha(0.9f)}, {1.f, col.with_alpha(0.f)}}));
+    p.fill(p.circle({0.f, 0.f}, 0.22f),
+           p.radial({0.f, 0.f}, 0.22f,
+                    {{0.f, kWhite}, {0.3f, whiten(col, 0.4f).with_alpha(0.9f)}, {1.f, col.with_alpha(0.f)}}));
     for (int r = 0; r < 6; ++r) {
       const float a = kTau * static_cast<float>(r) / 6.f + 0.26f;
       const vec2 d(std::cos(a), std::sin(a));
@@ -247,7 +266,8 @@ void make_pickups(std::vector<ArtPiece>& out, bool pixels) {
     {
       Pen p = Pen::sized({0.42f, 0.42f}, kWorldPixelsPerUnit, 10.f, pixels);
       const Shape gem = Shape::offset(p.star({0.f, 0.f}, 6, 0.17f, 0.f, 30.f), p.px(0.03f));
-      p.fill(gem, p.radial({0.f, 0.06f}, 0.24f, {{0.f, col.scaled(0.45f).with_alpha(0.95f)}, {1.f, hex(0x070a1c, 0.95f)}}));
+      p.fill(gem,
+             p.radial({0.f, 0.06f}, 0.24f, {{0.f, col.scaled(0.45f).with_alpha(0.95f)}, {1.f, hex(0x070a1c, 0.95f)}}));
       p.stroke(gem, 2.5f, col);
       p.shine_stroke(gem, 4.f, col, 1.f);
       pickup_icon(p, id, col);
@@ -283,10 +303,12 @@ void make_pickups(std::vector<ArtPiece>& out, bool pixels) {
   {  // Heal pickup: a cross in a glass capsule.
     Pen p = Pen::sized({0.4f, 0.4f}, kWorldPixelsPerUnit, 10.f, pixels);
     const Shape pill = p.circle({0.f, 0.f}, 0.17f);
-    p.fill(pill, p.radial({-0.05f, 0.06f}, 0.22f, {{0.f, kGreen.scaled(0.5f).with_alpha(0.9f)}, {1.f, hex(0x04140c, 0.9f)}}));
+    p.fill(pill,
+           p.radial({-0.05f, 0.06f}, 0.22f, {{0.f, kGreen.scaled(0.5f).with_alpha(0.9f)}, {1.f, hex(0x04140c, 0.9f)}}));
     p.stroke(pill, 2.f, kGreen);
     p.shine_stroke(pill, 4.f, kGreen);
-    const Shape cross = Shape::unite(p.rect({0.f, 0.f}, {0.1f, 0.035f}, 0.015f), p.rect({0.f, 0.f}, {0.035f, 0.1f}, 0.015f));
+    const Shape cross =
+        Shape::unite(p.rect({0.f, 0.f}, {0.1f, 0.035f}, 0.015f), p.rect({0.f, 0.f}, {0.035f, 0.1f}, 0.015f));
     p.fill(cross, whiten(kGreen, 0.7f));
     p.shine(cross, kGreen, 1.f);
     p.fill(p.ellipse({-0.07f, 0.09f}, {0.05f, 0.022f}, 35.f), kWhite.with_alpha(0.55f));
@@ -295,8 +317,11 @@ void make_pickups(std::vector<ArtPiece>& out, bool pixels) {
   {  // Shield bubble around the ship.
     Pen p = Pen::sized({1.4f, 1.4f}, kWorldPixelsPerUnit, 10.f, pixels);
     const Shape bubble = p.circle({0.f, 0.f}, 0.68f);
-    p.fill(bubble, p.radial({0.f, 0.f}, 0.68f, {{0.f, kCyan.with_alpha(0.f)}, {0.7f, kCyan.with_alpha(0.06f)},
-                                                {0.93f, kCyan.with_alpha(0.3f)}, {1.f, whiten(kCyan, 0.5f).with_alpha(0.75f)}}));
+    p.fill(bubble, p.radial({0.f, 0.f}, 0.68f,
+                            {{0.f, kCyan.with_alpha(0.f)},
+                             {0.7f, kCyan.with_alpha(0.06f)},
+                             {0.93f, kCyan.with_alpha(0.3f)},
+                             {1.f, whiten(kCyan, 0.5f).with_alpha(0.75f)}}));
     // A faint hexagonal lattice, strongest towards the rim.
     if (p.live()) {
       Canvas lattice(p.canvas.width(), p.canvas.height());
@@ -306,7 +331,9 @@ void make_pickups(std::vector<ArtPiece>& out, bool pixels) {
           if (glm::length(c) > 0.7f) continue;
           lattice.stroke(p.star(c, 6, 0.105f, 0.f, 30.f), 1.f, kCyan);
         }
-      lattice.tint(p.radial({0.f, 0.f}, 0.68f, {{0.f, kWhite.with_alpha(0.f)}, {0.6f, kWhite.with_alpha(0.05f)}, {1.f, kWhite.with_alpha(0.5f)}}));
+      lattice.tint(
+          p.radial({0.f, 0.f}, 0.68f,
+                   {{0.f, kWhite.with_alpha(0.f)}, {0.6f, kWhite.with_alpha(0.05f)}, {1.f, kWhite.with_alpha(0.5f)}}));
       lattice.tint(Paint::custom([&](vec2 q) { return Color{1, 1, 1, bubble.distance(q) < 0.f ? 1.f : 0.f}; }));
       p.canvas.composite(lattice, Blend::Add);
     }

@@ -26,7 +26,8 @@ Voice voice(Wave w, float start, float length, Sweep pitch, float gain, Envelope
 // A short bell-like note: a tone with a quieter octave above.
 void bell(Track& t, float start, float length, float hz, float gain) {
   t.add(voice(Wave::Sine, start, length, Sweep::constant(hz), gain, {0.003f, length * 0.9f, 0.f, 0.02f, 2.f}));
-  t.add(voice(Wave::Triangle, start, length * 0.6f, Sweep::constant(hz * 2.f), gain * 0.3f, {0.002f, length * 0.5f, 0.f, 0.02f, 2.f}));
+  t.add(voice(Wave::Triangle, start, length * 0.6f, Sweep::constant(hz * 2.f), gain * 0.3f,
+              {0.002f, length * 0.5f, 0.f, 0.02f, 2.f}));
 }
 
 // A chip-style note: a square wave with a little vibrato.
@@ -96,7 +97,7 @@ Pcm ready() {  // the level begins: a rising three-note call and a held top note
 
 Pcm star() {  // a score star: a two-note sparkle
   Track t(0.3f);
-  bell(t, 0.f, 0.09f, note_hz(14.f), 0.5f);   // B5
+  bell(t, 0.f, 0.09f, note_hz(14.f), 0.5f);    // B5
   bell(t, 0.06f, 0.24f, note_hz(19.f), 0.6f);  // E6
   return t.to_pcm(0.65f);
 }
@@ -133,7 +134,8 @@ Pcm ulti() {  // the ultimate: a rising charge that bursts
 Pcm eat() {  // a weapon pickup: a quick rising arpeggio
   Track t(0.32f);
   const float steps[] = {7.f, 11.f, 14.f, 19.f};  // E5 G#5 B5 E6
-  for (int i = 0; i < 4; ++i) chip(t, 0.055f * static_cast<float>(i), i == 3 ? 0.15f : 0.07f, note_hz(steps[i]), 0.4f, 0.5f);
+  for (int i = 0; i < 4; ++i)
+    chip(t, 0.055f * static_cast<float>(i), i == 3 ? 0.15f : 0.07f, note_hz(steps[i]), 0.4f, 0.5f);
   return t.to_pcm(0.65f);
 }
 

@@ -109,8 +109,7 @@ int SteppedRun::finish() {
 int run_loop(World& world, Backend& backend, const Options& options) {
   SteppedRun run(world, backend, options);
   if (!run.open()) return run.finish();
-  while (run.step()) {
-  }
+  while (run.step()) {}
   return run.finish();
 }
 

@@ -12,7 +12,7 @@ namespace sd {
 // A window's size and whether it fills its screen: what a window backend opens with and reports
 // when the player changes it.
 struct WindowPlacement {
-  int width = 540;   // of the window when it is not fullscreen, in the system's window units
+  int width = 540;  // of the window when it is not fullscreen, in the system's window units
   int height = 960;
   bool fullscreen = false;
   bool operator==(const WindowPlacement&) const = default;

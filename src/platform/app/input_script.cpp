@@ -52,10 +52,14 @@ std::string lower(std::string_view s) {
 
 bool button(std::string_view s, int& out) {
   const std::string b = lower(s);
-  if (b == "0" || b == "primary" || b == "left") out = 0;
-  else if (b == "1" || b == "secondary" || b == "right") out = 1;
-  else if (b == "2" || b == "middle") out = 2;
-  else return false;
+  if (b == "0" || b == "primary" || b == "left")
+    out = 0;
+  else if (b == "1" || b == "secondary" || b == "right")
+    out = 1;
+  else if (b == "2" || b == "middle")
+    out = 2;
+  else
+    return false;
   return true;
 }
 
@@ -64,24 +68,25 @@ constexpr std::pair<const char*, Key> kKeyNames[] = {
     {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},   {"right", Key::Right}, {"w", Key::W},
     {"a", Key::A},         {"s", Key::S},         {"d", Key::D},         {"p", Key::P},         {"e", Key::E},
     {"b", Key::B},         {"q", Key::Q},         {"space", Key::Space}, {"enter", Key::Enter}, {"back", Key::Back},
-    {"escape", Key::Back}, {"shift", Key::Shift}, {"f11", Key::F11},
-    {"f2", Key::F2}};
-constexpr std::pair<const char*, PadButton> kPadNames[] = {
-    {"a", PadButton::A},
-    {"b", PadButton::B},
-    {"x", PadButton::X},
-    {"y", PadButton::Y},
-    {"back", PadButton::Back},
-    {"start", PadButton::Start},
-    {"leftshoulder", PadButton::LeftShoulder},
-    {"rightshoulder", PadButton::RightShoulder},
-    {"dpup", PadButton::DpadUp},
-    {"dpdown", PadButton::DpadDown},
-    {"dpleft", PadButton::DpadLeft},
-    {"dpright", PadButton::DpadRight}};
-constexpr std::pair<const char*, PadAxis> kAxisNames[] = {
-    {"leftx", PadAxis::LeftX},   {"lefty", PadAxis::LeftY},             {"rightx", PadAxis::RightX},
-    {"righty", PadAxis::RightY}, {"lefttrigger", PadAxis::LeftTrigger}, {"righttrigger", PadAxis::RightTrigger}};
+    {"escape", Key::Back}, {"shift", Key::Shift}, {"f11", Key::F11},     {"f2", Key::F2}};
+constexpr std::pair<const char*, PadButton> kPadNames[] = {{"a", PadButton::A},
+                                                           {"b", PadButton::B},
+                                                           {"x", PadButton::X},
+                                                           {"y", PadButton::Y},
+                                                           {"back", PadButton::Back},
+                                                           {"start", PadButton::Start},
+                                                           {"leftshoulder", PadButton::LeftShoulder},
+                                                           {"rightshoulder", PadButton::RightShoulder},
+                                                           {"dpup", PadButton::DpadUp},
+                                                           {"dpdown", PadButton::DpadDown},
+                                                           {"dpleft", PadButton::DpadLeft},
+                                                           {"dpright", PadButton::DpadRight}};
+constexpr std::pair<const char*, PadAxis> kAxisNames[] = {{"leftx", PadAxis::LeftX},
+                                                          {"lefty", PadAxis::LeftY},
+                                                          {"rightx", PadAxis::RightX},
+                                                          {"righty", PadAxis::RightY},
+                                                          {"lefttrigger", PadAxis::LeftTrigger},
+                                                          {"righttrigger", PadAxis::RightTrigger}};
 
 template <class T, std::size_t N>
 bool named(const std::pair<const char*, T> (&names)[N], std::string_view s, T& out) {
@@ -108,19 +113,27 @@ std::string name_list(const std::pair<const char*, T> (&names)[N]) {
 
 bool hold_of(std::string_view s, InputEvent::Hold& out) {
   const std::string h = lower(s);
-  if (h == "down") out = InputEvent::Hold::Down;
-  else if (h == "up") out = InputEvent::Hold::Up;
-  else return false;
+  if (h == "down")
+    out = InputEvent::Hold::Down;
+  else if (h == "up")
+    out = InputEvent::Hold::Up;
+  else
+    return false;
   return true;
 }
 
 bool phase(std::string_view s, TouchPhase& out) {
   const std::string p = lower(s);
-  if (p == "began") out = TouchPhase::Began;
-  else if (p == "moved") out = TouchPhase::Moved;
-  else if (p == "ended") out = TouchPhase::Ended;
-  else if (p == "cancelled") out = TouchPhase::Cancelled;
-  else return false;
+  if (p == "began")
+    out = TouchPhase::Began;
+  else if (p == "moved")
+    out = TouchPhase::Moved;
+  else if (p == "ended")
+    out = TouchPhase::Ended;
+  else if (p == "cancelled")
+    out = TouchPhase::Cancelled;
+  else
+    return false;
   return true;
 }
 
@@ -175,7 +188,8 @@ std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
     if (n == 2 && !hold_of(t[2], e.hold)) return "pad " + std::string(t[1]) + " takes [down|up]";
   } else if (cmd == "axis") {
     e.kind = InputEvent::Kind::Axis;
-    if (n != 2 || !named(kAxisNames, t[1], e.axis)) return "axis needs one of " + name_list(kAxisNames) + " and a value";
+    if (n != 2 || !named(kAxisNames, t[1], e.axis))
+      return "axis needs one of " + name_list(kAxisNames) + " and a value";
     const bool trigger = e.axis == PadAxis::LeftTrigger || e.axis == PadAxis::RightTrigger;
     if (!number(t[2], e.amount) || e.amount > 1.f || e.amount < (trigger ? 0.f : -1.f))
       return std::string("axis ") + std::string(t[1]) + " needs a value from " + (trigger ? "0" : "-1") + " to 1";
@@ -195,7 +209,8 @@ std::string read_event(const std::vector<std::string_view>& t, InputEvent& e) {
   } else if (cmd == "scroll") {
     e.kind = InputEvent::Kind::Scroll;
     // Infinity and NaN are no number of notches; a huge finite amount is held by the view.
-    if (n != 1 || !number(t[1], e.amount) || !std::isfinite(e.amount)) return "scroll needs an amount (a finite number)";
+    if (n != 1 || !number(t[1], e.amount) || !std::isfinite(e.amount))
+      return "scroll needs an amount (a finite number)";
   } else {
     return "unknown event '" + std::string(t[0]) + "'";
   }
@@ -240,7 +255,9 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
     if (!down.count(e.id)) {
       if (error)
         *error = "line " + std::to_string(e.line) + ": touch " + std::to_string(e.id) + " " +
-                 (e.phase == TouchPhase::Moved ? "moved" : e.phase == TouchPhase::Ended ? "ended" : "cancelled") +
+                 (e.phase == TouchPhase::Moved   ? "moved"
+                  : e.phase == TouchPhase::Ended ? "ended"
+                                                 : "cancelled") +
                  " in frame " + std::to_string(e.frame) + ", but that finger is not down (no touch " +
                  std::to_string(e.id) + " began before it)";
       return std::nullopt;
@@ -258,8 +275,9 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
   files::ReadResult file = files::read(path, kMaxFileBytes);
   if (file.status != files::ReadStatus::Ok) {
     if (error)
-      *error = file.status == files::ReadStatus::Missing ? "cannot read the input file " + path + ": there is no such file"
-                                                         : "cannot read the input file: " + file.error;
+      *error = file.status == files::ReadStatus::Missing
+                   ? "cannot read the input file " + path + ": there is no such file"
+                   : "cannot read the input file: " + file.error;
     return std::nullopt;
   }
   std::string why;
@@ -271,8 +289,8 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
 void InputScript::apply_motion(Input& input, Motion& m) {
   ++m.step;
   // The last step lands exactly on the end point (from + (to - from) may round beside it).
-  const Vec2 p = m.step >= m.steps ? m.to
-                                   : m.from + (m.to - m.from) * (static_cast<float>(m.step) / static_cast<float>(m.steps));
+  const Vec2 p =
+      m.step >= m.steps ? m.to : m.from + (m.to - m.from) * (static_cast<float>(m.step) / static_cast<float>(m.steps));
   if (m.mouse)
     input.move_mouse(p);
   else
@@ -338,14 +356,20 @@ void InputScript::play(Input& input, long long frame, Vec2 scale, const ButtonFi
         }
         break;
       case InputEvent::Kind::Key:
-        if (e.hold == InputEvent::Hold::Tap) input.press_key(e.key);
-        else if (e.hold == InputEvent::Hold::Down) input.hold_key(e.key);
-        else input.release_key(e.key);
+        if (e.hold == InputEvent::Hold::Tap)
+          input.press_key(e.key);
+        else if (e.hold == InputEvent::Hold::Down)
+          input.hold_key(e.key);
+        else
+          input.release_key(e.key);
         break;
       case InputEvent::Kind::Pad:
-        if (e.hold == InputEvent::Hold::Tap) input.press_pad(e.pad);
-        else if (e.hold == InputEvent::Hold::Down) input.hold_pad(e.pad);
-        else input.release_pad(e.pad);
+        if (e.hold == InputEvent::Hold::Tap)
+          input.press_pad(e.pad);
+        else if (e.hold == InputEvent::Hold::Down)
+          input.hold_pad(e.pad);
+        else
+          input.release_pad(e.pad);
         break;
       case InputEvent::Kind::Axis: input.set_pad_axis(e.axis, e.amount); break;
       case InputEvent::Kind::Focus:
@@ -401,9 +425,11 @@ void install_input_script(World& world, InputScript script) {
   world.service<FrameHooks>().before_frame.push_back([shared](World& w) {
     if (!shared->error().empty()) return;
     const Screen& view = w.service<Screen>();
-    const Vec2 scale{static_cast<float>(view.width) / kScriptCanvas.x, static_cast<float>(view.height) / kScriptCanvas.y};
+    const Vec2 scale{static_cast<float>(view.width) / kScriptCanvas.x,
+                     static_cast<float>(view.height) / kScriptCanvas.y};
     shared->play(
-        w.service<Input>(), w.time().frame_count + 1, scale, [&w](std::string_view name) { return find_button(w, name); },
+        w.service<Input>(), w.time().frame_count + 1, scale,
+        [&w](std::string_view name) { return find_button(w, name); },
         [&w](bool focused) { Application::of(w).set_focused(focused); });
     if (!shared->error().empty()) {
       std::fprintf(stderr, "stardrift: error: input script: %s\n", shared->error().c_str());
@@ -414,9 +440,8 @@ void install_input_script(World& world, InputScript script) {
   const bool timed = std::any_of(shared->events().begin(), shared->events().end(),
                                  [](const InputEvent& e) { return e.kind == InputEvent::Kind::FrameTime; });
   if (timed)
-    world.service<FrameHooks>().frame_seconds.push_back([shared](World&, float& seconds) {
-      seconds = shared->frame_seconds().value_or(1.f / 60.f);
-    });
+    world.service<FrameHooks>().frame_seconds.push_back(
+        [shared](World&, float& seconds) { seconds = shared->frame_seconds().value_or(1.f / 60.f); });
   world.service<RunReport>().add([shared](World&, JsonObject& o) { o.set("input_events", shared->played()); });
 }
 

@@ -19,19 +19,19 @@ struct InputEvent {
   enum class Hold : std::uint8_t { Tap, Down, Up };
   long long frame = 1;  // the frame it belongs to; the run's first frame is 1
   Kind kind = Kind::Press;
-  int id = 0;           // mouse button, or finger of a touch
+  int id = 0;  // mouse button, or finger of a touch
   TouchPhase phase = TouchPhase::Began;
   Vec2 position{0.f};
   bool has_position = false;
-  int frames = 1;       // a drag or touch move reaches `position` over this many frames
+  int frames = 1;  // a drag or touch move reaches `position` over this many frames
   Key key = Key::B;
   PadButton pad = PadButton::A;
   PadAxis axis = PadAxis::LeftX;
   Hold hold = Hold::Tap;
-  bool focused = true;  // focus: gained (true) or lost
-  float amount = 0.f;   // scroll, an axis's value, or seconds of a frame time
-  std::string name;     // tap: a button's entity name or label
-  std::size_t line = 0; // where it is in the script's text
+  bool focused = true;   // focus: gained (true) or lost
+  float amount = 0.f;    // scroll, an axis's value, or seconds of a frame time
+  std::string name;      // tap: a button's entity name or label
+  std::size_t line = 0;  // where it is in the script's text
 };
 
 // The canvas script positions are written in: the game view's reference size.

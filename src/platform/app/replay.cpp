@@ -98,7 +98,8 @@ std::optional<ReplayHeader> read_replay_header(std::string_view text, std::strin
       h.scene = std::string(value);
     } else if (key == "frames") {
       long long n = 0;
-      if (!whole(value, n) || n < 0) return fail("frames must be a whole number of 0 or more, not '" + std::string(value) + "'");
+      if (!whole(value, n) || n < 0)
+        return fail("frames must be a whole number of 0 or more, not '" + std::string(value) + "'");
       h.frames = n;
     } else if (!key.empty()) {
       h.fields.push_back({std::string(key), std::string(value), line_no});
@@ -123,8 +124,9 @@ bool fit_replay(const ReplayHeader& h, Options& o, std::string* error) {
   if (o.seed && *o.seed != h.seed)
     return fail("the replay was recorded with --seed " + std::to_string(h.seed) + ", not " + std::to_string(*o.seed));
   if (!o.scene.empty() && o.scene != h.scene)
-    return fail("the replay was recorded " + (h.scene.empty() ? std::string("without --scene") : "with --scene " + h.scene) +
-                ", not with --scene " + o.scene);
+    return fail("the replay was recorded " +
+                (h.scene.empty() ? std::string("without --scene") : "with --scene " + h.scene) + ", not with --scene " +
+                o.scene);
   o.scene = h.scene;
   if (!o.seed) o.seed = h.seed;
   if (!o.frames && h.frames) o.frames = h.frames;
@@ -177,7 +179,8 @@ void InputRecorder::line(const std::string& text) {
   ++events_;
   if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF) {
     failed_ = true;
-    std::fprintf(stderr, "stardrift: warning: the record file %s could not be written; the recording stops here\n", path_.c_str());
+    std::fprintf(stderr, "stardrift: warning: the record file %s could not be written; the recording stops here\n",
+                 path_.c_str());
   }
 }
 
@@ -231,9 +234,12 @@ void InputRecorder::write(World& world, const Input& input, long long frame, boo
       if (base.touch(k).finger == t.finger) was_down = true;
     const std::string finger = f + "touch " + std::to_string(t.finger) + " ";
     if (!was_down) line(finger + "began " + at(t.position));
-    if (t.phase == TouchPhase::Moved) line(finger + "moved " + at(t.position));
-    else if (t.phase == TouchPhase::Ended) line(finger + "ended " + at(t.position));
-    else if (t.phase == TouchPhase::Cancelled) line(finger + "cancelled " + at(t.position));
+    if (t.phase == TouchPhase::Moved)
+      line(finger + "moved " + at(t.position));
+    else if (t.phase == TouchPhase::Ended)
+      line(finger + "ended " + at(t.position));
+    else if (t.phase == TouchPhase::Cancelled)
+      line(finger + "cancelled " + at(t.position));
   }
 
   // The window's focus comes first: losing it lets go of what was held, as the window does.
@@ -267,7 +273,8 @@ void InputRecorder::write(World& world, const Input& input, long long frame, boo
 
   if (events_ != before && !failed_ && std::fflush(file_) != 0) {
     failed_ = true;
-    std::fprintf(stderr, "stardrift: warning: the record file %s could not be written; the recording stops here\n", path_.c_str());
+    std::fprintf(stderr, "stardrift: warning: the record file %s could not be written; the recording stops here\n",
+                 path_.c_str());
   }
 }
 

@@ -41,8 +41,8 @@ struct ReplayHeader {
 
   std::string version;
   std::uint64_t seed = Random::kDefaultSeed;
-  std::string scene;         // --scene, when it was given
-  std::vector<Field> fields;  // in the order written
+  std::string scene;                // --scene, when it was given
+  std::vector<Field> fields;        // in the order written
   std::optional<long long> frames;  // from the closing line; none when the run was cut off
 
   // The header of a run started with these options (the program adds its fields).

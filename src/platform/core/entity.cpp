@@ -77,9 +77,7 @@ glm::mat4 world_matrix(const Transform& t) {
 
 Vec3 Transform::world_scale() const { return parent_ ? parent_->world_scale() * local_scale_ : local_scale_; }
 
-void Transform::set_rotation(const Quat& q) {
-  local_rot_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
-}
+void Transform::set_rotation(const Quat& q) { local_rot_ = parent_ ? glm::inverse(parent_->rotation()) * q : q; }
 
 Vec3 Transform::transform_point_through_matrix(Vec3 local) const {
   return Vec3(world_matrix(*this) * glm::vec4(local, 1.f));

@@ -86,7 +86,9 @@ public:
 
   // A root that is neither turned nor scaled (the usual parent of thousands of moving entities)
   // is a plain offset: that case is worked out here, the rest through the matrices.
-  Vec3 transform_point(Vec3 local) const { return plain_root() ? local_pos_ + local : transform_point_through_matrix(local); }
+  Vec3 transform_point(Vec3 local) const {
+    return plain_root() ? local_pos_ + local : transform_point_through_matrix(local);
+  }
   Vec3 inverse_transform_point(Vec3 world) const {
     return plain_root() ? world - local_pos_ : inverse_transform_point_through_matrix(world);
   }
@@ -234,10 +236,10 @@ public:
   virtual bool ticks() const { return true; }
 
   // Lifecycle hooks.
-  virtual void on_create() {}      // creation, once
+  virtual void on_create() {}    // creation, once
   virtual void on_activate() {}  // each time it becomes active and enabled
-  virtual void start() {}      // once, before its first tick
-  virtual void update() {}     // every frame while active and enabled
+  virtual void start() {}        // once, before its first tick
+  virtual void update() {}       // every frame while active and enabled
   virtual void on_deactivate() {}
   virtual void on_destroy() {}
   virtual void on_overlap_begin(Collider&) {}

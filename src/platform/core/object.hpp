@@ -6,8 +6,8 @@
 #pragma once
 
 #include <concepts>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -74,13 +74,27 @@ public:
   Ref(T* p) : id_(p ? static_cast<const Object*>(p)->id() : ObjectId{}) { track(); }
   Ref(T& p) : id_(static_cast<const Object&>(p).id()) { track(); }
   template <std::derived_from<T> U>
-  Ref(const Ref<U>& o) : id_(o.id()) { track(); }
+  Ref(const Ref<U>& o) : id_(o.id()) {
+    track();
+  }
   Ref(const Ref& o) : id_(o.id_) { track(); }
   Ref(Ref&& o) noexcept : id_(o.id_) { track(); }
-  Ref& operator=(const Ref& o) { id_ = o.id_; return *this; }
-  Ref& operator=(Ref&& o) noexcept { id_ = o.id_; return *this; }
-  Ref& operator=(T* p) { id_ = p ? static_cast<const Object*>(p)->id() : ObjectId{}; return *this; }
-  Ref& operator=(std::nullptr_t) { id_ = {}; return *this; }
+  Ref& operator=(const Ref& o) {
+    id_ = o.id_;
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    id_ = o.id_;
+    return *this;
+  }
+  Ref& operator=(T* p) {
+    id_ = p ? static_cast<const Object*>(p)->id() : ObjectId{};
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) {
+    id_ = {};
+    return *this;
+  }
   ~Ref() {
     if (detail::g_clone_recorder) detail::forget_ref(&id_);
   }

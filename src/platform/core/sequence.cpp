@@ -53,7 +53,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
       // Room for every frame of the class to come back without the list growing then.
       fp.made[c] += kBatch;
       if (list.capacity() < fp.made[c]) list.reserve(fp.made[c]);
-      for (std::size_t k = 0; k < kBatch; ++k) list.push_back(::operator new(kStep * c));
+      for (std::size_t k = 0; k < kBatch; ++k) list.push_back(::operator new(kStep* c));
     }
     void* p = list.back();
     list.pop_back();

@@ -27,12 +27,12 @@ struct Sequence {
   struct promise_type {
     enum class Wait { None, Time, Frame, Until };
     Wait wait = Wait::None;
-    double due = 0.0;                        // game clock for Wait::Time
-    double since = 0.0;                      // game clock when that wait began
-    bool (*pred)(void*) = nullptr;           // Wait::Until
+    double due = 0.0;               // game clock for Wait::Time
+    double since = 0.0;             // game clock when that wait began
+    bool (*pred)(void*) = nullptr;  // Wait::Until
     void* pred_ctx = nullptr;
-    long long frame = 0;                     // frame count when the wait began
-    bool in_resume = false;                  // running now: may not be destroyed
+    long long frame = 0;     // frame count when the wait began
+    bool in_resume = false;  // running now: may not be destroyed
 
     Sequence get_return_object() { return Sequence{coro::coroutine_handle<promise_type>::from_promise(*this)}; }
     coro::suspend_always initial_suspend() noexcept { return {}; }

@@ -230,8 +230,7 @@ void Tweens::advance(float dt) {
         // A loop ends: jump to its end, then begin the next play.
         s.elapsed = std::max(0.f, s.elapsed - s.duration);
         if (s.loops > 1) --s.loops;
-        if (s.loop_type == LoopType::BackAndForth)
-          s.reverse = !s.reverse;
+        if (s.loop_type == LoopType::BackAndForth) s.reverse = !s.reverse;
       }
       apply(s, finished ? 1.f : s.elapsed / s.duration);
     }

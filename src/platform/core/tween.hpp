@@ -96,7 +96,7 @@ private:
     Kind kind = Kind::Move;
     Ease ease = Ease::OutQuad;
     LoopType loop_type = LoopType::Restart;
-    int loops = 1;      // plays left including the current one; -1 endless
+    int loops = 1;  // plays left including the current one; -1 endless
     bool reverse = false;
     Ref<Transform> target;
     Vec3 from{0.f}, to{0.f};

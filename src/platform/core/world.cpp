@@ -513,7 +513,9 @@ void World::apply_scene_change() {
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-void World::remove_stage(Stage* stage) { stages_.erase(std::remove(stages_.begin(), stages_.end(), stage), stages_.end()); }
+void World::remove_stage(Stage* stage) {
+  stages_.erase(std::remove(stages_.begin(), stages_.end(), stage), stages_.end());
+}
 
 void World::frame(float unscaled_dt) {
   World* previous = current_;
@@ -524,16 +526,16 @@ void World::frame(float unscaled_dt) {
   time_.unscaled_time += unscaled_dt;
   ++time_.frame_count;
 
-  apply_scene_change();                                 // 2
-  run_starts();                                         // 3
+  apply_scene_change();  // 2
+  run_starts();          // 3
   // By index: a stage's step may add a stage (the first collider adds physics, a canvas made in a
   // click handler adds the event system), which would invalidate an iterator.
   for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->step(*this, time_.delta_time);  // 4
-  run_ticks();                                          // 5
-  run_calls();                                          // 6
+  run_ticks();                                                                                 // 5
+  run_calls();                                                                                 // 6
   run_sequences();
-  tweens_.advance(time_.delta_time);                    // 7
-  run_destruction();                                    // 8
+  tweens_.advance(time_.delta_time);  // 7
+  run_destruction();                  // 8
   // By index: a service's end_frame may make another service.
   for (std::size_t i = 0; i < services_.size(); ++i)
     if (services_[i]) services_[i]->end_frame(*this);

@@ -45,9 +45,9 @@ namespace sd {
 
 struct Time {
   float time_scale = 1.f;
-  float delta_time = 0.f;           // scaled frame time
+  float delta_time = 0.f;  // scaled frame time
   float unscaled_delta_time = 0.f;
-  double time = 0.0;                // game clock: scaled seconds since launch
+  double time = 0.0;  // game clock: scaled seconds since launch
   double unscaled_time = 0.0;
   long long frame_count = 0;
   int target_frame_rate = 60;
@@ -59,8 +59,8 @@ public:
   static constexpr std::uint64_t kDefaultSeed = 1;  // the seed of a run that names none
   explicit Random(std::uint64_t seed = kDefaultSeed) { seed_with(seed); }
   void seed_with(std::uint64_t seed) { gen_.seed(seed); }
-  float range(float a, float b);    // may return a or b
-  int range(int a, int b);          // a, b or any whole number between (either order)
+  float range(float a, float b);  // may return a or b
+  int range(int a, int b);        // a, b or any whole number between (either order)
   float value() { return range(0.f, 1.f); }
 
 private:
@@ -250,7 +250,7 @@ private:
 
   static World* current_;
 
-  std::vector<Entity*> entities_;  // creation order; null where destroyed
+  std::vector<Entity*> entities_;               // creation order; null where destroyed
   std::vector<std::unique_ptr<Entity>> owned_;  // parallel to entities_
   std::size_t live_entities_ = 0;
   std::vector<Component*> ticking_;  // enabled components, in enable order; null when removed

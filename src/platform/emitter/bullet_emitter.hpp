@@ -23,15 +23,15 @@ struct BulletPattern {
     Random,  // count bullets at random angles within `arc` degrees around `angle`
   };
   Kind kind = Kind::Fan;
-  Ref<Entity> bullet;      // the bullet template
-  float speed = 0.f;       // handed to the spawner; 0 keeps the template's speed
+  Ref<Entity> bullet;  // the bullet template
+  float speed = 0.f;   // handed to the spawner; 0 keeps the template's speed
   int count = 1;
   float angle = 0.f;
   float arc = 0.f;
-  float step = 10.f;       // Spiral only
-  int repeats = 1;         // how many times the pattern fires (Spiral: the whole spiral)
-  float shot_delay = 0.1f; // seconds between repeats (Spiral: between its single shots)
-  float pause_after = 0.f; // seconds before the next pattern of the list
+  float step = 10.f;        // Spiral only
+  int repeats = 1;          // how many times the pattern fires (Spiral: the whole spiral)
+  float shot_delay = 0.1f;  // seconds between repeats (Spiral: between its single shots)
+  float pause_after = 0.f;  // seconds before the next pattern of the list
 };
 
 class BulletEmitter : public ComponentOf<BulletEmitter> {
@@ -44,7 +44,7 @@ public:
   std::vector<BulletPattern> patterns;
   std::string target_tag;  // what Aimed patterns aim at (the first active entity with it); none: no aim
   std::string bullet_tag;  // given to every bullet made; empty: the bullet keeps its template's
-  bool loop = false;                  // start the list again when it is done
+  bool loop = false;       // start the list again when it is done
 
   void begin();
   void stop();

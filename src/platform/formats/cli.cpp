@@ -16,16 +16,19 @@ constexpr OptionInfo kOptions[] = {
     {"--frames", "N", "stop after N frames (0 or more; without it the game runs until closed)"},
     {"--scene", "NAME", "first scene, one of the scenes listed below (default: the first)"},
     {"--seed", "N", "seed of the random source (0 to 18446744073709551615)"},
-    {"--data-dir", "DIR", "where preferences and saved progress live (default\n"
-                          "$XDG_DATA_HOME/stardrift or ~/.local/share/stardrift)"},
+    {"--data-dir", "DIR",
+     "where preferences and saved progress live (default\n"
+     "$XDG_DATA_HOME/stardrift or ~/.local/share/stardrift)"},
     {"--assets", "DIR", "the game's asset folder (levels/, tuning/, fonts/)"},
     {"--fullscreen", nullptr, "open fullscreen for this run (F11 or Alt+Enter toggles it)"},
     {"--windowed", nullptr, "open in a window for this run"},
-    {"--input", "FILE", "replay scripted input (README.md, \"Scripted input\"): a regular file of\n"
-                        "at most 16 MiB"},
+    {"--input", "FILE",
+     "replay scripted input (README.md, \"Scripted input\"): a regular file of\n"
+     "at most 16 MiB"},
     {"--report", "FILE", "write a JSON run report on exit"},
-    {"--screenshot", "FILE", "save the last frame as PNG (headless: drawn off screen; needs a\n"
-                             "frame, so not with --frames 0)"},
+    {"--screenshot", "FILE",
+     "save the last frame as PNG (headless: drawn off screen; needs a\n"
+     "frame, so not with --frames 0)"},
     {"--record", "FILE", "write the run's input as a replay for --input"},
     {"--version", nullptr, "print the game's version"},
     {"--help", nullptr, "show this text (also -h)"},
@@ -91,7 +94,8 @@ std::string parse_command_line(const std::vector<std::string>& args, Options& o,
   std::vector<option> table;
   table.reserve(rows.size() + 1);
   for (std::size_t i = 0; i < rows.size(); ++i)
-    table.push_back({rows[i]->name + 2, rows[i]->value ? required_argument : no_argument, nullptr, static_cast<int>(i)});
+    table.push_back(
+        {rows[i]->name + 2, rows[i]->value ? required_argument : no_argument, nullptr, static_cast<int>(i)});
   table.push_back({nullptr, 0, nullptr, 0});
 
   opterr = 0;  // the messages are ours
@@ -114,10 +118,14 @@ std::string parse_command_line(const std::vector<std::string>& args, Options& o,
     const OptionInfo& row = *rows[static_cast<std::size_t>(k)];
     const std::string a = row.name;
     const std::string v = optarg ? std::string(optarg) : std::string();
-    if (a == "--headless") o.headless = true;
-    else if (a == "--help") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--record") o.record_file = v;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--help")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--record")
+      o.record_file = v;
     else if (a == "--fullscreen" || a == "--windowed") {
       const bool full = a == "--fullscreen";
       if (o.fullscreen && *o.fullscreen != full) return "--fullscreen and --windowed cannot both be given";
@@ -130,14 +138,19 @@ std::string parse_command_line(const std::vector<std::string>& args, Options& o,
       std::uint64_t n = 0;
       if (!parse_number(v, n)) return "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
       o.seed = n;
-    } else if (a == "--scene") o.scene = v;
+    } else if (a == "--scene")
+      o.scene = v;
     else if (a == "--data-dir") {
       if (v.empty()) return "--data-dir needs a folder, not an empty name";
       o.data_dir = v;
-    } else if (a == "--assets") o.assets_dir = v;
-    else if (a == "--input") o.input_file = v;
-    else if (a == "--report") o.report_file = v;
-    else if (a == "--screenshot") o.screenshot_file = v;
+    } else if (a == "--assets")
+      o.assets_dir = v;
+    else if (a == "--input")
+      o.input_file = v;
+    else if (a == "--report")
+      o.report_file = v;
+    else if (a == "--screenshot")
+      o.screenshot_file = v;
     else {
       std::string error;
       if (!more.take || !more.take(a, v, error)) return error.empty() ? "unknown option '" + a + "'" : error;

@@ -17,15 +17,15 @@ struct Options {
   std::optional<long long> frames;  // stop after this many frames
   std::string scene;                // first scene; empty: the game's default
   std::optional<std::uint64_t> seed;
-  std::string data_dir;             // empty: the platform's per-user data folder
-  std::string assets_dir;           // empty: found relative to the executable
-  std::string input_file;           // scripted input to replay
-  std::string report_file;          // JSON run report written on exit
-  std::string screenshot_file;      // PNG of the window after the last frame
-  std::string record_file;          // the run's input written as a replay script
+  std::string data_dir;         // empty: the platform's per-user data folder
+  std::string assets_dir;       // empty: found relative to the executable
+  std::string input_file;       // scripted input to replay
+  std::string report_file;      // JSON run report written on exit
+  std::string screenshot_file;  // PNG of the window after the last frame
+  std::string record_file;      // the run's input written as a replay script
   bool help = false;
   bool version = false;
-  std::optional<bool> fullscreen;   // --fullscreen or --windowed: this run only; unset: as stored
+  std::optional<bool> fullscreen;  // --fullscreen or --windowed: this run only; unset: as stored
 
   // Whether anything of the run is seen: a window, or a headless run's screenshot. Runs that
   // draw nothing can keep images to their sizes.

@@ -8,9 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
-#include <limits>
 #include <type_traits>
 
 namespace sd {
@@ -47,8 +47,10 @@ std::from_chars_result real_from_chars(const char* first, const char* last, T& o
 template <class T>
 std::from_chars_result from_chars(const char* first, const char* last, T& out) {
 #if !defined(__cpp_lib_to_chars)
-  if constexpr (std::is_floating_point_v<T>) return real_from_chars(first, last, out);
-  else return std::from_chars(first, last, out);
+  if constexpr (std::is_floating_point_v<T>)
+    return real_from_chars(first, last, out);
+  else
+    return std::from_chars(first, last, out);
 #else
   return std::from_chars(first, last, out);
 #endif

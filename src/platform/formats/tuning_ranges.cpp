@@ -80,12 +80,14 @@ std::vector<std::string> tuning_range_faults(const TuningText& text, std::span<c
     std::size_t start = 0;
     while (start <= value.size()) {
       const std::size_t bar = value.find('|', start);
-      const std::string_view piece = value.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+      const std::string_view piece =
+          value.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
       start = bar == std::string_view::npos ? value.size() + 1 : bar + 1;
       for (const std::string& word : split_words(piece)) {
         const std::size_t eq = word.find('=');
         if (eq == std::string::npos) {
-          out.push_back(at(e.line) + "'" + word + "' in " + e.key + " is not a name=value word; the known words: " + joined(names));
+          out.push_back(at(e.line) + "'" + word + "' in " + e.key +
+                        " is not a name=value word; the known words: " + joined(names));
           continue;
         }
         const std::string_view name = std::string_view(word).substr(0, eq);

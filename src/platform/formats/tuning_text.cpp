@@ -4,7 +4,6 @@
 
 #include "platform/formats/numbers.hpp"
 
-
 namespace sd {
 namespace {
 

@@ -51,7 +51,7 @@ enum class InputDevice : std::uint8_t { None, Pointer, Keyboard, Gamepad };
 struct ButtonState {
   bool down = false;  // went down this frame
   bool held = false;
-  bool up = false;    // went up this frame
+  bool up = false;  // went up this frame
 };
 
 // Mouse buttons: 0 primary, 1 secondary, 2 middle.

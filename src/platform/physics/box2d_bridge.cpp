@@ -69,8 +69,10 @@ void Physics::Impl::link(std::uint32_t bi, std::uint32_t si) {
 void Physics::Impl::unlink(std::uint32_t si) {
   ShapeRec& s = shapes[si];
   BodyRec& b = bodies[s.body];
-  if (s.prev != kNone) shapes[s.prev].next = s.next;
-  else b.first_shape = s.next;
+  if (s.prev != kNone)
+    shapes[s.prev].next = s.next;
+  else
+    b.first_shape = s.next;
   if (s.next != kNone) shapes[s.next].prev = s.prev;
   s.prev = s.next = kNone;
   --b.shapes;
@@ -274,7 +276,8 @@ const b2Shape* Physics::Impl::build_shape(const Collider& c, Vec3 scale3, b2Circ
     case Collider::Shape::Box: {
       const Vec2 size = static_cast<const BoxCollider&>(c).size;
       const float hx = std::abs(size.x * s.x) * 0.5f, hy = std::abs(size.y * s.y) * 0.5f;
-      if (!(hx >= kMinHalfExtent) || !(hy >= kMinHalfExtent) || !std::isfinite(hx) || !std::isfinite(hy)) return nullptr;
+      if (!(hx >= kMinHalfExtent) || !(hy >= kMinHalfExtent) || !std::isfinite(hx) || !std::isfinite(hy))
+        return nullptr;
       poly.SetAsBox(hx, hy, to_b2(off), 0.f);
       return &poly;
     }
@@ -336,7 +339,8 @@ void Physics::Impl::choose_resting_layers() {
   std::array<std::uint32_t, 32> conflicts{};  // over the k indices; bit i itself for a layer meeting itself
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < k; ++j)
-      if ((matrix[static_cast<std::size_t>(layer[static_cast<std::size_t>(i)])] >> layer[static_cast<std::size_t>(j)]) & 1u)
+      if ((matrix[static_cast<std::size_t>(layer[static_cast<std::size_t>(i)])] >> layer[static_cast<std::size_t>(j)]) &
+          1u)
         conflicts[static_cast<std::size_t>(i)] |= 1u << j;
   std::uint32_t best = 0;
   if (k <= 8) {
@@ -379,7 +383,8 @@ void Physics::Impl::sync_in() {
     if (!active_posed[k]) continue;  // swarm circles at their entity's origin: the swarm reads them
     BodyRec& b = bodies[active[k]];
     if (b.dyn && b.mode == Mode::Carried) {
-      for (std::uint32_t m = b.dyn_layers; m != 0; m &= m - 1) ++carried_per_layer[static_cast<std::size_t>(__builtin_ctz(m))];
+      for (std::uint32_t m = b.dyn_layers; m != 0; m &= m - 1)
+        ++carried_per_layer[static_cast<std::size_t>(__builtin_ctz(m))];
       const bool rest = (b.dyn_layers & ~resting) == 0;
       if (b.dyn->IsAwake() == rest) b.dyn->SetAwake(!rest);
       resting_bodies += rest ? 1 : 0;

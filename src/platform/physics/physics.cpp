@@ -98,7 +98,8 @@ void Physics::place(Collider& c) {
   const b2Shape* shape = im.build_shape(c, e.transform().world_scale(), circle, poly);
   if (!shape) {
     c.physics_ = nullptr;
-    std::fprintf(stderr, "stardrift: warning: a collider on \"%s\" has no valid shape; it takes no part in physics\n", e.name.c_str());
+    std::fprintf(stderr, "stardrift: warning: a collider on \"%s\" has no valid shape; it takes no part in physics\n",
+                 e.name.c_str());
     return;
   }
   std::uint32_t bi = im.find_body(e);
@@ -306,4 +307,3 @@ void Body::add_force(Vec2 force) {
 }
 
 }  // namespace sd
-

@@ -196,11 +196,12 @@ public:
   // The first collider on the masked layers met by a ray from `origin` along `direction` within
   // `distance` (triggers included). A collider that contains the origin is met at distance 0.
   // Queries see the shapes where the last step left them (and new ones where they were added).
-  std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layer_mask = kAllLayers) const;
+  std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float distance,
+                                std::uint32_t layer_mask = kAllLayers) const;
 
   long long steps_taken() const { return steps_; }
-  std::size_t shape_count() const;  // shapes in the world
-  std::size_t body_count() const;   // entities with a body in the world
+  std::size_t shape_count() const;         // shapes in the world
+  std::size_t body_count() const;          // entities with a body in the world
   std::size_t swarm_shape_count() const;   // of the shapes, the trigger circles kept in swarms
   std::size_t resting_body_count() const;  // carried bodies Box2D left unsolved at the last step
 

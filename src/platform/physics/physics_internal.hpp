@@ -92,10 +92,10 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     b2Fixture* fixture = nullptr;
     std::uint32_t body = kNone;
     std::uint32_t gen = 0;
-    std::uint32_t layer = 0;  // the entity's layer when the shape was placed
+    std::uint32_t layer = 0;                   // the entity's layer when the shape was placed
     std::uint32_t prev = kNone, next = kNone;  // the body's shapes; `next` links free records too
-    std::uint32_t swarm = kNone;  // index in the swarm's arrays (then `fixture` is null)
-    std::uint32_t dense = kNone;  // index in `fixtures` while it has a fixture
+    std::uint32_t swarm = kNone;               // index in the swarm's arrays (then `fixture` is null)
+    std::uint32_t dense = kNone;               // index in `fixtures` while it has a fixture
   };
   struct BodyRec {
     Entity* entity = nullptr;
@@ -105,12 +105,12 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     Mode mode = Mode::Carried;
     std::uint32_t first_shape = kNone;
     std::uint32_t shapes = 0;
-    Vec2 pos{0.f};          // the entity's pose as last given to or taken from Box2D
-    float angle = 0.f;      // the entity's planar angle at that time
-    float body_angle = 0.f; // Box2D's angle at that time (it winds past a half turn)
-    std::uint32_t dense = kNone;      // index in `active`
+    Vec2 pos{0.f};                // the entity's pose as last given to or taken from Box2D
+    float angle = 0.f;            // the entity's planar angle at that time
+    float body_angle = 0.f;       // Box2D's angle at that time (it winds past a half turn)
+    std::uint32_t dense = kNone;  // index in `active`
     std::uint32_t next_free = kNone;
-    std::uint32_t dyn_layers = 0;     // layers of the shapes on `dyn`, one bit each
+    std::uint32_t dyn_layers = 0;  // layers of the shapes on `dyn`, one bit each
     // The record keeps the entity's pose (pos, angle) at every step: it has or had a Box2D body
     // or a swarm circle off the entity's origin. A record of swarm circles at the origin alone
     // does not; the step takes their places straight from the transform.
@@ -141,8 +141,8 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<std::uint32_t> body;   // body record
     std::vector<std::uint32_t> layer;
     std::vector<float> radius;
-    std::vector<Vec2> offset;  // centre in the body's frame
-    std::vector<Vec2> centre;  // in the world, as the last step (or the placing) left it
+    std::vector<Vec2> offset;                 // centre in the body's frame
+    std::vector<Vec2> centre;                 // in the world, as the last step (or the placing) left it
     std::vector<const Transform*> transform;  // the entity's
     std::vector<std::uint8_t> posed;          // the body record's `posed`
     std::vector<Pair> touching, found;
@@ -195,12 +195,12 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   std::size_t live_shapes = 0;
   std::vector<BodyRec> bodies;
   std::uint32_t free_body = kNone;
-  std::vector<std::uint32_t> active;  // body records in use
+  std::vector<std::uint32_t> active;       // body records in use
   std::vector<std::uint8_t> active_posed;  // their `posed`, side by side (the step skips the others)
   std::vector<Event> events;
   std::array<std::uint32_t, 32> matrix{};
   bool in_step = false;
-  std::vector<Collider*> pending;  // active colliders waiting to join, in enabling order
+  std::vector<Collider*> pending;       // active colliders waiting to join, in enabling order
   std::vector<std::uint32_t> fixtures;  // shape records with a Box2D fixture
   Swarm swarm;
   // Resting layers: carried bodies per layer at the last step, and the set chosen for this one.
@@ -208,7 +208,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   std::uint32_t resting = 0;
   std::size_t resting_bodies = 0;  // at the last step
   bool find_new_pairs = false;     // the layer matrix changed since the last step
-  std::vector<Vec2> scratch;  // polygon building
+  std::vector<Vec2> scratch;       // polygon building
   std::vector<Vec2> hull;
 
   // --- Box2D callbacks (inside Step: record only) ------------------------------------------

@@ -63,7 +63,8 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
   if (const std::uint32_t si = impl_->swarm_ray(p1, p2, layer_mask, &fraction, &point); si != kNone)
     return RayHit{impl_->shapes[si].collider, from_b2(point), fraction * distance};
   if (!cast.best) return std::nullopt;
-  return RayHit{impl_->shapes[cast.best->GetUserData().pointer].collider, from_b2(cast.point), cast.fraction * distance};
+  return RayHit{impl_->shapes[cast.best->GetUserData().pointer].collider, from_b2(cast.point),
+                cast.fraction * distance};
 }
 
 std::size_t Physics::shape_count() const {

@@ -5,8 +5,7 @@
 
 namespace sd::raster {
 
-Canvas::Canvas(int width, int height, bool with_pixels)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+Canvas::Canvas(int width, int height, bool with_pixels) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
   if (with_pixels) px_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0.f);
 }
 
@@ -214,8 +213,8 @@ void Canvas::composite(const Canvas& src, Blend blend, float opacity, int x, int
       if (dx < 0 || dx >= width_) continue;
       const float* s = src.px_.data() + (static_cast<std::size_t>(sy) * src.width_ + sx) * 4;
       if (s[3] <= 0.f && s[0] <= 0.f && s[1] <= 0.f && s[2] <= 0.f) continue;
-      blend_pixel(px_.data() + (static_cast<std::size_t>(dy) * width_ + dx) * 4, Color{s[0], s[1], s[2], s[3]},
-                  opacity, blend);
+      blend_pixel(px_.data() + (static_cast<std::size_t>(dy) * width_ + dx) * 4, Color{s[0], s[1], s[2], s[3]}, opacity,
+                  blend);
     }
   }
 }
@@ -235,8 +234,8 @@ void Canvas::composite_stretched(const Canvas& src, Blend blend, float opacity) 
       const float f = (static_cast<float>(i) + 0.5f) * k - 0.5f;
       const int i0 = static_cast<int>(std::floor(f));
       auto at = [&](int v) { return wrap ? ((v % n) + n) % n : std::clamp(v, 0, n - 1); };
-      out[static_cast<std::size_t>(i)] = {static_cast<std::size_t>(at(i0)) * stride, static_cast<std::size_t>(at(i0 + 1)) * stride,
-                                          f - static_cast<float>(i0)};
+      out[static_cast<std::size_t>(i)] = {static_cast<std::size_t>(at(i0)) * stride,
+                                          static_cast<std::size_t>(at(i0 + 1)) * stride, f - static_cast<float>(i0)};
     }
     return out;
   };

@@ -54,12 +54,9 @@ Color Paint::ramp(float t) const {
 
 Color Paint::at(glm::vec2 p) const {
   switch (kind_) {
-    case Kind::Solid:
-      return solid_;
-    case Kind::Linear:
-      return ramp(glm::dot(p - p0_, p1_));
-    case Kind::Radial:
-      return ramp(glm::length((p - p0_) * p1_));
+    case Kind::Solid: return solid_;
+    case Kind::Linear: return ramp(glm::dot(p - p0_, p1_));
+    case Kind::Radial: return ramp(glm::length((p - p0_) * p1_));
     case Kind::Custom: {
       Color c = fn_(p);
       c.a = clamp01(c.a);

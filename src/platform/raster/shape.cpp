@@ -151,8 +151,7 @@ Box Shape::bounds() const { return box_; }
 
 float Shape::distance(vec2 p) const {
   switch (kind_) {
-    case Kind::Circle:
-      return glm::length(p - a_) - r_;
+    case Kind::Circle: return glm::length(p - a_) - r_;
     case Kind::Ellipse: {
       // First-order distance to an ellipse: the implicit function over its gradient's length.
       const vec2 q = to_local(p, a_, axis_);
@@ -165,8 +164,7 @@ float Shape::distance(vec2 p) const {
       const vec2 q = glm::abs(to_local(p, a_, axis_)) - (b_ - vec2(r_));
       return glm::length(glm::max(q, vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - r_;
     }
-    case Kind::Capsule:
-      return std::sqrt(segment_distance2(p, a_, b_)) - r_;
+    case Kind::Capsule: return std::sqrt(segment_distance2(p, a_, b_)) - r_;
     case Kind::Polyline: {
       float best = std::numeric_limits<float>::max();
       if (points_.size() == 1) best = glm::dot(p - points_[0], p - points_[0]);
@@ -198,16 +196,11 @@ float Shape::distance(vec2 p) const {
       const float d = std::sqrt(best);
       return inside ? -d : d;
     }
-    case Kind::Union:
-      return std::min(kids_[0].distance(p), kids_[1].distance(p));
-    case Kind::Intersect:
-      return std::max(kids_[0].distance(p), kids_[1].distance(p));
-    case Kind::Subtract:
-      return std::max(kids_[0].distance(p), -kids_[1].distance(p));
-    case Kind::Offset:
-      return kids_[0].distance(p) - r_;
-    case Kind::Scaled:
-      return kids_[0].distance(p / r_) * r_;
+    case Kind::Union: return std::min(kids_[0].distance(p), kids_[1].distance(p));
+    case Kind::Intersect: return std::max(kids_[0].distance(p), kids_[1].distance(p));
+    case Kind::Subtract: return std::max(kids_[0].distance(p), -kids_[1].distance(p));
+    case Kind::Offset: return kids_[0].distance(p) - r_;
+    case Kind::Scaled: return kids_[0].distance(p / r_) * r_;
   }
   return std::numeric_limits<float>::max();
 }

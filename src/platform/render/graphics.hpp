@@ -57,7 +57,9 @@ struct Color8 {
 
 struct RectI {
   int x = 0, y = 0, w = 0, h = 0;
-  friend bool operator==(const RectI& a, const RectI& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+  friend bool operator==(const RectI& a, const RectI& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  }
 };
 
 // Copies an image for upload, giving fully transparent pixels the colour of their visible
@@ -88,7 +90,7 @@ public:
   // Replaces the pixels (a text label that changed); backends upload the new version.
   void replace(Image image);
 
-  std::uint64_t uid() const { return uid_; }        // unique for the run, in creation order
+  std::uint64_t uid() const { return uid_; }          // unique for the run, in creation order
   std::uint32_t version() const { return version_; }  // bumped by replace()
 
   bool repeat;  // sampled with wrap-around outside 0..1 (scrolling backgrounds, the laser)
@@ -104,8 +106,8 @@ private:
 struct Sprite {
   std::string name;
   std::shared_ptr<Texture> texture;
-  RectI rect;                    // pixels in the texture, y down from its top-left
-  Vec2 pivot{0.5f, 0.5f};        // normalised in the rect, x right and y up from its bottom-left
+  RectI rect;              // pixels in the texture, y down from its top-left
+  Vec2 pivot{0.5f, 0.5f};  // normalised in the rect, x right and y up from its bottom-left
   float pixels_per_unit = 100.f;
   // Nine-slice borders in pixels: left, bottom, right, top (user-interface images).
   glm::vec4 border{0.f};
@@ -142,7 +144,8 @@ struct Material {
   Color color = Color::white();
   BlendMode blend = BlendMode::Alpha;
 
-  static std::shared_ptr<Material> make(std::shared_ptr<Texture> texture = nullptr, BlendMode blend = BlendMode::Alpha) {
+  static std::shared_ptr<Material> make(std::shared_ptr<Texture> texture = nullptr,
+                                        BlendMode blend = BlendMode::Alpha) {
     auto m = std::make_shared<Material>();
     m->texture = std::move(texture);
     m->blend = blend;
@@ -179,7 +182,7 @@ struct DrawState {
 
 class DrawList {
 public:
-  int width = 0;   // view size in pixels
+  int width = 0;  // view size in pixels
   int height = 0;
   Color background = Color::hex(0x000000);
 

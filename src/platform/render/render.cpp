@@ -40,7 +40,8 @@ Renderer::Renderer(const Renderer& o)
     : Component(o), draw_order(o.draw_order), shared_material(o.own_material_ ? o.own_material_ : o.shared_material) {}
 
 Material& Renderer::material() {
-  if (!own_material_) own_material_ = shared_material ? std::make_shared<Material>(*shared_material) : std::make_shared<Material>();
+  if (!own_material_)
+    own_material_ = shared_material ? std::make_shared<Material>(*shared_material) : std::make_shared<Material>();
   return *own_material_;
 }
 

@@ -14,7 +14,7 @@ enum class TextAlign : std::uint8_t { Left, Center, Right };
 struct TextStyle {
   int pixel_size = 16;  // the font's height in pixels
   bool bold = false;
-  int wrap_width = 0;   // pixels; 0 breaks lines only at '\n'
+  int wrap_width = 0;                 // pixels; 0 breaks lines only at '\n'
   TextAlign align = TextAlign::Left;  // of the lines within the block
 };
 

@@ -152,10 +152,11 @@ std::string drivers_that_show_a_window() {
 }
 
 void say_no_display(const std::string& why) {
-  std::fprintf(stderr,
-               "stardrift: error: no display to open the game's window on (%s): play headless with `stardrift --headless`, "
-               "or in a virtual display with `xvfb-run -a stardrift`\n",
-               why.c_str());
+  std::fprintf(
+      stderr,
+      "stardrift: error: no display to open the game's window on (%s): play headless with `stardrift --headless`, "
+      "or in a virtual display with `xvfb-run -a stardrift`\n",
+      why.c_str());
 }
 
 // Writes `s` (RGBA32) as an opaque PNG: what a renderer leaves in the alpha channel is not
@@ -198,8 +199,8 @@ bool WindowBackend::open(World& world) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");   // a mouse is not also a finger
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");   // a finger is also the mouse, as on a phone
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not also a finger
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // a finger is also the mouse, as on a phone
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   // A driver named in SDL_VIDEODRIVER is the user's choice and is used as it is. Otherwise only
   // drivers that show a window are tried: without a display the game says so and ends, instead
@@ -232,8 +233,8 @@ bool WindowBackend::open(World& world) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (placement_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const auto make_window = [&] {
-    window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, placement_.width,
-                               placement_.height, flags);
+    window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               placement_.width, placement_.height, flags);
     if (!window_) {
       std::fprintf(stderr, "stardrift: error: cannot open a window: %s\n", SDL_GetError());
       return false;
@@ -242,13 +243,15 @@ bool WindowBackend::open(World& world) {
     return true;
   };
   if (!make_window()) return false;
-  placement_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  placement_.fullscreen =
+      (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
   reported_ = placement_;  // what it opened with is no change of the player's
   const Uint32 vsync = settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   // The software renderer draws into the window's own surface, never through OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::string choice;
-  if (const char* forced = std::getenv("STARDRIFT_RENDERER"); forced && (std::string(forced) == "software" || std::string(forced) == "accelerated"))
+  if (const char* forced = std::getenv("STARDRIFT_RENDERER");
+      forced && (std::string(forced) == "software" || std::string(forced) == "accelerated"))
     choice = forced;
   const bool sdl_chooses = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   const std::string key = renderer_key();
@@ -458,7 +461,8 @@ bool WindowBackend::save_screenshot(World& world, const std::string& path) {
   if (ok)
     ok = save_opaque_png(s, path);
   else
-    std::fprintf(stderr, "stardrift: error: cannot read the window's pixels for %s: %s\n", path.c_str(), SDL_GetError());
+    std::fprintf(stderr, "stardrift: error: cannot read the window's pixels for %s: %s\n", path.c_str(),
+                 SDL_GetError());
   SDL_FreeSurface(s);
   SDL_RenderPresent(renderer_);
   return ok;
@@ -495,7 +499,8 @@ bool OffscreenBackend::save_screenshot(World& world, const std::string& path) {
   if (ok)
     ok = save_opaque_png(s, path);
   else
-    std::fprintf(stderr, "stardrift: error: cannot draw the screenshot %s off screen: %s\n", path.c_str(), SDL_GetError());
+    std::fprintf(stderr, "stardrift: error: cannot draw the screenshot %s off screen: %s\n", path.c_str(),
+                 SDL_GetError());
   if (s) SDL_FreeSurface(s);
   return ok;
 }

@@ -110,7 +110,7 @@ private:
   bool pads_started_ = false;
   WindowPlacement placement_;
   WindowPlacement reported_;
-  int settling_ = 0;  // frames an unreported size has stood; 0: none waits
+  int settling_ = 0;                                            // frames an unreported size has stood; 0: none waits
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the run report's contributor
   bool vsync_active_ = false;
   bool has_focus_ = true;

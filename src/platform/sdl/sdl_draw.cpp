@@ -27,7 +27,8 @@ SDL_Texture* Drawer::texture_for(const std::shared_ptr<const Texture>& t) {
   if (!c.texture) {
     c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
     if (!c.texture) {
-      std::fprintf(stderr, "stardrift: warning: cannot make a %dx%d texture: %s\n", t->width(), t->height(), SDL_GetError());
+      std::fprintf(stderr, "stardrift: warning: cannot make a %dx%d texture: %s\n", t->width(), t->height(),
+                   SDL_GetError());
       cache_.erase(t->uid());
       return nullptr;
     }

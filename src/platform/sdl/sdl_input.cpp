@@ -256,7 +256,8 @@ void InputTranslator::close_pad(SDL_JoystickID id, Input& in) {
     if (pads_[i].id != id) continue;
     if (pads_[i].handle) SDL_GameControllerClose(pads_[i].handle);
     pads_.erase(pads_.begin() + static_cast<std::ptrdiff_t>(i));
-    for (std::size_t b = 0; b < static_cast<std::size_t>(PadButton::Count); ++b) join_button(static_cast<PadButton>(b), in);
+    for (std::size_t b = 0; b < static_cast<std::size_t>(PadButton::Count); ++b)
+      join_button(static_cast<PadButton>(b), in);
     for (std::size_t a = 0; a < static_cast<std::size_t>(PadAxis::Count); ++a) join_axis(static_cast<PadAxis>(a), in);
     return;
   }

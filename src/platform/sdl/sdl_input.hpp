@@ -30,8 +30,8 @@ namespace sd::sdl {
 
 // Where the view lies in the window.
 struct ViewMapping {
-  int window_w = 1, window_h = 1;      // window size in SDL's window coordinates (points)
-  int output_w = 1, output_h = 1;      // renderer output in pixels (larger on high-DPI screens)
+  int window_w = 1, window_h = 1;                      // window size in SDL's window coordinates (points)
+  int output_w = 1, output_h = 1;                      // renderer output in pixels (larger on high-DPI screens)
   int view_x = 0, view_y = 0, view_w = 1, view_h = 1;  // the view inside the output, pixels
 };
 

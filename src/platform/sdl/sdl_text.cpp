@@ -47,8 +47,9 @@ Image TtfText::render(std::string_view utf8, const TextStyle& style) {
                                                                : TTF_WRAPPED_ALIGN_LEFT);
   const SDL_Color white{255, 255, 255, 255};
   const bool multi = style.wrap_width > 0 || text.find('\n') != std::string::npos;
-  SDL_Surface* s = multi ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)))
-                         : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  SDL_Surface* s =
+      multi ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)))
+            : TTF_RenderUTF8_Blended(f, text.c_str(), white);
   if (!s) return fallback;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(s);

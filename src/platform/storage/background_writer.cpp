@@ -76,8 +76,10 @@ void BackgroundWriter::submit(const std::string& path, std::string bytes) {
     if (enabled_) {
       // Only the last job may take the newer content: a write of this path further ahead keeps
       // its bytes, so that no file lands before a write of another file queued before it.
-      if (!queue_.empty() && queue_.back().path == path) queue_.back().bytes = std::move(bytes);
-      else queue_.push_back({path, std::move(bytes)});
+      if (!queue_.empty() && queue_.back().path == path)
+        queue_.back().bytes = std::move(bytes);
+      else
+        queue_.push_back({path, std::move(bytes)});
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
       lock.unlock();
       wake_.notify_one();

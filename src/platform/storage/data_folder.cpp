@@ -93,7 +93,8 @@ bool DataFolder::prepare() {
   const std::string probe = file(".write-test");
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::fprintf(stderr, "stardrift: warning: cannot write in the data folder %s: %s; progress is kept in memory only\n",
+    std::fprintf(stderr,
+                 "stardrift: warning: cannot write in the data folder %s: %s; progress is kept in memory only\n",
                  path_.c_str(), std::strerror(errno));
     usable_ = false;
     return false;
@@ -111,10 +112,12 @@ bool DataFolder::remake_for_save(const std::string& file) {
   if (!prepared_ || !usable_ || path_.empty() || folder != path_) return false;
   std::string why;
   if (!folders::make_folders(path_, &why)) {
-    std::fprintf(stderr, "stardrift: warning: the data folder %s is gone and cannot be made again: %s\n", path_.c_str(), why.c_str());
+    std::fprintf(stderr, "stardrift: warning: the data folder %s is gone and cannot be made again: %s\n", path_.c_str(),
+                 why.c_str());
     return false;
   }
-  std::fprintf(stderr, "stardrift: note: the data folder %s was gone; it is made again for the next save\n", path_.c_str());
+  std::fprintf(stderr, "stardrift: note: the data folder %s was gone; it is made again for the next save\n",
+               path_.c_str());
   return true;
 }
 

@@ -24,8 +24,8 @@ public:
   bool usable() const { return usable_; }
   // Before a save of `file`: when `file` is in this folder, the folder was usable and it has
   // gone since (deleted during play), makes it again and says so with a `stardrift: note:` line, so that the
-  // save lands instead of being lost. Only a folder prepare() made usable is made again. True when the folder is there for the save. A file
-  // elsewhere (a scratch copy the demo used) gets no folder made: false when its folder is gone.
+  // save lands instead of being lost. Only a folder prepare() made usable is made again. True when the folder is there
+  // for the save. A file elsewhere (a scratch copy the demo used) gets no folder made: false when its folder is gone.
   bool remake_for_save(const std::string& file);
   // The folder is there, but this run must not write in it (another copy of the game is using
   // it): usable() becomes false and not_saved() says why. choose() clears it.

@@ -58,10 +58,10 @@ private:
 // every check below is one test of a flag.
 struct FaultPlan {
   bool active = false;
-  long long kill_at = 0;   // SIGKILL just before this step (1-based, counted over the run)
-  int error = 0;           // errno injected into the writes numbered from..to
+  long long kill_at = 0;  // SIGKILL just before this step (1-based, counted over the run)
+  int error = 0;          // errno injected into the writes numbered from..to
   long long from = 0, to = 0;
-  std::string log;         // every completed write is appended here
+  std::string log;  // every completed write is appended here
   long long steps = 0, writes = 0;
 };
 
@@ -98,16 +98,21 @@ FaultPlan parse_fault_plan(std::string_view text, std::string& error) {
     const std::string_view key = item.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
     const std::string shown(item);
-    if (eq == std::string_view::npos) error = "'" + shown + "' is not key=value";
+    if (eq == std::string_view::npos)
+      error = "'" + shown + "' is not key=value";
     else if (key == "kill") {
-      if (!positive_number(value, plan.kill_at)) error = "kill needs a step number of 1 or more, not '" + std::string(value) + "'";
+      if (!positive_number(value, plan.kill_at))
+        error = "kill needs a step number of 1 or more, not '" + std::string(value) + "'";
     } else if (key == "error") {
       plan.error = errno_named(value);
-      if (!plan.error) error = "error needs one of ENOSPC, EDQUOT, EIO, EROFS, EACCES, not '" + std::string(value) + "'";
+      if (!plan.error)
+        error = "error needs one of ENOSPC, EDQUOT, EIO, EROFS, EACCES, not '" + std::string(value) + "'";
     } else if (key == "from") {
-      if (!positive_number(value, plan.from)) error = "from needs a write number of 1 or more, not '" + std::string(value) + "'";
+      if (!positive_number(value, plan.from))
+        error = "from needs a write number of 1 or more, not '" + std::string(value) + "'";
     } else if (key == "to") {
-      if (!positive_number(value, plan.to)) error = "to needs a write number of 1 or more, not '" + std::string(value) + "'";
+      if (!positive_number(value, plan.to))
+        error = "to needs a write number of 1 or more, not '" + std::string(value) + "'";
     } else if (key == "log") {
       plan.log = std::string(value);
       if (plan.log.empty()) error = "log needs a file";
@@ -128,7 +133,8 @@ FaultPlan read_fault_plan() {
   std::string error;
   FaultPlan plan = parse_fault_plan(env ? env : "", error);
   if (!error.empty())
-    std::fprintf(stderr, "stardrift: error: STARDRIFT_STORAGE_FAULT=%s is refused: %s; no fault is injected\n", env, error.c_str());
+    std::fprintf(stderr, "stardrift: error: STARDRIFT_STORAGE_FAULT=%s is refused: %s; no fault is injected\n", env,
+                 error.c_str());
   else if (plan.active)
     std::fprintf(stderr, "stardrift: note: storage fault plan: %s\n", env);
   return plan;

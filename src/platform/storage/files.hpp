@@ -22,8 +22,8 @@ enum class ReadFailure {
 struct ReadResult {
   ReadStatus status = ReadStatus::Missing;
   ReadFailure failure = ReadFailure::None;  // for Error
-  std::string bytes;  // the whole file when Ok
-  std::string error;  // why, when Error
+  std::string bytes;                        // the whole file when Ok
+  std::string error;                        // why, when Error
 };
 
 // Whether a symbolic link at the path is read through (assets may be links) or refused (a save

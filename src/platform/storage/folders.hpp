@@ -17,10 +17,10 @@ bool is_regular_file(const std::string& path);
 bool make_folders(const std::string& path, std::string* why = nullptr);
 
 struct Entry {
-  std::string name;  // within its folder
-  bool folder = false;        // what the entry is, a link's target for a link
+  std::string name;     // within its folder
+  bool folder = false;  // what the entry is, a link's target for a link
   bool regular_file = false;
-  bool link = false;          // a symbolic link
+  bool link = false;  // a symbolic link
 };
 // The entries of a folder other than "." and "..", in the order the system gives. False when
 // the folder cannot be opened.

@@ -147,9 +147,12 @@ private:
       rec = next_record();
       if (in_.failed()) return r;
       if (rec == kMessageEnd) break;
-      if (rec == kClassWithMembersAndTypes) element_with_types();
-      else if (rec == kClassWithId) element_with_id();
-      else return fail(r, unexpected(rec, "an element record or the end record"));
+      if (rec == kClassWithMembersAndTypes)
+        element_with_types();
+      else if (rec == kClassWithId)
+        element_with_id();
+      else
+        return fail(r, unexpected(rec, "an element record or the end record"));
     }
     if (in_.failed()) return r;
     if (!in_.at_end()) return fail(r, "bytes after the end record");
@@ -157,7 +160,8 @@ private:
     // Every slot of the list must name an element that the file defines.
     std::sort(defined_.begin(), defined_.end());
     for (std::size_t i = 1; i < defined_.size(); ++i)
-      if (defined_[i].id == defined_[i - 1].id) return fail(r, "element id " + std::to_string(defined_[i].id) + " is defined twice");
+      if (defined_[i].id == defined_[i - 1].id)
+        return fail(r, "element id " + std::to_string(defined_[i].id) + " is defined twice");
     std::vector<std::int32_t> referenced = slots_;
     std::sort(referenced.begin(), referenced.end());
     for (const Element& e : defined_)
@@ -167,7 +171,8 @@ private:
     r.values.reserve(slots_.size() * m);
     for (std::int32_t id : slots_) {
       const auto it = std::lower_bound(defined_.begin(), defined_.end(), Element{id, 0});
-      if (it == defined_.end() || it->id != id) return fail(r, "the list refers to object " + std::to_string(id) + ", which the file does not hold");
+      if (it == defined_.end() || it->id != id)
+        return fail(r, "the list refers to object " + std::to_string(id) + ", which the file does not hold");
       r.values.insert(r.values.end(), values_.begin() + it->first_value, values_.begin() + it->first_value + m);
     }
     r.records = slots_.size();
@@ -201,18 +206,21 @@ private:
   }
 
   void header() {
-    if (in_.u8("serialisation header") != kHeader) return in_.fail("not a binary-formatter file: no serialisation header");
+    if (in_.u8("serialisation header") != kHeader)
+      return in_.fail("not a binary-formatter file: no serialisation header");
     in_.i32("root id");
     in_.i32("header id");
     const std::int32_t major = in_.i32("format version");
     const std::int32_t minor = in_.i32("format version");
-    if (major != 1 || minor != 0) return in_.fail("format version " + std::to_string(major) + "." + std::to_string(minor) + ", not 1.0");
+    if (major != 1 || minor != 0)
+      return in_.fail("format version " + std::to_string(major) + "." + std::to_string(minor) + ", not 1.0");
   }
 
   void claim_id(std::int32_t id, const char* what) {
     if (id <= 0) return in_.fail(std::string(what) + " has the id " + std::to_string(id) + ", not a positive one");
     // Ids seen so far are few outside the elements, which are checked against the slots.
-    if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return in_.fail("id " + std::to_string(id) + " is used twice");
+    if (std::find(ids_.begin(), ids_.end(), id) != ids_.end())
+      return in_.fail("id " + std::to_string(id) + " is used twice");
     ids_.push_back(id);
   }
 
@@ -230,7 +238,8 @@ private:
   }
 
   void expect_name(std::string_view got, std::string_view want, const char* what) {
-    if (got != want) return in_.fail(std::string(what) + " is '" + std::string(got) + "', not '" + std::string(want) + "'");
+    if (got != want)
+      return in_.fail(std::string(what) + " is '" + std::string(got) + "', not '" + std::string(want) + "'");
   }
 
   void list_record() {
@@ -259,8 +268,11 @@ private:
     expect_name(in_.string("array type name"), schema_.element_class + "[]", "the type of _items");
     element_library_id_ = in_.i32("library id");
     const std::string* lname = library_name(element_library_id_);
-    if (!lname) return in_.fail("_items names library " + std::to_string(element_library_id_) + ", which the file has not declared");
-    if (*lname != list_library_) return in_.fail("the element library '" + *lname + "' differs from the list's '" + list_library_ + "'");
+    if (!lname)
+      return in_.fail("_items names library " + std::to_string(element_library_id_) +
+                      ", which the file has not declared");
+    if (*lname != list_library_)
+      return in_.fail("the element library '" + *lname + "' differs from the list's '" + list_library_ + "'");
     element_library_ = *lname;
     if (in_.u8("primitive type") != kInt32 || in_.u8("primitive type") != kInt32)
       return in_.fail("_size and _version are not 32-bit integers");
@@ -277,18 +289,21 @@ private:
 
   void array_record() {
     const std::int32_t id = in_.i32("array id");
-    if (id != items_id_) return in_.fail("the array has id " + std::to_string(id) + ", but _items refers to " + std::to_string(items_id_));
+    if (id != items_id_)
+      return in_.fail("the array has id " + std::to_string(id) + ", but _items refers to " + std::to_string(items_id_));
     claim_id(id, "the array");
     if (in_.u8("array kind") != kSingle) return in_.fail("the element array is not a single-dimension array");
     if (in_.i32("array rank") != 1) return in_.fail("the element array's rank is not 1");
     const std::int32_t length = in_.i32("array length");
     if (length < 0 || static_cast<std::size_t>(length) > kMaxArrayLength)
-      return in_.fail("array length " + std::to_string(length) + " is out of range (0 to " + std::to_string(kMaxArrayLength) + ")");
+      return in_.fail("array length " + std::to_string(length) + " is out of range (0 to " +
+                      std::to_string(kMaxArrayLength) + ")");
     if (static_cast<std::size_t>(length) < size_)
       return in_.fail("array length " + std::to_string(length) + " is below the list's size " + std::to_string(size_));
     if (in_.u8("array element type") != kClass) return in_.fail("the array's elements are not class records");
     expect_name(in_.string("array element type name"), schema_.element_class, "the array's element type");
-    if (in_.i32("library id") != element_library_id_) return in_.fail("the array's element library differs from the list's");
+    if (in_.i32("library id") != element_library_id_)
+      return in_.fail("the array's element library differs from the list's");
 
     const std::size_t len = static_cast<std::size_t>(length);
     std::size_t filled = 0;
@@ -297,14 +312,17 @@ private:
       std::size_t nulls = 0;
       if (rec == kMemberReference) {
         const std::int32_t ref = in_.i32("element reference");
-        if (filled >= size_) return in_.fail("array slot " + std::to_string(filled) + " beyond the list's size holds an element");
+        if (filled >= size_)
+          return in_.fail("array slot " + std::to_string(filled) + " beyond the list's size holds an element");
         if (ref <= 0) return in_.fail("array slot " + std::to_string(filled) + " refers to id " + std::to_string(ref));
         slots_.push_back(ref);
         ++filled;
         continue;
       }
-      if (rec == kObjectNull) nulls = 1;
-      else if (rec == kObjectNullMultiple256) nulls = in_.u8("null count");
+      if (rec == kObjectNull)
+        nulls = 1;
+      else if (rec == kObjectNullMultiple256)
+        nulls = in_.u8("null count");
       else if (rec == kObjectNullMultiple) {
         const std::int32_t n = in_.i32("null count");
         if (n < 0) return in_.fail("negative null count");
@@ -327,7 +345,8 @@ private:
   void claim_element(std::int32_t id) {
     if (id <= 0) return in_.fail("an element has the id " + std::to_string(id));
     if (defined_.size() >= slots_.size()) return in_.fail("more element records than the list holds");
-    if (id == root_id_ || id == items_id_ || library_name(id)) return in_.fail("id " + std::to_string(id) + " is used twice");
+    if (id == root_id_ || id == items_id_ || library_name(id))
+      return in_.fail("id " + std::to_string(id) + " is used twice");
     defined_.push_back({id, values_.size()});
   }
 
@@ -336,7 +355,8 @@ private:
     expect_name(in_.string("element class name"), schema_.element_class, "an element's class");
     const std::int32_t count = in_.i32("member count");
     if (count < 0 || static_cast<std::size_t>(count) != schema_.members.size())
-      return in_.fail("the element class has " + std::to_string(count) + " members, not " + std::to_string(schema_.members.size()));
+      return in_.fail("the element class has " + std::to_string(count) + " members, not " +
+                      std::to_string(schema_.members.size()));
     for (const std::string& want : schema_.members) expect_name(in_.string("member name"), want, "an element member");
     for (std::size_t i = 0; i < schema_.members.size(); ++i)
       if (in_.u8("member type") != kPrimitive) return in_.fail("an element member is not a primitive");
@@ -352,7 +372,8 @@ private:
     const std::int32_t id = in_.i32("element id");
     const std::int32_t meta = in_.i32("class id");
     if (std::find(classes_.begin(), classes_.end(), meta) == classes_.end())
-      return in_.fail("an element refers to class record " + std::to_string(meta) + ", which is not a " + schema_.element_class);
+      return in_.fail("an element refers to class record " + std::to_string(meta) + ", which is not a " +
+                      schema_.element_class);
     element_values(id);
   }
 

@@ -30,9 +30,9 @@ struct ListSchema {
   std::string library;               // the element's library, as the writer records it
 };
 
-inline constexpr std::size_t kMaxRecords = 1u << 20;       // elements of the list
-inline constexpr std::size_t kMaxArrayLength = 1u << 21;   // capacity of its array
-inline constexpr std::size_t kMaxStringBytes = 4096;       // any name in the file
+inline constexpr std::size_t kMaxRecords = 1u << 20;      // elements of the list
+inline constexpr std::size_t kMaxArrayLength = 1u << 21;  // capacity of its array
+inline constexpr std::size_t kMaxStringBytes = 4096;      // any name in the file
 
 struct ReadResult {
   enum class Kind { List, Null, Error };

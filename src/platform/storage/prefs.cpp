@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <utility>
-#include <cstdio>
 
 #include "platform/storage/background_writer.hpp"
 #include "platform/storage/files.hpp"
@@ -22,9 +22,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool needs_escape(unsigned char c) {
-  return c <= 0x20 || c == 0x7f || c == '%' || c == '=' || c == '#';
-}
+bool needs_escape(unsigned char c) { return c <= 0x20 || c == 0x7f || c == '%' || c == '=' || c == '#'; }
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -73,9 +71,7 @@ PrefsParse parse_prefs(std::string_view text) {
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     line = trim(line);
     if (line.empty() || line.front() == '#') continue;
-    auto skip = [&](const char* why) {
-      r.warnings.push_back("line " + std::to_string(line_no) + ": " + why);
-    };
+    auto skip = [&](const char* why) { r.warnings.push_back("line " + std::to_string(line_no) + ": " + why); };
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
       skip("no '=' between key and value");
@@ -96,7 +92,8 @@ PrefsParse parse_prefs(std::string_view text) {
       skip("the value is not a 32-bit whole number");
       continue;
     }
-    if (r.values.count(key)) r.warnings.push_back("line " + std::to_string(line_no) + ": key repeated; this later line wins");
+    if (r.values.count(key))
+      r.warnings.push_back("line " + std::to_string(line_no) + ": key repeated; this later line wins");
     r.values.insert_or_assign(key, value);
   }
   return r;
@@ -174,7 +171,8 @@ void Prefs::open(const std::string& path, bool persist) {
   retry_ = true;
   warned_write_ = false;
   if (persist && files::remove_stale_temporary(path))
-    std::fprintf(stderr, "stardrift: note: preferences: removed %s, left by a write that was cut off or put in its way\n",
+    std::fprintf(stderr,
+                 "stardrift: note: preferences: removed %s, left by a write that was cut off or put in its way\n",
                  files::temporary_of(path).c_str());
   const files::ReadResult file = files::read(path, kMaxFileBytes, files::Links::Refuse);
   if (file.status == files::ReadStatus::Missing) return;
@@ -267,7 +265,10 @@ void Prefs::report_write(bool ok, const std::string& error) {
     return;
   }
   if (!warned_write_) {
-    std::fprintf(stderr, "stardrift: warning: preferences not saved: %s; progress cannot be saved until writing works again, changes are kept in memory\n", error.c_str());
+    std::fprintf(stderr,
+                 "stardrift: warning: preferences not saved: %s; progress cannot be saved until writing works again, "
+                 "changes are kept in memory\n",
+                 error.c_str());
     warned_write_ = true;
   }
 }

@@ -20,23 +20,29 @@ void install_storage(World& world, const Options& options, StorageMode mode) {
     std::string why;
     switch (world.service<FolderLock>().take(folder.path(), &why)) {
       case FolderLock::State::Taken:
-        std::fprintf(stderr,
-                     "stardrift: warning: another copy of Stardrift is using the data folder %s: this copy plays without "
-                     "saving its progress\n",
-                     folder.path().c_str());
+        std::fprintf(
+            stderr,
+            "stardrift: warning: another copy of Stardrift is using the data folder %s: this copy plays without "
+            "saving its progress\n",
+            folder.path().c_str());
         folder.set_not_saved("another copy of Stardrift is using the data folder");
         writable = false;
         break;
       case FolderLock::State::Unavailable:
-        std::fprintf(stderr, "stardrift: warning: %s; progress is saved, and each save is merged with what another copy of the game may have saved\n", why.c_str());
+        std::fprintf(stderr,
+                     "stardrift: warning: %s; progress is saved, and each save is merged with what another copy of the "
+                     "game may have saved\n",
+                     why.c_str());
         break;
       case FolderLock::State::None:
       case FolderLock::State::Held: break;
     }
   }
   Prefs& prefs = world.service<Prefs>();
-  if (folder.path().empty()) prefs.open_in_memory();
-  else prefs.open(folder.file(Prefs::kFileName), writable);
+  if (folder.path().empty())
+    prefs.open_in_memory();
+  else
+    prefs.open(folder.file(Prefs::kFileName), writable);
   prefs.before_write = [&world](const std::string& path) {
     if (DataFolder* f = world.find_service<DataFolder>()) f->remake_for_save(path);
   };

@@ -88,21 +88,11 @@ void Track::add(const Voice& v) {
     if (v.vibrato_depth != 0.f) hz *= semitones(v.vibrato_depth * std::sin(kTwoPi * v.vibrato_hz * t));
     float s = 0.f;
     switch (v.wave) {
-      case Wave::Sine:
-        s = std::sin(kTwoPi * phase);
-        break;
-      case Wave::Square:
-        s = phase < v.duty ? 1.f : -1.f;
-        break;
-      case Wave::Saw:
-        s = 2.f * phase - 1.f;
-        break;
-      case Wave::Triangle:
-        s = phase < 0.5f ? 4.f * phase - 1.f : 3.f - 4.f * phase;
-        break;
-      case Wave::Noise:
-        s = held;
-        break;
+      case Wave::Sine: s = std::sin(kTwoPi * phase); break;
+      case Wave::Square: s = phase < v.duty ? 1.f : -1.f; break;
+      case Wave::Saw: s = 2.f * phase - 1.f; break;
+      case Wave::Triangle: s = phase < 0.5f ? 4.f * phase - 1.f : 3.f - 4.f * phase; break;
+      case Wave::Noise: s = held; break;
     }
     const float before = phase;
     phase += hz * dt;

@@ -43,14 +43,14 @@ struct Envelope {
 
 struct Voice {
   Wave wave = Wave::Sine;
-  float start = 0.f;   // seconds into the track
+  float start = 0.f;    // seconds into the track
   float length = 0.1f;  // seconds
-  Sweep pitch;  // Hz; for noise, the rate at which a new random value is drawn (0: every sample)
+  Sweep pitch;          // Hz; for noise, the rate at which a new random value is drawn (0: every sample)
   float gain = 0.5f;
   Envelope envelope;
-  float duty = 0.5f;          // square wave: fraction of the cycle spent high
-  float vibrato_hz = 0.f;     // pitch wobble rate
-  float vibrato_depth = 0.f;  // in semitones
+  float duty = 0.5f;             // square wave: fraction of the cycle spent high
+  float vibrato_hz = 0.f;        // pitch wobble rate
+  float vibrato_depth = 0.f;     // in semitones
   Sweep cutoff{0.f, 0.f, true};  // low-pass cutoff in Hz over the voice; 0 leaves it open
   std::uint32_t seed = 1;        // noise sequence
 };

@@ -93,9 +93,7 @@ void Image::emit(const Context& ctx, DrawList& out) const {
   }
 
   switch (fit) {
-    case ImageFit::Stretch:
-      emit_rect(ctx, st, r.min.x, r.min.y, r.max.x, r.max.y, uv, c8, out, wrapped);
-      return;
+    case ImageFit::Stretch: emit_rect(ctx, st, r.min.x, r.min.y, r.max.x, r.max.y, uv, c8, out, wrapped); return;
     case ImageFit::Fill: {
       const float f = fill_amount_;
       if (f <= 0.f) return;
@@ -216,7 +214,8 @@ void Text::emit(const Context& ctx, DrawList& out) const {
     }
     out.quad(st, p, t, col8);
   };
-  if (shadow && shadow_color.a > 0.f) draw_at(shadow_offset.x, shadow_offset.y, Color8::from(shadow_color * Color{1.f, 1.f, 1.f, c.a}));
+  if (shadow && shadow_color.a > 0.f)
+    draw_at(shadow_offset.x, shadow_offset.y, Color8::from(shadow_color * Color{1.f, 1.f, 1.f, c.a}));
   draw_at(0.f, 0.f, Color8::from(c));
 }
 

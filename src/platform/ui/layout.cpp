@@ -16,7 +16,8 @@ using namespace detail;
 namespace detail {
 
 Vec2 view_size(const World& world) {
-  if (const Screen* s = world.find_service<Screen>()) return {static_cast<float>(s->width), static_cast<float>(s->height)};
+  if (const Screen* s = world.find_service<Screen>())
+    return {static_cast<float>(s->width), static_cast<float>(s->height)};
   return {720.f, 1280.f};
 }
 

@@ -237,17 +237,25 @@ void run_shortcuts(Scratch& s, Input& in) {
 Navigator::Dir Navigator::read_direction(const Input& in) {
   auto went = [&](Key k, PadButton p) { return in.key_down(k) || in.pad_down(p); };
   Dir pressed = Dir::None;
-  if (went(Key::Up, PadButton::DpadUp)) pressed = Dir::Up;
-  else if (went(Key::Down, PadButton::DpadDown)) pressed = Dir::Down;
-  else if (went(Key::Left, PadButton::DpadLeft)) pressed = Dir::Left;
-  else if (went(Key::Right, PadButton::DpadRight)) pressed = Dir::Right;
+  if (went(Key::Up, PadButton::DpadUp))
+    pressed = Dir::Up;
+  else if (went(Key::Down, PadButton::DpadDown))
+    pressed = Dir::Down;
+  else if (went(Key::Left, PadButton::DpadLeft))
+    pressed = Dir::Left;
+  else if (went(Key::Right, PadButton::DpadRight))
+    pressed = Dir::Right;
 
   auto held = [&](Key k, PadButton p) { return in.key_held(k) || in.pad_held(p); };
   Dir now = Dir::None;
-  if (held(Key::Up, PadButton::DpadUp)) now = Dir::Up;
-  else if (held(Key::Down, PadButton::DpadDown)) now = Dir::Down;
-  else if (held(Key::Left, PadButton::DpadLeft)) now = Dir::Left;
-  else if (held(Key::Right, PadButton::DpadRight)) now = Dir::Right;
+  if (held(Key::Up, PadButton::DpadUp))
+    now = Dir::Up;
+  else if (held(Key::Down, PadButton::DpadDown))
+    now = Dir::Down;
+  else if (held(Key::Left, PadButton::DpadLeft))
+    now = Dir::Left;
+  else if (held(Key::Right, PadButton::DpadRight))
+    now = Dir::Right;
   if (now == Dir::None) {
     const Vec2 st{in.pad_axis(PadAxis::LeftX), in.pad_axis(PadAxis::LeftY)};
     if (std::max(std::abs(st.x), std::abs(st.y)) >= stick_lean) {
@@ -410,7 +418,8 @@ void emit_focus(World& world, DrawList& out) {
   rect(r.min.x, r.min.y, r.max.x, r.max.y, Color{1.f, 1.f, 1.f, 0.06f + 0.06f * pulse}, BlendMode::Additive);
   const Color gold{1.f, 0.84f, 0.38f, 1.f};
   const float glow[] = {0.45f, 0.24f, 0.1f};
-  for (int k = 0; k < 3; ++k) ring(5.f + 4.f * static_cast<float>(k), 4.f, gold.with_alpha(glow[k] * (0.7f + 0.3f * pulse)));
+  for (int k = 0; k < 3; ++k)
+    ring(5.f + 4.f * static_cast<float>(k), 4.f, gold.with_alpha(glow[k] * (0.7f + 0.3f * pulse)));
   ring(0.f, 5.f, Color{1.f, 0.93f, 0.62f, 0.85f + 0.15f * pulse});
 }
 

@@ -233,8 +233,9 @@ void ScrollView::late_step(float dt) {
   Bounds now;
   if (!bounds(now)) return;
   const Vec2 p = ct->anchored_position();
-  const bool changed = have_prev_ && (p != prev_position_ || now.view.min != prev_view_.min || now.view.max != prev_view_.max ||
-                                      now.content.min != prev_content_.min || now.content.max != prev_content_.max);
+  const bool changed =
+      have_prev_ && (p != prev_position_ || now.view.min != prev_view_.min || now.view.max != prev_view_.max ||
+                     now.content.min != prev_content_.min || now.content.max != prev_content_.max);
   have_prev_ = true;
   prev_position_ = p;
   prev_view_ = now.view;

@@ -85,7 +85,9 @@ public:
   void add_listener(std::function<void(Args...)> fn) {
     if (fn) functions_.push_back(std::move(fn));
   }
-  void add_call(Component& target, std::string operation) { calls_.push_back({Ref<Component>(&target), std::move(operation)}); }
+  void add_call(Component& target, std::string operation) {
+    calls_.push_back({Ref<Component>(&target), std::move(operation)});
+  }
   void remove_all_listeners() { functions_.clear(); }
   std::size_t listener_count() const { return functions_.size() + calls_.size(); }
 
@@ -127,7 +129,7 @@ class LayoutBox : public ComponentOf<LayoutBox> {
 public:
   Vec2 anchor_min{0.5f, 0.5f};  // normalised in the parent's rectangle, from its bottom-left
   Vec2 anchor_max{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};       // normalised in this rectangle
+  Vec2 pivot{0.5f, 0.5f};         // normalised in this rectangle
   Vec2 extra_size{100.f, 100.f};  // the size beyond the anchors' span
 
   // The pivot's offset from the anchors: the Transform's local position.
@@ -242,9 +244,15 @@ private:
 };
 
 enum class Align : std::uint8_t {
-  TopLeft, Top, TopRight,
-  Left, Centre, Right,
-  BottomLeft, Bottom, BottomRight,
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Centre,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight,
 };
 
 class Text : public ComponentOf<Text, Graphic> {
@@ -319,7 +327,7 @@ public:
   bool horizontal = false;
   bool vertical = true;
   MovementType movement_type = MovementType::Elastic;
-  float elasticity = 0.1f;          // seconds to spring back
+  float elasticity = 0.1f;  // seconds to spring back
   bool inertia = true;
   float deceleration_rate = 0.135f;  // fraction of the speed left after one second
   float scroll_sensitivity = 48.f;   // canvas units per wheel notch

@@ -208,7 +208,8 @@ void UiSystem::step(World& world, float) {
       }
       if (in->wheel() != 0.f)
         if (Graphic* g = element_at(world, at))
-          if (ScrollView* s = nearest<ScrollView>(&g->entity()); s && s->is_active_and_enabled()) s->scroll(in->wheel());
+          if (ScrollView* s = nearest<ScrollView>(&g->entity()); s && s->is_active_and_enabled())
+            s->scroll(in->wheel());
     }
     // Pointers whose touch or button vanished without a release are cancelled.
     for (std::size_t i = 0; i < pointers_.size();) {

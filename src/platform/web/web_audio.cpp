@@ -21,7 +21,8 @@ void WebAudio::play(AudioSource& source) {
   if (!source.clip || source.clip->length <= 0.f) return;
   const std::uint32_t voice = voices_.start(source);
   voice_of(source) = voice;
-  if (const std::uint32_t clip = clip_for(source.clip)) host::voice_play(voice, clip, source.volume, source.loop ? 1 : 0);
+  if (const std::uint32_t clip = clip_for(source.clip))
+    host::voice_play(voice, clip, source.volume, source.loop ? 1 : 0);
 }
 
 void WebAudio::stop(AudioSource& source) {

@@ -259,7 +259,8 @@ void WebBackend::present(World& world) {
   const std::uint32_t rgba = std::uint32_t(bg.r) << 24 | std::uint32_t(bg.g) << 16 | std::uint32_t(bg.b) << 8 | 255u;
   host::draw(view_.x, view_.y, view_.w, view_.h, rgba, list_.vertices.data(),
              static_cast<std::uint32_t>(list_.vertices.size()), indices_.data(),
-             static_cast<std::uint32_t>(indices_.size()), commands_.data(), static_cast<std::uint32_t>(commands_.size()));
+             static_cast<std::uint32_t>(indices_.size()), commands_.data(),
+             static_cast<std::uint32_t>(commands_.size()));
 }
 
 }  // namespace sd::web
@@ -292,7 +293,9 @@ SD_EXPORT(sd_focus) void sd_focus(int focused) {
 // Positions in canvas pixels; button 0 primary, 1 secondary, 2 middle.
 SD_EXPORT(sd_mouse) void sd_mouse(int what, int button, float x, float y) {
   if (button < 0 || button > 2) return;
-  const auto kind = what == 1 ? EventQueue::Kind::MouseDown : what == 2 ? EventQueue::Kind::MouseUp : EventQueue::Kind::MouseMove;
+  const auto kind = what == 1   ? EventQueue::Kind::MouseDown
+                    : what == 2 ? EventQueue::Kind::MouseUp
+                                : EventQueue::Kind::MouseMove;
   push(kind, button, x, y);
 }
 SD_EXPORT(sd_wheel) void sd_wheel(float amount) { push(EventQueue::Kind::Wheel, 0, amount, 0.f); }

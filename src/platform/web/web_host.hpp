@@ -13,18 +13,20 @@ namespace sd::web::host {
 extern "C" {
 // Uploads a texture's RGBA pixels (straight alpha, rows top first) under `id`, replacing what
 // the id held. `smooth`: linear filtering, else nearest.
-SD_HOST_IMPORT(sd_texture_upload) void texture_upload(std::uint32_t id, int width, int height, const void* rgba, int smooth);
+SD_HOST_IMPORT(sd_texture_upload)
+void texture_upload(std::uint32_t id, int width, int height, const void* rgba, int smooth);
 SD_HOST_IMPORT(sd_texture_free) void texture_free(std::uint32_t id);
 // Draws one frame: clears the canvas to black, fills the view rectangle (canvas pixels, top-left
 // origin) with the background and draws the batches (DrawCommand) over it. Vertices are
 // sd::Vertex (position in view pixels, RGBA bytes, uv), indices absolute 32-bit.
-SD_HOST_IMPORT(sd_draw) void draw(int view_x, int view_y, int view_w, int view_h, std::uint32_t background_rgba,
-                                  const void* vertices, std::uint32_t vertex_count, const void* indices,
-                                  std::uint32_t index_count, const void* commands, std::uint32_t command_count);
+SD_HOST_IMPORT(sd_draw)
+void draw(int view_x, int view_y, int view_w, int view_h, std::uint32_t background_rgba, const void* vertices,
+          std::uint32_t vertex_count, const void* indices, std::uint32_t index_count, const void* commands,
+          std::uint32_t command_count);
 // Sound: a clip's 16-bit PCM under `id`, then voices that play and stop it; the listener's volume
 // and pause act on every voice.
-SD_HOST_IMPORT(sd_clip_upload) void clip_upload(std::uint32_t id, const std::int16_t* samples, std::uint32_t count,
-                                                int rate, int channels);
+SD_HOST_IMPORT(sd_clip_upload)
+void clip_upload(std::uint32_t id, const std::int16_t* samples, std::uint32_t count, int rate, int channels);
 SD_HOST_IMPORT(sd_voice_play) void voice_play(std::uint32_t voice, std::uint32_t clip, float volume, int loop);
 SD_HOST_IMPORT(sd_voice_stop) void voice_stop(std::uint32_t voice);
 SD_HOST_IMPORT(sd_listener) void listener(float volume, int paused);

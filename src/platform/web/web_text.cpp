@@ -21,15 +21,20 @@ std::vector<char32_t> decode_utf8(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[i]);
     std::size_t extra = 0;
     char32_t c = b;
-    if (b >= 0xF0 && b < 0xF8) extra = 3, c = b & 0x07;
-    else if (b >= 0xE0) extra = b < 0xF0 ? 2 : 0, c = b & 0x0F;
-    else if (b >= 0xC0) extra = 1, c = b & 0x1F;
+    if (b >= 0xF0 && b < 0xF8)
+      extra = 3, c = b & 0x07;
+    else if (b >= 0xE0)
+      extra = b < 0xF0 ? 2 : 0, c = b & 0x0F;
+    else if (b >= 0xC0)
+      extra = 1, c = b & 0x1F;
     const bool lead_ok = b < 0x80 || extra > 0;
     bool ok = lead_ok && i + extra < s.size() + (extra == 0 ? 1 : 0) && (extra == 0 || i + extra < s.size());
     for (std::size_t k = 1; ok && k <= extra; ++k) {
       const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (cb & 0x3F);
+      if ((cb & 0xC0) != 0x80)
+        ok = false;
+      else
+        c = (c << 6) | (cb & 0x3F);
     }
     if (!ok) {
       out.push_back(0xFFFD);
@@ -52,8 +57,8 @@ StbText::StbText(const std::string& regular_path, const std::string& bold_path) 
   auto load = [](const std::string& path) -> std::unique_ptr<Face> {
     files::ReadResult r = files::read(path, 64u << 20);
     if (r.status != files::ReadStatus::Ok || r.bytes.empty()) {
-      std::fprintf(stderr, "stardrift: warning: cannot open the font %s%s%s\n", path.c_str(), r.error.empty() ? "" : ": ",
-                   r.error.c_str());
+      std::fprintf(stderr, "stardrift: warning: cannot open the font %s%s%s\n", path.c_str(),
+                   r.error.empty() ? "" : ": ", r.error.c_str());
       return nullptr;
     }
     auto f = std::make_unique<Face>();
@@ -84,8 +89,8 @@ Image StbText::render(std::string_view utf8, const TextStyle& style) {
   const int ascent = static_cast<int>(std::ceil(static_cast<float>(face->ascent) * scale));
   const int descent = static_cast<int>(std::ceil(static_cast<float>(-face->descent) * scale));
   const int height = std::max(1, ascent + descent);
-  const int skip = std::max(height, static_cast<int>(std::lround(
-                                        static_cast<float>(face->ascent - face->descent + face->line_gap) * scale)));
+  const int skip = std::max(
+      height, static_cast<int>(std::lround(static_cast<float>(face->ascent - face->descent + face->line_gap) * scale)));
 
   // Glyphs with their whole-pixel advances (kerning included) and where each line breaks.
   const std::vector<char32_t> text = decode_utf8(utf8);

@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test test-tsan bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web
+.PHONY: deps run build test test-tsan check format bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web
 
 deps:
 	@tools/deps.sh
@@ -31,6 +31,28 @@ test-tsan: deps
 	@set -e; for t in $(TSAN_PROGRAMS); do echo "== $$t under ThreadSanitizer"; \
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 XDG_CACHE_HOME=$(CURDIR)/build/tsan/test-cache \
 	  build/tsan/$$t --gtest_brief=1; done
+
+# The static checks, all three must pass: every C++ file laid out as .clang-format says,
+# clang-tidy (.clang-tidy: bugprone, performance, the analyzer) clean over the desktop build's
+# sources, tests, benchmarks and tools, and the include-direction test over src/layers.txt.
+# `make format` rewrites the files in place.
+CXX_FILES = $(shell git ls-files '*.cpp' '*.hpp' '*.h' '*.c')
+check: deps
+	@tools/deps.sh clang-format clang-tidy
+	@echo "== layout (.clang-format)"
+	@clang-format --dry-run -Werror $(CXX_FILES)
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target test_layers
+	@echo "== include direction"
+	@./build/release/test_layers --gtest_brief=1
+	@echo "== clang-tidy"
+	@run-clang-tidy -p build/release -j $(JOBS) -quiet '$(CURDIR)/(src|tests|bench|tools)/' > build/release/tidy.log 2>&1 \
+	  || { grep -E '(warning|error): ' build/release/tidy.log | sort -u; echo "clang-tidy: see build/release/tidy.log"; exit 1; }
+	@echo "clang-tidy: clean"
+
+format:
+	@tools/deps.sh clang-format
+	clang-format -i $(CXX_FILES)
 
 # Every benchmark, then the scorecard of the performance goals.
 bench: deps

@@ -24,6 +24,13 @@
 
 namespace sd {
 
+// Where a source's sound goes: each bus has its own volume, and the mixer lowers the music a
+// little while effects sound.
+enum class Bus : std::uint8_t { Music, Effects, Interface };
+inline constexpr int kBusCount = 3;
+
+struct Song;
+
 struct AudioClip {
   std::string name;
   float length = 0.f;  // seconds
@@ -31,6 +38,11 @@ struct AudioClip {
   int sample_rate = 0;
   int channels = 0;
   std::vector<std::int16_t> samples;
+  // A piece of music instead of samples: the mixer plays its notes in time (length: one pass).
+  std::shared_ptr<const Song> song;
+  // At most this many voices of the clip sound at once (the oldest gives way); 0: the mixer's
+  // own limit.
+  int voice_limit = 0;
 };
 using ClipRef = std::shared_ptr<const AudioClip>;
 
@@ -42,10 +54,13 @@ public:
   ClipRef clip;
   float volume = 1.f;  // 0 to 1
   bool loop = false;
+  Bus bus = Bus::Effects;
+  float pitch = 1.f;  // playback rate: 2 is an octave up (and half as long)
 
   AudioSource() = default;
   // A copy (a clone of its entity) has the same settings but is not playing.
-  AudioSource(const AudioSource& o) : ComponentOf<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop) {}
+  AudioSource(const AudioSource& o)
+      : ComponentOf<AudioSource>(o), clip(o.clip), volume(o.volume), loop(o.loop), bus(o.bus), pitch(o.pitch) {}
 
   // Starts the clip from its beginning (again, if it was playing). Does nothing while the
   // source is disabled or its entity inactive.

@@ -10,6 +10,7 @@
 #include "launch/replay_fields.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/huge_pages.hpp"
+#include "platform/headless/capture_audio.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/sdl/png_file.hpp"
 #include "platform/sdl/sdl_backend.hpp"
@@ -64,7 +65,14 @@ int main(int argc, char** argv) {
     backend = sd::sdl::make_window_backend(
         opt, placement, [&world](const sd::WindowPlacement& p) { sd::store_window(world.service<sd::Prefs>(), p); });
   }
-  const int code = sd::run_loop(world, *backend, opt);
+  sd::CaptureAudio* heard = nullptr;
+  if (!opt.sound_file.empty())
+    heard = &world.set_service<sd::AudioDevice, sd::CaptureAudio>(std::make_unique<sd::CaptureAudio>(world));
+  int code = sd::run_loop(world, *backend, opt);
+  if (heard && !heard->write(opt.sound_file)) {
+    std::fprintf(stderr, "stardrift: error: cannot write the sound to %s\n", opt.sound_file.c_str());
+    if (code == 0) code = 1;
+  }
   if (auto* recorder = world.find_service<sd::InputRecorder>()) recorder->finish(world.time().frame_count);
   return code;
 }

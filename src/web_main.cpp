@@ -39,6 +39,7 @@
 #include "platform/app/app.hpp"
 #include "platform/formats/cli.hpp"
 #include "platform/storage/resources.hpp"
+#include "platform/web/web_audio.hpp"
 #include "platform/web/web_backend.hpp"
 
 namespace {
@@ -160,6 +161,15 @@ SD_EXPORT(sd_frame) int sd_frame(float seconds) {
   g_game->run->finish();
   return 0;
 }
+
+// The next `frames` frames of the game's mix, interleaved stereo floats at sd_audio_rate(), for
+// the page to play; valid until the next call. Null before the game has started.
+SD_EXPORT(sd_audio_mix) const float* sd_audio_mix(int frames) {
+  if (!g_game) return nullptr;
+  auto* device = dynamic_cast<sd::web::WebAudio*>(g_game->world.find_service<sd::AudioDevice>());
+  return device ? device->mix(frames) : nullptr;
+}
+SD_EXPORT(sd_audio_rate) int sd_audio_rate() { return sd::Mixer::kRate; }
 
 // The run report (scene, result, visible buttons, progress...) as JSON text, for the page and
 // its tests: a pointer to a terminated string that stays valid until the next call.

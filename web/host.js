@@ -201,54 +201,43 @@ function textureFree(id) {
 }
 
 // --- WebAudio -------------------------------------------------------------------------------
+// The game mixes its own sound (the same mixer as the desktop's); the page asks for blocks of
+// it and plays them back to back, a little ahead of the audio clock.
 
 const AudioCtx = window.AudioContext || window.webkitAudioContext;
 const audio = AudioCtx ? new AudioCtx() : null;
-const master = audio ? audio.createGain() : null;
-if (master) master.connect(audio.destination);
-const clips = new Map(), voices = new Map();
-state.audio = { clips: 0, played: 0 };
-let listenerVolume = 1, listenerHeld = false;
-function clipUpload(id, ptr, count, rate, channels) {
-  if (!audio || !count || channels <= 0) return;
-  const frames = Math.floor(count / channels);
-  const pcm = new Int16Array(mem(), ptr, frames * channels);
-  const buf = audio.createBuffer(channels, frames, rate);
-  for (let ch = 0; ch < channels; ch++) {
-    const out = buf.getChannelData(ch);
-    for (let i = 0; i < frames; i++) out[i] = pcm[i * channels + ch] / 32768;
+const kBlockFrames = 2048, kAhead = 0.12;
+let audioAt = 0;  // where the next block starts on the audio clock
+// What the page has played: blocks, and over all of them the peak, the samples at full scale,
+// and the sum of squares (for a level).
+state.audio = { blocks: 0, frames: 0, peak: 0, full: 0, squares: 0 };
+function pumpAudio() {
+  if (!audio || audio.state !== "running" || !mod) return;
+  const rate = mod.sd_audio_rate();
+  if (audioAt < audio.currentTime) audioAt = audio.currentTime + 0.02;  // fell behind: start again
+  while (audioAt < audio.currentTime + kAhead) {
+    const ptr = mod.sd_audio_mix(kBlockFrames);
+    if (!ptr) return;
+    const mix = new Float32Array(mem(), ptr, kBlockFrames * 2);
+    const buf = audio.createBuffer(2, kBlockFrames, rate);
+    const l = buf.getChannelData(0), r = buf.getChannelData(1);
+    const a = state.audio;
+    for (let i = 0; i < kBlockFrames; i++) {
+      l[i] = mix[2 * i];
+      r[i] = mix[2 * i + 1];
+      const m = Math.max(Math.abs(l[i]), Math.abs(r[i]));
+      if (m > a.peak) a.peak = m;
+      if (m >= 1) a.full++;
+      a.squares += l[i] * l[i] + r[i] * r[i];
+    }
+    const src = audio.createBufferSource();
+    src.buffer = buf;
+    src.connect(audio.destination);
+    src.start(audioAt);
+    audioAt += kBlockFrames / rate;
+    a.blocks++;
+    a.frames += kBlockFrames;
   }
-  clips.set(id, buf);
-  state.audio.clips = clips.size;
-}
-function voiceStop(voice) {
-  const v = voices.get(voice);
-  if (!v) return;
-  voices.delete(voice);
-  try { v.src.stop(); } catch (e) { /* already over */ }
-  v.src.disconnect();
-}
-function voicePlay(voice, clip, volume, loop) {
-  voiceStop(voice);
-  const buf = clips.get(clip);
-  if (!audio || !buf) return;
-  const src = audio.createBufferSource();
-  src.buffer = buf;
-  src.loop = !!loop;
-  const gain = audio.createGain();
-  gain.gain.value = volume;
-  src.connect(gain).connect(master);
-  src.onended = () => { if (voices.get(voice)?.src === src) voices.delete(voice); };
-  src.start();
-  voices.set(voice, { src, gain });
-  state.audio.played++;
-}
-// Holding the listener silences it and lets every voice run on, so sounds end when the game
-// thinks they end.
-function listener(volume, held) {
-  listenerVolume = volume;
-  listenerHeld = !!held;
-  if (master) master.gain.value = listenerHeld ? 0 : listenerVolume;
 }
 function unlockAudio() { if (audio && audio.state !== "running") audio.resume().catch(() => {}); }
 
@@ -453,7 +442,6 @@ async function main() {
   saved.watch(wasi.wasiImport);
   const env = {
     sd_texture_upload: textureUpload, sd_texture_free: textureFree, sd_draw: draw,
-    sd_clip_upload: clipUpload, sd_voice_play: voicePlay, sd_voice_stop: voiceStop, sd_listener: listener,
     sd_open_url: (ptr, len) => {
       const url = new TextDecoder().decode(new Uint8Array(mem(), ptr, len));
       return window.open(url, "_blank", "noopener") ? 1 : 0;
@@ -496,6 +484,7 @@ async function main() {
       return fail("The game stopped: " + e);
     }
     state.frames++;
+    pumpAudio();
     if (state.firstFrameMs === null) {
       state.firstFrameMs = performance.now() - started;
       mark("first_frame");

@@ -221,7 +221,10 @@ await page.waitForTimeout(1200);
 await shot("won");
 check((await colours()) > 300, "the win popup is drawn");
 const sound = await page.evaluate(() => window.stardrift.audio);
-check(sound.clips > 0 && sound.played > 10, "the game's sounds went to WebAudio: " + JSON.stringify(sound));
+// The page plays the game's own mix: blocks of it, never at full scale, and not silent.
+const rms = Math.sqrt(sound.squares / Math.max(1, 2 * sound.frames));
+check(sound.blocks > 50 && sound.full === 0 && sound.peak < 0.9 && rms > 0.003,
+      "the game's mix went to WebAudio, under full scale and heard: " + JSON.stringify({ ...sound, rms }));
 
 // --- Progress in IndexedDB and after a reload -------------------------------------------------
 await page.waitForTimeout(2500);  // the win's money is written 1.5 s after its level

@@ -301,7 +301,7 @@ ClipRef sound_clip(World& w, std::string_view name) {
   if (auto it = bank.clips.find(name); it != bank.clips.end()) return it->second;
   ClipRef made = [&]() -> ClipRef {
     const LaunchOptions* launch = w.find_service<LaunchOptions>();
-    const bool heard = launch && !launch->options.headless;
+    const bool heard = launch && launch->options.makes_sound();
     // A run that plays no sound needs only each clip's length: the voices are not rendered.
     std::optional<synth::Track::LengthsOnly> lengths_only;
     if (!heard) lengths_only.emplace();

@@ -109,6 +109,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                         : o.endless                  ? "--endless"
                         : !o.scene.empty()           ? "--scene"
                         : !o.screenshot_file.empty() ? "--screenshot"
+                        : !o.sound_file.empty()      ? "--sound"
                         : o.frames                   ? "--frames"
                                                      : nullptr;
     if (clash)

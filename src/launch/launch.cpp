@@ -37,8 +37,10 @@ std::string refused_outputs(const Options& opt) {
   chosen.choose(opt.data_dir);
   const std::string data = chosen.path().empty() ? std::string{} : folders::location(chosen.path());
   const std::string input = opt.input_file.empty() ? std::string{} : folders::location(opt.input_file);
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"--record", &opt.record_file}, {"--report", &opt.report_file}, {"--screenshot", &opt.screenshot_file}};
+  const std::pair<const char*, const std::string*> outputs[] = {{"--record", &opt.record_file},
+                                                                {"--report", &opt.report_file},
+                                                                {"--screenshot", &opt.screenshot_file},
+                                                                {"--sound", &opt.sound_file}};
   for (const auto& [option, file] : outputs) {
     if (file->empty()) continue;
     const std::string at = folders::location(*file);

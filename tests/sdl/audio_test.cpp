@@ -1,4 +1,5 @@
-// The SDL_mixer device on SDL's dummy audio driver: real channels, no sound card.
+// The SDL_mixer device on SDL's dummy audio driver: the game's mixer fed by SDL_mixer's thread,
+// no sound card.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,26 +112,25 @@ TEST_F(MixerTest, StoppingDisablingAndDestroyingHaltTheChannel) {
   EXPECT_FALSE(mixer->channel_active(a));
   b.set_enabled(false);
   EXPECT_FALSE(b.is_playing());
-  const int channel_c = 2;
+  EXPECT_TRUE(mixer->channel_active(c));
   world.destroy(c.entity());
   world.frame(0.01f);
-  EXPECT_EQ(Mix_Playing(channel_c), 0);
+  // The mixer lets a stopped voice go after a fade of a few milliseconds, on the card's thread.
+  for (int i = 0; i < 200 && mixer->mixer().voices_in_use() > 0; ++i) SDL_Delay(5);
+  EXPECT_EQ(mixer->mixer().voices_in_use(), 0);
 }
 
 TEST_F(MixerTest, ListenerVolumeAndPauseChangeWhatIsHeardNotTheTiming) {
   auto& s = source(short_clip);
   s.volume = 0.5f;
   s.play();
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
   audio(world).set_listener_volume(0.5f);
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 4);
   audio(world).set_listener_paused(true);
   EXPECT_TRUE(mixer->held());
-  EXPECT_EQ(Mix_Paused(0), 1);
   EXPECT_TRUE(s.is_playing());
   auto& late = source(short_clip);
   late.play();  // starts held
-  EXPECT_EQ(Mix_Paused(1), 1);
+  EXPECT_TRUE(late.is_playing());
   wait(0.3f);
   EXPECT_FALSE(s.is_playing());  // its time ran out, silently
   audio(world).set_listener_paused(false);
@@ -144,11 +144,10 @@ TEST_F(MixerTest, LosingTheWindowsFocusHoldsTheSoundUntilItComesBack) {
   s.play();
   Application::of(world).set_focused(false);
   EXPECT_TRUE(mixer->held());
-  EXPECT_EQ(Mix_Paused(0), 1);
   EXPECT_TRUE(s.is_playing());
+  EXPECT_TRUE(mixer->channel_active(s));  // held, silently, not stopped
   Application::of(world).set_focused(true);
   EXPECT_FALSE(mixer->held());
-  EXPECT_EQ(Mix_Paused(0), 0);
   EXPECT_TRUE(mixer->channel_active(s));
   // The game's own mute stays while the focus returns.
   audio(world).set_listener_paused(true);

@@ -3,6 +3,7 @@
 // that loops has no seam: the notes near the end ring on over the first notes of the next pass.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct Song {
   double seconds = 0.0;                           // one pass; a looping source starts again here
   std::vector<std::vector<std::int16_t>> sounds;  // mono, at `rate`
   std::vector<SongNote> notes;                    // in order of `at`
+
+  // Output frames of one pass at `output_rate`.
+  std::int64_t pass_frames(int output_rate) const {
+    return seconds > 0.0 ? std::llround(seconds * static_cast<double>(output_rate)) : 0;
+  }
 };
 
 }  // namespace sd

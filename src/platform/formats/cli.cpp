@@ -30,6 +30,7 @@ constexpr OptionInfo kOptions[] = {
      "save the last frame as PNG (headless: drawn off screen; needs a\n"
      "frame, so not with --frames 0)"},
     {"--record", "FILE", "write the run's input as a replay for --input"},
+    {"--sound", "FILE", "headless: mix the run's sound and write it as a WAV file"},
     {"--version", nullptr, "print the game's version"},
     {"--help", nullptr, "show this text (also -h)"},
 };
@@ -151,6 +152,8 @@ std::string parse_command_line(const std::vector<std::string>& args, Options& o,
       o.report_file = v;
     else if (a == "--screenshot")
       o.screenshot_file = v;
+    else if (a == "--sound")
+      o.sound_file = v;
     else {
       std::string error;
       if (!more.take || !more.take(a, v, error)) return error.empty() ? "unknown option '" + a + "'" : error;
@@ -162,6 +165,7 @@ std::string parse_command_line(const std::vector<std::string>& args, Options& o,
     return "'" + extra + "' is not an option (the game takes no other arguments)";
   }
   if (!o.screenshot_file.empty() && o.frames == 0) return "--screenshot needs a frame to save: --frames 0 runs none";
+  if (!o.sound_file.empty() && !o.headless) return "--sound records a headless run: add --headless";
   return {};
 }
 

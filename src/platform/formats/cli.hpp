@@ -23,6 +23,7 @@ struct Options {
   std::string report_file;      // JSON run report written on exit
   std::string screenshot_file;  // PNG of the window after the last frame
   std::string record_file;      // the run's input written as a replay script
+  std::string sound_file;       // a headless run's mixed sound, as WAV
   bool help = false;
   bool version = false;
   std::optional<bool> fullscreen;  // --fullscreen or --windowed: this run only; unset: as stored
@@ -30,6 +31,8 @@ struct Options {
   // Whether anything of the run is seen: a window, or a headless run's screenshot. Runs that
   // draw nothing can keep images to their sizes.
   bool draws_pictures() const { return !headless || !screenshot_file.empty(); }
+  // Whether anything of the run is heard: a window's sound card, or a headless run's --sound.
+  bool makes_sound() const { return !headless || !sound_file.empty(); }
 };
 
 // One option as the help lists it: its name, its value's name (none for a switch) and what it

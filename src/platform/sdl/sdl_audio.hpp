@@ -1,24 +1,24 @@
-// The audio device of the window backend: SDL_mixer plays each source on a mixer channel of
-// its own, while the timing contract of the audio facility (a source plays for its clip's
-// length on the unscaled clock; listener volume and pause change only what is heard) is kept
-// by the device's own voice table, as in the silent device.
+// The audio device of the window backend: SDL_mixer opens the sound card and hands the game's
+// own mixer (platform/audio/mixer.hpp) its output stream; every source is a voice of that mixer,
+// on the source's bus. The timing contract of the audio facility (a source plays for its clip's
+// length on the unscaled clock; listener volume and pause change only what is heard) is kept by
+// the device's own voice table, as in the silent device.
 //
-// Focus: while the window is without focus or minimised, the mixer is paused and resumes when
-// the focus comes back; sounds whose time ran out meanwhile are not resumed.
+// Focus: while the window is without focus or minimised, the output is held (silent) and comes
+// back with the focus; sounds whose time ran out meanwhile have ended.
 //
-// A free voice (and its channel) is reused, so channels grow only to the most sources that played
-// at once. Clips with PCM are converted once to the device's format (make_clip in
-// platform/audio/pcm_clip.hpp); clips with only a length play silently, on time.
+// A free voice is reused, so the table grows only to the most sources that played at once.
+// Clips with only a length play silently, on time.
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include "platform/audio/audio.hpp"
+#include "platform/audio/mixer.hpp"
 
 namespace sd::sdl {
 
@@ -36,12 +36,16 @@ public:
   void stop(AudioSource& source) override;
   bool is_playing(const AudioSource& source) const override;
 
-  // Mixer channels allocated (one per voice; grows to the most sources that played at once).
+  // Voices in the table (grows to the most sources that played at once).
   int channel_count() const { return static_cast<int>(voices_.size()); }
-  // Whether the mixer is holding its output now (listener paused or window out of focus).
+  // Whether the output is held now (listener paused or window out of focus).
   bool held() const { return held_; }
-  // The mixer's own view of a source's channel: sounding (or held) now.
+  // The mixer's own view of a source's voice: sounding (or held) now.
   bool channel_active(const AudioSource& source) const;
+  Mixer& mixer() { return *mixer_; }
+  // The output format the sound card took.
+  int rate() const { return rate_; }
+  int channels() const { return channels_; }
   void set_focused(bool focused);
 
 protected:
@@ -52,18 +56,11 @@ private:
     ObjectId source;  // null when free
     double ends = 0.0;
     bool loop = false;
-    float volume = 1.f;
-  };
-  struct Chunk {
-    std::weak_ptr<const AudioClip> clip;
-    Mix_Chunk* chunk = nullptr;
-    std::vector<Uint8> pcm;  // the converted samples the chunk plays from
+    Mixer::Handle handle = 0;
   };
   bool busy(const Voice& v) const;
-  Mix_Chunk* chunk_for(const ClipRef& clip);
-  void apply_volume(int channel);
   void update_hold();
-  void sweep_chunks();
+  static void fill(void* self, Uint8* stream, int bytes);
 
   World* world_;
   bool open_ = false;
@@ -71,9 +68,8 @@ private:
   bool focused_ = true;
   bool held_ = false;
   int rate_ = 0, channels_ = 0;
-  Uint16 format_ = 0;
   std::vector<Voice> voices_;
-  std::unordered_map<const AudioClip*, Chunk> chunks_;
+  std::unique_ptr<Mixer> mixer_ = std::make_unique<Mixer>();  // remade at the card's rate
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

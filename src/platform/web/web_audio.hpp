@@ -1,15 +1,15 @@
-// The audio device of the browser build: the page's WebAudio plays each voice from the clip's
-// PCM (handed over once per clip), while the timing contract of the audio facility (a source
+// The audio device of the browser build: the game's own mixer (platform/audio/mixer.hpp), as on
+// the desktop, mixes every voice; the page asks for blocks of its output (sd_audio_mix) and
+// plays them back to back through WebAudio. The timing contract of the audio facility (a source
 // plays for its clip's length on the unscaled clock; listener volume and pause change only what
-// is heard) is kept by a VoiceTable, as in the silent device. While the page is
-// hidden or without focus the listener is held, as the desktop's mixer is.
+// is heard) is kept by a VoiceTable, as in the silent device. While the page is hidden or
+// without focus the listener is held, as the desktop's output is.
 #pragma once
 
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/audio/audio.hpp"
+#include "platform/audio/mixer.hpp"
 
 namespace sd::web {
 
@@ -22,19 +22,18 @@ public:
   bool is_playing(const AudioSource& source) const override;
   void set_focused(bool focused);
 
+  Mixer& mixer() { return mixer_; }
+  // The next `frames` frames of the mix, interleaved stereo floats, valid until the next call.
+  const float* mix(int frames);
+
 protected:
   void listener_changed() override;
 
 private:
-  struct Clip {
-    std::weak_ptr<const AudioClip> clip;
-    std::uint32_t id = 0;
-  };
-  std::uint32_t clip_for(const ClipRef& clip);
-
-  VoiceTable voices_;  // the timing, as the silent device keeps it
-  std::unordered_map<const AudioClip*, Clip> clips_;
-  std::uint32_t next_clip_ = 1;
+  VoiceTable voices_;                   // the timing, as the silent device keeps it
+  std::vector<Mixer::Handle> handles_;  // by voice number - 1
+  Mixer mixer_;
+  std::vector<float> block_;
   bool focused_ = true;
   bool held_ = false;
 };

@@ -23,13 +23,7 @@ SD_HOST_IMPORT(sd_draw)
 void draw(int view_x, int view_y, int view_w, int view_h, std::uint32_t background_rgba, const void* vertices,
           std::uint32_t vertex_count, const void* indices, std::uint32_t index_count, const void* commands,
           std::uint32_t command_count);
-// Sound: a clip's 16-bit PCM under `id`, then voices that play and stop it; the listener's volume
-// and pause act on every voice.
-SD_HOST_IMPORT(sd_clip_upload)
-void clip_upload(std::uint32_t id, const std::int16_t* samples, std::uint32_t count, int rate, int channels);
-SD_HOST_IMPORT(sd_voice_play) void voice_play(std::uint32_t voice, std::uint32_t clip, float volume, int loop);
-SD_HOST_IMPORT(sd_voice_stop) void voice_stop(std::uint32_t voice);
-SD_HOST_IMPORT(sd_listener) void listener(float volume, int paused);
+// Sound needs no import: the page pulls the mix (sd_audio_mix).
 // Opens an address in a new tab; returns whether the page did.
 SD_HOST_IMPORT(sd_open_url) int open_url(const char* url, std::uint32_t length);
 }

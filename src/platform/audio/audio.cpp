@@ -22,6 +22,10 @@ void AudioSource::play() {
 void AudioSource::stop() {
   if (voice_) audio(world()).stop(*this);
 }
+void AudioSource::set_volume(float v) {
+  volume = std::clamp(v, 0.f, 1.f);
+  if (voice_) audio(world()).volume_changed(*this);
+}
 bool AudioSource::is_playing() const { return voice_ && audio(world()).is_playing(*this); }
 
 void AudioDevice::set_listener_volume(float v) {

@@ -67,6 +67,8 @@ public:
   void play();
   void stop();
   bool is_playing() const;
+  // Sets `volume` and, while the source plays, what is heard of it now (a slider that moves).
+  void set_volume(float v);
 
   void on_deactivate() override { stop(); }
 
@@ -81,6 +83,8 @@ public:
   virtual void play(AudioSource& source) = 0;
   virtual void stop(AudioSource& source) = 0;
   virtual bool is_playing(const AudioSource& source) const = 0;
+  // The source's volume changed while it plays; devices that make no sound ignore it.
+  virtual void volume_changed(AudioSource& /*source*/) {}
 
   // The global listener.
   void set_listener_volume(float v);  // clamped to 0..1

@@ -24,6 +24,11 @@ void CaptureAudio::stop(AudioSource& source) {
   voice = 0;
 }
 
+void CaptureAudio::volume_changed(AudioSource& source) {
+  const std::uint32_t voice = voice_of(source);
+  if (voice && voice <= handles_.size() && is_playing(source)) mixer_.set_volume(handles_[voice - 1], source.volume);
+}
+
 bool CaptureAudio::is_playing(const AudioSource& source) const { return voices_.playing(source, voice_of(source)); }
 
 void CaptureAudio::end_frame(World& world) {

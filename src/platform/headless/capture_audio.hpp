@@ -20,6 +20,7 @@ public:
   void play(AudioSource& source) override;
   void stop(AudioSource& source) override;
   bool is_playing(const AudioSource& source) const override;
+  void volume_changed(AudioSource& source) override;
   void end_frame(World& world) override;
 
   Mixer& mixer() { return mixer_; }

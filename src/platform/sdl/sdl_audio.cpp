@@ -100,6 +100,12 @@ bool MixerAudio::is_playing(const AudioSource& source) const {
   return v.source == source.id() && busy(v);
 }
 
+void MixerAudio::volume_changed(AudioSource& source) {
+  const std::uint32_t voice = voice_of(source);
+  if (voice && voice <= voices_.size() && voices_[voice - 1].source == source.id() && voices_[voice - 1].handle)
+    mixer_->set_volume(voices_[voice - 1].handle, source.volume);
+}
+
 bool MixerAudio::channel_active(const AudioSource& source) const {
   const std::uint32_t voice = voice_of(source);
   if (!open_ || !voice || voice > voices_.size() || voices_[voice - 1].source != source.id()) return false;

@@ -35,6 +35,7 @@ public:
   void play(AudioSource& source) override;
   void stop(AudioSource& source) override;
   bool is_playing(const AudioSource& source) const override;
+  void volume_changed(AudioSource& source) override;
 
   // Voices in the table (grows to the most sources that played at once).
   int channel_count() const { return static_cast<int>(voices_.size()); }

@@ -24,6 +24,11 @@ void WebAudio::stop(AudioSource& source) {
   voice = 0;
 }
 
+void WebAudio::volume_changed(AudioSource& source) {
+  const std::uint32_t voice = voice_of(source);
+  if (voice && voice <= handles_.size() && is_playing(source)) mixer_.set_volume(handles_[voice - 1], source.volume);
+}
+
 bool WebAudio::is_playing(const AudioSource& source) const { return voices_.playing(source, voice_of(source)); }
 
 const float* WebAudio::mix(int frames) {

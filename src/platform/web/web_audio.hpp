@@ -20,6 +20,7 @@ public:
   void play(AudioSource& source) override;
   void stop(AudioSource& source) override;
   bool is_playing(const AudioSource& source) const override;
+  void volume_changed(AudioSource& source) override;
   void set_focused(bool focused);
 
   Mixer& mixer() { return mixer_; }

@@ -1,5 +1,7 @@
 #include "content/tuning_ranges.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/formats/tuning_ranges.hpp"
@@ -12,8 +14,8 @@ namespace {
 // far beyond any level, and keeps the sums they feed well inside 32 bits.
 constexpr double kFar = 20.0;
 
-// Texts that name something drawn (an art look) or a bullet section: any text here; their
-// readers fall back when the name is not theirs.
+// Texts that name something drawn (an art look) or a bullet section: any text for the ranges;
+// the bullet names are checked against the file's sections below, the looks by the art test.
 constexpr TextKey kLookText[] = {{"look"}};
 constexpr TextKey kLookAndBullets[] = {{"look"}, {"dan"}};
 
@@ -84,16 +86,43 @@ constexpr SectionRanges kPathsFile[] = {{"spawner", kSpawnerKeys},
                                         {"PathBoss", kPathKeys},
                                         {"BossSweep", kPathKeys}};
 
+// The bullets a file names (a group's bullet=NAME, a boss's dan list) must be its own [bullet
+// NAME] sections: a name that is not one would fire nothing, or the wrong bullet.
+void bullet_name_faults(const TuningText& t, const std::string& file, std::vector<std::string>& out) {
+  std::vector<std::string> known;
+  for (const TuningSection& s : t.sections)
+    if (s.name.rfind("bullet ", 0) == 0) known.push_back(s.name.substr(7));
+  std::string listed;
+  for (const std::string& k : known) listed += (listed.empty() ? "" : " ") + k;
+  const auto check = [&](const std::string& name, int line, const std::string& as_written) {
+    if (std::find(known.begin(), known.end(), name) != known.end()) return;
+    out.push_back(file + " line " + std::to_string(line) + ": " + as_written + " names no [bullet " + name +
+                  "] section (the bullets are: " + (listed.empty() ? "none" : listed) + ")");
+  };
+  for (const TuningSection& s : t.sections) {
+    for (const TuningEntry* g : s.all("group"))
+      if (const std::optional<std::string> b = word_option(g->value, "bullet")) check(*b, g->line, "bullet=" + *b);
+    if (const TuningEntry* dan = s.find("dan"))
+      for (const std::string& name : split_words(dan->value)) check(name, dan->line, "dan " + name);
+  }
+}
+
+std::vector<std::string> with_bullet_names(std::vector<std::string> faults, const TuningText& t,
+                                           const std::string& file) {
+  bullet_name_faults(t, file, faults);
+  return faults;
+}
+
 }  // namespace
 
 std::vector<std::string> enemy_tuning_faults(const TuningText& enemies, const std::string& file) {
-  return tuning_range_faults(enemies, kEnemyFile, file);
+  return with_bullet_names(tuning_range_faults(enemies, kEnemyFile, file), enemies, file);
 }
 std::vector<std::string> ship_tuning_faults(const TuningText& ship, const std::string& file) {
   return tuning_range_faults(ship, kShipFile, file);
 }
 std::vector<std::string> boss_tuning_faults(const TuningText& boss, const std::string& file) {
-  return tuning_range_faults(boss, kBossFile, file);
+  return with_bullet_names(tuning_range_faults(boss, kBossFile, file), boss, file);
 }
 std::vector<std::string> paths_tuning_faults(const TuningText& paths, const std::string& file) {
   return tuning_range_faults(paths, kPathsFile, file);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/art/art.hpp"
 #include "content/tuning_ranges.hpp"
 #include "platform/storage/resources.hpp"
 
@@ -17,7 +18,7 @@ TEST(TuningRanges, ANumberOutsideItsRangeIsNamedWithItsLineAndRange) {
     const char* text;
     std::vector<std::string> faults;
   } cases[] = {
-      {"[enemy 0]\nscore = 100\nradius = 0.3\ngroup = kind=fan bullet=b count=5 arc=40 repeats=3\n", {}},
+      {"[bullet b]\n[enemy 0]\nscore = 100\nradius = 0.3\ngroup = kind=fan bullet=b count=5 arc=40 repeats=3\n", {}},
       {"[enemy 0]\ngroup = kind=fan count=100000000\n",
        {"enemies.txt line 2: count=100000000 is outside 0 to 360 (a whole number)"}},
       {"[enemy 0]\ngroup = kind=fan repeats=1000000000\n",
@@ -36,6 +37,32 @@ TEST(TuningRanges, ANumberOutsideItsRangeIsNamedWithItsLineAndRange) {
       {"[bullet b]\nradius = inf\n", {"enemies.txt line 2: radius = inf is outside 0.01 to 2"}},
   };
   for (const auto& c : cases) EXPECT_EQ(enemy_tuning_faults(parse_tuning(c.text)), c.faults) << c.text;
+}
+
+// A bullet named by a pattern or a boss's list is one of the file's own [bullet NAME] sections.
+TEST(TuningRanges, ABulletNameThatNamesNoBulletSectionIsAFault) {
+  using Check = std::vector<std::string> (*)(const TuningText&, const std::string&);
+  const struct {
+    Check check;
+    const char* file;
+    const char* text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {enemy_tuning_faults,
+       "enemies.txt",
+       "[bullet b]\n[enemy 0]\ngroup = kind=fan bullet=c count=3\n",
+       {"enemies.txt line 3: bullet=c names no [bullet c] section (the bullets are: b)"}},
+      {enemy_tuning_faults,
+       "enemies.txt",
+       "[enemy 0]\ngroup = kind=aimed bullet=dan_red_x\n",
+       {"enemies.txt line 2: bullet=dan_red_x names no [bullet dan_red_x] section (the bullets are: none)"}},
+      {boss_tuning_faults,
+       "boss.txt",
+       "[boss]\ndan = boss_orb nope\n[bullet boss_orb]\n[bullet boss_ember]\n",
+       {"boss.txt line 2: dan nope names no [bullet nope] section (the bullets are: boss_orb boss_ember)"}},
+      {boss_tuning_faults, "boss.txt", "[bullet boss_orb]\n[boss]\ndan = boss_orb\n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.check(parse_tuning(c.text), c.file), c.faults) << c.text;
 }
 
 // ship.txt, boss.txt and paths.txt: a case for each kind of entry; values the game read before
@@ -98,7 +125,7 @@ TEST(TuningRanges, AnUnknownKindKeyWordOrSectionIsNamedWithWhatIsKnown) {
        {}},
       {enemy_tuning_faults,
        "enemies.txt",
-       "[enemy 0]\ngroup = kind=rnig bullet=b count=8\n",
+       "[enemy 0]\ngroup = kind=rnig bullet=b count=8\n[bullet b]\n",
        {"enemies.txt line 2: kind=rnig is not one of fan ring spiral aimed random"}},
       {enemy_tuning_faults,
        "enemies.txt",
@@ -152,7 +179,7 @@ TEST(TuningRanges, AnUnknownKindKeyWordOrSectionIsNamedWithWhatIsKnown) {
         "[spread]"}},
       {boss_tuning_faults,
        "boss.txt",
-       "[boss]\nlook = boss\ndan = a b c\nhealht = 4500\n",
+       "[boss]\nlook = boss\ndan = a\nhealht = 4500\n[bullet a]\n",
        {"boss.txt line 4: unknown key 'healht' in [boss]; the known keys: levels after_waves delay appear "
         "entry_seconds "
         "sweep_seconds polygon score health look dan"}},
@@ -180,6 +207,26 @@ TEST(TuningRanges, TheShippedTuningFitsEveryRange) {
   ASSERT_FALSE(resources.choose("").empty());
   for (const char* name : {"enemies", "ship", "boss", "paths"}) ASSERT_TRUE(resources.text(name)) << name;
   EXPECT_EQ(level_tuning_faults(resources), std::vector<std::string>{});
+}
+
+// Every look the shipped tuning names is a piece of the drawn art (a name that is not would
+// show nothing where an enemy or a bullet should be).
+TEST(TuningRanges, EveryShippedLookIsAPieceOfTheArt) {
+  Resources resources;
+  ASSERT_FALSE(resources.choose("").empty());
+  const std::vector<art::ArtPiece> pieces = art::build_art({.pixels = false});
+  int looks = 0;
+  for (const char* name : {"enemies", "ship", "boss"}) {
+    const auto text = resources.text(name);
+    ASSERT_TRUE(text) << name;
+    for (const TuningSection& s : parse_tuning(*text).sections)
+      for (const TuningEntry* look : s.all("look")) {
+        ++looks;
+        EXPECT_NE(art::find_piece(pieces, look->value), nullptr)
+            << name << ".txt line " << look->line << ": look = " << look->value << " is no piece of the art";
+      }
+  }
+  EXPECT_GT(looks, 20);
 }
 
 }  // namespace

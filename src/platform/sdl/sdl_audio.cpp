@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -101,7 +102,7 @@ Mix_Chunk* MixerAudio::chunk_for(const ClipRef& clip) {
 void MixerAudio::apply_volume(int channel) {
   if (!open_ || channel < 0 || channel >= static_cast<int>(voices_.size())) return;
   const float v = std::clamp(voices_[static_cast<std::size_t>(channel)].volume, 0.f, 1.f) * listener_volume();
-  Mix_Volume(channel, static_cast<int>(v * MIX_MAX_VOLUME + 0.5f));
+  Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));  // v is in 0..1
 }
 
 void MixerAudio::play(AudioSource& source) {

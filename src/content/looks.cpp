@@ -130,8 +130,8 @@ std::shared_ptr<Texture> ArtLibrary::line_texture(std::string_view name) {
         float sum[3] = {0.f, 0.f, 0.f}, weight = 0.f, peak = 0.f;
         for (int x = 0; x < src.width; ++x) {
           const std::uint8_t* p = src.at(x, row);
-          const float a = p[3] / 255.f;
-          for (int c = 0; c < 3; ++c) sum[c] += p[c] * a;
+          const float a = static_cast<float>(p[3]) / 255.f;
+          for (int c = 0; c < 3; ++c) sum[c] += static_cast<float>(p[c]) * a;
           weight += a;
           peak = std::max(peak, a);
         }

@@ -40,18 +40,20 @@ struct Canvas8 {
     if (!pixels || a <= 0.f || x < 0 || y < 0 || x >= img.width || y >= img.height) return;
     std::uint8_t* p = img.at(x, y);
     const float sa = std::clamp(a * c.a, 0.f, 1.f);
-    const float da = p[3] / 255.f;
+    const float da = static_cast<float>(p[3]) / 255.f;
     const float oa = sa + da * (1.f - sa);
     if (oa <= 0.f) return;
     auto ch = [&](int i, float s) {
-      const float d = p[i] / 255.f;
+      const float d = static_cast<float>(p[i]) / 255.f;
       return std::clamp((s * sa + d * da * (1.f - sa)) / oa, 0.f, 1.f);
     };
     const float r = ch(0, c.r), g = ch(1, c.g), b = ch(2, c.b);
-    p[0] = static_cast<std::uint8_t>(r * 255.f + 0.5f);
-    p[1] = static_cast<std::uint8_t>(g * 255.f + 0.5f);
-    p[2] = static_cast<std::uint8_t>(b * 255.f + 0.5f);
-    p[3] = static_cast<std::uint8_t>(oa * 255.f + 0.5f);
+    // To the nearest byte: all four are in 0..1.
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(v * 255.f)); };
+    p[0] = byte(r);
+    p[1] = byte(g);
+    p[2] = byte(b);
+    p[3] = byte(oa);
   }
   // Runs `shade(x, y)` -> (colour, coverage) over every pixel centre.
   template <class F>
@@ -81,7 +83,7 @@ bool want_pixels(World& w) {
 // A rounded panel with a border, for nine-slice use: `radius` pixels of corner.
 Image panel(int size, int radius, Color fill, Color border, float border_px, bool pixels) {
   Canvas8 c(size, size, pixels);
-  const float h = size * 0.5f;
+  const float h = static_cast<float>(size) * 0.5f;
   c.paint([&](float x, float y, float& a) {
     const float d = rounded_box(x, y, h, h, h - 1.f, h - 1.f, static_cast<float>(radius));
     a = coverage(d);
@@ -271,8 +273,9 @@ void build_world(World& w, const Art& art) {
   }
   // The ship's shots going up.
   for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;  // whole rows of two shots, one on each side (i % 2)
     Entity& b = sprite(w, "Shot" + std::to_string(i), art["shot_0_1"],
-                       {(i % 2 ? 0.5f : -0.5f), 0.6f + 0.6f * static_cast<float>(i / 2), 0.f}, 25);
+                       {(i % 2 ? 0.5f : -0.5f), 0.6f + 0.6f * static_cast<float>(row), 0.f}, 25);
     b.add<Drift>().velocity = {0.f, 2.4f, 0.f};
   }
 

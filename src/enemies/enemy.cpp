@@ -325,20 +325,20 @@ bool EnemyCs::shot(Vec3 at, float deg) { return ObjectPool::Get().Take(_danSpawn
 Sequence EnemyCs::BulletToaB() {
   _pos = here();
   for (int k = 0; k < 36; ++k)
-    if (!shot(_pos, 180.f - 10.f * k)) co_return;
+    if (!shot(_pos, 180.f - 10.f * static_cast<float>(k))) co_return;
 }
 
 Sequence EnemyCs::BulletToaE() {
   _pos = here();
   for (int k = 0; k < 17; ++k)
-    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, 180.f - 20.f * k)) co_return;
+    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, 180.f - 20.f * static_cast<float>(k))) co_return;
 }
 
 Sequence EnemyCs::BulletComboToaB() {
   for (int ring = 0; ring < 2; ++ring) {
     _pos = here();
     for (int k = 0; k < 36; ++k)
-      if (!shot(_pos, 180.f - 10.f * k)) co_return;
+      if (!shot(_pos, 180.f - 10.f * static_cast<float>(k))) co_return;
     if (ring == 0) co_await wait(0.15f);
   }
 }
@@ -408,14 +408,14 @@ Sequence EnemyCs::SoleBullB() {
 
 Sequence EnemyCs::WaveRight() {
   for (int k = 0; k < 13; ++k) {
-    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, -60.f + 10.f * k)) co_return;
+    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, -60.f + 10.f * static_cast<float>(k))) co_return;
     co_await wait(0.05f);
   }
 }
 
 Sequence EnemyCs::WaveLeft() {
   for (int k = 0; k < 13; ++k) {
-    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, 60.f - 10.f * k)) co_return;
+    if (!shot(_pos + Vec3{0.f, 0.1f, 0.f}, 60.f - 10.f * static_cast<float>(k))) co_return;
     co_await wait(0.05f);
   }
 }
@@ -429,7 +429,7 @@ Sequence EnemyCs::BulletComboE() {
 
 Sequence EnemyCs::BulletXoanB() {
   for (int k = 0; k < 63; ++k) {
-    if (!shot(here(), 180.f - 10.f * k)) co_return;
+    if (!shot(here(), 180.f - 10.f * static_cast<float>(k))) co_return;
     co_await wait(1e-15f);
   }
 }
@@ -437,9 +437,9 @@ Sequence EnemyCs::BulletXoanB() {
 Sequence EnemyCs::BullHoThiB() {
   _pos = here();
   for (int i = 0; i < 8; ++i) {
-    const float a = i < 4 ? 180.f - 10.f * i : 110.f + 10.f * i;
+    const float a = i < 4 ? 180.f - 10.f * static_cast<float>(i) : 110.f + 10.f * static_cast<float>(i);
     for (int j = 0; j < 9; ++j)
-      if (!shot(_pos, a - 40.f * j)) co_return;
+      if (!shot(_pos, a - 40.f * static_cast<float>(j))) co_return;
     co_await wait(0.1f);
   }
 }

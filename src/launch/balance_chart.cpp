@@ -128,7 +128,7 @@ struct Panel {
 void frame_panel(Canvas& cv, const Panel& p, const std::string& title, Color colour, int ticks) {
   text(cv, p.left, p.top - 30.f, title, 3.f, colour);
   for (int k = 0; k <= ticks; ++k) {
-    const double v = p.top_value * k / ticks;
+    const double v = p.top_value * static_cast<float>(k) / static_cast<float>(ticks);
     const float y = p.y(v);
     cv.fill(Shape::rounded_rect({(p.left + p.right) * 0.5f, y}, {(p.right - p.left) * 0.5f, 0.5f}, 0.f),
             k == 0 ? kAxis : kGrid);

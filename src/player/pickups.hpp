@@ -41,7 +41,7 @@ private:
 class JewellCs : public ComponentOf<JewellCs> {
 public:
   float speed = 0.f;   // a random 2 to 3 once started; kept: an authored field, nothing reads it
-  Vec3 _Starroi{0.f};  // kept: an authored field; nothing reads it
+  Vec3 _Starroi{0.f};  // NOLINT(bugprone-reserved-identifier): an authored field's name, kept; nothing reads it
   bool duoi = false;   // kept: an authored field; nothing reads it
 
   static constexpr int kMinPush = 80;  // the upward force is a whole number from 80 to 99

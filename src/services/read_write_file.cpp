@@ -286,22 +286,29 @@ bool set_aside(const std::string& path, const std::string& why) {
   return true;
 }
 
+// The list file of that name in the data folder; empty when the folder has no path.
+std::string list_path_in(const DataFolder& folder, std::string_view fileName) {
+  if (folder.path().empty()) return {};
+  return folder.file(std::string(fileName) + ReadWriteFile::defaultExtention);
+}
+
 }  // namespace
 
 std::string ReadWriteFile::PathOf(std::string_view fileName) {
   World* w = World::current();
   DataFolder* folder = w ? w->find_service<DataFolder>() : nullptr;
-  if (!folder || folder->path().empty()) return {};
-  return folder->file(std::string(fileName) + defaultExtention);
+  return folder ? list_path_in(*folder, fileName) : std::string{};
 }
 
 void ReadWriteFile::SaveList(const LevelList& data, std::string_view fileName) {
-  const std::string path = PathOf(fileName);
+  // The world and its data folder once, and the path from that same folder.
   World* w = World::current();
   DataFolder* folder = w ? w->find_service<DataFolder>() : nullptr;
-  const ListFiles::Known* known = path.empty() ? nullptr : w->service<ListFiles>().find(path);
+  const std::string path = folder ? list_path_in(*folder, fileName) : std::string{};
+  const bool placed = folder && !path.empty();
+  const ListFiles::Known* known = placed ? w->service<ListFiles>().find(path) : nullptr;
   std::string error;
-  if (path.empty())
+  if (!placed)
     error = "no data folder";
   else if (!folder->usable())
     error = folder->not_saved().empty() ? "the data folder " + folder->path() + " cannot be written"

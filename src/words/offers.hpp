@@ -24,6 +24,7 @@ enum class InPlay : std::uint8_t { ReadsKey, ShieldButton, UltimateButton };
 // stock holds the reserve, or never bought.
 enum class PilotBuys : std::uint8_t { Stock, Upgrade, Never };
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the fields go in the order a row reads; three rows
 struct Offer {
   std::int32_t type;  // the ItemBonus::TypeItem value of its card
   keys::PrefKey key;  // the count owned

@@ -133,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(Ranges, WrapTest,
                                            WrapCase{{0.5f, 0.5f}, {1.5f, 1.5f}, 4}, WrapCase{{0, -2.7f}, {1, -1.7f}, 2},
                                            WrapCase{{0, 0}, {3, 1}, 3}));
 
+// Past 2^24 (16777216) not every whole number is a float (they are two apart, then four), so a
+// step of one cannot be counted there: these ranges are still cut at every whole number.
+INSTANTIATE_TEST_SUITE_P(FarFromZero, WrapTest,
+                         ::testing::Values(WrapCase{{0, 16777218.f}, {1, 16777220.f}, 2},
+                                           WrapCase{{0, -16777220.f}, {1, -16777216.f}, 4},
+                                           WrapCase{{33554432.f, 0}, {33554440.f, 1}, 8}));
+
 TEST_F(DrawListTest, AScrolledTextureShowsItsTopHalfLowerDown) {
   // v from 0.5 to 1.5: the top half of the quad shows the texture's lower half, the bottom half
   // its upper half.

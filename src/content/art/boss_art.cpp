@@ -100,7 +100,8 @@ void draw_boss(Pen& p) {
   plate(p, p.mirror({{0.f, -0.26f}, {0.26f, -0.24f}, {0.2f, -0.5f}, {0.08f, -0.64f}, {0.f, -0.66f}}));
   for (int k = 0; k < 3; ++k) {
     const float y = -0.34f - 0.1f * static_cast<float>(k);
-    seam(p, {{-0.2f + 0.04f * k, y}, {0.f, y - 0.04f}, {0.2f - 0.04f * k, y}}, 0.7f);
+    seam(p, {{-0.2f + 0.04f * static_cast<float>(k), y}, {0.f, y - 0.04f}, {0.2f - 0.04f * static_cast<float>(k), y}},
+         0.7f);
   }
   for (float s : {-1.f, 1.f}) {
     // Brow plates over the reactor, and side vents.

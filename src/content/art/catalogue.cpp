@@ -226,7 +226,9 @@ Image contact_sheet(const std::vector<ArtPiece>& pieces, int cell, int columns) 
     if (!img.has_pixels()) continue;
     const int cx = static_cast<int>(i % columns) * cell, cy = static_cast<int>(i / columns) * cell;
     // Faint cell frame.
-    sheet.stroke(Shape::rounded_rect({cx + cell * 0.5f, cy + cell * 0.5f}, {cell * 0.5f - 2.f, cell * 0.5f - 2.f}, 6.f),
+    const float half = static_cast<float>(cell) * 0.5f;
+    sheet.stroke(Shape::rounded_rect({static_cast<float>(cx) + half, static_cast<float>(cy) + half},
+                                     {half - 2.f, half - 2.f}, 6.f),
                  1.f, palette::kSpaceBlue);
     const int fit = cell - 8;
     const int step = std::max(1, std::max((img.width + fit - 1) / fit, (img.height + fit - 1) / fit));

@@ -396,8 +396,10 @@ void serpent(Pen& p, const Look& l) {
   hull(p, p.mirror({{0.f, 0.8f}, {0.38f, 0.62f}, {0.58f, 0.2f}, {0.44f, -0.4f}, {0.2f, -0.7f}, {0.f, -0.74f}}), l,
        2.8f);
   armour(p, p.mirror({{0.f, 0.7f}, {0.2f, 0.55f}, {0.12f, 0.2f}, {0.f, 0.14f}}), l);
-  for (int k = 0; k < 3; ++k)
-    seam(p, {{-0.3f, 0.1f - 0.14f * k}, {0.f, 0.02f - 0.14f * k}, {0.3f, 0.1f - 0.14f * k}}, l.neon, 0.6f);
+  for (int k = 0; k < 3; ++k) {
+    const float drop = 0.14f * static_cast<float>(k);
+    seam(p, {{-0.3f, 0.1f - drop}, {0.f, 0.02f - drop}, {0.3f, 0.1f - drop}}, l.neon, 0.6f);
+  }
   for (float s : {-1.f, 1.f}) slit_eye(p, {0.24f * s, 0.28f}, {0.14f, 0.05f}, 30.f * s, l);
   const Shape maw = p.ellipse({0.f, -0.52f}, {0.12f, 0.16f});
   p.fill(maw, p.radial({0.f, -0.52f}, {0.12f, 0.16f}, {{0.f, kWhite}, {0.5f, l.accent}, {1.f, l.neon.scaled(0.4f)}}));

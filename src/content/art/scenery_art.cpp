@@ -41,7 +41,11 @@ struct CloudField {
   int w, h;
   std::vector<float> density, hue, dust;
 
-  CloudField(int width, int height, std::uint32_t seed) : w(width), h(height), density(w * h), hue(w * h), dust(w * h) {
+  static std::size_t cells(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  }
+  CloudField(int width, int height, std::uint32_t seed)
+      : w(width), h(height), density(cells(w, h)), hue(cells(w, h)), dust(cells(w, h)) {
     const float cell = static_cast<float>(w) / 4.f;  // four noise cells across
     const glm::ivec2 period(4, h * 4 / w);
     for (int y = 0; y < h; ++y) {
@@ -138,13 +142,20 @@ void make_map_background(std::vector<ArtPiece>& out, bool pixels) {
   draw_sky(c, {hex(0x040a1e), hex(0x1c4cb0), hex(0x8a3ad0), hex(0xd0e4ff), 53u});
   if (c.has_pixels()) {
     const float W = static_cast<float>(kBgWidth), H = static_cast<float>(kBgHeight);
-    const float cell = 64.f;  // divides both sides, so the grid tiles
-    for (float x = 0.f; x < W; x += cell)
+    constexpr int kCell = 64;  // divides both sides, so the grid tiles
+    static_assert(kBgWidth % (2 * kCell) == 0 && kBgHeight % (2 * kCell) == 0);
+    for (int i = 0; i < kBgWidth / kCell; ++i) {
+      const float x = static_cast<float>(i * kCell);
       c.fill(Shape::rounded_rect({x, H * 0.5f}, {0.6f, H * 0.5f + 2.f}, 0.f), hex(0x5fb8ff), Blend::Add, 0.06f);
-    for (float y = 0.f; y < H; y += cell)
+    }
+    for (int j = 0; j < kBgHeight / kCell; ++j) {
+      const float y = static_cast<float>(j * kCell);
       c.fill(Shape::rounded_rect({W * 0.5f, y}, {W * 0.5f + 2.f, 0.6f}, 0.f), hex(0x5fb8ff), Blend::Add, 0.06f);
-    for (float y = 0.f; y < H; y += cell * 2.f)
-      for (float x = 0.f; x < W; x += cell * 2.f) {
+    }
+    // A cross at every other crossing.
+    for (int j = 0; j < kBgHeight / (2 * kCell); ++j)
+      for (int i = 0; i < kBgWidth / (2 * kCell); ++i) {
+        const float x = static_cast<float>(i * 2 * kCell), y = static_cast<float>(j * 2 * kCell);
         c.fill(Shape::rounded_rect({x, y}, {5.f, 0.7f}, 0.f), hex(0x8fd8ff), Blend::Add, 0.18f);
         c.fill(Shape::rounded_rect({x, y}, {0.7f, 5.f}, 0.f), hex(0x8fd8ff), Blend::Add, 0.18f);
       }

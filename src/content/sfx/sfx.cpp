@@ -171,6 +171,7 @@ Pcm synthesise_sound(std::string_view name) {
 
 std::vector<NamedSound> build_sounds() {
   std::vector<NamedSound> all;
+  all.reserve(kSoundNames.size());
   for (std::string_view n : kSoundNames) all.push_back({std::string(n), synthesise_sound(n)});
   return all;
 }

@@ -20,21 +20,23 @@ bool heap_on_huge_pages(std::size_t room) {
   // pages stay whole. The growth is forced here with one small allocation.
   if (mallopt(M_TOP_PAD, static_cast<int>(room)) == 0) return false;
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(room));
-  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  char* const start = static_cast<char*>(sbrk(0));
+  const auto before = reinterpret_cast<std::uintptr_t>(start);
   // Small blocks (heap blocks, below the mapping threshold) until the heap has grown.
   void* probes[64] = {};
   std::uintptr_t after = before;
   for (std::size_t k = 0; k < 64 && after == before; ++k) {
-    probes[k] = std::malloc(32 * 1024);
+    probes[k] = std::malloc(std::size_t{32} * 1024);
     after = reinterpret_cast<std::uintptr_t>(sbrk(0));
   }
   for (void* p : probes) std::free(p);
   if (after <= before) return false;
-  // Only whole huge pages can be backed by one.
+  // Only whole huge pages can be backed by one. Their start is reached from the pointer to the
+  // heap's old end, moved up to the first page boundary.
   const std::uintptr_t lo = (before + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t hi = after & ~(kHuge - 1);
   if (hi <= lo) return false;
-  return madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE) == 0;
+  return madvise(start + (lo - before), hi - lo, MADV_HUGEPAGE) == 0;
 #else
   (void)room;
   return false;

@@ -75,7 +75,7 @@ void Canvas::cover(const Shape& s, Box box, const Paint& paint, Blend blend, flo
               const vec2 p(static_cast<float>(x) + 0.5f - shift.x, static_cast<float>(y) + 0.5f - shift.y);
               const float k = kind > 0 ? 1.f : rule.at(p);
               if (k <= 0.f) continue;
-              blend_pixel(row + x * 4, paint.at(p), std::min(k, 1.f) * opacity, blend);
+              blend_pixel(row + static_cast<std::size_t>(x) * 4, paint.at(p), std::min(k, 1.f) * opacity, blend);
             }
           }
         }
@@ -259,7 +259,7 @@ void Canvas::composite_stretched(const Canvas& src, Blend blend, float opacity) 
         v[ch] = top + (bottom - top) * r.t;
         any |= v[ch] > 0.f;
       }
-      if (any) blend_pixel(out + x * 4, Color{v[0], v[1], v[2], v[3]}, opacity, blend);
+      if (any) blend_pixel(out + static_cast<std::size_t>(x) * 4, Color{v[0], v[1], v[2], v[3]}, opacity, blend);
     }
   }
 }
@@ -274,7 +274,9 @@ void Canvas::draw_image(const Image& img, int x, int y) {
       if (dx < 0 || dx >= width_) continue;
       const std::uint8_t* s = img.at(sx, sy);
       if (s[3] == 0) continue;
-      const Color c = Color{s[0] / 255.f, s[1] / 255.f, s[2] / 255.f, s[3] / 255.f}.premultiplied();
+      const Color c = Color{static_cast<float>(s[0]) / 255.f, static_cast<float>(s[1]) / 255.f,
+                            static_cast<float>(s[2]) / 255.f, static_cast<float>(s[3]) / 255.f}
+                          .premultiplied();
       blend_pixel(px_.data() + (static_cast<std::size_t>(dy) * width_ + dx) * 4, c, 1.f, Blend::Over);
     }
   }
@@ -305,7 +307,13 @@ Image Canvas::to_image() const {
   img.height = height_;
   if (px_.empty()) return img;
   img.rgba.resize(px_.size());
-  auto to8 = [](float v) { return static_cast<std::uint8_t>(clamp01(v) * 255.f + 0.5f); };
+  // To the nearest byte, halves up: what std::lround gives for 0..255, without a library call for
+  // every channel of every pixel.
+  auto to8 = [](float v) {
+    const float x = clamp01(v) * 255.f;
+    const int whole = static_cast<int>(x);
+    return static_cast<std::uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+  };
   for (std::size_t i = 0; i < px_.size(); i += 4) {
     const float r = std::max(px_[i], 0.f), g = std::max(px_[i + 1], 0.f), b = std::max(px_[i + 2], 0.f);
     const float a = std::min(1.f, std::max({px_[i + 3], r, g, b}));

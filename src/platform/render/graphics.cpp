@@ -113,6 +113,8 @@ struct Piece {
   float c0, c1;  // coordinates inside one texture step
 };
 constexpr int kMaxPieces = 64;
+// From 2^24 on, a float no longer holds every whole number.
+constexpr float kWholeNumbers = 16777216.f;
 
 int cut(float a, float b, Piece* out) {
   if (a == b || !std::isfinite(a) || !std::isfinite(b)) {
@@ -127,8 +129,16 @@ int cut(float a, float b, Piece* out) {
     out[0] = {0.f, 1.f, a, b};  // too many repeats to cut; drawn stretched instead
     return 1;
   }
+  // Beyond 2^24 either way the whole numbers from first to last are not all floats, and k could
+  // not step through them. The range is moved next to zero by the whole number `first` instead
+  // (an exact move, as both ends lie within kMaxPieces of it): the same part of the texture.
+  if (first < -kWholeNumbers || last > kWholeNumbers) return cut(a - first, b - first, out);
+  // One piece for each whole number k from first up to (not including) last: the steps that
+  // lo..hi reaches into.
+  const int steps = static_cast<int>(last - first);
   int n = 0;
-  for (float k = first; k < hi; k += 1.f) {
+  for (int i = 0; i < steps; ++i) {
+    const float k = first + static_cast<float>(i);
     const float x0 = std::max(lo, k), x1 = std::min(hi, k + 1.f);
     if (x1 <= x0) continue;
     // Keep the direction of a..b so flipped coordinates stay flipped.

@@ -231,8 +231,9 @@ ReadResult read(const std::string& path, std::size_t max_bytes, Links links) {
 
 std::string fault_plan_problem() {
   const char* env = std::getenv("STARDRIFT_STORAGE_FAULT");
+  if (!env) return {};  // no plan: nothing to refuse
   std::string error;
-  parse_fault_plan(env ? env : "", error);
+  parse_fault_plan(env, error);
   return error.empty() ? std::string{} : "STARDRIFT_STORAGE_FAULT=" + std::string(env) + " is refused: " + error;
 }
 

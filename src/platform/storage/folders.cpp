@@ -192,7 +192,7 @@ std::string location_of(const std::string& path, int depth) {
 #endif
   if (absolute == "/") return absolute;
   const std::string name = name_of(absolute);
-  const std::string folder = location_of(parent_of(absolute), depth + 1);
+  std::string folder = location_of(parent_of(absolute), depth + 1);
   if (name == ".") return folder;
   if (name == "..") return parent_of(folder);
   return joined(folder, name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace sd::nrbf {
@@ -173,7 +174,8 @@ private:
       const auto it = std::lower_bound(defined_.begin(), defined_.end(), Element{id, 0});
       if (it == defined_.end() || it->id != id)
         return fail(r, "the list refers to object " + std::to_string(id) + ", which the file does not hold");
-      r.values.insert(r.values.end(), values_.begin() + it->first_value, values_.begin() + it->first_value + m);
+      const auto from = values_.begin() + static_cast<std::ptrdiff_t>(it->first_value);
+      r.values.insert(r.values.end(), from, from + static_cast<std::ptrdiff_t>(m));
     }
     r.records = slots_.size();
     r.library = element_library_;

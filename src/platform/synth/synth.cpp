@@ -67,7 +67,8 @@ Track::LengthsOnly::~LengthsOnly() { tl_lengths_only = before_; }
 Track::Track(float seconds, int rate)
     : rate_(std::max(rate, 1)),
       silent_(tl_lengths_only),
-      samples_(static_cast<std::size_t>(std::max(0.f, seconds) * static_cast<float>(std::max(rate, 1)) + 0.5f), 0.f) {}
+      samples_(static_cast<std::size_t>(std::llround(std::max(0.f, seconds) * static_cast<float>(std::max(rate, 1)))),
+               0.f) {}
 
 void Track::add(const Voice& v) {
   if (silent_) return;

@@ -94,6 +94,20 @@ TEST(MixerTest, ManyLoudVoicesNeverReachFullScale) {
   EXPECT_GT(top, 20000);  // the limiter holds the peak, it does not silence the mix
 }
 
+TEST(MixerTest, BlocksOfAnyLengthMixTheSameSamples) {
+  // The card asks for what it likes: 100 frames at a time must sound as one long call does.
+  Mixer whole, pieces;
+  for (Mixer* m : {&whole, &pieces}) {
+    m->start(clip_of(sine(441.0, 1.0, 0.4)), Bus::Music, 1.f, 1.f, true);
+    m->start(clip_of(sine(660.0, 0.5, 0.4)), Bus::Interface, 1.f, 1.f, false);
+  }
+  const std::vector<float> one = run(whole, 0.5);
+  std::vector<float> many(one.size());
+  for (std::size_t f = 0; f < many.size() / 2; f += 100)
+    pieces.mix(many.data() + 2 * f, static_cast<int>(std::min<std::size_t>(100, many.size() / 2 - f)));
+  for (std::size_t i = 0; i < one.size(); ++i) ASSERT_NEAR(one[i], many[i], 1e-5f) << "sample " << i;
+}
+
 TEST(MixerTest, AClipSoundsAtMostItsVoiceLimitAtOnce) {
   struct Case {
     int limit;

@@ -248,7 +248,7 @@ void Mixer::schedule_notes(std::size_t slot, int frames) {
 }
 
 void Mixer::mix_block(float* out, int frames) {
-  std::fill(bus_buf_.begin(), bus_buf_.begin() + static_cast<std::ptrdiff_t>(frames) * 2 * kBusCount, 0.f);
+  bus_buf_.fill(0.f);  // each bus has a whole block's room, whatever this block's length
   const auto n = static_cast<float>(frames);
   // Songs first: their notes for this block, and the gain their notes follow.
   for (std::size_t i = 0; i < kVoices; ++i) {
@@ -312,8 +312,9 @@ void Mixer::mix_block(float* out, int frames) {
         l = al + (bl - al) * frac;
         r = ar + (br - ar) * frac;
       }
-      buf[2 * f] += l * g * v.pan_l;
-      buf[2 * f + 1] += r * g * v.pan_r;
+      const auto at = 2 * static_cast<std::size_t>(f);
+      buf[at] += l * g * v.pan_l;
+      buf[at + 1] += r * g * v.pan_r;
       v.pos += v.step;
     }
     v.delay = std::max(0, v.delay - frames);
@@ -349,8 +350,9 @@ void Mixer::mix_block(float* out, int frames) {
       master_ = std::min(master_target_, master_ + master_step);
     else if (master_ > master_target_)
       master_ = std::max(master_target_, master_ - master_step);
-    float l = (music[2 * f] * bm * duck + effects[2 * f] * be + ui[2 * f] * bi) * master_;
-    float r = (music[2 * f + 1] * bm * duck + effects[2 * f + 1] * be + ui[2 * f + 1] * bi) * master_;
+    const auto at = 2 * static_cast<std::size_t>(f);
+    float l = (music[at] * bm * duck + effects[at] * be + ui[at] * bi) * master_;
+    float r = (music[at + 1] * bm * duck + effects[at + 1] * be + ui[at + 1] * bi) * master_;
     // The limiter: down at once to hold the peak under the ceiling, back up smoothly.
     const float peak = std::max(std::abs(l), std::abs(r));
     const float need = peak > kCeiling ? kCeiling / peak : 1.f;
@@ -362,25 +364,26 @@ void Mixer::mix_block(float* out, int frames) {
     r *= limiter_gain_;
     if (!std::isfinite(l)) l = 0.f;
     if (!std::isfinite(r)) r = 0.f;
-    out[2 * f] = std::clamp(l, -kCeiling, kCeiling);
-    out[2 * f + 1] = std::clamp(r, -kCeiling, kCeiling);
+    out[at] = std::clamp(l, -kCeiling, kCeiling);
+    out[at + 1] = std::clamp(r, -kCeiling, kCeiling);
   }
 }
 
 void Mixer::mix(float* out, int frames) {
   if (!out || frames <= 0) return;
   const Hold hold(lock_);
-  for (int done = 0; done < frames; done += kBlock) mix_block(out + 2 * done, std::min(kBlock, frames - done));
+  for (int done = 0; done < frames; done += kBlock)
+    mix_block(out + 2 * static_cast<std::ptrdiff_t>(done), std::min(kBlock, frames - done));
 }
 
 void Mixer::mix_s16(std::int16_t* out, int frames, int channels) {
   if (!out || frames <= 0 || channels <= 0) return;
-  std::array<float, kBlock * 2> block{};
+  std::array<float, static_cast<std::size_t>(kBlock) * 2> block{};
   for (int done = 0; done < frames; done += kBlock) {
     const int n = std::min(kBlock, frames - done);
     mix(block.data(), n);
     for (int f = 0; f < n; ++f) {
-      const float l = block[2 * f], r = block[2 * f + 1];
+      const float l = block[2 * static_cast<std::size_t>(f)], r = block[2 * static_cast<std::size_t>(f) + 1];
       std::int16_t* o = out + static_cast<std::ptrdiff_t>(done + f) * channels;
       if (channels == 1) {
         o[0] = static_cast<std::int16_t>(std::lrint((l + r) * 0.5f * 32767.f));

@@ -126,7 +126,7 @@ private:
   float duck_env_ = 0.f, duck_ = 1.f;
   float limiter_gain_ = 1.f;
   int most_of_one_clip_ = 0;
-  std::array<float, kBlock * 2 * kBusCount> bus_buf_{};
+  std::array<float, static_cast<std::size_t>(kBlock) * 2 * kBusCount> bus_buf_{};
 #if defined(__wasi__)
   struct NoLock {
     void lock() {}

@@ -287,7 +287,9 @@ void build_menu_scene(World& w) {
   Entity& sounds = w.create("ManagerSound");
   ManagerSound& manager = sounds.add<ManagerSound>();
   Entity& click = w.create("SoundBtn", &sounds.transform());
-  click.add<AudioSource>().clip = sound_clip(w, "button");
+  AudioSource& click_source = click.add<AudioSource>();
+  click_source.clip = sound_clip(w, "button");
+  click_source.bus = Bus::Interface;
   manager.SoundBtn = &click;
 
   Entity& canvas = w.create("Canvas");

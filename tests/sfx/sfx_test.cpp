@@ -6,6 +6,7 @@
 
 #include "content/sfx/sfx.hpp"
 #include "platform/synth/synth.hpp"
+#include "services/sound.hpp"
 
 namespace sd::content {
 namespace {
@@ -42,6 +43,12 @@ TEST(Sounds, TheEffectsComeInEnumerationOrder) {
     EXPECT_EQ(sounds()[i].name, expected[i]);
     EXPECT_EQ(kSoundNames[i], expected[i]);
   }
+  // A name's index is its value of the enumeration.
+  EXPECT_EQ(kSoundNames[static_cast<std::size_t>(Sounds::Win)], "Win");
+  EXPECT_EQ(kSoundNames[static_cast<std::size_t>(Sounds::BossWarning)], "BossWarning");
+  EXPECT_EQ(kSoundNames[static_cast<std::size_t>(Sounds::Bought)], "Bought");
+  EXPECT_EQ(kSoundNames[static_cast<std::size_t>(Sounds::Refused)], "Refused");
+  EXPECT_EQ(kSoundNames[static_cast<std::size_t>(Sounds::LockedLevel)], "LockedLevel");
 }
 
 struct Timing {

@@ -298,21 +298,33 @@ TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
   const SettingsPanel* panel = w.find_component<SettingsPanel>();
   EXPECT_EQ(w.find("ShakeSwitch")->get<ui::Image>()->sprite, panel->switchOff);
 
-  // In the level: effects at 40 %, and the camera holds still through a shake.
+  // In the level: effects at 40 % (the level's call at its start among them), and the camera
+  // holds still through a shake.
   open("Lever1");
   SoundController* sounds = SoundController::Instance.get();
   ASSERT_NE(sounds, nullptr);
+  // The source playing a clip, if one is.
+  auto playing = [&](const ClipRef& clip) {
+    for (const Ref<AudioSource>& r : sounds->Sources)
+      if (r && r->clip == clip && r->is_playing()) return r;
+    return Ref<AudioSource>();
+  };
+  ASSERT_TRUE(playing(sounds->Ready)) << "the level's call";
+  EXPECT_FLOAT_EQ(playing(sounds->Ready)->volume, 0.4f);
   sounds->PlaySoundEffect(Sounds::enemydie);
-  ASSERT_EQ(sounds->Sources.size(), 1u);
-  EXPECT_FLOAT_EQ(sounds->Sources[0]->volume, 0.4f);
+  const Ref<AudioSource> blast = playing(sounds->enemydie);
+  ASSERT_TRUE(blast);
+  EXPECT_FLOAT_EQ(blast->volume, 0.4f);
   // A source that played at another volume takes the setting of its next effect.
   frame(120);
-  ASSERT_FALSE(sounds->Sources[0]->is_playing());
+  ASSERT_FALSE(blast->is_playing());
+  const std::size_t sources = sounds->Sources.size();
   prefs().set_int(keys::SfxVolume.name, 75);
   sounds->PlaySoundEffect(Sounds::star);
-  ASSERT_EQ(sounds->Sources.size(), 1u);
-  EXPECT_TRUE(sounds->Sources[0]->is_playing());
-  EXPECT_FLOAT_EQ(sounds->Sources[0]->volume, 0.75f);
+  const Ref<AudioSource> sparkle = playing(sounds->star);
+  ASSERT_TRUE(sparkle);
+  EXPECT_EQ(sounds->Sources.size(), sources) << "an idle source is taken again";
+  EXPECT_FLOAT_EQ(sparkle->volume, 0.75f);
   CameraShake* shake = CameraShake::Ins.get();
   ASSERT_NE(shake, nullptr);
   const Vec3 rest = shake->transform().local_position();

@@ -23,6 +23,7 @@ void BossFlight::start() {
   // boss-class enemy arrives.
   if (PlayerCs* player = PlayerCs::Ins.get())
     if (Entity* armament = player->bullet.get()) armament->set_active(true);
+  if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::BossWarning);
   if (sweep.empty()) return;
   const IdRef<BossFlight> self(this);
   world().tweens().move(transform(), sweep.front(), entry_seconds).on_complete([self] {

@@ -4,13 +4,13 @@
 // level is won.
 //
 // BossFlight's start switches on the ship's boss armament (PlayerCs::bullet, as a boss-class
-// arrival does), flies to the loop's first point over entry_seconds and loops `sweep` at constant
-// speed for ever; its first update shows the boss's bar clone. At the death: tweens killed, a
-// great blast and four smaller ones (scaled pooled clones), camera shake, the death sound, and
-// BarFade on the bar. At a win its volleys are cancelled and it climbs off the top. BossArrival,
-// in normal mode on the levels of its plan, waits until `after_waves` waves are through and the
-// next is sent, then `delay` seconds, then clones the boss plainly under the controller (so
-// DeleteAllChild removes it) at `appear`; a win or a loss ends the wait first.
+// arrival does), sounds the boss warning (as a boss-class enemy's entry does), flies to the loop's
+// first point over entry_seconds and loops `sweep` at constant speed for ever; its first update shows the boss's bar
+// clone. At the death: tweens killed, a great blast and four smaller ones (scaled pooled clones), camera shake, the
+// death sound, and BarFade on the bar. At a win its volleys are cancelled and it climbs off the top. BossArrival, in
+// normal mode on the levels of its plan, waits until `after_waves` waves are through and the next is sent, then `delay`
+// seconds, then clones the boss plainly under the controller (so DeleteAllChild removes it) at `appear`; a win or a
+// loss ends the wait first.
 #pragma once
 
 #include <vector>

@@ -310,6 +310,7 @@ ClipRef sound_clip(World& w, std::string_view name) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::string(name);
     clip->length = pcm.seconds();
+    clip->voice_limit = voice_limit_of(name);
     if (heard) {
       clip->sample_rate = pcm.rate;
       clip->channels = 1;
@@ -332,6 +333,14 @@ void install_level_sounds(SoundController& c) {
   c.button = sound_clip(w, "button");
   c.ulti = sound_clip(w, "ulti");
   c.eat = sound_clip(w, "eat");
+  c.BossWarning = sound_clip(w, "BossWarning");
+}
+
+void install_interface_sounds(ManagerSound& m) {
+  World& w = m.world();
+  m.Bought = sound_clip(w, "Bought");
+  m.Refused = sound_clip(w, "Refused");
+  m.LockedLevel = sound_clip(w, "LockedLevel");
 }
 
 }  // namespace sd::content

@@ -63,6 +63,8 @@ void build_scenery(World& world);
 Entity& build_boss_bar(World& world);
 // The level scene's clips on its sound controller.
 void install_level_sounds(SoundController& controller);
+// The shop's and the level map's answers on the menus' sound manager.
+void install_interface_sounds(ManagerSound& manager);
 ClipRef sound_clip(World& world, std::string_view name);
 
 }  // namespace sd::content

@@ -384,8 +384,11 @@ void build_map_scene(World& w) {
   Entity& sound = w.create("ManagerSound");
   ManagerSound& manager = sound.add<ManagerSound>();
   Entity& click = w.create("SoundBtn", &sound.transform());
-  click.add<AudioSource>().clip = sound_clip(w, "button");
+  AudioSource& click_source = click.add<AudioSource>();
+  click_source.clip = sound_clip(w, "button");
+  click_source.bus = Bus::Interface;
   manager.SoundBtn = &click;
+  install_interface_sounds(manager);
 
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>();

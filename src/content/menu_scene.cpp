@@ -81,7 +81,7 @@ void hero_ship(World& w) {
   w.tweens().move(ship.transform(), {0.f, 0.65f, 0.f}, 1.8f).ease(Ease::InOutQuad).loops(-1, LoopType::BackAndForth);
 }
 
-// The settings panel: the sound toggle, the effects volume and screen shake.
+// The settings panel: the sound toggle, the effects and music volumes and screen shake.
 Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   Entity& panel_root = ui::create_element(w, "Amthanh", canvas);
   panel_root.get<ui::LayoutBox>()->stretch();
@@ -122,46 +122,67 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   home.BtnSound = &sound;
   rule(w, panel, {0.f, 0.f}, 500.f);
 
-  // Effects volume.
-  Entity& volume_row = row("VolumeRow", 114.f);
-  row_label(volume_row, "VolumeLabel", 37.f, "EFFECTS VOLUME");
-  ui::Text& value = text_at(w, "VolumeValue", volume_row, kCentre, {240.f, 37.f}, {140.f, 40.f}, "100%", 28.f, kGold,
-                            Align::Right, true);
-  value.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
-  settings.VolumeValue = &value;
-  Entity& slider_e = element(w, "VolumeSlider", volume_row, kCentre, {0.f, -25.f}, {500.f, 64.f});
-  auto& hit = slider_e.add<ui::Image>();  // the whole row takes presses
-  hit.color = Color::hex(0x000000, 0.f);
-  ui::Slider& slider = slider_e.add<ui::Slider>();
-  slider.min_value = static_cast<float>(keys::SfxVolume.min);
-  slider.max_value = static_cast<float>(keys::SfxVolume.max);
-  slider.whole_numbers = true;
-  Entity& track = element(w, "Track", slider_e, kCentre, {0.f, 0.f}, {500.f + 12.f, 28.f + 12.f});
-  auto& track_img = track.add<ui::Image>();
-  track_img.sprite = sliced(w, "slider_track", 40.f);
-  track_img.fit = ui::ImageFit::NineSlice;
-  track_img.catches_pointer = false;
-  Entity& area = ui::create_element(w, "SlideArea", slider_e);
-  area.get<ui::LayoutBox>()->stretch(30.f, 0.f, 30.f, 0.f);
-  Entity& fill = ui::create_element(w, "Fill", area);
-  auto* fill_rt = fill.get<ui::LayoutBox>();
-  fill_rt->set_anchors({0.f, 0.5f}, {1.f, 0.5f});
-  fill_rt->pivot = {1.f, 0.5f};
-  fill_rt->extra_size = {26.f, 20.f};  // reaches back to the track's left end
-  auto& fill_img = fill.add<ui::Image>();
-  fill_img.sprite = sliced(w, "slider_fill", 20.f);
-  fill_img.fit = ui::ImageFit::NineSlice;
-  fill_img.catches_pointer = false;
-  Entity& knob = ui::create_element(w, "Handle", area);
-  auto* knob_rt = knob.get<ui::LayoutBox>();
-  knob_rt->set_anchors({1.f, 0.5f}, {1.f, 0.5f});
-  picture(w, knob, "slider_knob").set_native_size();
-  slider.fill_rect = fill_rt;
-  slider.handle_rect = knob_rt;
-  slider.on_value_changed.add_call(settings, "VolumeChanged");
-  slider.on_released.add_call(settings, "VolumeReleased");
-  settings.VolumeSlider = &slider;
-  rule(w, panel, {0.f, 0.f}, 500.f);
+  // A volume: its label and percentage over a slider across the row, within the key's range,
+  // its events bound to the panel's operations of those names.
+  struct VolumeRow {
+    const char* row;
+    const char* label_name;
+    const char* label_text;
+    const char* value_name;
+    const char* slider_name;
+    keys::PrefKey key;
+    const char* changed;
+    const char* released;
+    Ref<ui::Slider>* slider;
+    Ref<ui::Text>* value;
+  };
+  auto volume_row = [&](const VolumeRow& v) {
+    Entity& on = row(v.row, 114.f);
+    row_label(on, v.label_name, 37.f, v.label_text);
+    ui::Text& value =
+        text_at(w, v.value_name, on, kCentre, {240.f, 37.f}, {140.f, 40.f}, "100%", 28.f, kGold, Align::Right, true);
+    value.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
+    *v.value = &value;
+    Entity& slider_e = element(w, v.slider_name, on, kCentre, {0.f, -25.f}, {500.f, 64.f});
+    auto& hit = slider_e.add<ui::Image>();  // the whole row takes presses
+    hit.color = Color::hex(0x000000, 0.f);
+    ui::Slider& slider = slider_e.add<ui::Slider>();
+    slider.min_value = static_cast<float>(v.key.min);
+    slider.max_value = static_cast<float>(v.key.max);
+    slider.whole_numbers = true;
+    Entity& track = element(w, "Track", slider_e, kCentre, {0.f, 0.f}, {500.f + 12.f, 28.f + 12.f});
+    auto& track_img = track.add<ui::Image>();
+    track_img.sprite = sliced(w, "slider_track", 40.f);
+    track_img.fit = ui::ImageFit::NineSlice;
+    track_img.catches_pointer = false;
+    Entity& area = ui::create_element(w, "SlideArea", slider_e);
+    area.get<ui::LayoutBox>()->stretch(30.f, 0.f, 30.f, 0.f);
+    Entity& fill = ui::create_element(w, "Fill", area);
+    auto* fill_rt = fill.get<ui::LayoutBox>();
+    fill_rt->set_anchors({0.f, 0.5f}, {1.f, 0.5f});
+    fill_rt->pivot = {1.f, 0.5f};
+    fill_rt->extra_size = {26.f, 20.f};  // reaches back to the track's left end
+    auto& fill_img = fill.add<ui::Image>();
+    fill_img.sprite = sliced(w, "slider_fill", 20.f);
+    fill_img.fit = ui::ImageFit::NineSlice;
+    fill_img.catches_pointer = false;
+    Entity& knob = ui::create_element(w, "Handle", area);
+    auto* knob_rt = knob.get<ui::LayoutBox>();
+    knob_rt->set_anchors({1.f, 0.5f}, {1.f, 0.5f});
+    picture(w, knob, "slider_knob").set_native_size();
+    slider.fill_rect = fill_rt;
+    slider.handle_rect = knob_rt;
+    slider.on_value_changed.add_call(settings, v.changed);
+    slider.on_released.add_call(settings, v.released);
+    *v.slider = &slider;
+    rule(w, panel, {0.f, 0.f}, 500.f);
+  };
+
+  // Effects volume, then music volume.
+  volume_row({"VolumeRow", "VolumeLabel", "EFFECTS VOLUME", "VolumeValue", "VolumeSlider", keys::SfxVolume,
+              "VolumeChanged", "VolumeReleased", &settings.VolumeSlider, &settings.VolumeValue});
+  volume_row({"MusicRow", "MusicLabel", "MUSIC VOLUME", "MusicValue", "MusicSlider", keys::MusicVolume, "MusicChanged",
+              "MusicReleased", &settings.MusicSlider, &settings.MusicValue});
 
   // Screen shake.
   Entity& shake_row = row("ShakeRow", 104.f);
@@ -287,7 +308,9 @@ void build_menu_scene(World& w) {
   Entity& sounds = w.create("ManagerSound");
   ManagerSound& manager = sounds.add<ManagerSound>();
   Entity& click = w.create("SoundBtn", &sounds.transform());
-  click.add<AudioSource>().clip = sound_clip(w, "button");
+  AudioSource& click_source = click.add<AudioSource>();
+  click_source.clip = sound_clip(w, "button");
+  click_source.bus = Bus::Interface;
   manager.SoundBtn = &click;
 
   Entity& canvas = w.create("Canvas");

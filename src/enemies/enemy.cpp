@@ -153,6 +153,8 @@ void EnemyCs::boss_entry() {
   const int pick = world().random().range(0, static_cast<int>(gc->LstPathsBoss.size()) - 1);
   const auto& approach = gc->LstPathsBoss[static_cast<std::size_t>(pick)];
   if (approach.empty()) return;
+  // It comes in with the warning (once, however many come in the same wave).
+  if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::BossWarning);
   const IdRef<EnemyCs> self(this);
   world().tweens().move(transform(), approach.front(), 2.f).on_complete([self] {
     if (EnemyCs* e = self.get()) e->boss_loop();

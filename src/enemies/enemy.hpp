@@ -6,8 +6,8 @@
 // Activation sets the enemy's own sprite renderer back to opaque white, reads its type index
 // from the spawner and its full health by type and level band. Ordinary enemies fire through
 // their bullet groups' BulletEmitters (the level points BulletEmitter::spawner at the pool);
-// boss-class ones run the volleys below, picked by volley_for. Completion callbacks hold an IdRef,
-// so a tween that outlives its enemy does nothing.
+// boss-class ones come in with the boss warning and run the volleys below, picked by volley_for.
+// Completion callbacks hold an IdRef, so a tween that outlives its enemy does nothing.
 //
 // Damage. A "BulletPlayer" that enters shows the pooled hit effect 0.2 above the shot, then
 // HieuHealth(damage), and the shot goes back to the pool unless gun 1 is active (its shots

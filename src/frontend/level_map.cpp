@@ -291,7 +291,10 @@ void ItemLevelCs::itemlevelclick() {
   int level = 0;
   const ui::Text* label = Content.get();
   if (!label || !read_level_number(label->text, level)) return;
-  if (m < level) return;  // locked
+  if (m < level) {  // locked: a knock, and nothing else
+    if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySound(Sounds::LockedLevel);
+    return;
+  }
   start_level(world(), level);
 }
 

@@ -9,10 +9,10 @@
 // sets the buttons up from the list in memory instead of reloading for ever. In groups, a short
 // list ends the set-up at the first button without a record. Its start paints every button by
 // "MaxLevel"; S saves the list. ItemLevelCs reads its number from Content (a strict whole-integer
-// read), holds its stars to three, ignores presses while locked, and a level start sets time
-// scale 1, plays the button sound, stores "statusDan" 1, "levelgame" and "EL" 0 (a map reached
-// from an endless game must not start endless mode) and loads "Lever1". LevelControler and
-// levelitem, and MapLevel::Back, are not in the scene.
+// read), holds its stars to three, answers a press while locked with a knock and nothing else,
+// and a level start sets time scale 1, plays the button sound, stores "statusDan" 1, "levelgame"
+// and "EL" 0 (a map reached from an endless game must not start endless mode) and loads
+// "Lever1". LevelControler and levelitem, and MapLevel::Back, are not in the scene.
 #pragma once
 
 #include <memory>

@@ -13,41 +13,62 @@ namespace sd {
 SettingsPanel::SettingsPanel() {
   operation<&SettingsPanel::VolumeChanged>("VolumeChanged");
   operation<&SettingsPanel::VolumeReleased>("VolumeReleased");
+  operation<&SettingsPanel::MusicChanged>("MusicChanged");
+  operation<&SettingsPanel::MusicReleased>("MusicReleased");
   operation<&SettingsPanel::ShakeClick>("ShakeClick");
 }
 
 void SettingsPanel::on_activate() {
   const Prefs& prefs = world().service<Prefs>();
-  const int percent = keys::read(prefs, keys::SfxVolume);
-  if (ui::Slider* s = VolumeSlider.get()) s->set_value_without_notify(static_cast<float>(percent));
-  show_volume(percent);
+  const struct {
+    const Ref<ui::Slider>& slider;
+    const Ref<ui::Text>& label;
+    keys::PrefKey key;
+  } volumes[] = {{VolumeSlider, VolumeValue, keys::SfxVolume}, {MusicSlider, MusicValue, keys::MusicVolume}};
+  for (const auto& v : volumes) {
+    const int percent = keys::read(prefs, v.key);
+    if (ui::Slider* s = v.slider.get()) s->set_value_without_notify(static_cast<float>(percent));
+    show(v.label, percent);
+  }
   show_shake(keys::read(prefs, keys::ScreenShake) != 0);
 }
 
-void SettingsPanel::on_deactivate() { store_volume(); }
-
-int SettingsPanel::slider_percent() const {
-  const ui::Slider* s = VolumeSlider.get();
-  if (!s) return -1;
-  return std::clamp(static_cast<int>(std::lround(s->value())), keys::SfxVolume.min, keys::SfxVolume.max);
+void SettingsPanel::on_deactivate() {
+  store(VolumeSlider, keys::SfxVolume);
+  store(MusicSlider, keys::MusicVolume);
 }
 
-void SettingsPanel::store_volume() {
-  const int percent = slider_percent();
+int SettingsPanel::percent_of(const Ref<ui::Slider>& slider, keys::PrefKey key) {
+  const ui::Slider* s = slider.get();
+  if (!s) return -1;
+  return std::clamp(static_cast<int>(std::lround(s->value())), key.min, key.max);
+}
+
+void SettingsPanel::store(const Ref<ui::Slider>& slider, keys::PrefKey key) {
+  const int percent = percent_of(slider, key);
   if (percent < 0) return;
   Prefs& prefs = world().service<Prefs>();
   // Unchanged values are not written (the store skips them), nor is the default on a fresh store.
-  if (prefs.has(keys::SfxVolume.name) || percent != keys::SfxVolume.fallback)
-    prefs.set_int(keys::SfxVolume.name, percent);
+  if (prefs.has(key.name) || percent != key.fallback) prefs.set_int(key.name, percent);
 }
 
 void SettingsPanel::VolumeChanged() {
-  const int percent = slider_percent();
-  if (percent >= 0) show_volume(percent);
+  const int percent = percent_of(VolumeSlider, keys::SfxVolume);
+  if (percent >= 0) show(VolumeValue, percent);
 }
 
 void SettingsPanel::VolumeReleased() {
-  store_volume();
+  store(VolumeSlider, keys::SfxVolume);
+  if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
+}
+
+void SettingsPanel::MusicChanged() {
+  const int percent = percent_of(MusicSlider, keys::MusicVolume);
+  if (percent >= 0) show(MusicValue, percent);
+}
+
+void SettingsPanel::MusicReleased() {
+  store(MusicSlider, keys::MusicVolume);
   if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
 }
 
@@ -59,8 +80,8 @@ void SettingsPanel::ShakeClick() {
   show_shake(on);
 }
 
-void SettingsPanel::show_volume(int percent) {
-  if (ui::Text* t = VolumeValue.get()) t->text = std::to_string(percent) + "%";
+void SettingsPanel::show(const Ref<ui::Text>& label, int percent) {
+  if (ui::Text* t = label.get()) t->text = std::to_string(percent) + "%";
 }
 
 void SettingsPanel::show_shake(bool on) {

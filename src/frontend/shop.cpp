@@ -20,6 +20,11 @@ std::string count_text(const offers::Offer& row, int count) {
   return row.shows_most ? std::to_string(count) + "/" + std::to_string(row.most) : std::to_string(count);
 }
 
+// The shop's answer to a press of a buy button: the sale's chime or the refusal's buzz.
+void answer(Sounds sound) {
+  if (ManagerSound* manager = ManagerSound::Ins.get()) manager->PlaySound(sound);
+}
+
 }  // namespace
 
 // --- ItemBonus -------------------------------------------------------------------------------------
@@ -81,9 +86,11 @@ void ItemBonus::buy(const offers::Offer* row) {
   if (!row) return;
   Prefs& prefs = world().service<Prefs>();
   MaxMoney = keys::read(prefs, keys::Money);
-  if (MaxMoney < Cost || Cost < 0) return;  // too few coins: nothing happens
   int& count = count_of(*row);
-  if (count >= row->most) return;  // nothing more to buy
+  if (MaxMoney < Cost || Cost < 0 || count >= row->most) {
+    answer(Sounds::Refused);  // too few coins, or nothing more to buy: nothing else happens
+    return;
+  }
   // Without the balance label the purchase ends before anything changes, so the count on show
   // never runs ahead of what is stored.
   const Entity* balance = world().find(kMoneyLabel);
@@ -95,6 +102,7 @@ void ItemBonus::buy(const offers::Offer* row) {
   prefs.set_int(keys::Money.name, MaxMoney);
   prefs.set_int(row->key.name, count);
   show_full();
+  answer(Sounds::Bought);
 }
 
 void ItemBonus::ItemProtectClick() { buy(offers::of_type(static_cast<std::int32_t>(TypeItem::Type2))); }

@@ -2,7 +2,8 @@
 //
 // A card's offer is its row of words/offers.hpp, found by its type: the price, the key, the most
 // it may own. A purchase without the "money" label ends before anything changes; counts at the
-// row's most are not raised; a row that shows its most (the power upgrade) reads "MAX" and turns
+// row's most are not raised; a sale chimes and a refusal (too few coins, or the most owned)
+// buzzes, on ManagerSound; a row that shows its most (the power upgrade) reads "MAX" and turns
 // its button off there. ControlMapLevelBtnCs sets time scale 1 at start; its back button
 // (sound, then "Main Menu") and the back key or the controller's B (no sound) leave the map.
 #pragma once

@@ -7,6 +7,7 @@
 #include "platform/storage/resources.hpp"
 #include "play/level_script.hpp"
 #include "services/object_pool.hpp"
+#include "services/sound.hpp"
 #include "words/pref_keys.hpp"
 #include "words/scenes.hpp"
 
@@ -74,6 +75,9 @@ void GamePlayController::on_create() {
 void GamePlayController::start() {
   isShowWin = false;
   isShowGameOver = false;
+  // The level begins with its call (not a level that could not be read: the map opens instead).
+  if (!listInt.empty())
+    if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::Ready);
 }
 
 void GamePlayController::update() {

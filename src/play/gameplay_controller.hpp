@@ -3,9 +3,9 @@
 // clone the object pool hands out in the level.
 //
 // Creation publishes Instance, builds the path library, reads "levelgame" and "EL", loads the
-// level script and asks for 60 frames a second. Path2 returns null outside the library, so
-// callers end their step there. DeleteAllChild gives every handed-out clone back; the result
-// buttons call it before the scene changes.
+// level script and asks for 60 frames a second; the start plays the level's call ("Ready").
+// Path2 returns null outside the library, so callers end their step there. DeleteAllChild gives
+// every handed-out clone back; the result buttons call it before the scene changes.
 //
 // Drops: SpawnItem draws r in 0..199 once; drop_for is the band table (weapon pickups 0-39, one
 // star 40-99, two 100-149, three 150-189, a heal 190-199); spawn_drop takes it at the enemy

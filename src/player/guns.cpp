@@ -1,10 +1,18 @@
 #include "player/guns.hpp"
 
 #include "services/object_pool.hpp"
+#include "services/sound.hpp"
 
 namespace sd {
 
 Ref<GunController> GunController::Ins;
+
+namespace {
+// A volley left the gun: the shot sound, which the sound controller holds to its own rate.
+void heard_firing() {
+  if (SoundController* sound = SoundController::Instance.get()) sound->PlayGunShot();
+}
+}  // namespace
 
 // --- GunController ------------------------------------------------------------------------------
 
@@ -84,6 +92,7 @@ void Gun1::SpawnBullet() {
   ObjectPool& pool = ObjectPool::Get();
   const Vec3 at = transform().position();
   if (!pool.Take(shot, at + Vec3{0.2f, 0.f, 0.f}, euler_z(-10.f))) return;
+  heard_firing();
   if (!pool.Take(shot, at, transform().rotation())) return;
   pool.Take(shot, at - Vec3{0.2f, 0.f, 0.f}, euler_z(10.f));
 }
@@ -111,7 +120,7 @@ void Gun2::LeverDown() {
 void Gun2::SpawnBullet() {
   Entity* shot = current_shot();
   if (!shot) return;
-  ObjectPool::Get().Take(shot, transform().position(), transform().rotation());
+  if (ObjectPool::Get().Take(shot, transform().position(), transform().rotation())) heard_firing();
 }
 
 // --- Gun3: the laser ----------------------------------------------------------------------------

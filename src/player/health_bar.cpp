@@ -13,6 +13,7 @@
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
+#include "services/sound.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd {
@@ -27,6 +28,14 @@ void write(const Ref<ui::Text>& label, int value) {
 
 void write_count(const Ref<ui::Text>& label, int count) {
   if (ui::Text* t = label.get()) t->text = healthBar::count_text(count);
+}
+
+// The ship is lost: the level is over, and the death is heard the first time (a second contact
+// in the same step loses nothing more).
+void mark_lost(GamePlayController& gc) {
+  if (!gc.isShowGameOver)
+    if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::playerdie);
+  gc.isShowGameOver = true;
 }
 
 // The button of the active scene entity `name`; null when there is none.
@@ -134,7 +143,7 @@ bool healthBar::bullet_hit() {
   // The ship is lost to a bullet: the loss popup follows through ShowLose, after an advert on
   // Android.
   show_loss_scores();
-  gc->isShowGameOver = true;
+  mark_lost(*gc);
   const Transform& t = transform();
   if (!ObjectPool::Get().Take(ExplosionLost.get(), t.position(), t.rotation())) return false;
   if (Entity* ship = player.get()) world().destroy(*ship);
@@ -178,7 +187,7 @@ void healthBar::TruMauEnem(int) {
 
   // Lost to a ram: the loss popup opens at once, with no advert.
   show_loss_scores();
-  gc->isShowGameOver = true;
+  mark_lost(*gc);
   if (!ObjectPool::Get().Take(ExplosionLost.get(), Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f})) return;
   if (Entity* popup = popUpLost.get()) popup->set_active(true);
   if (Entity* ship = player.get()) world().destroy(*ship);
@@ -194,7 +203,7 @@ void healthBar::PlayerChamBoss(Collider& other) {
   show_loss_scores();
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc) return;
-  gc->isShowGameOver = true;
+  mark_lost(*gc);
   if (!ObjectPool::Get().Take(ExplosionLost.get(), Vec3{0.f}, Quat{1.f, 0.f, 0.f, 0.f})) return;
   if (Entity* popup = popUpLost.get()) popup->set_active(true);
   if (Entity* ship = player.get()) world().destroy(*ship);

@@ -8,9 +8,9 @@
 // kDamage and a weapon level and starts Wait (kInvulnerableSeconds with the ship's collider off);
 // a ram ("enemyShip") costs kDamage, kills the enemy through its EnemyDie and starts nothing; the
 // boss body ("Boss_1") kills at once. Bullets and rams do nothing once the level is won. A death
-// writes the score and the best score on the loss popup, sets isShowGameOver and destroys the
-// ship; a bullet death then asks the controller's ShowLose (after an interstitial on Android
-// only), a ram or boss death opens the popup at once. Showprotected spends a shield and runs
+// writes the score and the best score on the loss popup, sets isShowGameOver (the death sound
+// plays as it is first set) and destroys the ship; a bullet death then asks the controller's ShowLose (after an
+// interstitial on Android only), a ram or boss death opens the popup at once. Showprotected spends a shield and runs
 // ShowKhien (the bubble Baoveobj with Protect, the collider off for kShieldSeconds); each of the
 // two sequences switches the collider back on at its own end. The counts come from "Itemprotect"
 // and "Itemulti" at start and are written back on every use. Counts above kMaxCountShown read

@@ -6,6 +6,7 @@
 #include "player/health_bar.hpp"
 #include "scenery/effects.hpp"
 #include "services/object_pool.hpp"
+#include "services/sound.hpp"
 
 namespace sd {
 
@@ -83,6 +84,7 @@ void UpBloodCs::on_overlap_begin(Collider& other) {
   if (!gc) return;
   // Not capped here: the controller caps health at 100 on its next frame.
   gc->cur_Health += kHeal;
+  if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::eat);
   healthBar* hb = healthBar::Instance.get();
   if (!hb) return;
   hb->calhealth = gc->cur_Health / hb->max_Health;

@@ -15,7 +15,12 @@ namespace sd {
 
 namespace {
 constexpr int kStarScore = 20;
+
+// Every pickup but the score star (which has a sound of its own) is heard as it is taken.
+void heard_pickup() {
+  if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::eat);
 }
+}  // namespace
 
 void PlayerCs::on_overlap_begin(Collider& other) {
   EatItemBull(other);
@@ -39,6 +44,7 @@ void PlayerCs::EatItemBull(Collider& other) {
     const bool done = raise ? guns.ChangeLeverGun() : guns.ChangeGun(*this, id);
     if (!done) return;
   }
+  heard_pickup();
   // Destroyed, not given back to the pool; its own contact handler does the same.
   world().destroy(item);
 }
@@ -48,7 +54,9 @@ void PlayerCs::EatItemSupport(Collider& other) {
   if (!gc || gc->isShowWin) return;
   Entity& item = other.entity();
   ObjectPool& pool = ObjectPool::Get();
-  if (item.name.find("TangRocket") != std::string::npos) pool.GiveBack(item);
+  const bool rocket = item.name.find("TangRocket") != std::string::npos;
+  if (rocket || item.tag == "MangBaove") heard_pickup();
+  if (rocket) pool.GiveBack(item);
   if (item.tag == "MangBaove") pool.GiveBack(item);
   if (item.tag != "StarDiem") return;
   SoundController* sound = SoundController::Instance.get();

@@ -2,6 +2,7 @@
 
 #include "platform/render/camera.hpp"
 #include "services/object_pool.hpp"
+#include "services/sound.hpp"
 
 namespace sd {
 
@@ -24,6 +25,9 @@ void DanRocket::InstanceRocket() {
     Entity* r = pool.Take(tpl, from, rot);
     if (!r) return;
     ++count.fired;
+    // Heard with the salvo's first rocket (the controller holds the sound to its rate).
+    if (&offset == &kOffsets.front())
+      if (SoundController* sound = SoundController::Instance.get()) sound->PlayGunShot();
     tweens.kill(r->transform());
     tweens.move(r->transform(), from + offset, kSpreadSeconds);
   }

@@ -6,6 +6,7 @@
 #include "play/gameplay_controller.hpp"
 #include "player/player.hpp"
 #include "services/object_pool.hpp"
+#include "services/sound.hpp"
 
 namespace sd {
 
@@ -79,9 +80,12 @@ void BulletPlayer::SpawnDan() {
   const Vec3 p = transform().position();
   const Quat R = transform().rotation();
   ObjectPool& pool = ObjectPool::Get();
+  SoundController* sound = SoundController::Instance.get();
   for (const Shot& s : shots) {
     const Quat rot = s.tilted ? tilted_rotation(p, s.toward, s.within) : R;
     if (!pool.Take(tpl, p + s.offset, rot)) return;
+    // Heard with the volley's first shot (the controller holds the sound to its rate).
+    if (sound && &s == shots.data()) sound->PlayGunShot();
   }
 }
 

@@ -52,6 +52,10 @@ inline constexpr PrefKey ScoreDan{"ScoreDan", 0, 0};
 // slider; the sound controller and the button click play at it. Muting is separate: the
 // listener's state for the rest of the run, never stored.
 inline constexpr PrefKey SfxVolume{"SfxVolume", 100, 0, 100};
+// Music volume in percent, 0 to 100, in the same way: the range is the ends of its slider, under
+// the effects one; what plays the music reads it through music_volume. The mute silences the
+// music too.
+inline constexpr PrefKey MusicVolume{"MusicVolume", 80, 0, 100};
 // Screen shake: 0 keeps the camera still when hits and the ultimate would shake it; anything
 // else lets it shake (an open range).
 inline constexpr PrefKey ScreenShake{"ScreenShake", 1};

@@ -1,5 +1,6 @@
 // The authored boss in the real level scene: which levels bring it and when, its bar on screen,
-// its sweep in the upper third, the ship's armament switched on, and its leaving at a win.
+// its sweep in the upper third, the ship's armament switched on, and its leaving at a win; the
+// warning it comes in with, as a boss-class enemy of a script does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "boss/boss.hpp"
 #include "boss/boss_flight.hpp"
+#include "common/play_log.hpp"
 #include "common/temp_dir.hpp"
 #include "content/level_scene.hpp"
 #include "enemies/enemy.hpp"
@@ -28,6 +30,7 @@ class BossLevelTest : public ::testing::Test {
 protected:
   void start(int level, int endless = 0) {
     w.make_current();
+    log = &PlayLog::install(w);
     w.service<DataFolder>().choose(dir.path());  // the win saves its record there
     ASSERT_TRUE(w.service<DataFolder>().prepare());
     w.service<Prefs>().open_in_memory();
@@ -63,6 +66,7 @@ protected:
 
   TempDir dir;
   World w;
+  PlayLog* log = nullptr;
 };
 
 TEST_F(BossLevelTest, LevelEightBringsItsBossAfterTwoWavesWithItsBarOverIt) {
@@ -171,6 +175,43 @@ TEST_F(BossLevelTest, OtherLevelsAndEndlessModeBringNone) {
     }
     EXPECT_GE(waves, 4) << "the waves went by";
   }
+}
+
+// The boss is announced by the warning as it comes in, once, and nothing of the waves before it
+// sounds the warning.
+TEST_F(BossLevelTest, TheBossComesInWithTheWarning) {
+  start(8);
+  for (int wave = 0; wave < 2; ++wave) {
+    ASSERT_TRUE(wait_for([] { return SpawnEnemyPath::Ins->dem > 0; }, 3.f));
+    kill_wave();
+  }
+  ASSERT_TRUE(wait_for([this] { return boss() != nullptr; }, 4.5f));
+  EXPECT_EQ(log->count("BossWarning"), 0) << "not before it is there";
+  frame();  // its first frame
+  ASSERT_EQ(log->count("BossWarning"), 1);
+  EXPECT_EQ(log->of("BossWarning")[0].bus, Bus::Effects);
+  frame(180);
+  EXPECT_EQ(log->count("BossWarning"), 1);
+}
+
+// Level 5 ends with a boss-class enemy of its script: it comes in with the same warning.
+TEST_F(BossLevelTest, ABossClassEnemyOfTheScriptComesInWithTheWarning) {
+  start(5);
+  auto boss_class_in_play = [] {
+    for (Transform* t : GamePlayController::Instance->Trans->children())
+      if (const auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_in_tree() && e->boss_class()) return true;
+    return false;
+  };
+  for (int wave = 0; wave < 3; ++wave) {
+    ASSERT_TRUE(wait_for([] { return SpawnEnemyPath::Ins->dem > 0; }, 3.f));
+    EXPECT_FALSE(boss_class_in_play()) << "wave " << wave;
+    EXPECT_EQ(log->count("BossWarning"), 0) << "wave " << wave;
+    kill_wave();
+  }
+  ASSERT_TRUE(wait_for(boss_class_in_play, 3.f));
+  EXPECT_EQ(log->count("BossWarning"), 1);
+  frame(180);
+  EXPECT_EQ(log->count("BossWarning"), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // in step with the 60 buttons, starting levels, scrolling, and the way back to the menu.
 #include <filesystem>
 
+#include "common/play_log.hpp"
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
 #include "platform/storage/files.hpp"
@@ -149,6 +150,25 @@ TEST_F(Map, ALockedButtonDoesNothingAndAnOpenOneStartsItsLevel) {
   frame();
   EXPECT_EQ(w.scene_name(), kLevelScene);
   EXPECT_EQ(level_builds, 1);
+}
+
+// A locked level answers a tap with its knock, on the interface bus; an open one with the click.
+TEST_F(Map, ALockedLevelKnocksAndAnOpenOneClicks) {
+  PlayLog& log = PlayLog::install(w);
+  pref("MaxLevel", 3);
+  open_map();
+  log.starts.clear();
+  click(button(4));
+  click(button(5));
+  frame();
+  ASSERT_EQ(log.count("LockedLevel"), 2);
+  EXPECT_EQ(log.count("button"), 0) << "the knock only";
+  EXPECT_EQ(log.of("LockedLevel")[0].bus, Bus::Interface);
+  EXPECT_EQ(w.scene_name(), kMapScene);
+  click(button(3));
+  EXPECT_EQ(log.count("button"), 1);
+  EXPECT_EQ(log.of("button")[0].bus, Bus::Interface);
+  EXPECT_EQ(log.count("LockedLevel"), 2);
 }
 
 TEST_F(Map, AListFromAFortyButtonMapGrowsToSixtyAndTheMapReloadsOnce) {

@@ -298,21 +298,33 @@ TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
   const SettingsPanel* panel = w.find_component<SettingsPanel>();
   EXPECT_EQ(w.find("ShakeSwitch")->get<ui::Image>()->sprite, panel->switchOff);
 
-  // In the level: effects at 40 %, and the camera holds still through a shake.
+  // In the level: effects at 40 % (the level's call at its start among them), and the camera
+  // holds still through a shake.
   open("Lever1");
   SoundController* sounds = SoundController::Instance.get();
   ASSERT_NE(sounds, nullptr);
+  // The source playing a clip, if one is.
+  auto playing = [&](const ClipRef& clip) {
+    for (const Ref<AudioSource>& r : sounds->Sources)
+      if (r && r->clip == clip && r->is_playing()) return r;
+    return Ref<AudioSource>();
+  };
+  ASSERT_TRUE(playing(sounds->Ready)) << "the level's call";
+  EXPECT_FLOAT_EQ(playing(sounds->Ready)->volume, 0.4f);
   sounds->PlaySoundEffect(Sounds::enemydie);
-  ASSERT_EQ(sounds->Sources.size(), 1u);
-  EXPECT_FLOAT_EQ(sounds->Sources[0]->volume, 0.4f);
+  const Ref<AudioSource> blast = playing(sounds->enemydie);
+  ASSERT_TRUE(blast);
+  EXPECT_FLOAT_EQ(blast->volume, 0.4f);
   // A source that played at another volume takes the setting of its next effect.
   frame(120);
-  ASSERT_FALSE(sounds->Sources[0]->is_playing());
+  ASSERT_FALSE(blast->is_playing());
+  const std::size_t sources = sounds->Sources.size();
   prefs().set_int(keys::SfxVolume.name, 75);
   sounds->PlaySoundEffect(Sounds::star);
-  ASSERT_EQ(sounds->Sources.size(), 1u);
-  EXPECT_TRUE(sounds->Sources[0]->is_playing());
-  EXPECT_FLOAT_EQ(sounds->Sources[0]->volume, 0.75f);
+  const Ref<AudioSource> sparkle = playing(sounds->star);
+  ASSERT_TRUE(sparkle);
+  EXPECT_EQ(sounds->Sources.size(), sources) << "an idle source is taken again";
+  EXPECT_FLOAT_EQ(sparkle->volume, 0.75f);
   CameraShake* shake = CameraShake::Ins.get();
   ASSERT_NE(shake, nullptr);
   const Vec3 rest = shake->transform().local_position();
@@ -342,6 +354,75 @@ TEST_F(MenuTest, TheVolumeIsStoredWhenThePanelClosesUnderAHeldSlider) {
   home().ActionBtnExitClick();  // closed by another finger while the slider is held
   EXPECT_EQ(pref(keys::SfxVolume), 0);
   EXPECT_TRUE(prefs().has(keys::SfxVolume.name));
+}
+
+// The music volume has its slider under the effects one: shown from the store (80 % on a fresh
+// one, where letting it go unmoved writes nothing), stored on release within 0 to 100, read back
+// after a reload and given to the music through music_volume; the effects volume stays its own.
+TEST_F(MenuTest, TheMusicVolumeSliderSitsUnderTheEffectsOneAndStoresItsSetting) {
+  open(kMenuScene);
+  tap("Settings");
+  Entity* slider_e = w.find("MusicSlider");
+  ASSERT_NE(slider_e, nullptr);
+  ui::Slider* slider = slider_e->get<ui::Slider>();
+  EXPECT_EQ(slider->value(), 80.f);
+  EXPECT_EQ(w.find("MusicValue")->get<ui::Text>()->text, "80%");
+  auto row_y = [&](const char* name) { return w.find(name)->get<ui::LayoutBox>()->pixel_corners()[0].y; };
+  EXPECT_GT(row_y("MusicRow"), row_y("VolumeRow")) << "under the effects volume";
+  EXPECT_LT(row_y("MusicRow"), row_y("ShakeRow")) << "above screen shake";
+
+  const auto c = slider_e->find_child("SlideArea")->get<ui::LayoutBox>()->pixel_corners();
+  const float y = (c[0].y + c[1].y) * 0.5f;
+  auto at = [&](float share) { return Vec2{c[0].x + (c[2].x - c[0].x) * share, y}; };
+  tap_at(at(0.8f));  // pressed and let go where it stands
+  EXPECT_FALSE(prefs().has(keys::MusicVolume.name)) << "the default is not written to a fresh store";
+
+  let_click_end();
+  drag(at(0.8f), at(0.3f));
+  EXPECT_EQ(slider->value(), 30.f);
+  EXPECT_EQ(pref(keys::MusicVolume), 30);
+  EXPECT_EQ(w.find("MusicValue")->get<ui::Text>()->text, "30%");
+  EXPECT_TRUE(clicked()) << "the click as it is let go";
+  EXPECT_FLOAT_EQ(music_volume(w), 0.3f);
+  EXPECT_FALSE(prefs().has(keys::SfxVolume.name)) << "the effects volume is untouched";
+  EXPECT_FLOAT_EQ(effects_volume(w), 1.f);
+  Prefs reread;
+  reread.open(dir.file(Prefs::kFileName), false);
+  EXPECT_EQ(keys::read(reread, keys::MusicVolume), 30);
+
+  // Past either end of the track it holds at the ends of the range.
+  const struct {
+    float share;
+    int stored;
+  } ends[] = {{1.4f, 100}, {-0.4f, 0}};
+  for (const auto& e : ends) {
+    drag(at(0.5f), at(e.share));
+    EXPECT_EQ(prefs().get_int(keys::MusicVolume.name, -1), e.stored) << e.share;
+  }
+
+  tap("Close");
+  prefs().set_int(keys::MusicVolume.name, 65);
+  open(kMenuScene);
+  tap("Settings");
+  EXPECT_EQ(w.find("MusicSlider")->get<ui::Slider>()->value(), 65.f);
+  EXPECT_EQ(w.find("MusicValue")->get<ui::Text>()->text, "65%");
+}
+
+// Like the effects volume, a music volume held while the panel closes is stored.
+TEST_F(MenuTest, TheMusicVolumeIsStoredWhenThePanelClosesUnderAHeldSlider) {
+  open(kMenuScene);
+  tap("Settings");
+  Entity* slider_e = w.find("MusicSlider");
+  const auto c = slider_e->find_child("SlideArea")->get<ui::LayoutBox>()->pixel_corners();
+  Input& in = w.service<Input>();
+  in.begin_frame();
+  in.move_mouse({c[2].x - 1.f, (c[0].y + c[1].y) * 0.5f});
+  in.press_mouse(0);
+  w.frame(1.f / 60.f);
+  ASSERT_EQ(slider_e->get<ui::Slider>()->value(), 100.f);
+  home().ActionBtnExitClick();
+  EXPECT_EQ(pref(keys::MusicVolume), 100);
+  EXPECT_FALSE(prefs().has(keys::SfxVolume.name));
 }
 
 TEST_F(MenuTest, QuitShowsThePromptNoHidesItYesQuits) {

@@ -78,7 +78,7 @@ struct PanelCase {
 };
 
 const PanelCase kPanels[] = {
-    {kMenuScene, "Amthanh", 3},     {kMenuScene, "QuitPrompt", 2}, {kMapScene, "ShopPanel", 4},
+    {kMenuScene, "Amthanh", 5},     {kMenuScene, "QuitPrompt", 2}, {kMapScene, "ShopPanel", 4},
     {kLevelScene, "PopupPause", 3}, {kLevelScene, "PopupWin", 3},  {kLevelScene, "PopupLost", 2},
 };
 

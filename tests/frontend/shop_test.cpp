@@ -2,6 +2,7 @@
 // power upgrade's limit, and the shop panel of the level map.
 #include <climits>
 
+#include "common/play_log.hpp"
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
 #include "launch/balance.hpp"
@@ -289,6 +290,37 @@ TEST(OffersTable, TheRunReportCountsTheItemsOfTheTable) {
     EXPECT_NE(report.find("\"" + std::string(o.report_name) + "\": " + std::to_string(v)), std::string::npos) << report;
   }
   EXPECT_GE(listed, 2);  // shields and ultimates at the least
+}
+
+// --- How the shop answers --------------------------------------------------------------------------
+
+// On the map a sale chimes and a refusal buzzes, on the interface bus at the effects volume; a
+// refusal changes nothing, and a sale is heard once.
+TEST_F(Shop, ASaleChimesAndARefusalBuzzes) {
+  PlayLog& log = PlayLog::install(w);
+  pref("Money", 1250);
+  pref("SfxVolume", 70);
+  pref("ScoreDan", ItemBonus::kMaxPower);
+  open_map();
+  click(*w.find("Shop"));
+  frame(20);
+  log.starts.clear();
+  click(*w.find("BuyShield"));
+  ASSERT_EQ(log.count("Bought"), 1);
+  EXPECT_EQ(log.count("Refused"), 0);
+  EXPECT_EQ(log.of("Bought")[0].bus, Bus::Interface);
+  EXPECT_FLOAT_EQ(log.of("Bought")[0].volume, 0.7f);
+  click(*w.find("BuyUltimate"));  // 250 coins buy nothing
+  EXPECT_EQ(log.count("Refused"), 1);
+  EXPECT_FALSE(stored("Itemulti"));
+  EXPECT_EQ(money(), 250);
+  // The power upgrade at its most is refused too, whatever the coins (its button is off, so
+  // its operation is called).
+  pref("Money", 5000);
+  w.find("OfferPower")->get<ItemBonus>()->ItemPowerClick();
+  EXPECT_EQ(log.count("Refused"), 2);
+  EXPECT_EQ(log.count("Bought"), 1);
+  EXPECT_EQ(log.of("Refused")[1].bus, Bus::Interface);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The ship's health panel: bullet hits, rams, the boss, invulnerability, the shield and the
-// ultimate, played through real contacts in the level scene.
+// ultimate, played through real contacts in the level scene; the ship's death as it is heard.
+#include "common/play_log.hpp"
+#include "content/looks.hpp"
 #include "results_fixture.hpp"
 
 namespace sd::test {
@@ -338,6 +340,55 @@ TEST_F(HealthTest, ShowDiemWritesTheScore) {
   hb().ShowDiem();
   EXPECT_EQ(hb().ScorePlayer->text, "1260");
 }
+
+// The ship's death is heard once, whatever brings it and however many contacts share the step,
+// and a hit it survives is not its death.
+struct DeathRow {
+  const char* why;
+  int rams;  // at the ship at once
+  bool bullet;
+  bool boss;
+};
+void PrintTo(const DeathRow& r, std::ostream* os) { *os << r.why; }
+
+class DeathSound : public ResultsFixture, public ::testing::WithParamInterface<DeathRow> {};
+
+TEST_P(DeathSound, TheShipsDeathIsHeardOnce) {
+  const DeathRow& row = GetParam();
+  script(1, "0,0,0");
+  PlayLog& log = PlayLog::install(w);
+  build();
+  content::install_level_sounds(*SoundController::Instance);
+  enemy_at(ship_at());  // a ram it survives
+  frame(3);
+  ASSERT_EQ(gc().cur_Health, 65.f);
+  EXPECT_EQ(log.count("playerdie"), 0);
+
+  gc().cur_Health = 10.f;
+  for (int r = 0; r < row.rams; ++r) enemy_at(ship_at());
+  if (row.bullet) bullet_at(ship_at());
+  if (row.boss) {
+    Entity& boss = w.create("Boss");
+    boss.tag = "Boss_1";
+    boss.transform().set_position(ship_at());
+    auto& c = boss.add<CircleCollider>();
+    c.radius = 0.5f;
+    c.is_trigger = true;
+  }
+  frame(4);
+  ASSERT_TRUE(gc().isShowGameOver);
+  EXPECT_EQ(PlayerCs::Ins.get(), nullptr) << "the ship is gone";
+  ASSERT_EQ(log.count("playerdie"), 1);
+  EXPECT_EQ(log.of("playerdie")[0].bus, Bus::Effects);
+  seconds(1.f);
+  EXPECT_EQ(log.count("playerdie"), 1) << "the loss popup adds none";
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, DeathSound,
+                         ::testing::Values(DeathRow{"a bullet", 0, true, false}, DeathRow{"a ram", 1, false, false},
+                                           DeathRow{"two rams in one step", 2, false, false},
+                                           DeathRow{"a ram and a bullet in one step", 1, true, false},
+                                           DeathRow{"the boss", 0, false, true}));
 
 }  // namespace
 }  // namespace sd::test

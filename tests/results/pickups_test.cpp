@@ -1,7 +1,9 @@
-// Pickups: the weapon ladder, stars, heals, the two kinds collected without effect, and how
-// pickups fall, spin and leave the screen.
+// Pickups: the weapon ladder, stars, heals, the two kinds collected without effect, how pickups
+// fall, spin and leave the screen, and how taking them sounds.
 #include "player/pickups.hpp"
 
+#include "common/play_log.hpp"
+#include "content/looks.hpp"
 #include "results_fixture.hpp"
 
 namespace sd::test {
@@ -207,6 +209,73 @@ TEST_F(PickupTest, AStarJumpsOnceThenFalls) {
   const float speed = star.get<JewellCs>()->speed;
   EXPECT_GE(speed, 2.f);
   EXPECT_LE(speed, 3.f);
+}
+
+// Every pickup the ship flies into is heard as it is taken: the score star with its own sparkle,
+// every other with "eat".
+struct PickupSoundRow {
+  const char* what;
+  int weapon;  // the weapon pickup of this ID (0 to 3), or -1
+  bool heal, star;
+  int eats, stars;
+};
+void PrintTo(const PickupSoundRow& r, std::ostream* os) { *os << r.what; }
+
+class PickupSound : public PickupTest, public ::testing::WithParamInterface<PickupSoundRow> {};
+
+TEST_P(PickupSound, TakingAPickupIsHeard) {
+  const PickupSoundRow& row = GetParam();
+  script(1, "0,0,0");
+  PlayLog& log = PlayLog::install(w);
+  build();
+  content::install_level_sounds(*SoundController::Instance);
+  gc().cur_Health = 50.f;
+  Entity* pickup = nullptr;
+  if (row.weapon >= 0) pickup = &item(row.weapon, ship_at());
+  if (row.heal) pickup = &take(gc().TangMau, ship_at());
+  if (row.star) pickup = &take(gc().StarDiem, ship_at());
+  ASSERT_NE(pickup, nullptr);
+  const Ref<Entity> ref = pickup;
+  frame(3);
+  EXPECT_TRUE(!ref || !ref->active()) << "it was taken";
+  EXPECT_EQ(log.count("eat"), row.eats);
+  EXPECT_EQ(log.count("star"), row.stars);
+  for (const PlayLog::Start& s : log.of("eat")) EXPECT_EQ(s.bus, Bus::Effects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PickupSound,
+                         ::testing::Values(PickupSoundRow{"the active gun's pickup", 0, false, false, 1, 0},
+                                           PickupSoundRow{"another gun's pickup", 1, false, false, 1, 0},
+                                           PickupSoundRow{"the third gun's pickup", 2, false, false, 1, 0},
+                                           PickupSoundRow{"the level-up pickup", 3, false, false, 1, 0},
+                                           PickupSoundRow{"a heal", -1, true, false, 1, 0},
+                                           PickupSoundRow{"a score star", -1, false, true, 0, 1}));
+
+TEST_F(PickupTest, TheTwoKindsWithoutEffectAreHeardAsTheyAreCollected) {
+  script(1, "0,0,0");
+  PlayLog& log = PlayLog::install(w);
+  build();
+  content::install_level_sounds(*SoundController::Instance);
+  Entity& rocket = w.create("ItemTangRocket2");
+  Entity& net = w.create("Net");
+  net.tag = "MangBaove";
+  Entity& other = w.create("Rock");  // neither: nothing is collected or heard
+  player().EatItemSupport(rocket.add<CircleCollider>());
+  player().EatItemSupport(net.add<CircleCollider>());
+  player().EatItemSupport(other.add<CircleCollider>());
+  EXPECT_EQ(log.count("eat"), 2);
+}
+
+// A pickup the handler turns away (no effect controller to show the take) makes no sound.
+TEST_F(PickupTest, AWeaponPickupThatIsNotTakenIsNotHeard) {
+  script(1, "0,0,0");
+  PlayLog& log = PlayLog::install(w);
+  build();
+  content::install_level_sounds(*SoundController::Instance);
+  w.destroy(*w.find("EffectController"));
+  frame();
+  player().EatItemBull(collider(item(3)));
+  EXPECT_EQ(log.count("eat"), 0);
 }
 
 }  // namespace

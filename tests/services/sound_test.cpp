@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "common/play_log.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/world.hpp"
 #include "platform/storage/prefs.hpp"
@@ -72,7 +76,8 @@ TEST_F(SoundTest, AFinishedSourceIsReusedAndTheSetStopsGrowing) {
 
 TEST_F(SoundTest, ValuesWithoutAClipPlayNothingAndCreateNothing) {
   for (Sounds s :
-       {Sounds::Win, static_cast<Sounds>(42), static_cast<Sounds>(-1), Sounds::Danplayer /* no clip set */}) {
+       {Sounds::Win, Sounds::Bought, Sounds::Refused, Sounds::LockedLevel, static_cast<Sounds>(42),
+        static_cast<Sounds>(-1), Sounds::Danplayer /* no clip set */, Sounds::BossWarning /* no clip set */}) {
     controller->PlaySoundEffect(s);
     EXPECT_EQ(controller->Sources.size(), 1u) << static_cast<int>(s);
     EXPECT_FALSE(authored->is_playing()) << static_cast<int>(s);
@@ -235,6 +240,189 @@ TEST_F(SoundTest, PreparedSourcesServeBeforeAnyIsAdded) {
   EXPECT_EQ(controller->Sources.size(), 4u);
   EXPECT_EQ(sources_on_entity(), 4u) << "two taken from aside, one added";
   for (const Ref<AudioSource>& r : controller->Sources) EXPECT_TRUE(r->is_playing());
+}
+
+// --- The ship's gun -----------------------------------------------------------------------------
+
+class GunShotTest : public SoundTest {
+protected:
+  GunShotTest() : log(test::PlayLog::install(world)) { controller->Danplayer = make_clip("Danplayer", 0.08f); }
+  // Fires every `every` frames for `frames_long` frames; the shot sounds heard, in order.
+  std::vector<test::PlayLog::Start> fire(int every, int frames_long) {
+    for (int f = 0; f < frames_long; ++f) {
+      if (f % every == 0) controller->PlayGunShot();
+      frames(1);
+    }
+    return log.of("Danplayer");
+  }
+  test::PlayLog& log;
+};
+
+// However often the guns fire, at most eight shots a second are heard, never two closer than an
+// eighth of a second, and a slower gun is heard every time it fires.
+TEST_F(GunShotTest, ShotsAreHeardAtMostEightTimesASecond) {
+  const struct {
+    int every;  // frames between firings
+    int heard;  // in one second
+  } cases[] = {{1, 8}, {2, 8}, {3, 7}, {4, 8}, {8, 8}, {10, 6}, {15, 4}, {60, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.every);
+    log.starts.clear();
+    frames(60);  // a second apart from the case before
+    const std::vector<test::PlayLog::Start> heard = fire(c.every, 60);
+    EXPECT_EQ(static_cast<int>(heard.size()), c.heard);
+    for (std::size_t i = 1; i < heard.size(); ++i)
+      EXPECT_GE(heard[i].at - heard[i - 1].at, 0.125 - 1e-4) << "shots " << i - 1 << " and " << i;
+  }
+}
+
+TEST_F(GunShotTest, ShotsArePitchedWithinFourPercentAndNeverTwiceAlike) {
+  const std::vector<test::PlayLog::Start> heard = fire(8, 60 * 20);
+  ASSERT_GE(heard.size(), 100u);
+  float low = 2.f, high = 0.f;
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_FLOAT_EQ(heard[i].pitch, SoundController::shot_pitch(static_cast<std::uint32_t>(i))) << i;
+    EXPECT_GE(heard[i].pitch, 1.f - SoundController::kShotPitchSpread) << i;
+    EXPECT_LE(heard[i].pitch, 1.f + SoundController::kShotPitchSpread) << i;
+    if (i > 0) {
+      EXPECT_GT(std::abs(heard[i].pitch - heard[i - 1].pitch), 0.005f) << "shots " << i - 1 << " and " << i;
+    }
+    low = std::min(low, heard[i].pitch);
+    high = std::max(high, heard[i].pitch);
+  }
+  EXPECT_LT(low, 0.97f) << "the pitches reach at least 3 % below";
+  EXPECT_GT(high, 1.03f) << "and 3 % above";
+  EXPECT_EQ(controller->shots_heard(), heard.size());
+}
+
+// The pitches come from a counter: the world's random numbers, which the game draws from, are
+// left where they were.
+TEST_F(GunShotTest, ShotsDrawNothingFromTheWorldsRandomNumbers) {
+  world.random().seed_with(5);
+  fire(1, 120);
+  controller->PlaySoundEffect(Sounds::enemydie);
+  Random same(5);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(world.random().range(0, 1 << 30), same.range(0, 1 << 30)) << i;
+}
+
+// A shot is quieter than the other effects, on the effects bus; the source it leaves plays the
+// next effect at that effect's own pitch and volume.
+TEST_F(GunShotTest, ShotsAreQuieterAndTheirPitchDoesNotStayOnTheSource) {
+  world.service<Prefs>().open_in_memory();
+  world.service<Prefs>().set_int("SfxVolume", 50);
+  controller->Sources.clear();
+  controller->PlayGunShot();
+  controller->PlayGunShot();  // too soon: not heard
+  ASSERT_EQ(log.count("Danplayer"), 1);
+  const test::PlayLog::Start shot = log.of("Danplayer")[0];
+  EXPECT_FLOAT_EQ(shot.volume, 0.5f * SoundController::kShotGain);
+  EXPECT_LT(SoundController::kShotGain, 1.f);
+  EXPECT_EQ(shot.bus, Bus::Effects);
+  frames(10);  // the shot is over
+  controller->PlaySoundEffect(Sounds::star);
+  ASSERT_EQ(controller->Sources.size(), 1u) << "the shot's source is taken again";
+  const test::PlayLog::Start star = log.of("star")[0];
+  EXPECT_FLOAT_EQ(star.volume, 0.5f);
+  EXPECT_FLOAT_EQ(star.pitch, 1.f);
+  EXPECT_EQ(star.bus, Bus::Effects);
+}
+
+TEST_F(GunShotTest, WithoutTheShotClipNothingIsHeardOrCounted) {
+  controller->Danplayer = nullptr;
+  fire(1, 30);
+  EXPECT_TRUE(log.starts.empty());
+  EXPECT_EQ(controller->shots_heard(), 0u);
+}
+
+// --- Buses, the boss warning, the music volume ----------------------------------------------------
+
+TEST_F(SoundTest, TheButtonGoesToTheInterfaceBusAndEffectsToTheEffectsBus) {
+  test::PlayLog& log = test::PlayLog::install(world);
+  controller->button = make_clip("button", 0.05f);
+  controller->ulti = make_clip("ulti", 1.f);
+  controller->PlaySoundEffect(Sounds::button);
+  controller->PlaySoundEffect(Sounds::ulti);
+  controller->PlaySoundEffect(Sounds::enemydie);
+  ASSERT_EQ(log.starts.size(), 3u);
+  EXPECT_EQ(log.starts[0].bus, Bus::Interface);
+  EXPECT_EQ(log.starts[1].bus, Bus::Effects);
+  EXPECT_EQ(log.starts[2].bus, Bus::Effects);
+  frames(60);
+  controller->PlaySoundEffect(Sounds::enemydie);  // on the button's old source
+  EXPECT_EQ(log.starts.back().bus, Bus::Effects);
+}
+
+TEST_F(SoundTest, TheBossWarningIsNotStartedAgainWhileItSounds) {
+  test::PlayLog& log = test::PlayLog::install(world);
+  controller->BossWarning = make_clip("BossWarning", 1.5f);
+  controller->PlaySoundEffect(Sounds::BossWarning);
+  controller->PlaySoundEffect(Sounds::BossWarning);  // a second boss-class enemy of the wave
+  frames(60);
+  controller->PlaySoundEffect(Sounds::BossWarning);
+  EXPECT_EQ(log.count("BossWarning"), 1);
+  frames(40);  // past its 1.5 s
+  controller->PlaySoundEffect(Sounds::BossWarning);
+  EXPECT_EQ(log.count("BossWarning"), 2);
+}
+
+// The music volume of the settings: 80 % when absent; stored values outside 0..100 held to it.
+TEST(MusicVolume, ReadsTheStoredSettingHeldToItsRange) {
+  World world;
+  const struct {
+    int stored;  // -1: absent
+    float volume;
+  } cases[] = {{-1, 0.8f}, {40, 0.4f}, {0, 0.f}, {100, 1.f}, {-20, 0.f}, {250, 1.f}};
+  for (const auto& c : cases) {
+    Prefs& prefs = world.service<Prefs>();
+    prefs.open_in_memory();
+    if (c.stored != -1) prefs.set_int("MusicVolume", c.stored);
+    prefs.set_int("SfxVolume", 30);  // the effects volume is a setting of its own
+    EXPECT_FLOAT_EQ(music_volume(world), c.volume) << c.stored;
+    EXPECT_FLOAT_EQ(effects_volume(world), 0.3f) << c.stored;
+  }
+}
+
+// --- The menus' interface sounds ----------------------------------------------------------------
+
+TEST(ManagerSound, InterfaceSoundsPlayOnSourcesOfTheirOwnOnTheInterfaceBus) {
+  World world;
+  world.make_current();
+  test::PlayLog& log = test::PlayLog::install(world);
+  world.service<Prefs>().open_in_memory();
+  world.service<Prefs>().set_int("SfxVolume", 60);
+  Entity& btn = world.create("SoundBtn");
+  AudioSource& click = btn.add<AudioSource>();
+  click.clip = make_clip("button", 0.07f);
+  ManagerSound& m = world.create("ManagerSound").add<ManagerSound>();
+  m.SoundBtn = &btn;
+  m.Bought = make_clip("Bought", 0.5f);
+  m.Refused = make_clip("Refused", 0.27f);
+  m.LockedLevel = make_clip("LockedLevel", 0.12f);
+
+  m.PlaySoundButton();
+  m.PlaySound(Sounds::Bought);
+  m.PlaySound(Sounds::Refused);  // while the chime sounds: a second source
+  EXPECT_TRUE(click.is_playing()) << "the click keeps its own source";
+  EXPECT_EQ(click.clip->name, "button");
+  ASSERT_EQ(m.Sources.size(), 2u);
+  for (const char* name : {"button", "Bought", "Refused"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(log.count(name), 1);
+    EXPECT_EQ(log.of(name)[0].bus, Bus::Interface);
+    EXPECT_FLOAT_EQ(log.of(name)[0].volume, 0.6f);
+  }
+  for (int i = 0; i < 40; ++i) world.frame(kFrame);
+  m.PlaySound(Sounds::LockedLevel);
+  EXPECT_EQ(m.Sources.size(), 2u) << "an idle source is taken again";
+  EXPECT_EQ(log.count("LockedLevel"), 1);
+
+  // Values that are not the menus' sounds, and an empty clip field, play nothing.
+  const std::size_t before = log.starts.size();
+  m.LockedLevel = nullptr;
+  for (Sounds s : {Sounds::LockedLevel, Sounds::star, Sounds::button, Sounds::Win, static_cast<Sounds>(99)})
+    m.PlaySound(s);
+  EXPECT_EQ(log.starts.size(), before);
+  EXPECT_EQ(m.Sources.size(), 2u);
 }
 
 }  // namespace

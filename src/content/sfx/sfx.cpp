@@ -40,17 +40,18 @@ void chip(Track& t, float start, float length, float hz, float gain, float duty 
   t.add(v);
 }
 
-Pcm danplayer() {  // the player's shot: a bright falling zap
-  Track t(0.12f);
-  Voice zap = voice(Wave::Square, 0.f, 0.12f, {1500.f, 320.f, true}, 0.5f, {0.002f, 0.1f, 0.f, 0.015f, 1.8f});
-  zap.duty = 0.3f;
-  zap.cutoff = {7000.f, 1800.f, true};
-  t.add(zap);
-  Voice hiss = voice(Wave::Noise, 0.f, 0.035f, Sweep::constant(0.f), 0.25f, {0.001f, 0.03f, 0.f, 0.004f, 2.f});
-  hiss.cutoff = {9000.f, 3000.f, true};
-  t.add(hiss);
-  t.highpass(120.f);
-  return t.to_pcm(0.7f);
+// The ship's shot: a soft, rounded puff in the low middle that drops a few semitones. It sounds
+// many times a second for minutes on end, so it stays quiet and keeps clear of the bright
+// highs that tire the ear: a triangle and a sine an octave down, both filtered low.
+Pcm danplayer() {
+  Track t(0.08f);
+  Voice body = voice(Wave::Triangle, 0.f, 0.08f, {440.f, 260.f, true}, 0.6f, {0.004f, 0.066f, 0.f, 0.012f, 1.6f});
+  body.cutoff = {1800.f, 900.f, true};
+  t.add(body);
+  t.add(voice(Wave::Sine, 0.f, 0.075f, {220.f, 140.f, true}, 0.5f, {0.004f, 0.06f, 0.f, 0.012f, 1.8f}));
+  t.lowpass(2400.f);
+  t.highpass(90.f);
+  return t.to_pcm(0.42f);
 }
 
 Pcm danenemy() {  // an enemy volley: a lower, buzzing whoop
@@ -83,7 +84,7 @@ Pcm playerdie() {  // the ship destroyed: a long roar falling away, with an echo
   t.add(fall);
   t.add(voice(Wave::Sine, 0.f, 0.6f, {110.f, 28.f, true}, 1.f, {0.003f, 0.55f, 0.f, 0.05f, 1.4f}));
   t.echo(0.14f, 0.3f);
-  return t.to_pcm(0.9f);
+  return t.to_pcm(0.85f);
 }
 
 Pcm ready() {  // the level begins: a rising three-note call and a held top note
@@ -153,6 +154,68 @@ Pcm win() {  // the level won: a fanfare up to a ringing major chord
   t.echo(0.18f, 0.25f);
   return t.to_pcm(0.75f);
 }
+
+// A boss coming in: an alarm that wails up and down twice, a square and a sine an octave below
+// swinging together five semitones either side of G4, filtered so that it calls without shrieking.
+Pcm boss_warning() {
+  Track t(1.5f);
+  const Envelope held{0.04f, 0.1f, 0.85f, 0.25f, 1.f};
+  Voice wail = voice(Wave::Square, 0.f, 1.5f, Sweep::constant(note_hz(-2.f)), 0.45f, held);
+  wail.duty = 0.5f;
+  wail.vibrato_hz = 4.f / 3.f;  // two swings in the 1.5 s
+  wail.vibrato_depth = 5.f;
+  wail.cutoff = Sweep::constant(2200.f);
+  t.add(wail);
+  Voice under = voice(Wave::Sine, 0.f, 1.5f, Sweep::constant(note_hz(-14.f)), 0.5f, held);
+  under.vibrato_hz = wail.vibrato_hz;
+  under.vibrato_depth = wail.vibrato_depth;
+  t.add(under);
+  return t.to_pcm(0.75f);
+}
+
+// A purchase: a bright coin chime, E6 and then B6 held with a faint E7 above it.
+Pcm bought() {
+  Track t(0.5f);
+  bell(t, 0.f, 0.12f, note_hz(19.f), 0.5f);    // E6
+  bell(t, 0.07f, 0.4f, note_hz(26.f), 0.6f);   // B6
+  bell(t, 0.07f, 0.3f, note_hz(31.f), 0.15f);  // E7
+  return t.to_pcm(0.7f);
+}
+
+// A purchase refused: two low, soft buzzes on D3, their edges filtered away.
+Pcm refused() {
+  Track t(0.27f);
+  for (int i = 0; i < 2; ++i) {
+    Voice buzz = voice(Wave::Saw, 0.13f * static_cast<float>(i), 0.1f, Sweep::constant(note_hz(-31.f)), 0.5f,
+                       {0.006f, 0.03f, 0.7f, 0.03f, 1.2f});
+    buzz.cutoff = Sweep::constant(700.f);
+    t.add(buzz);
+  }
+  return t.to_pcm(0.6f);
+}
+
+// A locked level tapped: a dull, short knock, a low thump with a muffled tap on top.
+Pcm locked_level() {
+  Track t(0.12f);
+  t.add(voice(Wave::Sine, 0.f, 0.1f, {190.f, 110.f, true}, 0.8f, {0.001f, 0.08f, 0.f, 0.012f, 2.5f}));
+  Voice tap = voice(Wave::Noise, 0.f, 0.025f, Sweep::constant(0.f), 0.3f, {0.0008f, 0.02f, 0.f, 0.004f, 2.f});
+  tap.cutoff = Sweep::constant(1200.f);
+  tap.seed = 9;
+  t.add(tap);
+  return t.to_pcm(0.7f);
+}
+
+struct Limit {
+  std::string_view name;
+  int voices;
+};
+// A shot or a blast in a burst of them takes a few voices; the effects that mark one moment
+// take one, so a second start replaces the first rather than doubling it.
+constexpr Limit kVoiceLimits[] = {
+    {"Danplayer", 3},   {"Danenemy", 4}, {"enemydie", 4}, {"playerdie", 1},   {"Ready", 1},
+    {"star", 3},        {"button", 2},   {"ulti", 1},     {"eat", 2},         {"Win", 1},
+    {"BossWarning", 1}, {"Bought", 2},   {"Refused", 2},  {"LockedLevel", 2},
+};
 }  // namespace
 
 Pcm synthesise_sound(std::string_view name) {
@@ -166,6 +229,10 @@ Pcm synthesise_sound(std::string_view name) {
   if (name == "ulti") return ulti();
   if (name == "eat") return eat();
   if (name == "Win") return win();
+  if (name == "BossWarning") return boss_warning();
+  if (name == "Bought") return bought();
+  if (name == "Refused") return refused();
+  if (name == "LockedLevel") return locked_level();
   return {};
 }
 
@@ -174,6 +241,12 @@ std::vector<NamedSound> build_sounds() {
   all.reserve(kSoundNames.size());
   for (std::string_view n : kSoundNames) all.push_back({std::string(n), synthesise_sound(n)});
   return all;
+}
+
+int voice_limit_of(std::string_view name) {
+  for (const Limit& l : kVoiceLimits)
+    if (l.name == name) return l.voices;
+  return 0;
 }
 
 }  // namespace sd::content

@@ -7,6 +7,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
+#include "play/level_music.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "player/player.hpp"
 #include "scenery/effects.hpp"
@@ -24,6 +25,7 @@ void BossFlight::start() {
   if (PlayerCs* player = PlayerCs::Ins.get())
     if (Entity* armament = player->bullet.get()) armament->set_active(true);
   if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::BossWarning);
+  if (LevelMusic* music = LevelMusic::Instance.get()) music->boss_entered(entity());
   if (sweep.empty()) return;
   const IdRef<BossFlight> self(this);
   world().tweens().move(transform(), sweep.front(), entry_seconds).on_complete([self] {

@@ -20,6 +20,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/gameplay_controller.hpp"
+#include "play/level_music.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "player/health_bar.hpp"
 #include "player/player.hpp"
@@ -29,6 +30,7 @@
 #include "scenery/spinners.hpp"
 #include "services/object_pool.hpp"
 #include "services/sound.hpp"
+#include "services/soundtrack.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::content {
@@ -109,6 +111,13 @@ void build_level_scene(World& w) {
   SoundController& sounds = sound.add<SoundController>();
   install_level_sounds(sounds);
   sounds.PrepareSources(kSpareSoundSources);  // the most effects a busy level plays at once
+  // The level's music: its themes on the Backgound source, chosen as the level goes.
+  AudioSource& music = w.create("Backgound", &sound.transform()).add<AudioSource>();
+  music.bus = Bus::Music;
+  music.loop = true;
+  sounds.Backgound = &music;
+  sound.add<LevelMusic>();
+  w.service<Soundtrack>().prepare(w);
   audio(w);  // the audio device made with the scene rather than at the level's first sound
 
   // The boss health bar the boss-class enemies share, and the controller.

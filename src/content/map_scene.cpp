@@ -17,6 +17,7 @@
 #include "platform/ui/ui.hpp"
 #include "scenery/spinners.hpp"
 #include "services/sound.hpp"
+#include "services/soundtrack.hpp"
 #include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
@@ -389,6 +390,7 @@ void build_map_scene(World& w) {
   click_source.bus = Bus::Interface;
   manager.SoundBtn = &click;
   install_interface_sounds(manager);
+  w.service<Soundtrack>().play(w, Theme::Menu);
 
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>();

@@ -19,6 +19,7 @@
 #include "platform/ui/navigation.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/sound.hpp"
+#include "services/soundtrack.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::content {
@@ -312,6 +313,7 @@ void build_menu_scene(World& w) {
   click_source.clip = sound_clip(w, "button");
   click_source.bus = Bus::Interface;
   manager.SoundBtn = &click;
+  w.service<Soundtrack>().play(w, Theme::Menu);  // runs on from the menu to the map and back
 
   Entity& canvas = w.create("Canvas");
   canvas.add<ui::Canvas>().sort_order = 10;

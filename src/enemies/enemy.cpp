@@ -10,6 +10,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
+#include "play/level_music.hpp"
 #include "play/ship_link.hpp"
 #include "play/shot_damage.hpp"
 #include "play/spawn_enemy_path.hpp"
@@ -155,6 +156,7 @@ void EnemyCs::boss_entry() {
   if (approach.empty()) return;
   // It comes in with the warning (once, however many come in the same wave).
   if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::BossWarning);
+  if (LevelMusic* music = LevelMusic::Instance.get()) music->boss_entered(entity());
   const IdRef<EnemyCs> self(this);
   world().tweens().move(transform(), approach.front(), 2.f).on_complete([self] {
     if (EnemyCs* e = self.get()) e->boss_loop();

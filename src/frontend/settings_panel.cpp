@@ -6,6 +6,7 @@
 
 #include "platform/storage/prefs.hpp"
 #include "services/sound.hpp"
+#include "services/soundtrack.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd {
@@ -36,6 +37,7 @@ void SettingsPanel::on_activate() {
 void SettingsPanel::on_deactivate() {
   store(VolumeSlider, keys::SfxVolume);
   store(MusicSlider, keys::MusicVolume);
+  world().service<Soundtrack>().refresh_volume(world());
 }
 
 int SettingsPanel::percent_of(const Ref<ui::Slider>& slider, keys::PrefKey key) {
@@ -64,7 +66,10 @@ void SettingsPanel::VolumeReleased() {
 
 void SettingsPanel::MusicChanged() {
   const int percent = percent_of(MusicSlider, keys::MusicVolume);
-  if (percent >= 0) show(MusicValue, percent);
+  if (percent < 0) return;
+  show(MusicValue, percent);
+  // The music follows the slider as it moves; the setting is stored when it is let go.
+  world().service<Soundtrack>().set_volume(static_cast<float>(percent) / static_cast<float>(keys::MusicVolume.max));
 }
 
 void SettingsPanel::MusicReleased() {

@@ -6,6 +6,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/gameplay_controller.hpp"
+#include "play/level_music.hpp"
 #include "play/popups.hpp"
 #include "play/ship_link.hpp"
 #include "services/read_write_file.hpp"
@@ -51,6 +52,7 @@ void GamePlayController::ShowWin() {
     const int next = saturating_add(levelgame, 1);
     if (keys::read(prefs, keys::MaxLevelAtWin) < next) prefs.set_int(keys::MaxLevel.name, next);
   }
+  if (LevelMusic* music = LevelMusic::Instance.get()) music->won();
   call_later("popUpWin", 1.5f);
 }
 
@@ -99,7 +101,10 @@ void GamePlayController::ShowPopupWin() {
 
 // --- Loss ------------------------------------------------------------------------------------------
 
-void GamePlayController::ShowLose() { call_later("ShowPopupLost", 0.15f); }
+void GamePlayController::ShowLose() {
+  if (LevelMusic* music = LevelMusic::Instance.get()) music->lost();
+  call_later("ShowPopupLost", 0.15f);
+}
 
 void GamePlayController::ShowPopupLost() {
   if (Entity* e = popupLost.get()) e->set_active(true);

@@ -50,7 +50,7 @@ public:
   std::vector<Ref<AudioSource>> Sources;
   ClipRef Danplayer, Danenemy, enemydie, playerdie, Ready, star, button, ulti, eat;
   ClipRef BossWarning;
-  Ref<AudioSource> Backgound;  // kept: an authored field; nothing plays it
+  Ref<AudioSource> Backgound;  // the level's music (the soundtrack plays its themes on it)
 
   // The ship's gun: at most this many shot sounds a second on the unscaled clock (a shot within
   // 1 / kShotsPerSecond of the last one heard is not heard), at kShotGain of the effects volume,

@@ -134,11 +134,13 @@ FUZZ_CXX ?= clang++
 FUZZ_FLAGS = -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	-Isrc -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL \
 	-DSTARDRIFT_VERSION=\"$$(sed -n 's/^project(stardrift VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"
-FUZZ_TARGETS = list_file prefs level_script tuning_text input_script replay_file
+FUZZ_TARGETS = list_file prefs level_script tuning_text input_script replay_file song_text
 FUZZ_SRC_list_file = src/platform/storage/nrbf.cpp
 FUZZ_SRC_level_script = src/play/level_script.cpp src/platform/storage/resources.cpp src/platform/storage/files.cpp \
 	src/platform/storage/folders.cpp
 FUZZ_SRC_tuning_text = src/platform/formats/tuning_text.cpp src/platform/formats/tuning_ranges.cpp
+FUZZ_SRC_song_text = src/platform/music/score.cpp src/platform/music/music.cpp src/platform/synth/synth.cpp \
+	$(FUZZ_SRC_tuning_text)
 # Every floor's library (one a folder of src/, see src/layers.txt), linked as a group.
 FUZZ_LIB = -Wl,--start-group build/fuzz/lib/libstardrift_*.a -Wl,--end-group
 FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)
@@ -157,6 +159,7 @@ fuzz-build:
 	    prefs) src="$(FUZZ_SRC_prefs)";; \
 	    level_script) src="$(FUZZ_SRC_level_script)";; \
 	    tuning_text) src="$(FUZZ_SRC_tuning_text)";; \
+	    song_text) src="$(FUZZ_SRC_song_text)";; \
 	    input_script) src="$(FUZZ_SRC_input_script)";; \
 	    replay_file) src="$(FUZZ_SRC_replay_file)";; \
 	  esac; \

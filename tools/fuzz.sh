@@ -15,6 +15,7 @@ case $t in
   list_file) seeds=tests/storage/nrbf;;
   level_script) seeds=assets/levels;;
   tuning_text) seeds=assets/tuning;;
+  song_text) seeds=assets/music;;
   *) seeds=fuzz/seeds/$t;;
 esac
 mkdir -p build/fuzz/corpus/$t fuzz/corpus/$t fuzz/regressions/$t

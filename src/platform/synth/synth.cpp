@@ -63,6 +63,7 @@ thread_local bool tl_lengths_only = false;
 
 Track::LengthsOnly::LengthsOnly() : before_(tl_lengths_only) { tl_lengths_only = true; }
 Track::LengthsOnly::~LengthsOnly() { tl_lengths_only = before_; }
+bool Track::lengths_only() { return tl_lengths_only; }
 
 Track::Track(float seconds, int rate)
     : rate_(std::max(rate, 1)),

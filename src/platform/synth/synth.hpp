@@ -73,6 +73,9 @@ public:
 
   explicit Track(float seconds, int rate = 44100);
 
+  // True while a LengthsOnly lives on this thread (tracks made now keep only their length).
+  static bool lengths_only();
+
   int rate() const { return rate_; }
   float seconds() const { return static_cast<float>(samples_.size()) / static_cast<float>(rate_); }
   const std::vector<float>& samples() const { return samples_; }

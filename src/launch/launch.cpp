@@ -10,6 +10,7 @@
 
 #include "content/content.hpp"
 #include "content/level_scene.hpp"
+#include "content/soundtrack_songs.hpp"
 #include "content/tuning_ranges.hpp"
 #include "launch/storage_commands.hpp"
 #include "pilot/autopilot.hpp"
@@ -93,6 +94,7 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   }
   if (opt.seed) world.random().seed_with(*opt.seed);
   register_scenes(world);
+  content::install_soundtrack(world);
   apply_level_options(world, opt);
   std::string first = opt.scene.empty() ? default_scene() : opt.scene;
   if (opt.scene.empty() && (opt.level || opt.endless)) first = kLevelScene;

@@ -167,7 +167,7 @@ bool Mixer::sounding(Handle h) const {
 
 void Mixer::set_bus_volume(Bus bus, float volume) {
   const Hold hold(lock_);
-  bus_volume_[static_cast<std::size_t>(bus)] = clamp01(volume);
+  bus_volume_[static_cast<std::size_t>(bus)] = std::clamp(std::isfinite(volume) ? volume : 0.f, 0.f, kMaxBusVolume);
 }
 
 float Mixer::bus_volume(Bus bus) const {

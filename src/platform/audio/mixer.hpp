@@ -43,6 +43,7 @@ public:
   static constexpr float kMusicFade = 1.f;     // seconds
   static constexpr float kDuckDepth = 0.3f;    // the music's lowest level under effects: 1 - this
   static constexpr int kBlock = 256;           // frames mixed with one set of ramps
+  static constexpr float kMaxBusVolume = 2.f;
 
   using Handle = std::uint32_t;  // 0: no voice
 
@@ -60,7 +61,8 @@ public:
   // Whether the voice still sounds (a stopped voice sounds until its fade is over).
   bool sounding(Handle voice) const;
 
-  void set_bus_volume(Bus bus, float volume);  // 0 to 1
+  // 0 to kMaxBusVolume: a bus may lift what is mixed quieter than it should be heard.
+  void set_bus_volume(Bus bus, float volume);
   float bus_volume(Bus bus) const;
   // The listener's volume (0 when muted or held); the mixer ramps to it.
   void set_master(float volume);
@@ -121,7 +123,9 @@ private:
   int rate_;
   std::array<Voice, kVoices> voices_{};
   std::uint64_t order_ = 0;
-  std::array<float, kBusCount> bus_volume_{0.5f, 0.8f, 0.7f};
+  // The balance of the game's mix: the songs are written to peak under half of full scale and
+  // lifted here; effects come down to leave them room.
+  std::array<float, kBusCount> bus_volume_{1.5f, 0.55f, 0.6f};
   float master_target_ = 1.f, master_ = 1.f;
   float duck_env_ = 0.f, duck_ = 1.f;
   float limiter_gain_ = 1.f;

@@ -1,0 +1,111 @@
+#include "content/soundtrack_songs.hpp"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#if !defined(__wasi__)
+#include <mutex>
+#include <thread>
+#endif
+
+#include "platform/app/app.hpp"
+#include "platform/music/music.hpp"
+#include "platform/storage/resources.hpp"
+#include "platform/synth/synth.hpp"
+#include "services/soundtrack.hpp"
+
+namespace sd::content {
+
+namespace {
+
+constexpr std::array<const char*, kThemeCount> kSongs = {"",     "menu",    "level_1", "level_2", "level_3",
+                                                         "boss", "endless", "win",     "loss"};
+
+std::array<ClipRef, kThemeCount> clips_of(const music::SongLibrary& library) {
+  std::array<ClipRef, kThemeCount> clips{};
+  for (const std::string& e : library.errors) std::fprintf(stderr, "stardrift: warning: %s\n", e.c_str());
+  for (std::size_t t = 1; t < kSongs.size(); ++t) {
+    const music::LoadedSong* found = library.find(kSongs[t]);
+    if (!found || !found->song) {
+      std::fprintf(stderr, "stardrift: warning: the song \"%s\" is missing: its music is silent\n", kSongs[t]);
+      continue;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = kSongs[t];
+    clip->length = static_cast<float>(found->song->seconds);
+    clip->song = found->song;
+    clips[t] = std::move(clip);
+  }
+  return clips;
+}
+
+// The songs rendered on a thread of their own; the frame hook hands them over once ready.
+class SongRendering : public Service {
+public:
+  ~SongRendering() override {
+#if !defined(__wasi__)
+    if (thread_.joinable()) thread_.join();
+#endif
+  }
+  void begin(std::string folder) {
+#if defined(__wasi__)
+    library_ = music::load_songs(folder);
+    ready_ = true;
+#else
+    thread_ = std::thread([this, folder = std::move(folder)] {
+      music::SongLibrary made = music::load_songs(folder);
+      const std::lock_guard<std::mutex> hold(lock_);
+      library_ = std::move(made);
+      ready_ = true;
+    });
+#endif
+  }
+  // The library once, when ready.
+  std::optional<music::SongLibrary> take() {
+#if !defined(__wasi__)
+    const std::lock_guard<std::mutex> hold(lock_);
+#endif
+    if (!ready_ || taken_) return std::nullopt;
+    taken_ = true;
+    return std::move(library_);
+  }
+
+private:
+  music::SongLibrary library_;
+  bool ready_ = false, taken_ = false;
+#if !defined(__wasi__)
+  std::mutex lock_;
+  std::thread thread_;
+#endif
+};
+
+}  // namespace
+
+const char* theme_song(int theme) {
+  return theme >= 0 && theme < kThemeCount ? kSongs[static_cast<std::size_t>(theme)] : "";
+}
+
+void install_soundtrack(World& world) {
+  const std::string folder = world.service<Resources>().folder() + "/music";
+  const LaunchOptions* launch = world.find_service<LaunchOptions>();
+  const bool heard = launch && launch->options.makes_sound();
+  if (!heard || launch->options.headless) {
+    // Not heard: lengths only. A headless run that is listened to renders them before its first
+    // frame, so that what it writes is the same every time.
+    std::optional<synth::Track::LengthsOnly> lengths_only;
+    if (!heard) lengths_only.emplace();
+    world.service<Soundtrack>().deliver(world, clips_of(music::load_songs(folder)));
+    return;
+  }
+  world.service<SongRendering>().begin(folder);
+  world.service<FrameHooks>().before_frame.push_back([](World& w) {
+    SongRendering* r = w.find_service<SongRendering>();
+    if (!r) return;
+    if (std::optional<music::SongLibrary> library = r->take()) w.service<Soundtrack>().deliver(w, clips_of(*library));
+  });
+}
+
+}  // namespace sd::content

@@ -17,9 +17,10 @@ namespace sd {
 namespace {
 
 using test::slurp;
+using namespace std::string_literals;  // "..."s keeps the zero bytes of a literal
 
 std::string reference(const std::string& name) {
-  const std::string bytes = slurp(std::string(STARDRIFT_TEST_DATA) + "/storage/nrbf/" + name);
+  std::string bytes = slurp(std::string(STARDRIFT_TEST_DATA) + "/storage/nrbf/" + name);
   EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
@@ -136,26 +137,19 @@ TEST(ListFile, RejectsWrongNamesCountsAndRecords) {
       {"member name", replaced(five, "_items", "_itemz"), "_itemz"},
       {"element member name", replaced(five, "NumStar", "NumStaR"), "NumStaR"},
       {"element class name",
-       replaced(five, "\x0aLevelInfor\x02\x00\x00\x00\x07", std::string("\x0aLevelInfox\x02\x00\x00\x00\x07", 17)),
-       "LevelInfox"},
-      {"a 64-bit member",
-       replaced(five, std::string("\x00\x00\x08\x08\x02", 5), std::string("\x00\x00\x08\x09\x02", 5)), "32-bit"},
-      {"a root of another record type",
-       replaced(five, std::string("\x04\x01\x00\x00\x00", 5), std::string("\x05\x01\x00\x00\x00", 5)), "record type 5"},
+       replaced(five, "\x0aLevelInfor\x02\x00\x00\x00\x07"s, "\x0aLevelInfox\x02\x00\x00\x00\x07"s), "LevelInfox"},
+      {"a 64-bit member", replaced(five, "\x00\x00\x08\x08\x02"s, "\x00\x00\x08\x09\x02"s), "32-bit"},
+      {"a root of another record type", replaced(five, "\x04\x01\x00\x00\x00"s, "\x05\x01\x00\x00\x00"s),
+       "record type 5"},
       {"size above the limit", with_i32(five, 259, 0x7fffffff), "out of range"},
       {"negative size", with_i32(five, 259, -1), "out of range"},
       {"array length above the limit", with_i32(five, 277, 0x7fffffff), "out of range"},
       {"array shorter than the list", with_i32(five, 277, 4), "below the list's size"},
-      {"huge string length",
-       replaced(five, std::string("\x06_items", 7), std::string("\xff\xff\xff\xff\x07_items", 11)), "longer than"},
-      {"over-long length prefix",
-       replaced(five, std::string("\x06_items", 7), std::string("\x80\x80\x80\x80\x80\x06", 6)), "over-long"},
+      {"huge string length", replaced(five, "\x06_items"s, "\xff\xff\xff\xff\x07_items"s), "longer than"},
+      {"over-long length prefix", replaced(five, "\x06_items"s, "\x80\x80\x80\x80\x80\x06"s), "over-long"},
       {"a reference to nothing", with_i32(five, 298, 99), "not in the list"},
-      {"a null element",
-       replaced(five, std::string("\x09\x04\x00\x00\x00\x09", 6), std::string("\x0a\x0a\x0a\x0a\x0a\x09", 6)),
-       "is null"},
-      {"nulls past the array's end", replaced(five, std::string("\x0d\x03", 2), std::string("\x0d\x04", 2)),
-       "past the end"},
+      {"a null element", replaced(five, "\x09\x04\x00\x00\x00\x09"s, "\x0a\x0a\x0a\x0a\x0a\x09"s), "is null"},
+      {"nulls past the array's end", replaced(five, "\x0d\x03"s, "\x0d\x04"s), "past the end"},
       {"trailing bytes", five + "x", "after the end record"},
       {"no end record", five.substr(0, five.size() - 1) + "\x10", "record type 16"},
   };

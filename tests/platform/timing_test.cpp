@@ -108,15 +108,16 @@ TEST_F(TimingTest, UnknownOperationFiresNothing) {
 struct Trace {
   std::vector<long long> frames;
   bool finished = false;
+  bool go = false;  // the condition Steps waits for, set by the test
 };
 
-Sequence Steps(World& w, Trace& t, const bool& flag) {
+Sequence Steps(World& w, Trace& t) {
   t.frames.push_back(w.time().frame_count);  // runs at once, inside start_sequence
   co_await next_frame();
   t.frames.push_back(w.time().frame_count);
   co_await wait(0.5f);
   t.frames.push_back(w.time().frame_count);
-  co_await until([&] { return flag; });
+  co_await until([&] { return t.go; });
   t.frames.push_back(w.time().frame_count);
   t.finished = true;
 }
@@ -125,9 +126,8 @@ TEST_F(TimingTest, SequenceWaitsFramesSecondsAndConditions) {
   Entity& e = world.create("E");
   Counter& owner = e.add<Counter>();
   Trace t;
-  bool flag = false;
   frames(1);
-  owner.start_sequence(Steps(world, t, flag));
+  owner.start_sequence(Steps(world, t));
   ASSERT_EQ(t.frames.size(), 1u);
   EXPECT_EQ(t.frames[0], 1);
   frames(1);
@@ -142,8 +142,10 @@ TEST_F(TimingTest, SequenceWaitsFramesSecondsAndConditions) {
   EXPECT_EQ(t.frames[2], 132);
   frames(10);
   EXPECT_EQ(t.frames.size(), 3u);
-  flag = true;
+  t.go = true;
   frames(1);
+  ASSERT_EQ(t.frames.size(), 4u);
+  EXPECT_EQ(t.frames[3], 143) << "the condition is seen in the first frame after it holds";
   EXPECT_TRUE(t.finished);
   EXPECT_EQ(world.running_sequences(), 0u);
 }

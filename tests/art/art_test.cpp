@@ -81,7 +81,10 @@ glm::vec2 solid_extent(const ArtPiece& p) {
   return glm::vec2(static_cast<float>(x1 - x0 + 1), static_cast<float>(y1 - y0 + 1)) / p.pixels_per_unit;
 }
 
-float luminance(const std::uint8_t* px) { return (0.3f * px[0] + 0.59f * px[1] + 0.11f * px[2]) / 255.f; }
+float luminance(const std::uint8_t* px) {
+  const float r = px[0], g = px[1], b = px[2];
+  return (0.3f * r + 0.59f * g + 0.11f * b) / 255.f;
+}
 
 // Mean absolute difference of two rows' colour, 0..1.
 float row_difference(const Image& img, int a, int b) {
@@ -93,11 +96,11 @@ float row_difference(const Image& img, int a, int b) {
 
 // Alpha sampled on a small grid over the whole image, for comparing silhouettes.
 std::vector<float> silhouette(const Image& img, int n = 24) {
-  std::vector<float> out(static_cast<std::size_t>(n * n));
+  std::vector<float> out;  // row by row: sample (i, j) at j * n + i
+  out.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
-      out[static_cast<std::size_t>(j * n + i)] =
-          alpha(img, (2 * i + 1) * img.width / (2 * n), (2 * j + 1) * img.height / (2 * n));
+      out.push_back(alpha(img, (2 * i + 1) * img.width / (2 * n), (2 * j + 1) * img.height / (2 * n)));
   return out;
 }
 
@@ -345,6 +348,7 @@ TEST_F(Catalogue, SolidPartsHaveTheirIntendedSizesInTheView) {
 TEST_F(Catalogue, LooksAreDistinctCrispAnimatedAndReadable) {
   // Enemy looks are distinct silhouettes.
   std::vector<std::vector<float>> shapes;
+  shapes.reserve(kEnemyLooks);
   for (int i = 0; i < kEnemyLooks; ++i) shapes.push_back(silhouette(piece(enemy_name(i)).image));
   for (int a = 0; a < kEnemyLooks; ++a) {
     for (int b = a + 1; b < kEnemyLooks; ++b) {
@@ -380,7 +384,7 @@ TEST_F(Catalogue, LooksAreDistinctCrispAnimatedAndReadable) {
       ASSERT_EQ(a.height, b.height) << family;
       double diff = 0.0;
       for (std::size_t i = 3; i < a.rgba.size(); i += 4) diff += std::abs(a.rgba[i] - b.rgba[i]);
-      EXPECT_GT(diff / (a.rgba.size() / 4) / 255.0, 0.005) << family << " frame " << f;
+      EXPECT_GT(diff / (static_cast<double>(a.rgba.size()) / 4.0) / 255.0, 0.005) << family << " frame " << f;
     }
   }
   EXPECT_NE(piece("ship").image.rgba, piece("ship_alt").image.rgba);
@@ -421,7 +425,7 @@ TEST_F(Catalogue, BackgroundsAndTheLaserTileSeamlesslyDownTheScreen) {
     glm::dvec3 sum(0.0);
     for (std::size_t i = 0; i < img.rgba.size(); i += 4)
       sum += glm::dvec3(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
-    means.push_back(glm::vec3(sum / (img.rgba.size() / 4.0)));
+    means.push_back(glm::vec3(sum / (static_cast<double>(img.rgba.size()) / 4.0)));
   }
   for (int a = 0; a < kBackgrounds; ++a)
     for (int b = a + 1; b < kBackgrounds; ++b) EXPECT_GT(glm::length(means[a] - means[b]), 4.f) << a << " vs " << b;

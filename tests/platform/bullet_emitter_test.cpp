@@ -70,7 +70,7 @@ TEST_F(EmitterTest, RingCoversTheCircle) {
   em->begin();
   ASSERT_EQ(made.size(), 8u);
   for (int i = 0; i < 8; ++i) {
-    float want = 10.f + 45.f * i;
+    float want = 10.f + 45.f * static_cast<float>(i);
     if (want > 180.f) want -= 360.f;
     EXPECT_NEAR(made[i].angle, want, 1e-3f);
   }

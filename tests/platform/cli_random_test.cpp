@@ -52,7 +52,7 @@ TEST(CommandLineTest, HelpListsEveryOptionAndTheParserTakesEachOneListed) {
     std::vector<std::string> args = {name};
     const std::size_t at = help.find("  " + name + " ");
     const std::string rest = help.substr(at + 2 + name.size() + 1, 4);
-    if (rest.rfind("N", 0) == 0)
+    if (rest.rfind('N', 0) == 0)
       args.push_back("3");
     else if (rest.rfind("A-B", 0) == 0)
       args.push_back("2-3");

@@ -300,7 +300,7 @@ TEST(InputScriptTest, MouseDragYieldsTheRightStateFrameByFrame) {
   for (std::size_t f = 0; f < expected.size(); ++f) {
     SCOPED_TRACE(::testing::Message() << "frame " << f + 1);
     in.begin_frame();
-    s->play(in, static_cast<long long>(f + 1));
+    s->play(in, static_cast<long long>(f) + 1);
     EXPECT_EQ(in.mouse_button_down(0), expected[f].down);
     EXPECT_EQ(in.mouse_button(0), expected[f].held);
     EXPECT_EQ(in.mouse_button_up(0), expected[f].up);
@@ -401,7 +401,7 @@ TEST(InputScriptTest, TouchScriptYieldsTheRightPhasesFrameByFrame) {
   for (std::size_t f = 0; f < expected.size(); ++f) {
     SCOPED_TRACE(::testing::Message() << "frame " << f + 1);
     in.begin_frame();
-    s->play(in, static_cast<long long>(f + 1));
+    s->play(in, static_cast<long long>(f) + 1);
     ASSERT_EQ(in.touch_count(), expected[f].count);
     EXPECT_EQ(in.touch(0).phase, expected[f].phase);
     if (expected[f].count > 0) {

@@ -326,6 +326,7 @@ TEST_F(LifecycleTest, ChildrenKeepTheirOrderAsOthersLeaveAndReturn) {
   Entity& parent = world.create("Parent");
   Entity& elsewhere = world.create("Elsewhere");
   std::vector<Entity*> kids;
+  kids.reserve(10);
   for (int i = 0; i < 10; ++i) kids.push_back(&world.create(numbered("C", i), &parent.transform()));
   auto names = [&] {
     std::string out;

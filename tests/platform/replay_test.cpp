@@ -74,8 +74,9 @@ TEST(ReplayTest, RecordedInputPlaysBackToTheSameInputEveryFrame) {
     for (std::size_t f = 0; f < frames().size(); ++f) {
       in.begin_frame();
       frames()[f](in);
-      rec.write(world, in, static_cast<long long>(f + 1), true);
-      rec.frame_seconds(static_cast<long long>(f + 1), f == 2 ? 0.021f : 1.f / 60.f);
+      const long long frame = static_cast<long long>(f) + 1;
+      rec.write(world, in, frame, true);
+      rec.frame_seconds(frame, f == 2 ? 0.021f : 1.f / 60.f);
       seen.push_back(in);
     }
     rec.finish(static_cast<long long>(frames().size()));
@@ -87,7 +88,7 @@ TEST(ReplayTest, RecordedInputPlaysBackToTheSameInputEveryFrame) {
   Input in;
   for (std::size_t f = 0; f < seen.size(); ++f) {
     in.begin_frame();
-    s.play(in, static_cast<long long>(f + 1));
+    s.play(in, static_cast<long long>(f) + 1);
     expect_same(seen[f], in, static_cast<int>(f + 1));
     EXPECT_EQ(s.frame_seconds().value_or(0.f), f == 2 ? 0.021f : 0.f)
         << "frame " << f + 1 << ": only the odd length is written";

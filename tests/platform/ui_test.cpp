@@ -338,7 +338,7 @@ TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
   ASSERT_EQ(list.quad_count(), 9u);
   const Vertex* corner = &list.vertices[0];  // bottom-left piece
   EXPECT_NEAR(corner[1].position.x - corner[0].position.x, 10.f, 1e-3f);
-  const Vertex* middle = &list.vertices[4 * 4];
+  const Vertex* middle = &list.vertices[std::size_t{4} * 4];  // the fifth piece, four vertices each
   EXPECT_NEAR(middle[1].position.x - middle[0].position.x, 280.f, 1e-3f);
 }
 
@@ -721,7 +721,7 @@ TEST_F(ScrollTest, ADragMovesTheContentWithThePointerAndClicksNothing) {
 
 TEST_F(ScrollTest, ALetGoDragCoastsAndSlowsDown) {
   mouse_frame({300.f, 200.f}, true);
-  for (int i = 1; i <= 6; ++i) mouse_frame({300.f, 200.f + 20.f * i}, true);
+  for (int i = 1; i <= 6; ++i) mouse_frame({300.f, 200.f + 20.f * static_cast<float>(i)}, true);
   mouse_frame({300.f, 320.f}, false);
   const float released_at = y();
   const float v0 = view->velocity().y;
@@ -737,7 +737,7 @@ TEST_F(ScrollTest, ALetGoDragCoastsAndSlowsDown) {
 
 TEST_F(ScrollTest, PulledPastTheTopItSpringsBack) {
   mouse_frame({300.f, 300.f}, true);
-  for (int i = 1; i <= 10; ++i) mouse_frame({300.f, 300.f - 20.f * i}, true);
+  for (int i = 1; i <= 10; ++i) mouse_frame({300.f, 300.f - 20.f * static_cast<float>(i)}, true);
   const float pulled = y();
   EXPECT_LT(pulled, 0.f);
   EXPECT_GT(pulled, -190.f);  // resists: less than the pointer moved
@@ -749,7 +749,7 @@ TEST_F(ScrollTest, PulledPastTheTopItSpringsBack) {
 TEST_F(ScrollTest, ClampedViewsStopAtTheEnds) {
   view->movement_type = MovementType::Clamped;
   mouse_frame({300.f, 300.f}, true);
-  for (int i = 1; i <= 10; ++i) mouse_frame({300.f, 300.f - 20.f * i}, true);
+  for (int i = 1; i <= 10; ++i) mouse_frame({300.f, 300.f - 20.f * static_cast<float>(i)}, true);
   EXPECT_NEAR(y(), 0.f, 1e-3f);
 }
 
@@ -779,7 +779,7 @@ TEST_F(ScrollTest, ContentSmallerThanTheViewKeepsToItsTop) {
   content->extra_size = {0.f, 100.f};
   EXPECT_FLOAT_EQ(view->vertical_normalized_position(), 0.f);
   mouse_frame({300.f, 300.f}, true);
-  for (int i = 1; i <= 5; ++i) mouse_frame({300.f, 300.f + 30.f * i}, true);
+  for (int i = 1; i <= 5; ++i) mouse_frame({300.f, 300.f + 30.f * static_cast<float>(i)}, true);
   mouse_frame({300.f, 450.f}, false);
   idle_frames(120);
   EXPECT_NEAR(y(), 0.f, 1e-2f);  // back to its place at the top

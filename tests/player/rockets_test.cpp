@@ -45,7 +45,7 @@ TEST_F(RocketTest, SixRocketsEveryPointEightSecondsTheFirstHalfASecondAfterSwitc
   const auto r = rockets();
   ASSERT_EQ(r.size(), 18u) << "salvos at 0.5, 1.3 and 2.1 s";
   for (int salvo = 0; salvo < 3; ++salvo)
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(r[static_cast<std::size_t>(salvo * 6 + k)].frame, on + 30 + 48 * salvo);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r[static_cast<std::size_t>(salvo * 6 + k)].frame, on + 30 + 48LL * salvo);
   EXPECT_EQ(w.service<RocketCount>().fired, 18);
 
   launcher->entity().set_active(false);

@@ -388,8 +388,10 @@ TEST(Headless, ACanvasWithoutPixelsKeepsItsSizeAndIgnoresDrawing) {
 // ---- Noise ----
 
 TEST(Noise, RepeatsWithItsPeriodAndStaysInRange) {
-  for (float x = -3.f; x < 9.f; x += 0.37f) {
-    for (float y = -2.f; y < 6.f; y += 0.41f) {
+  for (int i = 0; i < 33; ++i) {  // x from -3 to 8.84, 0.37 apart
+    const float x = -3.f + 0.37f * static_cast<float>(i);
+    for (int j = 0; j < 20; ++j) {  // y from -2 to 5.79, 0.41 apart
+      const float y = -2.f + 0.41f * static_cast<float>(j);
       const float v = fractal_noise({x, y}, {4, 3}, 3, 7u);
       EXPECT_NEAR(v, fractal_noise({x + 4.f, y}, {4, 3}, 3, 7u), 1e-5f);
       EXPECT_NEAR(v, fractal_noise({x, y + 3.f}, {4, 3}, 3, 7u), 1e-5f);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -190,7 +191,7 @@ protected:
   void frame(int n = 1) {
     for (int i = 0; i < n; ++i) w.frame(1.f / 60.f);
   }
-  void seconds(float s) { frame(static_cast<int>(s * 60.f + 0.5f)); }
+  void seconds(float s) { frame(static_cast<int>(std::lround(s * 60.f))); }
 
   GamePlayController& gc() { return *GamePlayController::Instance; }
   healthBar& hb() { return *healthBar::Instance; }

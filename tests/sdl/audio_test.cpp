@@ -44,9 +44,11 @@ protected:
     s.clip = clip;
     return s;
   }
-  // Unscaled time is what sounds run on; the game's time scale does not matter.
+  // Unscaled time is what sounds run on; the game's time scale does not matter. The wait is a
+  // whole number of frames of 0.05 s.
   void wait(float seconds) {
-    for (float t = 0.f; t < seconds; t += 0.05f) world.frame(0.05f);
+    const long frames = std::lround(seconds / 0.05f);
+    for (long i = 0; i < frames; ++i) world.frame(0.05f);
   }
 };
 

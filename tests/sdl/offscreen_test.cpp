@@ -45,7 +45,7 @@ protected:
   static std::shared_ptr<Sprite> solid_sprite(float units) {
     Image img;
     img.width = img.height = 8;
-    img.rgba.assign(8 * 8 * 4, 255);
+    img.rgba.assign(std::size_t{8} * 8 * 4, 255);
     return Sprite::from_image(img, 8.f / units);
   }
   SpriteRenderer& add(Vec3 at, Color c, int order) {
@@ -64,7 +64,8 @@ protected:
     return calls;
   }
   Color8 at(int x, int y) const {
-    const auto* p = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+    const auto* p =
+        static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t{y} * surface->pitch + std::ptrdiff_t{x} * 4;
     return {p[0], p[1], p[2], p[3]};
   }
   int run_of(int y, Color8 c) const {
@@ -124,7 +125,7 @@ TEST_F(OffscreenTest, ThousandsOfSpritesOfOneTextureAreOneCall) {
 TEST_F(OffscreenTest, ChangedPixelsAreUploadedAgain) {
   Image img;
   img.width = img.height = 4;
-  img.rgba.assign(4 * 4 * 4, 255);
+  img.rgba.assign(std::size_t{4} * 4 * 4, 255);
   auto tex = Texture::make(img);
   auto& r = add({0.f, 0.f, 0.f}, Color::white(), 0);
   r.sprite = Sprite::from_texture(tex, 2.f);

@@ -31,7 +31,8 @@ struct Shot {
 
   float scale() const { return static_cast<float>(surface->w) / 720.f; }  // pixels per canvas unit
   Color8 pixel(int x, int y) const {
-    const auto* p = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+    const auto* p =
+        static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t{y} * surface->pitch + std::ptrdiff_t{x} * 4;
     return {p[0], p[1], p[2], p[3]};
   }
   // Canvas units (720 x 1280, y up) to the picture's pixels.

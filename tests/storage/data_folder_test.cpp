@@ -89,14 +89,14 @@ TEST(DataFolder, AFolderGoneSincePrepareIsMadeAgainForASaveOfItsOwnFiles) {
   const struct {
     const char* name;
     std::string folder;
-    bool prepared;
     std::string file;  // the file about to be saved
+    bool prepared;     // prepare() ran before the folder went
     bool made;
   } cases[] = {
-      {"its own file", dir.file("data"), true, dir.file("data/score.sk"), true},
-      {"its own file, parents gone too", dir.file("data/a/b"), true, dir.file("data/a/b/prefs.txt"), true},
-      {"a file of another folder", dir.file("data"), true, dir.file("scratch/score.sk"), false},
-      {"a folder never prepared", dir.file("data"), false, dir.file("data/prefs.txt"), false},
+      {"its own file", dir.file("data"), dir.file("data/score.sk"), true, true},
+      {"its own file, parents gone too", dir.file("data/a/b"), dir.file("data/a/b/prefs.txt"), true, true},
+      {"a file of another folder", dir.file("data"), dir.file("scratch/score.sk"), true, false},
+      {"a folder never prepared", dir.file("data"), dir.file("data/prefs.txt"), false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

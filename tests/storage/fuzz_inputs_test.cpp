@@ -25,11 +25,10 @@ namespace {
 
 std::vector<std::string> inputs(const std::string& target) {
   std::vector<std::string> out;
-  const std::string root = std::string(STARDRIFT_TEST_DATA) + "/../fuzz";
-  for (const std::string& dir :
-       {root + "/regressions/" + target, root + "/seeds/" + target, root + "/corpus/" + target}) {
+  const std::filesystem::path root = std::filesystem::path(STARDRIFT_TEST_DATA) / ".." / "fuzz";
+  for (const char* kind : {"regressions", "seeds", "corpus"}) {
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    for (const auto& e : std::filesystem::directory_iterator(root / kind / target, ec))
       if (e.is_regular_file()) out.push_back(e.path().string());
   }
   return out;

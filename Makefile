@@ -24,7 +24,7 @@ test: deps
 
 # The test programs that run the game's threads (the background writer and the saves, the art
 # drawn on every core), under ThreadSanitizer. CI runs it after `make test`.
-TSAN_PROGRAMS = test_storage test_art
+TSAN_PROGRAMS = test_platform_storage test_content_art
 test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)

@@ -2,7 +2,7 @@
 // pickups fall, spin and leave the screen.
 #include "player/pickups.hpp"
 
-#include "results_fixture.hpp"
+#include "common/results_fixture.hpp"
 
 namespace sd::test {
 namespace {

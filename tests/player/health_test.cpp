@@ -1,6 +1,6 @@
 // The ship's health panel: bullet hits, rams, the boss, invulnerability, the shield and the
 // ultimate, played through real contacts in the level scene.
-#include "results_fixture.hpp"
+#include "common/results_fixture.hpp"
 
 namespace sd::test {
 namespace {

@@ -3,11 +3,11 @@
 // follow one another, instead of showing the level number.
 #include <algorithm>
 
+#include "common/results_fixture.hpp"
 #include "frontend/hud.hpp"
 #include "frontend/pause.hpp"
 #include "platform/input/input.hpp"
 #include "platform/sdl/sdl_text.hpp"
-#include "results_fixture.hpp"
 
 namespace sd::test {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/results_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "platform/app/application.hpp"
 #include "platform/storage/files.hpp"
 #include "play/popups.hpp"
-#include "results_fixture.hpp"
 
 namespace sd::test {
 namespace {

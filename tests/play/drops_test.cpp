@@ -2,7 +2,7 @@
 #include <cmath>
 #include <map>
 
-#include "results_fixture.hpp"
+#include "common/results_fixture.hpp"
 
 namespace sd::test {
 namespace {

@@ -20,7 +20,7 @@ using test::slurp;
 using namespace std::string_literals;  // "..."s keeps the zero bytes of a literal
 
 std::string reference(const std::string& name) {
-  std::string bytes = slurp(std::string(STARDRIFT_TEST_DATA) + "/storage/nrbf/" + name);
+  std::string bytes = slurp(std::string(STARDRIFT_TEST_DATA) + "/platform/storage/nrbf/" + name);
   EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
@@ -200,7 +200,7 @@ TEST(ListFile, TheRuntimeReadsOurFile) {
   if (std::system("command -v mcs >/dev/null 2>&1 && command -v mono >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "mono is not installed";
   test::TempDir dir;
-  const std::string src = std::string(STARDRIFT_TEST_DATA) + "/storage/nrbf/ListFiles.cs";
+  const std::string src = std::string(STARDRIFT_TEST_DATA) + "/platform/storage/nrbf/ListFiles.cs";
   const std::string exe = dir.file("Stardrift.exe");
   ASSERT_EQ(std::system(("mcs -out:" + exe + " " + src + " >/dev/null").c_str()), 0);
   const LevelList list = reference_records(60);

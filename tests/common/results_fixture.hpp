@@ -1,12 +1,12 @@
 // A level scene for the health, pickup and result tests: the real ship health panel, HUD,
-// popups and pickup templates over a small scaffold (paths, quiet enemies, pool), with its
-// progress in a temporary data folder so that tests read the files on disk.
+// popups and pickup templates over a small scaffold (paths, quiet enemies, pool), on the game
+// world of GameWorldTest, whose data folder also holds the level scripts a test writes, so that
+// tests read the files on disk.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_world.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
 #include "content/level_templates.hpp"
@@ -72,28 +73,18 @@ public:
   }
 };
 
-class ResultsFixture : public ::testing::Test {
+class ResultsFixture : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "stardrift-results-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    w.service<DataFolder>().choose(dir.string());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open((dir / Prefs::kFileName).string(), true);
-    w.service<Resources>().choose(dir.string());
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
+    w.service<Resources>().choose(dir.path());  // the scripts `script` writes, not the shipped ones
     guns = &w.set_service<FightLink>(std::make_unique<FakeGuns>());
     content::register_map_scene(w);
     w.register_scene(kLevelScene, [this](World& wd) { author(wd); });
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
   void script(int number, const std::string& text) {
-    std::ofstream(dir / ("level" + std::to_string(number) + ".txt")) << text;
+    std::ofstream(dir.file("level" + std::to_string(number) + ".txt")) << text;
   }
   void pref(const std::string& key, int value) { w.service<Prefs>().set_int(key, value); }
 
@@ -228,14 +219,14 @@ protected:
   }
 
   // What the files on disk hold.
-  PrefsMap prefs_on_disk() { return parse_prefs(read(dir / Prefs::kFileName)).values; }
+  PrefsMap prefs_on_disk() { return parse_prefs(read(dir.file(Prefs::kFileName))).values; }
   std::optional<int> disk_pref(const std::string& key) {
     const PrefsMap m = prefs_on_disk();
     if (auto it = m.find(key); it != m.end()) return it->second;
     return std::nullopt;
   }
   std::optional<LevelList> list_on_disk() {
-    const ListFileRead r = ReadWriteFile::Inspect((dir / "score.sk").string());
+    const ListFileRead r = ReadWriteFile::Inspect(dir.file("score.sk"));
     if (r.status != ListFileRead::Status::List) return std::nullopt;
     return r.records;
   }
@@ -246,8 +237,6 @@ protected:
     return ss.str();
   }
 
-  World w;
-  std::filesystem::path dir;
   FakeGuns* guns = nullptr;
   Entity* danTpl = nullptr;
   Entity* hitTpl = nullptr;

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
+#include "common/game_world.hpp"
 #include "content/level_scene.hpp"
 #include "enemies/enemy.hpp"
 #include "platform/app/app.hpp"
@@ -25,22 +24,12 @@
 namespace sd::test {
 namespace {
 
-class LevelSceneTest : public ::testing::Test {
+class LevelSceneTest : public GameWorldTest {
 protected:
   void SetUp() override {
-    w.make_current();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "stardrift-scene-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    w.service<DataFolder>().choose(dir.string());
-    ASSERT_TRUE(w.service<DataFolder>().prepare());
-    w.service<Prefs>().open((dir / Prefs::kFileName).string(), true);
-    w.service<Resources>().choose(STARDRIFT_SOURCE_ASSETS);
+    GameWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     content::register_level_support(w);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void play(int level) {
@@ -69,9 +58,6 @@ protected:
     return e;
   }
   std::string report() { return w.service<RunReport>().build(w).str(); }
-
-  World w;
-  std::filesystem::path dir;
 };
 
 TEST_F(LevelSceneTest, WeaponPickupsClimbTheRealLadder) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +16,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "common/temp_dir.hpp"
 
 extern char** environ;
 
@@ -50,8 +51,8 @@ inline GameProcess run_game_process(const std::vector<std::string>& args, const 
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const std::string out_path = ::testing::TempDir() + "stardrift_out_" + std::to_string(getpid()) + "_" +
-                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt";
+  const TempDir out_dir;  // what the run prints, in a folder of its own
+  const std::string out_path = out_dir.file("out.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -77,7 +78,6 @@ inline GameProcess run_game_process(const std::vector<std::string>& args, const 
     std::ifstream f(out_path, std::ios::binary);
     r.out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
-  std::remove(out_path.c_str());
   if (ended && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   return r;
 }

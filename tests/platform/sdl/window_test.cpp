@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include "content/art/art.hpp"
 #include "content/ui_demo.hpp"
@@ -56,15 +55,16 @@ protected:
 
   static void take(Shot& shot, const std::vector<std::string>& extra, const std::vector<std::string>& set,
                    const std::vector<std::string>& unset) {
-    const std::string path =
-        ::testing::TempDir() + "stardrift_ui_demo_" + shot.name + std::to_string(getpid()) + ".png";
+    // A data folder of the run's own, never the user's; the screenshot goes beside it.
+    const test::TempDir dir;
+    const std::string path = dir.outside(std::string(shot.name) + ".png");
     std::vector<std::string> args = {"--scene", "UI Demo", "--screenshot", path, "--frames", "20"};
+    args.insert(args.end(), {"--data-dir", dir.path()});
     args.insert(args.end(), extra.begin(), extra.end());
     const test::GameProcess run = test::run_game_process(args, set, unset);
     shot.exit_code = run.exit_code;
     shot.out = run.out;
     shot.surface = load_rgba(path);
-    std::remove(path.c_str());
   }
   static void SetUpTestSuite() {
     // The headless picture needs no display at all.

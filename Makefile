@@ -23,8 +23,9 @@ test: deps
 	ctest --preset asan -j $(JOBS)
 
 # The test programs that run the game's threads (the background writer and the saves, the art
-# drawn on every core), under ThreadSanitizer. CI runs it after `make test`.
-TSAN_PROGRAMS = test_storage test_art
+# drawn on every core, the mixer fed by the sound card's thread), under ThreadSanitizer. CI runs
+# it after `make test`.
+TSAN_PROGRAMS = test_platform_storage test_content_art test_platform_audio
 test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)

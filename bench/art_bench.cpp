@@ -10,7 +10,7 @@ void BM_BuildAllArt(benchmark::State& state) {
   sd::art::ArtOptions opt;
   opt.threads = static_cast<int>(state.range(0));
   std::size_t pixels = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     auto pieces = sd::art::build_art(opt);
     pixels = 0;
     for (const auto& p : pieces) pixels += static_cast<std::size_t>(p.image.width) * p.image.height;
@@ -21,7 +21,7 @@ void BM_BuildAllArt(benchmark::State& state) {
 BENCHMARK(BM_BuildAllArt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildArtSizesOnly(benchmark::State& state) {
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     auto pieces = sd::art::build_art({.pixels = false});
     benchmark::DoNotOptimize(pieces.data());
   }
@@ -29,7 +29,7 @@ void BM_BuildArtSizesOnly(benchmark::State& state) {
 BENCHMARK(BM_BuildArtSizesOnly)->Unit(benchmark::kMillisecond);
 
 void BM_SynthesiseAllSounds(benchmark::State& state) {
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     auto sounds = sd::content::build_sounds();
     benchmark::DoNotOptimize(sounds.data());
   }

@@ -77,7 +77,7 @@ void BM_BulletStress(benchmark::State& state) {
   std::size_t live_min = n, live_max = 0;
   const std::size_t allocs0 = bench::allocation_count();
   const long long steps0 = Physics::of(s.w).steps_taken();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     s.heal();
     const std::size_t have = s.live("DanEnemy");
     live_min = std::min(live_min, have);

@@ -21,7 +21,7 @@ void BM_FrameTick2000Entities(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) w.frame(1.f / 60.f);
   const std::size_t before = bench::allocation_count();
   std::size_t frames = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     w.frame(1.f / 60.f);
     ++frames;
   }
@@ -33,11 +33,12 @@ void BM_Tweens2000Move(benchmark::State& state) {
   World w;
   w.make_current();
   std::vector<Entity*> es;
+  es.reserve(2000);
   for (int i = 0; i < 2000; ++i) es.push_back(&w.create("E"));
   for (Entity* e : es) w.tweens().move(e->transform(), {5.f, 5.f, 0.f}, 1e9f).loops(-1);
   const std::size_t before = bench::allocation_count();
   std::size_t frames = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     w.tweens().advance(1.f / 60.f);
     ++frames;
   }
@@ -71,7 +72,7 @@ void BM_PoolTakeGiveBack1000(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) cycle();  // warm-up: start hooks, list capacities
   const std::size_t before = bench::allocation_count();
   std::size_t cycles = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     cycle();
     ++cycles;
   }

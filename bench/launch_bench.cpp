@@ -103,7 +103,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   launch_once(display.display(), data);
   std::vector<double> ms, exit_ms;
   double peak = 0.0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const Launch l = launch_once(display.display(), data);
     if (!l.ok) {
       state.SkipWithError("the game did not run its frame, report it and exit cleanly");

@@ -86,7 +86,7 @@ Timings time_frames(benchmark::State& state, LevelWorld& level, Before before) {
   t.ms.reserve(static_cast<std::size_t>(state.max_iterations));
   t.wall_ms.reserve(static_cast<std::size_t>(state.max_iterations));  // the count is the game's alone
   const std::size_t start = bench::allocation_count();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     before();
     state.ResumeTiming();

@@ -22,7 +22,7 @@ namespace sd::bench {
 
 // An asset folder of its own under the temporary folder: the game's tuning and one level script.
 inline std::filesystem::path level_assets(const std::string& name, int level, const std::string& script) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::create_directories(dir);
   for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(STARDRIFT_SOURCE_ASSETS) / "tuning"))
     std::filesystem::copy_file(f.path(), dir / f.path().filename(), std::filesystem::copy_options::overwrite_existing);

@@ -29,7 +29,7 @@ void BM_MapReadsOfTheList(benchmark::State& state) {
   w.service<DataFolder>().prepare();
   ReadWriteFile::SaveList(LevelList(static_cast<std::size_t>(state.range(0)), LevelInfor(2, 1200)), "score");
   std::size_t records = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     // A new run opens the map: nothing of an earlier read is known yet.
     World run;
     run.make_current();

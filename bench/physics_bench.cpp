@@ -52,7 +52,8 @@ struct Scene {
     for (int i = 0; i < 30; ++i) {
       Entity& e = world.create("Enemy");
       e.tag = "enemyShip";
-      e.transform().set_position({-2.25f + 0.75f * float(i % 7), 0.5f + 0.9f * float(i / 7), 0.f});
+      const int column = i % 7, row = i / 7;  // seven to a row
+      e.transform().set_position({-2.25f + 0.75f * float(column), 0.5f + 0.9f * float(row), 0.f});
       e.add<BoxCollider>().size = {0.6f, 0.5f};
       e.get<BoxCollider>()->is_trigger = true;
       e.add<ContactCounter>().events = &events;
@@ -97,7 +98,7 @@ void run(benchmark::State& state, bool same_density) {
   scene.events = 0;
   const std::size_t allocs_before = bench::allocation_count();
   long long steps = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     scene.move();
     state.ResumeTiming();
@@ -149,7 +150,7 @@ void BM_PhysicsPooledBulletChurn1000(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) cycle();
   const std::size_t before = bench::allocation_count();
   long long cycles = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     cycle();
     ++cycles;
   }

@@ -111,7 +111,7 @@ void BM_SoaBulletKernel(benchmark::State& state) {
   Kernel k(n);
   for (int i = 0; i < 60; ++i) k.frame(1.f / 60.f);
   const double t0 = bench::cpu_ms();  // processor time, as the game's frames are measured
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     k.frame(1.f / 60.f);
     benchmark::DoNotOptimize(k.hits);
   }

@@ -39,10 +39,10 @@ Image glow_disc(int size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   Image img;
   img.width = img.height = size;
   img.rgba.resize(static_cast<std::size_t>(size) * size * 4);
-  const float h = size * 0.5f;
+  const float h = static_cast<float>(size) * 0.5f;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const float d = std::hypot(x + 0.5f - h, y + 0.5f - h) / h;
+      const float d = std::hypot(static_cast<float>(x) + 0.5f - h, static_cast<float>(y) + 0.5f - h) / h;
       std::uint8_t* p = img.at(x, y);
       p[0] = r;
       p[1] = g;
@@ -117,7 +117,7 @@ void BM_WindowFrame(benchmark::State& state) {
 
   double seconds = 0.0;
   long long calls = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     backend.poll(world);
     world.frame(backend.frame_seconds());
@@ -149,7 +149,7 @@ void BM_BuildDrawList(benchmark::State& state) {
   build_scene(world, static_cast<int>(state.range(0)));
   world.frame(1.f / 60.f);
   DrawList list;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     build_draw_list(world, 1080, 1920, list);
     benchmark::DoNotOptimize(list.vertices.data());
   }

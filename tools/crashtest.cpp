@@ -132,6 +132,7 @@ int run(const Options& o, const std::vector<std::string>& args, const std::strin
   }
   if (!fault.empty()) env_text.push_back("STARDRIFT_STORAGE_FAULT=" + fault);
   std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<char*> argv;
@@ -345,8 +346,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, list] : states) writes += list.size();
   const std::size_t prefs_writes = states.count("prefs.txt") ? states.at("prefs.txt").size() : 0;
   const std::size_t score_writes = states.count("score.sk") ? states.at("score.sk").size() : 0;
-  std::printf("crashtest: reference run %.2f s, %zu writes (prefs.txt %zu, score.sk %zu)\n", ref_us / 1e6, writes,
-              prefs_writes, score_writes);
+  std::printf("crashtest: reference run %.2f s, %zu writes (prefs.txt %zu, score.sk %zu)\n",
+              static_cast<double>(ref_us) / 1e6, writes, prefs_writes, score_writes);
   if (prefs_writes < 3 || score_writes < 2) {
     std::fprintf(stderr, "crashtest: the journey wrote too little to test\n");
     return 1;
@@ -427,6 +428,7 @@ int main(int argc, char** argv) {
     if (c.torn || !apart.empty()) fs::rename(dir, o.work / ("torn-" + std::to_string(i)), ec);
   };
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(o.jobs));
   // Runs until the count is reached: a timer that comes after the run's end kills nothing.
   std::atomic<int> next = 0;
   for (int w = 0; w < o.jobs; ++w)

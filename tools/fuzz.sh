@@ -12,7 +12,7 @@
 set -u
 t=$1
 case $t in
-  list_file) seeds=tests/storage/nrbf;;
+  list_file) seeds=tests/platform/storage/nrbf;;
   level_script) seeds=assets/levels;;
   tuning_text) seeds=assets/tuning;;
   song_text) seeds=assets/music;;

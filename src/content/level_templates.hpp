@@ -15,7 +15,7 @@
 // largest wave plus a boss's five. Eight of each bullet and four explosions come with the pool;
 // size_level_pools (the pool's sizing job, once per run, in the level's second frame, since
 // reading sixty scripts takes a millisecond) owes it the rest, made in the background over the
-// level's first seconds. tests/results/level_reload_test.cpp
+// level's first seconds. tests/content/level_reload_test.cpp
 // plays level 1, Next Level, Restart and Map with the real buttons for three rounds.
 #pragma once
 

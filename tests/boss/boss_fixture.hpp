@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ protected:
   void frame(int n = 1) {
     for (int i = 0; i < n; ++i) w.frame(1.f / 60.f);
   }
-  void seconds(float s) { frame(static_cast<int>(s * 60.f + 0.5f)); }
+  void seconds(float s) { frame(static_cast<int>(std::lround(s * 60.f))); }
 
   // Places a boss from the template and runs the frame in which it sets itself up. The handle
   // reads null once the boss is destroyed.

@@ -199,6 +199,7 @@ TEST_F(BossHealthTest, SeveralShotsInOneStepKillOnce) {
   Ref<BossCs> boss = place();
   projectile(10);
   std::vector<Entity*> shots;
+  shots.reserve(5);
   for (int i = 0; i < 5; ++i) shots.push_back(shoot(boss));
   step();
   EXPECT_EQ(tally().killed, 1);

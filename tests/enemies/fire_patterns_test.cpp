@@ -95,6 +95,7 @@ struct PatternCase {
 // n bullets at `offset`, angles first, first - step, ..., the k-th made at k * wait.
 std::vector<Want> turning(int n, float first, float step, Vec2 offset = {0.f, 0.f}, float wait = 0.f) {
   std::vector<Want> out;
+  out.reserve(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k)
     out.push_back({offset, first - step * static_cast<float>(k), wait * static_cast<float>(k)});
   return out;
@@ -216,7 +217,7 @@ TEST_F(FirePatternTest, RingsOfHoThiComeFromTheRecordedOriginWhileTheEnemyMoves)
     EXPECT_NEAR(s.pos.y, 3.f, 1e-4f);
   }
   const float starts[8] = {180, 170, 160, 150, 150, 160, 170, 180};
-  for (int ring = 0; ring < 8; ++ring) EXPECT_NEAR(norm(shots[ring * 9].angle - starts[ring]), 0.f, 1e-3f);
+  for (std::size_t ring = 0; ring < 8; ++ring) EXPECT_NEAR(norm(shots[ring * 9].angle - starts[ring]), 0.f, 1e-3f);
 }
 
 TEST_F(FirePatternTest, DoubleRingSecondRingFromWhereTheEnemyIsThen) {

@@ -4,6 +4,7 @@
 // the level map leaving the scene with every clone back in the pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -76,7 +77,7 @@ protected:
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
-  void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
+  void seconds(float s) { frames(static_cast<int>(std::lround(s * 60.f))); }
   bool wait_for(const std::function<bool()>& done, float s) {
     for (int i = 0; i < static_cast<int>(s * 60.f) && !done(); ++i) frame();
     return done();

@@ -19,6 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The pieces one after the other, appended to one string.
+template <class... Pieces>
+std::string cat(const Pieces&... pieces) {
+  std::string s;
+  ((s += pieces), ...);
+  return s;
+}
+
 struct Table {
   std::vector<std::string> order;                         // the lines' names, as written
   std::map<std::string, std::vector<std::string>> below;  // direct
@@ -45,8 +53,8 @@ Table read_table(const std::string& text) {
     for (std::string d; rest >> d;) {
       // A floor stands only on floors written before it: the table reads bottom up.
       if (!t.below.count(d))
-        t.errors.push_back("line " + std::to_string(n) + ": " + name + " stands on " + d +
-                           ", which is not above it in the table");
+        t.errors.push_back(
+            cat("line ", std::to_string(n), ": ", name, " stands on ", d, ", which is not above it in the table"));
       deps.push_back(d);
     }
     t.order.push_back(name);
@@ -124,7 +132,7 @@ std::vector<std::string> check_tree(const fs::path& src, const Table& t) {
         if (fs::exists(src / inc)) out.push_back(where + inc + " is in a folder the table does not know");
         continue;
       }
-      if (!at_top && !allowed.count(target)) out.push_back(where + folder + " includes " + inc + " (" + target + ")");
+      if (!at_top && !allowed.count(target)) out.push_back(cat(where, folder, " includes ", inc, " (", target, ")"));
     }
   }
   return out;

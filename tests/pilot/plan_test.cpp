@@ -67,8 +67,10 @@ TEST(PlannerTest, AFastMoveThatCrossesABulletBetweenTwoMomentsIsAHit) {
 TEST(PlannerTest, AWallOfBulletsGivesAHitSoonerThanTheShieldWaits) {
   PilotTuning t;
   Sight s = scene_with({0.f, -3.2f});
-  for (float x = -2.8f; x <= 2.8f; x += 0.2f)
+  for (int column = -14; column < 14; ++column) {  // 28 columns 0.2 apart, x from -2.8 to 2.6
+    const float x = 0.2f * static_cast<float>(column);
     for (float y : {-2.9f, -3.2f, -3.5f}) s.bullets.push_back(bullet({x, y + 0.35f}, {0.f, -2.f}, 0.1f));
+  }
   Planner p;
   const Plan plan = p.choose(s, t, s.ship, std::nullopt, false);
   EXPECT_LE(plan.first_hit, t.shield_when) << "nowhere to go: a hit is foreseen at once";

@@ -228,7 +228,7 @@ TEST_P(HugeScoreTest, HugeKillScoresNeverTurnTheScoreMoneyOrLevelRecordNegative)
   ASSERT_EQ(es.size(), 3u);
   for (EnemyCs* e : es) {
     e->ScoreValue = c.points;
-    e->HieuHealth(2.f * e->max_healthEnemy);  // a killing hit
+    e->HieuHealth(static_cast<int>(2.f * e->max_healthEnemy));  // a killing hit
     EXPECT_GE(score(), 0);
   }
   EXPECT_EQ(score(), c.score_after);

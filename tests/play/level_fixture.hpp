@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "common/temp_dir.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
 #include "platform/core/waypoint_path.hpp"
@@ -30,24 +29,17 @@ class LevelFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     w.make_current();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "stardrift-level-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);  // a folder of its own: tests run in parallel
-    dir = tmpl;
     w.service<Prefs>().open_in_memory();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void script(int number, const std::string& text) {
-    std::ofstream(dir / ("level" + std::to_string(number) + ".txt")) << text;
+    std::ofstream(dir.file("level" + std::to_string(number) + ".txt")) << text;
   }
   void pref(const char* key, int value) { w.service<Prefs>().set_int(key, value); }
 
   // Builds the scene and runs its first frame.
   void build(bool with_paths = true) {
-    w.service<Resources>().choose(dir.string());
+    w.service<Resources>().choose(dir.path());
     w.register_scene("Lever1", [this, with_paths](World& wd) { author(wd, with_paths); });
     w.load_scene("Lever1");
     frame();
@@ -127,8 +119,8 @@ protected:
     for (EnemyCs* e : live_enemies()) e->EnemyDie();
   }
 
-  World w;
-  std::filesystem::path dir;
+  TempDir dir;  // the asset folder of the scripts, a folder of its own (tests run in parallel)
+  World w;      // after the folder: the world goes first, then its folder
   Entity* bar = nullptr;
   Entity* shipBullet = nullptr;
   Entity* danTpl = nullptr;

@@ -2,13 +2,12 @@
 // no template), the rocket's climb and its way back to the pool; DanControler's flight, its
 // Instance and the "ScoreDan" bonus once per entity; and the real level scene, in which the ship
 // adds salvos from the moment a boss-class enemy arrives.
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "arsenal_fixture.hpp"
+#include "common/temp_dir.hpp"
 #include "content/level_scene.hpp"
 #include "content/level_templates.hpp"
 #include "enemies/enemy.hpp"
@@ -45,7 +44,7 @@ TEST_F(RocketTest, SixRocketsEveryPointEightSecondsTheFirstHalfASecondAfterSwitc
   const auto r = rockets();
   ASSERT_EQ(r.size(), 18u) << "salvos at 0.5, 1.3 and 2.1 s";
   for (int salvo = 0; salvo < 3; ++salvo)
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(r[static_cast<std::size_t>(salvo * 6 + k)].frame, on + 30 + 48 * salvo);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r[static_cast<std::size_t>(salvo * 6 + k)].frame, on + 30 + 48LL * salvo);
   EXPECT_EQ(w.service<RocketCount>().fired, 18);
 
   launcher->entity().set_active(false);
@@ -276,20 +275,14 @@ class LevelRocketTest : public ::testing::Test {
 protected:
   void SetUp() override {
     w.make_current();
-    dir = std::filesystem::temp_directory_path() / ("stardrift-rockets-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    // An asset folder of its own: the shipped tuning and one level script.
     for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(STARDRIFT_SOURCE_ASSETS) / "tuning"))
-      std::filesystem::copy_file(f.path(), dir / f.path().filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(dir / "level1.txt") << "13-\n0,0,0";  // a boss-class enemy first
+      std::filesystem::copy_file(f.path(), dir.file(f.path().filename().string()));
+    std::ofstream(dir.file("level1.txt")) << "13-\n0,0,0";  // a boss-class enemy first
     w.service<Prefs>().open_in_memory();
-    w.service<Resources>().choose(dir.string());
+    w.service<Resources>().choose(dir.path());
     content::register_level_support(w);
     Physics::of(w).set_layers_collide(layers::Ship, layers::EnemyBullet, false);  // it outlives the run
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   void play() {
     w.service<Prefs>().set_int("levelgame", 1);
@@ -317,8 +310,8 @@ protected:
     return at == std::string::npos ? -1 : std::atoll(json.c_str() + at + 17);
   }
 
+  TempDir dir;  // before the world: the world goes first, then its folder
   World w;
-  std::filesystem::path dir;
 };
 
 TEST_F(LevelRocketTest, TheShipAddsRocketSalvosFromTheMomentABossClassEnemyArrives) {

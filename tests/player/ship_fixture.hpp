@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input.hpp"
@@ -50,7 +51,7 @@ protected:
 
   // Builds the scene (with `extra` authoring more into it) and runs its first frame.
   void build(std::function<void(World&)> extra = {}) {
-    w.register_scene("Ship", [this, extra](World& wd) {
+    w.register_scene("Ship", [this, extra = std::move(extra)](World& wd) {
       author(wd);
       if (extra) extra(wd);
     });

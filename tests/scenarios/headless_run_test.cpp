@@ -8,7 +8,8 @@ namespace {
 TEST(HeadlessRunTest, WritesTheReportWithItsKeys) {
   TempDir dir;
   const std::string report = dir.outside("r.json");
-  const RunResult r = run_game("--headless --scene 'Core Demo' --frames 120 --seed 5 --report " + report);
+  const RunResult r = run_game("--headless --scene 'Core Demo' --frames 120 --seed 5 --data-dir " + dir.file("data") +
+                               " --report " + report);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string json = read_file(report);
   for (const char* key : {"\"scene\": ", "\"frames\": 120", "\"game_time\": ", "\"time_scale\": 1",
@@ -20,8 +21,8 @@ TEST(HeadlessRunTest, SameSeedRepeatsBitForBitAndAnotherSeedDiffers) {
   TempDir dir;
   auto run = [&](const char* name, int seed) {
     const std::string report = dir.file(name);
-    const RunResult r =
-        run_game("--headless --scene 'Core Demo' --frames 300 --seed " + std::to_string(seed) + " --report " + report);
+    const RunResult r = run_game("--headless --scene 'Core Demo' --frames 300 --seed " + std::to_string(seed) +
+                                 " --data-dir " + dir.file("data") + " --report " + report);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     return read_file(report);
   };

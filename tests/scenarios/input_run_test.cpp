@@ -19,8 +19,8 @@ TEST(InputRunTest, ReplaysTheScriptAndCountsItsEventsInTheReport) {
   TempDir dir;
   write(dir.file("in.txt"), "# drag the ship\n1 press 360 1000\n2 drag 400 900 10\n20 release\n30 key back\n");
   const auto report = dir.outside("r.json");
-  const RunResult r =
-      run_game("--headless --scene 'Core Demo' --frames 25 --input " + dir.file("in.txt") + " --report " + report);
+  const RunResult r = run_game("--headless --scene 'Core Demo' --frames 25 --data-dir " + dir.file("data") +
+                               " --input " + dir.file("in.txt") + " --report " + report);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(read_file(report).find("\"input_events\": 3"), std::string::npos) << "the key at frame 30 is not reached";
 }
@@ -49,8 +49,8 @@ TEST(InputRunTest, ABadMissingOrFolderScriptIsAnErrorNamingTheLineOrTheFile) {
        "cannot read the input file: " + dir.file("big.txt") + " is too large (230686720 bytes, at most 16777216)"},
   };
   for (const auto& [file, says] : cases) {
-    const RunResult r =
-        run_game("--headless --scene 'Core Demo' --frames 5 --input " + file + " --report " + dir.outside("r.json"));
+    const RunResult r = run_game("--headless --scene 'Core Demo' --frames 5 --data-dir " + dir.file("data") +
+                                 " --input " + file + " --report " + dir.outside("r.json"));
     EXPECT_EQ(r.exit_code, 2) << file << ": " << r.out;
     EXPECT_NE(r.out.find("stardrift: error: " + says), std::string::npos) << file << ": " << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir.outside("r.json"))) << file << ": the game did not run";

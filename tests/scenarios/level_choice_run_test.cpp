@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // A copy of the shipped asset folder, to be spoiled by the test.
 std::string copy_assets(const TempDir& dir) {
-  const std::string to = dir.file("assets");
+  std::string to = dir.file("assets");
   fs::copy(STARDRIFT_SOURCE_ASSETS, to, fs::copy_options::recursive);
   return to;
 }
@@ -36,12 +36,12 @@ RunResult run_in(const TempDir& dir, const std::string& args) {
 
 TEST(LevelChoiceRunTest, LevelIsAcceptedFromOneToTheLastScriptPresent) {
   struct Case {
-    int scripts;  // level scripts left in the asset folder (0: the shipped folder)
     std::string level;
+    int scripts;  // level scripts left in the asset folder (0: the shipped folder)
     bool accepted;
   };
-  const Case cases[] = {{0, "1", true}, {0, "60", true}, {0, "61", false}, {0, "1000000", false},
-                        {5, "5", true}, {5, "6", false}, {0, "0", false}};
+  const Case cases[] = {{"1", 0, true}, {"60", 0, true}, {"61", 0, false}, {"1000000", 0, false},
+                        {"5", 5, true}, {"6", 5, false}, {"0", 0, false}};
   for (const Case& c : cases) {
     TempDir dir;
     std::string assets;

@@ -221,11 +221,13 @@ TEST(PilotRunTest, TheAttractModeStartsAfterTwentySecondsEndsOnATouchAndSavesNot
       // waits 20 s before the next demo.
       {"a won demo ends by itself", 4000, false, "Main Menu", "{\"active\": false, \"demos\": 1, \"wins\": 1}"},
   };
+  const std::string data_and_report = " --data-dir " + data + " --report " + dir.outside("r.json");
   for (const Stop& s : stops) {
     SCOPED_TRACE(s.what);
-    const std::string input = s.touch ? " --input " + dir.file("touch.txt") : "";
-    const RunResult r = run_game("--headless --seed 2 --frames " + std::to_string(s.frames) + input + " --data-dir " +
-                                 data + " --report " + dir.outside("r.json"));
+    std::string args = "--headless --seed 2 --frames " + std::to_string(s.frames);
+    if (s.touch) args += " --input " + dir.file("touch.txt");
+    args += data_and_report;
+    const RunResult r = run_game(args);
     ASSERT_EQ(r.exit_code, 0) << r.out;
     const std::string report = read_file(dir.outside("r.json"));
     EXPECT_TRUE(has(report, std::string("\"scene\": \"") + s.scene + "\"")) << report;

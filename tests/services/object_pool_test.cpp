@@ -54,6 +54,7 @@ TEST_F(PoolTest, PreloadMakesInactiveClonesThenAFourthTakeMakesANewOne) {
   EXPECT_TRUE(bullet->active()) << "the template keeps its own active state";
 
   std::vector<Entity*> out;
+  out.reserve(4);
   for (int i = 0; i < 4; ++i) out.push_back(pool().Take(bullet, {float(i), 1.f, 0.f}, euler_z(30.f)));
   for (Entity* e : out) {
     ASSERT_NE(e, nullptr);

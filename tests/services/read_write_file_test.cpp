@@ -478,7 +478,7 @@ TEST_F(ListFileTest, AListFileThatIsALinkIsRefused) {
 // A list read from a file is written back under the library that file names: a save taken
 // from another build stays readable there. A new list names ours.
 TEST_F(ListFileTest, AListIsWrittenBackUnderTheLibraryItWasReadWith) {
-  const std::string other = slurp(std::string(STARDRIFT_TEST_DATA) + "/storage/nrbf/other5.sk");
+  const std::string other = slurp(std::string(STARDRIFT_TEST_DATA) + "/platform/storage/nrbf/other5.sk");
   ASSERT_FALSE(other.empty());
   spit(score(), other);
   std::optional<LevelList> list = ReadWriteFile::ReadList("score");

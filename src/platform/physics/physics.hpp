@@ -33,7 +33,7 @@
 // delivered. A pair reports at most one event per step; a layer pair turned on meets from the
 // next step. Fields that make no shape Box2D takes (no area, more than 8 corners, numbers that
 // are not finite) warn and make none; non-finite velocities, forces and gravity are ignored.
-// Every pair of layers the game needs is covered by GamePairTest (tests/platform/physics_test.cpp).
+// Every pair of layers the game needs is covered by GamePairTest (tests/platform/physics/physics_test.cpp).
 //
 // Cost. `make bench` (bench/physics_bench.cpp) steps 2,000 and 10,000 moving carried trigger
 // bullets against a ship and 30 enemies in the shared broad phase, where neighbouring bullets are

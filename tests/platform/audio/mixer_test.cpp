@@ -39,9 +39,10 @@ ClipRef clip_of(std::vector<std::int16_t> samples, int voice_limit = 0) {
 ClipRef song_clip(double hz, int beats, double beat_seconds) {
   auto song = std::make_shared<Song>();
   std::vector<std::int16_t> note = sine(hz, beat_seconds * 1.5, 0.4);  // rings past the next beat
-  for (std::size_t i = 0; i < note.size(); ++i)
-    note[i] = static_cast<std::int16_t>(note[i] * std::exp(-3.0 * static_cast<double>(i) / note.size()) *
-                                        (1.0 - static_cast<double>(i) / note.size()));
+  for (std::size_t i = 0; i < note.size(); ++i) {
+    const double at = static_cast<double>(i) / static_cast<double>(note.size());
+    note[i] = static_cast<std::int16_t>(note[i] * std::exp(-3.0 * at) * (1.0 - at));
+  }
   song->sounds.push_back(std::move(note));
   for (int b = 0; b < beats; ++b) song->notes.push_back({b * beat_seconds, 0, 1.f, 0.f});
   song->seconds = beats * beat_seconds;
@@ -79,9 +80,10 @@ TEST(MixerTest, ManyLoudVoicesNeverReachFullScale) {
   Mixer m;
   m.set_bus_volume(Bus::Effects, 1.f);
   std::vector<ClipRef> clips;
+  clips.reserve(40);
   for (int i = 0; i < 40; ++i) clips.push_back(clip_of(sine(200.0 + 37.0 * i, 1.0, 1.0)));
   for (const ClipRef& c : clips) m.start(c, Bus::Effects, 1.f, 1.f, false);
-  std::vector<std::int16_t> out(kRate * 2);
+  std::vector<std::int16_t> out(std::size_t{kRate} * 2);
   m.mix_s16(out.data(), kRate, 2);
   int full = 0;
   int top = 0;
@@ -131,7 +133,7 @@ TEST(MixerTest, MutingGivesDigitalSilenceAfterAShortRampAndTheVoicesRunOn) {
   m.set_master(0.f);
   const std::vector<float> out = run(m, 0.2);
   EXPECT_GT(peak(out, 0, 64), 0.f);  // a ramp, not a step
-  EXPECT_EQ(peak(out, 2 * 512), 0.f);
+  EXPECT_EQ(peak(out, std::size_t{2} * 512), 0.f);
   EXPECT_TRUE(m.sounding(h));
   m.set_master(1.f);
   EXPECT_GT(peak(run(m, 0.1)), 0.3f);
@@ -167,7 +169,8 @@ TEST(MixerTest, ALoopingSongHasNoSeamAtItsLoopPoint) {
   EXPECT_GT(peak(out, 2 * seam, 2 * (seam + 2000)), 0.05f);  // the second pass plays
   EXPECT_LE(seam_step, largest_step);
   // The second pass is the first again, with the first pass's last note ringing on.
-  EXPECT_NEAR(out[2 * (seam + kRate / 2)], out[2 * (2 * kRate + kRate / 2 - kRate)], 1e-4f);
+  const std::size_t half = kRate / 2;
+  EXPECT_NEAR(out[2 * (seam + half)], out[2 * (seam + seam + half - seam)], 1e-4f);
 }
 
 TEST(MixerTest, ANewSongCrossfadesWithTheOldInAboutASecond) {
@@ -226,11 +229,12 @@ TEST(MixerTest, VoicesStartAndStopWhileTheCardsThreadMixes) {
   const ClipRef c = clip_of(sine(500.0, 0.05, 0.5), 2);
   std::atomic<bool> done{false};
   std::thread card([&] {
-    std::vector<std::int16_t> block(512 * 2);
+    std::vector<std::int16_t> block(std::size_t{512} * 2);
     while (!done.load()) m.mix_s16(block.data(), 512, 2);
   });
   for (int i = 0; i < 2000; ++i) {
-    const Mixer::Handle h = m.start(c, i % 3 ? Bus::Effects : Bus::Interface, 0.5f, 1.f + 0.01f * (i % 5), false);
+    const Mixer::Handle h =
+        m.start(c, i % 3 ? Bus::Effects : Bus::Interface, 0.5f, 1.f + 0.01f * static_cast<float>(i % 5), false);
     if (i % 4 == 0) m.stop(h);
   }
   done = true;

@@ -36,16 +36,17 @@ TEST(CaptureAudioTest, MixesTheFramesTheClockCoveredAndHearsAVolumeThatMoves) {
   s.clip = make_clip("tone", tone(2.f));
   s.play();
   for (int f = 0; f < 30; ++f) world.frame(1.f / 60.f);
-  ASSERT_EQ(device.samples().size(), 2u * 22050u);  // half a second of stereo frames
-  const int full = peak_of(device.samples(), 2 * 4410, 2 * 22050);
+  ASSERT_EQ(device.samples().size(), 2u * 22050u);                      // half a second of stereo frames
+  constexpr std::size_t kTenth = 8820, kHalf = 44100, kSecond = 88200;  // stereo samples of those times
+  const int full = peak_of(device.samples(), kTenth, kHalf);
   s.set_volume(0.25f);
   for (int f = 0; f < 30; ++f) world.frame(1.f / 60.f);
-  const int quarter = peak_of(device.samples(), 2 * (22050 + 4410), 2 * 44100);
+  const int quarter = peak_of(device.samples(), kHalf + kTenth, kSecond);
   EXPECT_NEAR(static_cast<double>(quarter) / full, 0.25, 0.02);
   EXPECT_TRUE(s.is_playing());
   for (int f = 0; f < 90; ++f) world.frame(1.f / 60.f);
   EXPECT_FALSE(s.is_playing());  // its clip's length is over
-  EXPECT_EQ(peak_of(device.samples(), 2 * (2 * 44100 + 4410), device.samples().size()), 0);
+  EXPECT_EQ(peak_of(device.samples(), 2 * kSecond + kTenth, device.samples().size()), 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(WindowSoundTest, TheMenuThemeReachesTheSoundCardUnderFullScale) {
   std::vector<std::int16_t> s(bytes.size() / 2);
   std::memcpy(s.data(), bytes.data(), s.size() * 2);
   // The card plays 16-bit stereo at 44.1 kHz: at least the last four seconds of the run.
-  constexpr std::size_t kLast = 4 * 44100 * 2;
+  constexpr std::size_t kLast = std::size_t{4} * 44100 * 2;
   ASSERT_GT(s.size(), kLast) << "the card took " << s.size() << " samples";
   double sum = 0.0;
   int full = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #if !defined(__wasi__)
 #include <mutex>
@@ -24,15 +25,19 @@ namespace {
 constexpr std::array<const char*, kThemeCount> kSongs = {"",     "menu",    "level_1", "level_2", "level_3",
                                                          "boss", "endless", "win",     "loss"};
 
+// The songs of the themes, read by name (the browser build cannot list a folder).
+music::SongLibrary load_theme_songs(const std::string& folder) {
+  std::vector<std::string> names;
+  for (std::size_t t = 1; t < kSongs.size(); ++t) names.emplace_back(kSongs[t]);
+  return music::load_named_songs(folder, names);
+}
+
 std::array<ClipRef, kThemeCount> clips_of(const music::SongLibrary& library) {
   std::array<ClipRef, kThemeCount> clips{};
   for (const std::string& e : library.errors) std::fprintf(stderr, "stardrift: warning: %s\n", e.c_str());
   for (std::size_t t = 1; t < kSongs.size(); ++t) {
     const music::LoadedSong* found = library.find(kSongs[t]);
-    if (!found || !found->song) {
-      std::fprintf(stderr, "stardrift: warning: the song \"%s\" is missing: its music is silent\n", kSongs[t]);
-      continue;
-    }
+    if (!found || !found->song) continue;  // said among the library's errors
     auto clip = std::make_shared<AudioClip>();
     clip->name = kSongs[t];
     clip->length = static_cast<float>(found->song->seconds);
@@ -52,11 +57,11 @@ public:
   }
   void begin(std::string folder) {
 #if defined(__wasi__)
-    library_ = music::load_songs(folder);
+    library_ = load_theme_songs(folder);
     ready_ = true;
 #else
     thread_ = std::thread([this, folder = std::move(folder)] {
-      music::SongLibrary made = music::load_songs(folder);
+      music::SongLibrary made = load_theme_songs(folder);
       const std::lock_guard<std::mutex> hold(lock_);
       library_ = std::move(made);
       ready_ = true;
@@ -97,7 +102,7 @@ void install_soundtrack(World& world) {
     // frame, so that what it writes is the same every time.
     std::optional<synth::Track::LengthsOnly> lengths_only;
     if (!heard) lengths_only.emplace();
-    world.service<Soundtrack>().deliver(world, clips_of(music::load_songs(folder)));
+    world.service<Soundtrack>().deliver(world, clips_of(load_theme_songs(folder)));
     return;
   }
   world.service<SongRendering>().begin(folder);

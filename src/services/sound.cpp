@@ -65,10 +65,10 @@ void SoundController::PlaySoundEffect(Sounds sound) {
   const ClipRef* clip = clip_of(sound);
   if (!clip) return;
   if (sound == Sounds::BossWarning && sounding(*clip)) return;
-  start(*clip, 1.f, 1.f, sound == Sounds::button ? Bus::Interface : Bus::Effects);
+  play_on_free_source(*clip, 1.f, 1.f, sound == Sounds::button ? Bus::Interface : Bus::Effects);
 }
 
-void SoundController::Play(const ClipRef& clip) { start(clip, 1.f, 1.f, Bus::Effects); }
+void SoundController::Play(const ClipRef& clip) { play_on_free_source(clip, 1.f, 1.f, Bus::Effects); }
 
 void SoundController::PlayGunShot() {
   if (!Danplayer) return;
@@ -77,7 +77,7 @@ void SoundController::PlayGunShot() {
   constexpr double kGap = 1.0 / static_cast<double>(kShotsPerSecond) - 1e-6;
   if (shots_heard_ > 0 && now - last_shot_ < kGap) return;
   last_shot_ = now;
-  start(Danplayer, kShotGain, shot_pitch(shots_heard_), Bus::Effects);
+  play_on_free_source(Danplayer, kShotGain, shot_pitch(shots_heard_), Bus::Effects);
   ++shots_heard_;
 }
 
@@ -97,7 +97,7 @@ bool SoundController::sounding(const ClipRef& clip) const {
   });
 }
 
-void SoundController::start(const ClipRef& clip, float gain, float pitch, Bus bus) {
+void SoundController::play_on_free_source(const ClipRef& clip, float gain, float pitch, Bus bus) {
   if (!clip) return;  // a missing clip ends the operation
   const float volume = effects_volume(world()) * gain;
   if (AudioSource* idle = idle_source(Sources)) {

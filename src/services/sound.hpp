@@ -87,7 +87,7 @@ public:
   const ClipRef* clip_of(Sounds sound) const;
 
 private:
-  void start(const ClipRef& clip, float gain, float pitch, Bus bus);
+  void play_on_free_source(const ClipRef& clip, float gain, float pitch, Bus bus);
   bool sounding(const ClipRef& clip) const;
 
   std::vector<Ref<AudioSource>> spare_;

@@ -247,6 +247,52 @@ const LoadedSong* SongLibrary::find(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+// One song file: its text, or the reason there is none.
+bool read_song(const std::string& path, const std::string& shown, std::string& text, SongLibrary& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    out.errors.push_back(shown + ": cannot be read");
+    return false;
+  }
+  std::string bytes(kLargestFile + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (got > kLargestFile) {
+    out.errors.push_back(shown + ": larger than 1 MiB");
+    return false;
+  }
+  if (in.bad()) {
+    out.errors.push_back(shown + ": cannot be read");
+    return false;
+  }
+  bytes.resize(got);
+  text = std::move(bytes);
+  return true;
+}
+
+void add_compiled(const std::string& text, const std::string& name, SongLibrary& out) {
+  CompiledSong c = compile_song(text, name);
+  if (!c.ok()) {
+    out.errors.insert(out.errors.end(), c.errors.begin(), c.errors.end());
+    return;
+  }
+  out.songs.push_back({std::make_shared<const Song>(std::move(c.song)), c.shape});
+}
+
+}  // namespace
+
+SongLibrary load_named_songs(const std::string& folder, const std::vector<std::string>& names) {
+  SongLibrary out;
+  for (const std::string& name : names) {
+    std::string text;
+    if (read_song(folder + "/" + name + ".song", name + ".song", text, out)) add_compiled(text, name, out);
+  }
+  return out;
+}
+
+#if !defined(__wasi__)
 SongLibrary load_songs(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   SongLibrary out;
@@ -282,5 +328,7 @@ SongLibrary load_songs(const std::filesystem::path& folder) {
   }
   return out;
 }
+
+#endif
 
 }  // namespace sd::music

@@ -96,7 +96,9 @@
 // and the song's length are the same as when they are rendered.
 #pragma once
 
+#if !defined(__wasi__)
 #include <filesystem>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,8 +150,15 @@ struct SongLibrary {
   const LoadedSong* find(std::string_view name) const;
 };
 
+// The songs `names` (NAME.song in `folder`), compiled, in that order; a file that is missing,
+// too large or does not compile is left out and said in `errors`. Plain file reads: the browser
+// build, which has no directory listing, loads its songs so.
+SongLibrary load_named_songs(const std::string& folder, const std::vector<std::string>& names);
+
+#if !defined(__wasi__)
 // Every NAME.song file directly in `folder`, compiled. A song that does not compile is left out
 // and its errors kept.
 SongLibrary load_songs(const std::filesystem::path& folder);
+#endif
 
 }  // namespace sd::music

@@ -68,5 +68,24 @@ TEST(LoadSongs, AMissingFolderIsOneError) {
   EXPECT_EQ(lib.errors[0].rfind(dir.file("nowhere") + ": ", 0), 0U) << lib.errors[0];
 }
 
+// The loader by name, as the game reads its themes (the browser cannot list a folder): in the
+// order asked, with what is missing, too large or wrong said and left out.
+TEST(LoadNamedSongs, ReadsTheSongsAskedForInTheirOrderAndSaysWhatIsNotThere) {
+  test::TempDir dir;
+  write(dir.file("zeta.song"), kSong);
+  write(dir.file("alpha.song"), kSong);
+  write(dir.file("huge.song"), kSong + std::string(1 << 20, '#'));
+  std::string bad = kSong;
+  bad.replace(bad.find("A4:16"), 5, "H4:16");
+  write(dir.file("bad.song"), bad);
+  const SongLibrary lib = load_named_songs(dir.path(), {"zeta", "gone", "alpha", "huge", "bad"});
+  ASSERT_EQ(lib.songs.size(), 2U);
+  EXPECT_EQ(lib.songs[0].song->name, "zeta");
+  EXPECT_EQ(lib.songs[1].song->name, "alpha");
+  ASSERT_EQ(lib.errors.size(), 3U);
+  EXPECT_EQ(lib.errors[0], "gone.song: cannot be read");
+  EXPECT_EQ(lib.errors[1], "huge.song: larger than 1 MiB");
+  EXPECT_EQ(lib.errors[2].rfind("bad.song line 8: unknown note 'H4'", 0), 0U) << lib.errors[2];
+}
 }  // namespace
 }  // namespace sd::music

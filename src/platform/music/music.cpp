@@ -286,8 +286,11 @@ void add_compiled(const std::string& text, const std::string& name, SongLibrary&
 SongLibrary load_named_songs(const std::string& folder, const std::vector<std::string>& names) {
   SongLibrary out;
   for (const std::string& name : names) {
+    const std::string file = name + ".song";
+    std::string path = folder;
+    path.append("/").append(file);
     std::string text;
-    if (read_song(folder + "/" + name + ".song", name + ".song", text, out)) add_compiled(text, name, out);
+    if (read_song(path, file, text, out)) add_compiled(text, name, out);
   }
   return out;
 }

@@ -47,9 +47,13 @@ std::array<ClipRef, kThemeCount> clips_of(const music::SongLibrary& library) {
   return clips;
 }
 
-// The songs rendered on a thread of their own; the frame hook hands them over once ready.
+// The songs rendered away from the frame: on a thread of their own, handed over whole once
+// ready; in the browser, which has no threads, one song a frame from the second frame on (the
+// menu's first), each handed over as it comes, so that neither the start nor the first frame
+// waits for the music.
 class SongRendering : public Service {
 public:
+  using Clips = std::array<ClipRef, kThemeCount>;
   ~SongRendering() override {
 #if !defined(__wasi__)
     if (thread_.joinable()) thread_.join();
@@ -57,8 +61,7 @@ public:
   }
   void begin(std::string folder) {
 #if defined(__wasi__)
-    library_ = load_theme_songs(folder);
-    ready_ = true;
+    folder_ = std::move(folder);
 #else
     thread_ = std::thread([this, folder = std::move(folder)] {
       music::SongLibrary made = load_theme_songs(folder);
@@ -68,20 +71,31 @@ public:
     });
 #endif
   }
-  // The library once, when ready.
-  std::optional<music::SongLibrary> take() {
-#if !defined(__wasi__)
+  // The clips, when more of them have come since the last call.
+  std::optional<Clips> take() {
+#if defined(__wasi__)
+    if (++frames_ < 2 || next_ >= kSongs.size()) return std::nullopt;
+    const music::SongLibrary one = music::load_named_songs(folder_, {kSongs[next_]});
+    clips_[next_] = clips_of(one)[next_];
+    ++next_;
+    return clips_;
+#else
     const std::lock_guard<std::mutex> hold(lock_);
-#endif
     if (!ready_ || taken_) return std::nullopt;
     taken_ = true;
-    return std::move(library_);
+    return clips_of(library_);
+#endif
   }
 
 private:
+#if defined(__wasi__)
+  std::string folder_;
+  Clips clips_{};
+  std::size_t next_ = 1;
+  int frames_ = 0;
+#else
   music::SongLibrary library_;
   bool ready_ = false, taken_ = false;
-#if !defined(__wasi__)
   std::mutex lock_;
   std::thread thread_;
 #endif
@@ -109,7 +123,7 @@ void install_soundtrack(World& world) {
   world.service<FrameHooks>().before_frame.push_back([](World& w) {
     SongRendering* r = w.find_service<SongRendering>();
     if (!r) return;
-    if (std::optional<music::SongLibrary> library = r->take()) w.service<Soundtrack>().deliver(w, clips_of(*library));
+    if (const std::optional<SongRendering::Clips> clips = r->take()) w.service<Soundtrack>().deliver(w, *clips);
   });
 }
 

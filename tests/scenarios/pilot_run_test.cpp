@@ -286,7 +286,8 @@ TEST(PilotRunTest, TheBalanceReportHasEveryFigureAndWritesItsChart) {
            (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
   };
   EXPECT_EQ(be32(16), 1280u);
-  EXPECT_EQ(be32(20), 960u);
+  EXPECT_EQ(be32(20), 1320u);
+  EXPECT_TRUE(has(json, "\"pilot\": \"expert\"")) << "the report names the model that played: " << json;
   EXPECT_TRUE(has(r.out, "level   won attempts")) << r.out;
   EXPECT_TRUE(has(r.out, "    3  2/2")) << r.out;
   EXPECT_TRUE(has(r.out, "chart: " + dir.file("balance.png"))) << r.out;

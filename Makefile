@@ -62,12 +62,15 @@ bench: deps
 	./build/release/bench/stardrift_bench
 
 # The campaign balance report: the autopilot plays the 60 levels from a fresh save (in scratch
-# folders), once for each of 5 seeds; the JSON, its chart and the printed table. Not part of
-# `make test`. BALANCE_ARGS="--levels 1-10 --runs 3" plays less.
+# folders), once for each of 5 seeds, as each skill model (casual, steady, expert); a JSON, its
+# chart and the printed table for each (build/balance/balance-MODEL.json). Not part of
+# `make test`. BALANCE_ARGS="--levels 1-10 --runs 3" plays less, BALANCE_PILOTS=expert one model.
 BALANCE_ARGS ?= --runs 5
+BALANCE_PILOTS ?= casual steady expert
 balance: build
 	@mkdir -p build/balance
-	./build/release/stardrift --balance $(BALANCE_ARGS) --report build/balance/balance.json
+	@set -e; for m in $(BALANCE_PILOTS); do \
+	  ./build/release/stardrift --balance $(BALANCE_ARGS) --pilot $$m --report build/balance/balance-$$m.json; done
 
 # Only the benchmarks the scorecard reads (a few minutes), then the scorecard.
 SCORECARD_BENCHES = BM_LevelHeaviest|BM_BulletStress|BM_SoaBulletKernel|BM_WindowFrame/sprites:2000/turned:0|BM_LaunchToFirstFrame
@@ -97,6 +100,7 @@ crashtest: deps
 SOAK_LEVELS ?= 1-60
 SOAK_FRAMES ?= 432000
 SOAK_SEED ?= 1
+SOAK_PILOT ?= expert
 SOAK_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
@@ -104,9 +108,9 @@ soak: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS) --target stardrift_soak
 	@mkdir -p build/soak
-	@$(SOAK_ENV) build/asan/stardrift_soak campaign --levels $(SOAK_LEVELS) --seed $(SOAK_SEED) \
+	@$(SOAK_ENV) build/asan/stardrift_soak campaign --levels $(SOAK_LEVELS) --seed $(SOAK_SEED) --pilot $(SOAK_PILOT) \
 	  --report build/soak/campaign.json >build/soak/campaign.log 2>&1 & c=$$!; \
-	$(SOAK_ENV) build/asan/stardrift_soak endless --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) \
+	$(SOAK_ENV) build/asan/stardrift_soak endless --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --pilot $(SOAK_PILOT) \
 	  --report build/soak/endless.json >build/soak/endless.log 2>&1; e=$$?; \
 	wait $$c; c=$$?; cat build/soak/campaign.log build/soak/endless.log; \
 	echo "soak: campaign exit $$c, endless exit $$e"; test $$c -eq 0 -a $$e -eq 0

@@ -4,7 +4,7 @@
 //
 //   stardrift_soak campaign [--levels A-B] [options]
 //   stardrift_soak endless [--frames N] [--segment N] [options]
-//   options: [--seed N] [--assets DIR] [--report FILE] [--frame-limit MEDIANS]
+//   options: [--seed N] [--assets DIR] [--report FILE] [--frame-limit MEDIANS] [--pilot M]
 //
 // campaign: the autopilot plays levels A to B (1-60) from a fresh save in a scratch folder,
 // through the menu, the map and the shop (the balance tool's campaign player).
@@ -333,6 +333,7 @@ struct Args {
   double frame_limit = 10.0;  // a frame of play may take this many medians; 0: reported only
   std::uint64_t seed = 1;
   std::string assets, report;
+  std::string pilot = "expert";  // the autopilot's skill model
 };
 
 long peak_rss_kb() {
@@ -360,6 +361,7 @@ bool play_endless(const Args& a, const std::string& data_dir, Watch& watch, long
   o.autopilot = true;
   o.frames = a.frames;
   o.seed = a.seed;
+  o.pilot = a.pilot;
   o.assets_dir = a.assets;
   o.data_dir = data_dir;
   world.service<sd::LaunchOptions>().options = o;
@@ -428,6 +430,11 @@ bool parse(int argc, char** argv, Args& a) {
       if (a.frame_limit < 0) return false;
     } else if (k == "--seed") {
       a.seed = std::strtoull(v.c_str(), nullptr, 10);
+    } else if (k == "--pilot") {
+      bool known = false;
+      for (const char* m : sd::pilot::kSkillModels) known = known || v == m;
+      if (!known) return false;
+      a.pilot = v;
     } else if (k == "--assets") {
       a.assets = v;
     } else if (k == "--report") {
@@ -447,7 +454,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: stardrift_soak campaign [--levels A-B] [options]\n"
                  "       stardrift_soak endless [--frames N] [--segment N] [options]\n"
-                 "options: [--seed N] [--assets DIR] [--report FILE] [--frame-limit MEDIANS]\n");
+                 "options: [--seed N] [--assets DIR] [--report FILE] [--frame-limit MEDIANS] [--pilot M]\n");
     return 2;
   }
   const std::string folder = scratch_folder();
@@ -463,10 +470,12 @@ int main(int argc, char** argv) {
   sd::JsonObject report;
   report.set("part", a.part);
   report.set("seed", static_cast<long long>(a.seed));
+  report.set("pilot", a.pilot);
 
   if (a.part == "campaign") {
     sd::GameOptions given;
     given.assets_dir = a.assets;
+    given.pilot = a.pilot;
     const sd::launch::CampaignRecord c = sd::launch::play_campaign(given, a.seed, folder + "/data", a.from, a.to,
                                                                    [&watch](sd::World& w) { watch.install(w); });
     int won = 0, attempts = 0;
@@ -612,6 +621,7 @@ int main(int argc, char** argv) {
       replay.retime = &again;
       sd::GameOptions given;
       given.assets_dir = a.assets;
+      given.pilot = a.pilot;
       std::fprintf(stderr, "soak: %zu frames over the limit; the campaign plays again to time them once more\n",
                    again.size());
       const sd::launch::CampaignRecord c2 = sd::launch::play_campaign(given, a.seed, folder + "/replay", a.from, a.to,

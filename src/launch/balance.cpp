@@ -201,6 +201,7 @@ CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const
   o.assets_dir = given.assets_dir;
   o.data_dir = data_dir;
   o.seed = seed;
+  o.pilot = given.pilot;
   world.service<LaunchOptions>().options = o;
   world.service<GameLaunch>().options = o;
   if (const auto code = start_storage(world, o)) {
@@ -270,7 +271,7 @@ std::string buying_rule() {
   return rule;
 }
 
-std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to) {
+std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot) {
   std::vector<std::string> items;
   for (const CampaignRecord& c : runs) {
     JsonObject run;
@@ -297,6 +298,7 @@ std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int 
   JsonObject o;
   o.set("version", STARDRIFT_VERSION);
   o.set("levels", std::to_string(from) + "-" + std::to_string(to));
+  o.set("pilot", pilot);
   o.set("buying_rule", buying_rule());
   o.set_raw("runs", json_array(items));
   return o.str() + "\n";
@@ -377,8 +379,8 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
   const std::uint64_t first_seed = opt.seed.value_or(1);
   const int runs = opt.runs;
   const int jobs = std::max(1, std::min(runs, opt.jobs > 0 ? opt.jobs : 4));
-  std::printf("balance: levels %d-%d, %d run%s from seed %llu, %d at once\n", from, to, runs, runs == 1 ? "" : "s",
-              static_cast<unsigned long long>(first_seed), jobs);
+  std::printf("balance: levels %d-%d, %d run%s from seed %llu, %d at once, the %s pilot\n", from, to, runs,
+              runs == 1 ? "" : "s", static_cast<unsigned long long>(first_seed), jobs, opt.pilot.c_str());
   std::fflush(stdout);
   std::fflush(stderr);
 
@@ -446,7 +448,7 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
       }
   }
 
-  const std::string json = balance_json(results, from, to);
+  const std::string json = balance_json(results, from, to, opt.pilot);
   std::ofstream f(opt.report_file, std::ios::binary | std::ios::trunc);
   f << json;
   f.close();
@@ -456,7 +458,7 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
   }
   const std::string png = chart_path(opt.report_file);
   std::string why = "this build has no PNG writer";
-  if (!save_png || !save_png(balance_chart(results, from, to), png, &why)) {
+  if (!save_png || !save_png(balance_chart(results, from, to, opt.pilot), png, &why)) {
     std::fprintf(stderr, "stardrift: error: cannot write the balance chart %s: %s\n", png.c_str(), why.c_str());
     return 1;
   }

@@ -60,12 +60,14 @@ struct CampaignRecord {
 // ultimates up to the pilot's shop_cap".
 std::string buying_rule();
 
-// The report as JSON: {"version", "levels", "buying_rule", "runs": [{"seed", "levels": [...]}]}.
-std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to);
+// The report as JSON: {"version", "levels", "pilot", "buying_rule", "runs": [{"seed", "levels":
+// [...]}]}; `pilot` names the skill model that played.
+std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot);
 // The table printed at the end, one row per level.
 std::string balance_table(const std::vector<CampaignRecord>& runs, int from, int to);
-// The chart: time to win and attempts by level, stars by level.
-Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to);
+// The chart: time to win, attempts, stars, the share of runs won and the health left by level,
+// titled with the skill model's name (`make balance` draws one for each model).
+Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot);
 // Where the chart goes: the report's path with .png for its extension.
 std::string chart_path(const std::string& report);
 

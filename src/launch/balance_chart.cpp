@@ -1,5 +1,6 @@
-// The balance report's chart, drawn with the vector rasteriser: time to win, attempts and stars
-// by level, every run a dot and the mean a bar, with labels in a small dot font of its own.
+// The balance report's chart, drawn with the vector rasteriser: time to win, attempts, stars,
+// the share of runs won and the health left by level, every run a dot and the mean a bar, with
+// labels in a small dot font of its own; the title names the pilot's skill model.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -15,7 +16,7 @@ using raster::Color;
 using raster::Shape;
 using raster::vec2;
 
-constexpr int kWidth = 1280, kHeight = 960;
+constexpr int kWidth = 1280, kHeight = 1320;
 constexpr Color kBack = raster::hex(0x0b1020);
 constexpr Color kGrid = raster::hex(0x27324f);
 constexpr Color kAxis = raster::hex(0x6f7fa8);
@@ -24,6 +25,8 @@ constexpr Color kTime = raster::hex(0x39d0ff);
 constexpr Color kTries = raster::hex(0xffb347);
 constexpr Color kStars = raster::hex(0xffe066);
 constexpr Color kLost = raster::hex(0xff4d6d);
+constexpr Color kWon = raster::hex(0x7cf29a);
+constexpr Color kHealth = raster::hex(0xd08cff);
 
 // 5 x 7 dots per character, rows from the top; '#' lit.
 struct Glyph {
@@ -203,12 +206,12 @@ void lost_marks(Canvas& cv, const Panel& p, const std::vector<CampaignRecord>& r
 
 }  // namespace
 
-Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to) {
+Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot) {
   Canvas cv(kWidth, kHeight);
   cv.clear(kBack);
   to = std::max(from, to);
   text(cv, 90.f, 24.f,
-       "STARDRIFT BALANCE  LEVELS " + std::to_string(from) + "-" + std::to_string(to) + "  " +
+       "BALANCE  PILOT " + pilot + "  LEVELS " + std::to_string(from) + "-" + std::to_string(to) + "  " +
            std::to_string(runs.size()) + (runs.size() == 1 ? " RUN" : " RUNS"),
        4.f, kInk);
 
@@ -222,18 +225,31 @@ Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to) {
   for (const Sample& s : tries)
     for (double v : s.values) most = std::max(most, v);
 
-  Panel pt{90.f, 120.f, kWidth - 40.f, 420.f, from, to, nice_ceiling(static_cast<float>(longest))};
+  Panel pt{90.f, 120.f, kWidth - 40.f, 380.f, from, to, nice_ceiling(static_cast<float>(longest))};
   frame_panel(cv, pt, "TIME TO WIN (SECONDS) BY LEVEL", kTime, 5);
   bars_and_dots(cv, pt, time, kTime);
   lost_marks(cv, pt, runs);
 
-  Panel pa{90.f, 500.f, kWidth - 40.f, 660.f, from, to, static_cast<float>(std::ceil(most))};
+  Panel pa{90.f, 460.f, kWidth - 40.f, 600.f, from, to, static_cast<float>(std::ceil(most))};
   frame_panel(cv, pa, "ATTEMPTS BY LEVEL", kTries, static_cast<int>(pa.top_value));
   bars_and_dots(cv, pa, tries, kTries);
 
-  Panel ps{90.f, 740.f, kWidth - 40.f, 900.f, from, to, 3.f};
+  Panel ps{90.f, 680.f, kWidth - 40.f, 820.f, from, to, 3.f};
   frame_panel(cv, ps, "STARS BY LEVEL", kStars, 3);
   bars_and_dots(cv, ps, stars, kStars);
+
+  const auto won = samples(runs, from, to, false, [](const LevelRecord& r) { return r.won ? 1.0 : 0.0; });
+  Panel pw{90.f, 900.f, kWidth - 40.f, 1040.f, from, to, 1.f};
+  frame_panel(cv, pw, "SHARE OF RUNS WON BY LEVEL", kWon, 5);
+  bars_and_dots(cv, pw, won, kWon);
+
+  const auto health = samples(runs, from, to, true, [](const LevelRecord& r) { return r.health_left; });
+  double fullest = 1.0;
+  for (const Sample& s : health)
+    for (double v : s.values) fullest = std::max(fullest, v);
+  Panel ph{90.f, 1120.f, kWidth - 40.f, 1260.f, from, to, nice_ceiling(static_cast<float>(fullest))};
+  frame_panel(cv, ph, "HEALTH LEFT AT THE LAST KILL BY LEVEL", kHealth, 4);
+  bars_and_dots(cv, ph, health, kHealth);
   text(cv, kWidth - 40.f - text_width("LEVEL", 2.f), kHeight - 22.f, "LEVEL", 2.f, kAxis);
   return cv.to_image();
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "pilot/tuning.hpp"
 #include "platform/formats/numbers.hpp"
 
 namespace sd::launch {
@@ -17,6 +18,9 @@ constexpr OptionInfo kGameOptions[] = {
      "in a level, B raises the gun's level, Q and E pick the spread and the\n"
      "piercing gun"},
     {"--autopilot", nullptr, "the autopilot plays (F2 in the window switches it on and off)"},
+    {"--pilot", "NAME",
+     "the autopilot's skill: casual, steady or expert (expert; with --autopilot\n"
+     "and --balance; the models are in tuning/pilot.txt)"},
     {"--balance", nullptr,
      "play the campaign with the autopilot and write a balance report\n"
      "(JSON to --report FILE, a chart beside it, a table on stdout)"},
@@ -47,7 +51,15 @@ bool take(GameOptions& o, const std::string& a, const std::string& v, std::strin
     o.balance = true;
   else if (a == "--test-keys")
     o.test_keys = true;
-  else if (a == "--levels") {
+  else if (a == "--pilot") {
+    bool known = false;
+    for (const char* m : pilot::kSkillModels) known = known || v == m;
+    if (!known) {
+      error = "--pilot needs casual, steady or expert, not '" + v + "'";
+      return false;
+    }
+    o.pilot = v;
+  } else if (a == "--levels") {
     const std::size_t dash = v.find('-');
     int from = 0, to = 0;
     if (dash == std::string::npos) {

@@ -6,6 +6,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/render/camera.hpp"
+#include "words/game_options.hpp"
 #include "words/offers.hpp"
 #include "words/scenes.hpp"
 
@@ -60,6 +61,24 @@ bool same_input(const Input& a, const Input& b) {
   return true;
 }
 
+void Autopilot::set_skill(const SkillModel& model, std::uint64_t seed) {
+  skill_ = model;
+  tuning.horizon = model.horizon;
+  if (!model.pickups) tuning.w_pickup = 0.f;
+  noise_.seed_with(seed);
+  memory_.clear();
+  noise_until_ = mistake_until_ = -1.0;
+}
+
+const Sight& Autopilot::recall() {
+  if (skill_.reaction <= 0.f) return sight_;
+  memory_.push_back(sight_);
+  // The oldest look kept is the newest of those at least `reaction` seconds old.
+  const double seen_by = sight_.time - static_cast<double>(skill_.reaction);
+  while (memory_.size() >= 2 && memory_[1].time <= seen_by) memory_.pop_front();
+  return memory_.front();
+}
+
 void Autopilot::set_role(Role r) {
   if (r == role_) return;
   if (r != Role::Off) reset();
@@ -78,6 +97,7 @@ void Autopilot::reset() {
   waiting_scene_ = false;
   giving_up_ = false;
   eyes_.forget();
+  memory_.clear();
   planner_ = Planner{};
   target_ = Vec2{0.f};
   untouchable_since_ = -1.0;
@@ -117,6 +137,7 @@ void Autopilot::frame(World& w) {
       buttons_frame_ = -1000;
       pending_tap_.clear();
       eyes_.forget();
+      memory_.clear();
       planner_ = Planner{};
       attempt_started_ = w.time().time;
       shields_pressed_ = ultimates_pressed_ = 0;
@@ -201,6 +222,13 @@ void Autopilot::steer(World& w, Input& in, Vec2 target) {
     target_ = sight_.ship;
     return;
   }
+  if (skill_.finger_speed > 0.f) {
+    // The finger covers at most finger_speed units a second of the drag.
+    const float most = skill_.finger_speed * w.time().unscaled_delta_time;
+    const Vec2 gap = target - target_;
+    const float length = glm::length(gap);
+    if (length > most) target = target_ + gap * (most / length);
+  }
   // The drag moves the ship's target by the pointer's movement since the press.
   const Vec2 pointer = grab_pointer_ + (target - grab_ship_);
   in.move_mouse(cam->world_to_screen({pointer.x, pointer.y, 0.f}));
@@ -250,29 +278,59 @@ void Autopilot::level(World& w, Input& in) {
     if (held_) release(in);
     return;
   }
+  const Sight& seen = recall();  // what it plays on: this frame's look, or one of a while ago
   const double now = sight_.time;
-  if (!sight_.untouchable)
+  if (!seen.untouchable)
     untouchable_since_ = -1.0;
   else if (untouchable_since_ < 0.0)
     untouchable_since_ = now;
   // While it cannot be hit for a good while yet, the pilot only aims.
   const bool careless =
-      sight_.untouchable && now - untouchable_since_ < tuning.untouchable_seconds - tuning.horizon - 0.3f;
+      seen.untouchable && now - untouchable_since_ < tuning.untouchable_seconds - tuning.horizon - 0.3f;
   const Camera* cam = Camera::main();
-  const std::optional<float> aim = planner_.aim(sight_, tuning, cam ? cam->half_height() : 5.f);
-  const Plan plan = planner_.choose(sight_, tuning, target_, aim, careless);
+  std::optional<float> aim = planner_.aim(seen, tuning, cam ? cam->half_height() : 5.f);
+  const bool noisy = skill_.aim_noise > 0.f || skill_.dodge_noise > 0.f;
+  if (noisy && now >= noise_until_) {
+    noise_until_ = now + skill_.noise_every;
+    aim_off_ = noise_.range(-skill_.aim_noise, skill_.aim_noise);
+    dodge_off_ = {noise_.range(-skill_.dodge_noise, skill_.dodge_noise),
+                  noise_.range(-skill_.dodge_noise, skill_.dodge_noise)};
+  }
+  if (aim && aim_off_ != 0.f) *aim += aim_off_;
+  const Plan plan = planner_.choose(seen, tuning, target_, aim, careless);
+  Vec2 goal = plan.target;
+  if (noisy || skill_.mistakes > 0.f) {
+    goal += dodge_off_;
+    if (skill_.mistakes > 0.f && now >= mistake_until_ && noise_.value() < skill_.mistakes * w.time().delta_time) {
+      // A wrong move: for a moment the finger heads for a point of the area it did not mean.
+      mistake_until_ = now + skill_.mistake_seconds;
+      mistake_to_ = {noise_.range(tuning.area_min.x, tuning.area_max.x),
+                     noise_.range(tuning.area_min.y, tuning.area_max.y)};
+    }
+    if (now < mistake_until_) goal = mistake_to_;
+    goal = glm::clamp(goal, tuning.area_min, tuning.area_max);
+  }
 
   if (role_ == Role::Player && pending_tap_.empty()) {
     if (!giving_up_ && now - attempt_started_ > tuning.give_up_after) {
       giving_up_ = true;  // too long: pause and restart from the pause screen
       pending_tap_ = "Pause";
-    } else if (policy.use_items && !sight_.untouchable) {
+    } else if (policy.use_items && skill_.items != ItemUse::Never && !seen.untouchable) {
       const bool hit_coming = plan.first_hit <= tuning.shield_when;
+      const bool crowded = plan.crowd >= tuning.crowd;
       const int shields = count_on("Protect"), ultimates = count_on("Ultimate");
-      if (hit_coming && shields > 0)
-        pending_tap_ = "Protect";
-      else if ((hit_coming || plan.crowd >= tuning.crowd) && ultimates > 0)
-        pending_tap_ = "Ultimate";
+      if (skill_.items == ItemUse::Always) {
+        if (hit_coming && shields > 0)
+          pending_tap_ = "Protect";
+        else if ((hit_coming || crowded) && ultimates > 0)
+          pending_tap_ = "Ultimate";
+      } else if (crowded) {
+        // Only once the screen fills: the shield for a hit it sees coming, else the ultimate.
+        if (hit_coming && shields > 0)
+          pending_tap_ = "Protect";
+        else if (ultimates > 0)
+          pending_tap_ = "Ultimate";
+      }
     }
   }
   if (!pending_tap_.empty() && rest_ == 0) {
@@ -289,7 +347,7 @@ void Autopilot::level(World& w, Input& in) {
     pending_tap_.clear();
     return;
   }
-  steer(w, in, plan.target);
+  steer(w, in, goal);
 }
 
 void Autopilot::map(World& w, Input& in) {
@@ -374,6 +432,10 @@ void Autopilot::menu(World& w, Input& in) {
 Autopilot& install_autopilot(World& world) {
   Autopilot& pilot = world.service<Autopilot>();
   pilot.tuning = load_pilot_tuning(world);
+  // The run's model, its noise seeded from the run's seed (mixed, so that its draws are not the
+  // world's own sequence).
+  const GameOptions& opt = world.service<GameLaunch>().options;
+  pilot.set_skill(skill_model(pilot.tuning, opt.pilot), opt.seed.value_or(Random::kDefaultSeed) ^ 0x5eed0ff19e71ULL);
   world.service<FrameHooks>().before_frame.push_back([](World& w) { w.service<Autopilot>().frame(w); });
   return pilot;
 }

@@ -12,6 +12,7 @@
 // player's). It changes the game only through Input.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ class Autopilot : public Service {
 public:
   PilotTuning tuning;
   Policy policy;
+  // How well it plays (set_skill; the expert plays at the tuning's best).
+  const SkillModel& skill() const { return skill_; }
+  // Plays as the model: its horizon and its taste for pickups go into the tuning, and its noise
+  // comes from a random source of its own seeded with `seed`, never the world's.
+  void set_skill(const SkillModel& model, std::uint64_t seed);
   // A replay plays: its file holds the player's input, so the player's pilot never switches on.
   bool replaying = false;
 
@@ -98,8 +104,17 @@ private:
   bool waiting_scene_ = false;  // a button that changes the scene was pressed
   bool giving_up_ = false;      // a pause to restart an attempt that took too long
 
+  // What it saw, for a model that plays late: the looks of the last `reaction` seconds.
+  const Sight& recall();
+
   Eyes eyes_;
   Sight sight_;
+  SkillModel skill_;
+  std::deque<Sight> memory_;
+  Random noise_;
+  double noise_until_ = -1.0, mistake_until_ = -1.0;
+  float aim_off_ = 0.f;
+  Vec2 dodge_off_{0.f}, mistake_to_{0.f};
   Planner planner_;
   Vec2 target_{0.f};
   double untouchable_since_ = -1.0;

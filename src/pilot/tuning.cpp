@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "platform/formats/tuning_ranges.hpp"
 #include "platform/storage/resources.hpp"
@@ -30,9 +31,23 @@ constexpr NumberRange kFlow[] = {{"attempts", 1.0, 1000.0, true},
                                  {"shop_cap", 0.0, 100000.0, true},
                                  {"shop_reserve", 0.0, 100000.0, true},
                                  {"popup_wait", 0.0, 60.0}};
-constexpr SectionRanges kPilotFile[] = {{"steer", kSteer}, {"weights", kWeights}, {"items", kItems}, {"flow", kFlow}};
+// A skill model: reaction and noise times in seconds, speeds in world units a second, noise in
+// world units, mistakes a chance a second; pickups 0 or 1.
+constexpr NumberRange kModel[] = {
+    {"reaction", 0.0, 2.0},      {"finger_speed", 0.0, 1000.0}, {"horizon", 0.05, 10.0},
+    {"aim_noise", 0.0, 5.0},     {"dodge_noise", 0.0, 5.0},     {"noise_every", 0.02, 60.0},
+    {"pickups", 0.0, 1.0, true}, {"mistakes", 0.0, 10.0},       {"mistake_seconds", 0.0, 10.0}};
+constexpr const char* kItemWords[] = {"never", "crowded", "always"};
+constexpr TextKey kModelTexts[] = {{"items", kItemWords}};
+constexpr SectionRanges kPilotFile[] = {{"steer", kSteer},
+                                        {"weights", kWeights},
+                                        {"items", kItems},
+                                        {"flow", kFlow},
+                                        {"model ", kModel, nullptr, {}, kModelTexts}};
+constexpr std::string_view kModelPrefix = "model ";
 
 const NumberRange* range_for(std::string_view section, std::string_view key) {
+  if (section.starts_with(kModelPrefix)) section = kModelPrefix;
   for (const SectionRanges& t : kPilotFile)
     if (section == t.section)
       for (const NumberRange& r : t.keys)
@@ -43,7 +58,36 @@ const NumberRange* range_for(std::string_view section, std::string_view key) {
 }  // namespace
 
 std::vector<std::string> pilot_tuning_faults(const TuningText& text, const std::string& file) {
-  return tuning_range_faults(text, kPilotFile, file);
+  std::vector<std::string> faults = tuning_range_faults(text, kPilotFile, file);
+  // The models are the ones `--pilot` can name.
+  for (const TuningSection& s : text.sections) {
+    if (!std::string_view(s.name).starts_with(kModelPrefix)) continue;
+    const std::string_view name = std::string_view(s.name).substr(kModelPrefix.size());
+    bool known = false;
+    std::string names;
+    for (const char* m : kSkillModels) {
+      known = known || name == m;
+      if (!names.empty()) names += ' ';
+      names += m;
+    }
+    if (known) continue;
+    std::string fault = file;
+    fault += " line " + std::to_string(s.line) + ": unknown model [";
+    fault += s.name;
+    fault += "]; the models: ";
+    fault += names;
+    faults.push_back(std::move(fault));
+  }
+  return faults;
+}
+
+SkillModel skill_model(const PilotTuning& tuning, const std::string& name) {
+  for (const SkillModel& m : tuning.models)
+    if (m.name == name) return m;
+  SkillModel expert;
+  expert.horizon = tuning.horizon;
+  expert.name = name;
+  return expert;
 }
 
 PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* warnings) {
@@ -144,6 +188,47 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
     }
     *n.a = {(*v)[0], (*v)[1]};
     if (n.b) *n.b = {(*v)[2], (*v)[3]};
+  }
+  for (const TuningSection& s : text.sections) {
+    if (!std::string_view(s.name).starts_with(kModelPrefix)) continue;
+    SkillModel m;
+    m.name = s.name.substr(kModelPrefix.size());
+    m.horizon = t.horizon;
+    float pickups = 1.f;
+    const Number model_numbers[] = {
+        {"", "reaction", &m.reaction},
+        {"", "finger_speed", &m.finger_speed},
+        {"", "horizon", &m.horizon},
+        {"", "aim_noise", &m.aim_noise},
+        {"", "dodge_noise", &m.dodge_noise},
+        {"", "noise_every", &m.noise_every},
+        {"", "pickups", &pickups},
+        {"", "mistakes", &m.mistakes},
+        {"", "mistake_seconds", &m.mistake_seconds},
+    };
+    for (const Number& n : model_numbers) {
+      const TuningEntry* e = s.find(n.key);
+      if (!e) continue;
+      const NumberRange* r = range_for(kModelPrefix, n.key);
+      const auto v = parse_floats(e->value);
+      if (!v || v->size() != 1 || !all_fit(r, *v)) {
+        warn(*e, r ? "one number from " + range_text(*r) : "one number");
+        continue;
+      }
+      *n.value = (*v)[0];
+    }
+    m.pickups = pickups != 0.f;
+    if (const TuningEntry* e = s.find("items")) {
+      if (e->value == "never")
+        m.items = ItemUse::Never;
+      else if (e->value == "crowded")
+        m.items = ItemUse::Crowded;
+      else if (e->value == "always")
+        m.items = ItemUse::Always;
+      else
+        warn(*e, "never, crowded or always");
+    }
+    t.models.push_back(m);
   }
   return t;
 }

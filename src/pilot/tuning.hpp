@@ -1,6 +1,7 @@
 // The autopilot's tuning, read from assets/tuning/pilot.txt (the file documents every value).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,30 @@
 #include "platform/formats/tuning_text.hpp"
 
 namespace sd::pilot {
+
+// When a skill model presses the shield and the ultimate: never; only when the screen fills
+// (the crowd of [items] near the ship; the shield then also needs a hit it cannot dodge); or as
+// the expert does (the shield for a hit it cannot dodge, the ultimate for that or a crowd).
+enum class ItemUse : std::uint8_t { Never, Crowded, Always };
+
+// How well the pilot plays, from [model NAME]: the expert is the autopilot at its best; the
+// others stand in for people, who see late, move their finger at a limited speed and err.
+struct SkillModel {
+  std::string name = "expert";
+  float reaction = 0.f;      // seconds: it plays on what it saw this long ago
+  float finger_speed = 0.f;  // world units a second the steering point may move (0: no limit)
+  float horizon = 0.6f;      // seconds ahead that bullets are foreseen
+  float aim_noise = 0.f;     // units: the line of fire is off by up to this much
+  float dodge_noise = 0.f;   // units: the chosen point is off by up to this much
+  float noise_every = 0.5f;  // seconds between two new draws of the noise
+  bool pickups = true;       // it goes out of its way for pickups
+  ItemUse items = ItemUse::Always;
+  float mistakes = 0.f;         // chance a second of a wrong move
+  float mistake_seconds = 0.f;  // how long a wrong move lasts
+};
+
+// The models `--pilot` names, in the order of the help.
+inline constexpr const char* kSkillModels[] = {"casual", "steady", "expert"};
 
 struct PilotTuning {
   // [steer]
@@ -40,7 +65,12 @@ struct PilotTuning {
   int shop_cap = 10;            // the balance buying rule keeps at most this many of each item
   int shop_reserve = 2;         // shields and ultimates it keeps in stock before it buys power
   float popup_wait = 0.5f;      // seconds a popup is shown before the pilot presses its button
+  // [model casual], [model steady], [model expert]
+  std::vector<SkillModel> models;
 };
+
+// The model named `name` of the tuning (the default expert when the file has no such section).
+SkillModel skill_model(const PilotTuning& tuning, const std::string& name);
 
 // One line per number of pilot.txt outside its range ("pilot.txt line 3: horizon = 0 is
 // outside 0.05 to 10") and per section or key the file does not have, checked at the start like

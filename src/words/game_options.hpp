@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
@@ -14,7 +15,8 @@ struct GameOptions : Options {
   bool endless = false;
   bool check_levels = false;
   bool show_progress = false;
-  bool autopilot = false;  // the autopilot plays from the start (F2 switches it)
+  bool autopilot = false;        // the autopilot plays from the start (F2 switches it)
+  std::string pilot = "expert";  // --pilot M: the skill model the autopilot plays as
   // The campaign balance report: --balance [--levels A-B] [--runs K] [--jobs J] [--seed N]
   // --report FILE.
   bool balance = false;

@@ -112,6 +112,13 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
   ASSERT_TRUE(one.error.empty()) << one.error;
   EXPECT_EQ(one.options.levels_from, 12);
   EXPECT_EQ(one.options.levels_to, 12);
+  EXPECT_EQ(play.options.pilot, "expert") << "the pilot plays as the expert unless told";
+  for (const char* model : {"casual", "steady", "expert"}) {
+    const ParseResult p = parse_command_line({"--balance", "--pilot", model, "--report", "b.json"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_EQ(p.options.pilot, model);
+    EXPECT_EQ(parse_command_line({"--autopilot", "--pilot", model}).options.pilot, model);
+  }
 
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--balance", "--levels", "9-4", "--report", "b.json"}, "--levels needs A-B"},
@@ -123,6 +130,8 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
       {{"--balance", "--report", "b.json", "--record", "r"}, "--balance does not go with --record"},
       {{"--balance", "--report", "b.json", "--level", "2"}, "--balance does not go with --level"},
       {{"--runs", "3"}, "belong to --balance"},
+      {{"--autopilot", "--pilot", "pro"}, "--pilot needs casual, steady or expert, not 'pro'"},
+      {{"--autopilot", "--pilot", "Casual"}, "--pilot needs casual, steady or expert, not 'Casual'"},
       {{"--record"}, "needs a value"},
       {{"--data-dir", ""}, "--data-dir needs a folder, not an empty name"},  // once meant the default folder
   };

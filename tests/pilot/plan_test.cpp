@@ -222,6 +222,13 @@ TEST(PilotTuningTest, ANumberOutsideItsRangeIsNamedWithItsLineAndRange) {
       {"[flow]\nattempts = 1000000000\npopup_wait = inf\n",
        {"pilot.txt line 2: attempts = 1000000000 is outside 1 to 1000 (a whole number)",
         "pilot.txt line 3: popup_wait = inf is outside 0 to 60"}},
+      {"[model casual]\nreaction = 0.4\nfinger_speed = 5\nitems = never\n", {}},
+      {"[model casual]\nreaction = 2.5\n", {"pilot.txt line 2: reaction = 2.5 is outside 0 to 2"}},
+      {"[model steady]\npickups = 0.5\nfinger_speed = -1\n",
+       {"pilot.txt line 2: pickups = 0.5 is outside 0 to 1 (a whole number)",
+        "pilot.txt line 3: finger_speed = -1 is outside 0 to 1000"}},
+      {"[model expert]\nitems = sometimes\n",
+       {"pilot.txt line 2: items = sometimes is not one of never crowded always"}},
   };
   const PilotTuning defaults;
   for (const auto& c : cases) {
@@ -252,9 +259,42 @@ TEST(PilotTuningTest, AnUnknownKeyOrSectionIsNamedWithWhatIsKnown) {
         "shop_reserve "
         "popup_wait"}},
       {"[items]\nshield_when = 1\n[item]\ncrowd = 3\n",
-       {"pilot.txt line 3: unknown section [item]; the known sections: [steer] [weights] [items] [flow]"}},
+       {"pilot.txt line 3: unknown section [item]; the known sections: [steer] [weights] [items] [flow] "
+        "[model ...]"}},
   };
   for (const auto& c : cases) EXPECT_EQ(pilot_tuning_faults(parse_tuning(c.text)), c.faults) << c.text;
+}
+
+// The skill models: a key a model does not have, and a model `--pilot` cannot name, stop the
+// start with their lines; a model's values are read over the expert's.
+TEST(PilotTuningTest, TheSkillModelsAreReadAndChecked) {
+  const struct {
+    const char* text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"[model casual]\nreact = 0.4\n",
+       {"pilot.txt line 2: unknown key 'react' in [model casual]; the known keys: reaction finger_speed horizon "
+        "aim_noise dodge_noise noise_every pickups mistakes mistake_seconds items"}},
+      {"[flow]\nattempts = 3\n[model pro]\nreaction = 0\n",
+       {"pilot.txt line 3: unknown model [model pro]; the models: casual steady expert"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pilot_tuning_faults(parse_tuning(c.text)), c.faults) << c.text;
+
+  std::vector<std::string> warnings;
+  const PilotTuning t = read_pilot_tuning(
+      parse_tuning("[steer]\nhorizon = 0.7\n[model casual]\nreaction = 0.4\npickups = 0\nitems = crowded\n"
+                   "mistakes = 30\n[model steady]\nitems = often\nfinger_speed = 7\n"),
+      &warnings);
+  ASSERT_EQ(warnings.size(), 2u) << "mistakes outside its range, and the unknown item use";
+  const SkillModel casual = skill_model(t, "casual"), steady = skill_model(t, "steady");
+  EXPECT_FLOAT_EQ(casual.reaction, 0.4f);
+  EXPECT_FALSE(casual.pickups);
+  EXPECT_EQ(casual.items, ItemUse::Crowded);
+  EXPECT_EQ(casual.mistakes, 0.f) << "a bad value keeps the default";
+  EXPECT_FLOAT_EQ(casual.horizon, 0.7f) << "a model without its own horizon foresees as [steer] says";
+  EXPECT_FLOAT_EQ(steady.finger_speed, 7.f);
+  EXPECT_EQ(steady.items, ItemUse::Always);
+  EXPECT_EQ(skill_model(t, "expert").reaction, 0.f) << "a model the file lacks plays as the expert";
 }
 
 }  // namespace

@@ -42,6 +42,23 @@ TEST(PilotRunTest, TheAutopilotWinsLevelOneFromAFreshSave) {
   EXPECT_GE(list.records.at(0).NumStar, 1) << "a winning score: " << *score;
 }
 
+// The expert is the pilot unless told, and the others play the same start differently.
+TEST(PilotRunTest, TheSkillModelsPlayTheSameLevelTheirOwnWay) {
+  TempDir dir;
+  std::vector<std::string> reports;
+  for (const char* pilot : {"", "--pilot expert ", "--pilot steady ", "--pilot casual "}) {
+    const std::string data = dir.file("d" + std::to_string(reports.size()));
+    const RunResult r = run_game(std::string("--headless --autopilot --level 3 --seed 5 --frames 1500 ") + pilot +
+                                 "--data-dir " + data + " --report " + dir.outside("r.json"));
+    ASSERT_EQ(r.exit_code, 0) << pilot << r.out;
+    reports.push_back(read_file(dir.outside("r.json")));
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_NE(reports[1], reports[2]);
+  EXPECT_NE(reports[1], reports[3]);
+  EXPECT_NE(reports[2], reports[3]);
+}
+
 // F2 hands the ship to the pilot at any moment, here in the middle of the player's drag, and
 // hands it back: switched off again, the pilot no longer presses Next Level after the win.
 TEST(PilotRunTest, F2HandsTheShipToThePilotAndBack) {
@@ -269,7 +286,8 @@ TEST(PilotRunTest, TheBalanceReportHasEveryFigureAndWritesItsChart) {
            (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
   };
   EXPECT_EQ(be32(16), 1280u);
-  EXPECT_EQ(be32(20), 960u);
+  EXPECT_EQ(be32(20), 1320u);
+  EXPECT_TRUE(has(json, "\"pilot\": \"expert\"")) << "the report names the model that played: " << json;
   EXPECT_TRUE(has(r.out, "level   won attempts")) << r.out;
   EXPECT_TRUE(has(r.out, "    3  2/2")) << r.out;
   EXPECT_TRUE(has(r.out, "chart: " + dir.file("balance.png"))) << r.out;

@@ -115,6 +115,8 @@ public:
   // Frees `voice` if it still belongs to the source; true when it did.
   bool stop(const AudioSource& source, std::uint32_t voice);
   bool playing(const AudioSource& source, std::uint32_t voice) const;
+  // Whether `voice` still plays for whatever source it was given to.
+  bool busy_at(std::uint32_t voice) const { return voice && voice <= voices_.size() && busy(voices_[voice - 1]); }
   // Voices in the table, busy or not.
   std::size_t size() const { return voices_.size(); }
 

@@ -8,22 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio.hpp"
-#include "platform/audio/mixer.hpp"
+#include "platform/audio/mixing_device.hpp"
 
 namespace sd {
 
-class CaptureAudio final : public AudioDevice {
+class CaptureAudio final : public MixingDevice {
 public:
-  explicit CaptureAudio(World& world) : voices_(world, 64) {}
+  explicit CaptureAudio(World& world) : MixingDevice(world) {}
   const char* name() const override { return "capture"; }
-  void play(AudioSource& source) override;
-  void stop(AudioSource& source) override;
-  bool is_playing(const AudioSource& source) const override;
-  void volume_changed(AudioSource& source) override;
   void end_frame(World& world) override;
 
-  Mixer& mixer() { return mixer_; }
   // Interleaved stereo frames mixed so far.
   const std::vector<std::int16_t>& samples() const { return samples_; }
   bool write(const std::string& wav_path) const;
@@ -32,9 +26,6 @@ protected:
   void listener_changed() override;
 
 private:
-  VoiceTable voices_;
-  std::vector<Mixer::Handle> handles_;  // by voice number - 1
-  Mixer mixer_;
   std::vector<std::int16_t> samples_;
   std::int64_t mixed_ = 0;  // frames
 };

@@ -1,13 +1,10 @@
 // The audio device of the window backend: SDL_mixer opens the sound card and hands the game's
-// own mixer (platform/audio/mixer.hpp) its output stream; every source is a voice of that mixer,
-// on the source's bus. The timing contract of the audio facility (a source plays for its clip's
-// length on the unscaled clock; listener volume and pause change only what is heard) is kept by
-// the device's own voice table, as in the silent device.
+// own mixer (platform/audio/mixer.hpp) its output stream; every source is a voice of that mixer
+// and the timing contract is kept as every mixing device keeps it (platform/audio/mixing_device.hpp).
 //
 // Focus: while the window is without focus or minimised, the output is held (silent) and comes
 // back with the focus; sounds whose time ran out meanwhile have ended.
 //
-// A free voice is reused, so the table grows only to the most sources that played at once.
 // Clips with only a length play silently, on time.
 #pragma once
 
@@ -17,12 +14,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/audio/audio.hpp"
-#include "platform/audio/mixer.hpp"
+#include "platform/audio/mixing_device.hpp"
 
 namespace sd::sdl {
 
-class MixerAudio final : public AudioDevice {
+class MixerAudio final : public MixingDevice {
 public:
   // Opens the audio device and the mixer; check ok() before installing it.
   explicit MixerAudio(World& world);
@@ -32,18 +28,13 @@ public:
 
   bool ok() const { return open_; }
   const char* name() const override { return "sdl_mixer"; }
-  void play(AudioSource& source) override;
-  void stop(AudioSource& source) override;
-  bool is_playing(const AudioSource& source) const override;
-  void volume_changed(AudioSource& source) override;
 
   // Voices in the table (grows to the most sources that played at once).
-  int channel_count() const { return static_cast<int>(voices_.size()); }
+  int channel_count() const { return static_cast<int>(voice_count()); }
   // Whether the output is held now (listener paused or window out of focus).
   bool held() const { return held_; }
   // The mixer's own view of a source's voice: sounding (or held) now.
-  bool channel_active(const AudioSource& source) const;
-  Mixer& mixer() { return *mixer_; }
+  bool channel_active(const AudioSource& source) const { return open_ && sounding(source); }
   // The output format the sound card took.
   int rate() const { return rate_; }
   int channels() const { return channels_; }
@@ -53,24 +44,14 @@ protected:
   void listener_changed() override;
 
 private:
-  struct Voice {
-    ObjectId source;  // null when free
-    double ends = 0.0;
-    bool loop = false;
-    Mixer::Handle handle = 0;
-  };
-  bool busy(const Voice& v) const;
   void update_hold();
   static void fill(void* self, Uint8* stream, int bytes);
 
-  World* world_;
   bool open_ = false;
   bool subsystem_ = false;
   bool focused_ = true;
   bool held_ = false;
   int rate_ = 0, channels_ = 0;
-  std::vector<Voice> voices_;
-  std::unique_ptr<Mixer> mixer_ = std::make_unique<Mixer>();  // remade at the card's rate
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

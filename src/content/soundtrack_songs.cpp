@@ -8,6 +8,7 @@
 #include <vector>
 
 #if !defined(__wasi__)
+#include <atomic>
 #include <mutex>
 #include <thread>
 #endif
@@ -56,6 +57,8 @@ public:
   using Clips = std::array<ClipRef, kThemeCount>;
   ~SongRendering() override {
 #if !defined(__wasi__)
+    // A game that ends before the songs are ready waits for the one song being rendered only.
+    stop_ = true;
     if (thread_.joinable()) thread_.join();
 #endif
   }
@@ -64,7 +67,13 @@ public:
     folder_ = std::move(folder);
 #else
     thread_ = std::thread([this, folder = std::move(folder)] {
-      music::SongLibrary made = load_theme_songs(folder);
+      music::SongLibrary made;
+      for (std::size_t t = 1; t < kSongs.size(); ++t) {
+        if (stop_) return;
+        music::SongLibrary one = music::load_named_songs(folder, {kSongs[t]});
+        for (music::LoadedSong& s : one.songs) made.songs.push_back(std::move(s));
+        for (std::string& e : one.errors) made.errors.push_back(std::move(e));
+      }
       const std::lock_guard<std::mutex> hold(lock_);
       library_ = std::move(made);
       ready_ = true;
@@ -96,6 +105,7 @@ private:
 #else
   music::SongLibrary library_;
   bool ready_ = false, taken_ = false;
+  std::atomic<bool> stop_ = false;
   std::mutex lock_;
   std::thread thread_;
 #endif

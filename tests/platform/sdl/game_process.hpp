@@ -67,8 +67,18 @@ inline GameProcess run_game_process(const std::vector<std::string>& args, const 
   bool ended = true;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      // A run that hangs is first made to crash, so that the sanitizer prints where it was stuck
+      // into what the run printed; only then is it killed.
+      kill(pid, SIGSEGV);
+      bool reaped = false;
+      for (int i = 0; i < 500 && !reaped; ++i) {
+        reaped = waitpid(pid, &status, WNOHANG) == pid;
+        if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!reaped) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
       ended = false;
       break;
     }

@@ -62,15 +62,19 @@ bench: deps
 	./build/release/bench/stardrift_bench
 
 # The campaign balance report: the autopilot plays the 60 levels from a fresh save (in scratch
-# folders), once for each of 5 seeds, as each skill model (casual, steady, expert); a JSON, its
-# chart and the printed table for each (build/balance/balance-MODEL.json). Not part of
-# `make test`. BALANCE_ARGS="--levels 1-10 --runs 3" plays less, BALANCE_PILOTS=expert one model.
-BALANCE_ARGS ?= --runs 5
+# folders), once for each of 5 seeds, as each skill model (casual, steady, expert), up to 6
+# attempts a level; one JSON, its chart (a curve per model) and the printed tables
+# (build/balance/balance.json). Not part of `make test`. BALANCE_ARGS="--levels 1-10 --runs 3"
+# plays less, BALANCE_PILOTS=expert one model.
+BALANCE_ARGS ?= --runs 5 --attempts 6
 BALANCE_PILOTS ?= casual steady expert
+empty :=
+space := $(empty) $(empty)
+comma := ,
 balance: build
 	@mkdir -p build/balance
-	@set -e; for m in $(BALANCE_PILOTS); do \
-	  ./build/release/stardrift --balance $(BALANCE_ARGS) --pilot $$m --report build/balance/balance-$$m.json; done
+	./build/release/stardrift --balance $(BALANCE_ARGS) --pilot $(subst $(space),$(comma),$(strip $(BALANCE_PILOTS))) \
+	  --report build/balance/balance.json
 
 # Only the benchmarks the scorecard reads (a few minutes), then the scorecard.
 SCORECARD_BENCHES = BM_LevelHeaviest|BM_BulletStress|BM_SoaBulletKernel|BM_WindowFrame/sprites:2000/turned:0|BM_LaunchToFirstFrame

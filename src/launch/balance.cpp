@@ -19,6 +19,7 @@
 #include "content/menu_scene.hpp"
 #include "launch/storage_commands.hpp"
 #include "pilot/autopilot.hpp"
+#include "pilot/tuning.hpp"
 #include "platform/app/app.hpp"
 #include "platform/formats/json.hpp"
 #include "platform/headless/headless_backend.hpp"
@@ -42,7 +43,7 @@ namespace {
 // measuring tool, not the player) and ends the run when the campaign is over.
 class CampaignLog {
 public:
-  CampaignLog(int to, long long budget) : to_(to), budget_(budget) {}
+  CampaignLog(int to, long long budget, bool go_on) : to_(to), budget_(budget), go_on_(go_on) {}
 
   void frame(World& w) {
     Autopilot& pilot = w.service<Autopilot>();
@@ -50,7 +51,22 @@ public:
       finish(w, "the frame budget ran out");
       return;
     }
-    if (pilot.gave_up_level() != 0 || pilot.campaign_done()) {
+    if (const int gave_up = pilot.gave_up_level(); gave_up != 0) {
+      if (!go_on_ || gave_up < 0 || gave_up >= to_) {
+        finish(w, "");
+        return;
+      }
+      // The level stays lost; the next one is opened, as for a player who skipped it, and the
+      // map is shown again so that its marker stands on it.
+      if (w.scene_name() != kMapScene) return;
+      end_attempt(w);
+      Prefs& prefs = w.service<Prefs>();
+      prefs.set_int(keys::MaxLevel.name, std::max(keys::read(prefs, keys::MaxLevel), gave_up + 1));
+      w.load_scene(kMapScene);
+      pilot.set_role(Role::Player);
+      return;
+    }
+    if (pilot.campaign_done()) {
       finish(w, "");
       return;
     }
@@ -127,6 +143,7 @@ public:
 private:
   int to_;
   long long budget_;
+  bool go_on_;
   long long frames_ = 0;
   ObjectId attempt_{};
   double started_ = 0.0, last_kill_ = -1.0;
@@ -191,7 +208,7 @@ std::string temp_folder(const char* stem) {
 }  // namespace
 
 CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const std::string& data_dir, int from,
-                             int to, const std::function<void(World&)>& prepare) {
+                             int to, const std::function<void(World&)>& prepare, bool go_on) {
   CampaignRecord out;
   out.seed = seed;
   World world;
@@ -221,10 +238,11 @@ CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const
   pilot.policy.next_level = false;  // through the map, for the shop
   pilot.policy.shop = true;
   pilot.set_role(Role::Player);
+  if (given.attempts > 0) pilot.tuning.attempts = given.attempts;
   // Enough frames for every level's attempts at their longest, and the menus between.
   const long long per_level = static_cast<long long>(pilot.tuning.attempts) *
                               static_cast<long long>((pilot.tuning.give_up_after + 30.f) * 60.f);
-  auto log = std::make_shared<CampaignLog>(to, per_level * (to - from + 1) + 3600);
+  auto log = std::make_shared<CampaignLog>(to, per_level * (to - from + 1) + 3600, go_on);
   world.service<FrameHooks>().before_frame.push_back([log](World& w) { log->frame(w); });
   if (prepare) prepare(world);
   HeadlessBackend backend;
@@ -271,7 +289,9 @@ std::string buying_rule() {
   return rule;
 }
 
-std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot) {
+namespace {
+
+std::string runs_json(const std::vector<CampaignRecord>& runs) {
   std::vector<std::string> items;
   for (const CampaignRecord& c : runs) {
     JsonObject run;
@@ -295,13 +315,70 @@ std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int 
     if (!c.error.empty()) run.set("error", c.error);
     items.push_back(run.str());
   }
+  return json_array(items);
+}
+
+}  // namespace
+
+std::string balance_json(const std::vector<BalanceEntry>& entries, int from, int to, int attempts) {
+  std::vector<std::string> pilots;
+  for (const BalanceEntry& e : entries) {
+    JsonObject p;
+    p.set("pilot", e.pilot);
+    p.set_raw("runs", runs_json(e.runs));
+    pilots.push_back(p.str());
+  }
   JsonObject o;
   o.set("version", STARDRIFT_VERSION);
   o.set("levels", std::to_string(from) + "-" + std::to_string(to));
-  o.set("pilot", pilot);
+  o.set("attempts", attempts);
   o.set("buying_rule", buying_rule());
-  o.set_raw("runs", json_array(items));
+  o.set_raw("pilots", json_array(pilots));
   return o.str() + "\n";
+}
+
+std::string balance_summary(const std::vector<BalanceEntry>& entries, int from, int to) {
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5;
+  };
+  char line[256];
+  std::string s;
+  std::snprintf(line, sizeof line, "%-8s %7s %7s %7s %7s %7s %7s %7s %7s %7s\n", "pilot", "levels", "won", "in 1",
+                "in 3", "in 5", "time", "longest", "3 stars", "health");
+  s += line;
+  for (const BalanceEntry& e : entries)
+    for (int first = from; first <= to; first = (first - 1) / 10 * 10 + 11) {
+      const int last = std::min(to, (first - 1) / 10 * 10 + 10);
+      int played = 0, won = 0, in1 = 0, in3 = 0, in5 = 0, three = 0;
+      std::vector<double> times, health;
+      double longest = 0.0;
+      for (const CampaignRecord& c : e.runs)
+        for (const LevelRecord& r : c.levels) {
+          if (r.level < first || r.level > last) continue;
+          ++played;
+          if (!r.won) continue;
+          ++won;
+          in1 += r.attempts <= 1 ? 1 : 0;
+          in3 += r.attempts <= 3 ? 1 : 0;
+          in5 += r.attempts <= 5 ? 1 : 0;
+          three += r.stars >= 3 ? 1 : 0;
+          times.push_back(r.time_s);
+          health.push_back(r.health_left);
+          longest = std::max(longest, r.time_s);
+        }
+      if (played == 0) continue;
+      auto share = [&](int n) { return std::to_string(n) + "/" + std::to_string(played); };
+      const std::string levels = std::to_string(first) + "-" + std::to_string(last);
+      const std::string stars = won > 0 ? std::to_string(100 * three / won) + "%" : "-";
+      std::snprintf(line, sizeof line, "%-8s %7s %7s %7s %7s %7s %7.0f %7.0f %7s %7.0f\n", e.pilot.c_str(),
+                    levels.c_str(), share(won).c_str(), share(in1).c_str(), share(in3).c_str(), share(in5).c_str(),
+                    median(times), longest, stars.c_str(), median(health));
+      s += line;
+    }
+  return s;
 }
 
 std::string balance_table(const std::vector<CampaignRecord>& runs, int from, int to) {
@@ -350,6 +427,80 @@ std::string chart_path(const std::string& report) {
   return p.string();
 }
 
+// Every campaign of one pilot, several at once, each in a process of its own; false when a
+// campaign could not even be started (said on stderr). `failed` counts the campaigns that
+// failed or ended in error.
+bool play_runs(const GameOptions& opt, int from, int to, std::vector<CampaignRecord>& results, int& failed) {
+  const std::uint64_t first_seed = opt.seed.value_or(1);
+  const int runs = opt.runs;
+  const int jobs = std::max(1, std::min(runs, opt.jobs > 0 ? opt.jobs : 4));
+  results.assign(static_cast<std::size_t>(runs), CampaignRecord{});
+  int next = 0;
+  struct Job {
+    pid_t pid = -1;
+    std::string folder;
+    std::uint64_t seed = 0;
+  };
+  std::vector<Job> running;
+  auto collect = [&](const Job& j, int status) {
+    CampaignRecord& c = results[static_cast<std::size_t>(j.seed - first_seed)];
+    c.seed = j.seed;
+    std::ifstream f(j.folder + "/result.txt");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || !from_lines(ss.str(), c)) {
+      c.error = "the campaign process failed";
+      ++failed;
+    } else if (!c.error.empty()) {
+      ++failed;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(j.folder, ec);
+  };
+  while (next < runs || !running.empty()) {
+    while (next < runs && static_cast<int>(running.size()) < jobs) {
+      Job j;
+      j.seed = first_seed + static_cast<std::uint64_t>(next++);
+      j.folder = temp_folder("stardrift-balance");
+      if (j.folder.empty()) {
+        std::fprintf(stderr, "stardrift: error: cannot make a scratch folder for a campaign: %s\n",
+                     std::strerror(errno));
+        return false;
+      }
+      j.pid = ::fork();
+      if (j.pid == 0) {
+        // The campaign process: it plays and writes its lines, then ends.
+        const CampaignRecord c = play_campaign(opt, j.seed, j.folder + "/data", from, to, {}, true);
+        std::ofstream f(j.folder + "/result.txt", std::ios::binary | std::ios::trunc);
+        f << to_lines(c);
+        f.close();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::exit(f ? 0 : 1);
+      }
+      if (j.pid < 0) {
+        std::fprintf(stderr, "stardrift: error: cannot start a campaign process: %s\n", std::strerror(errno));
+        return false;
+      }
+      running.push_back(j);
+    }
+    int status = 0;
+    const pid_t done = ::waitpid(-1, &status, 0);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (auto it = running.begin(); it != running.end(); ++it)
+      if (it->pid == done) {
+        collect(*it, status);
+        running.erase(it);
+        break;
+      }
+  }
+
+  return true;
+}
+
 int run_balance(const GameOptions& opt, PngWriter save_png) {
   int from = opt.levels_from, to = opt.levels_to;
   {
@@ -377,78 +528,37 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
     }
   }
   const std::uint64_t first_seed = opt.seed.value_or(1);
-  const int runs = opt.runs;
-  const int jobs = std::max(1, std::min(runs, opt.jobs > 0 ? opt.jobs : 4));
-  std::printf("balance: levels %d-%d, %d run%s from seed %llu, %d at once, the %s pilot\n", from, to, runs,
-              runs == 1 ? "" : "s", static_cast<unsigned long long>(first_seed), jobs, opt.pilot.c_str());
-  std::fflush(stdout);
-  std::fflush(stderr);
-
-  struct Job {
-    pid_t pid = -1;
-    std::string folder;
-    std::uint64_t seed = 0;
-  };
-  std::vector<CampaignRecord> results(static_cast<std::size_t>(runs));
-  std::vector<Job> running;
-  int next = 0, failed = 0;
-  auto collect = [&](const Job& j, int status) {
-    CampaignRecord& c = results[static_cast<std::size_t>(j.seed - first_seed)];
-    c.seed = j.seed;
-    std::ifstream f(j.folder + "/result.txt");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || !from_lines(ss.str(), c)) {
-      c.error = "the campaign process failed";
-      ++failed;
-    } else if (!c.error.empty()) {
-      ++failed;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(j.folder, ec);
-  };
-  while (next < runs || !running.empty()) {
-    while (next < runs && static_cast<int>(running.size()) < jobs) {
-      Job j;
-      j.seed = first_seed + static_cast<std::uint64_t>(next++);
-      j.folder = temp_folder("stardrift-balance");
-      if (j.folder.empty()) {
-        std::fprintf(stderr, "stardrift: error: cannot make a scratch folder for a campaign: %s\n",
-                     std::strerror(errno));
-        return 1;
-      }
-      j.pid = ::fork();
-      if (j.pid == 0) {
-        // The campaign process: it plays and writes its lines, then ends.
-        const CampaignRecord c = play_campaign(opt, j.seed, j.folder + "/data", from, to);
-        std::ofstream f(j.folder + "/result.txt", std::ios::binary | std::ios::trunc);
-        f << to_lines(c);
-        f.close();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::exit(f ? 0 : 1);
-      }
-      if (j.pid < 0) {
-        std::fprintf(stderr, "stardrift: error: cannot start a campaign process: %s\n", std::strerror(errno));
-        return 1;
-      }
-      running.push_back(j);
-    }
-    int status = 0;
-    const pid_t done = ::waitpid(-1, &status, 0);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (auto it = running.begin(); it != running.end(); ++it)
-      if (it->pid == done) {
-        collect(*it, status);
-        running.erase(it);
-        break;
-      }
+  const int jobs = std::max(1, std::min(opt.runs, opt.jobs > 0 ? opt.jobs : 4));
+  std::vector<std::string> pilots = opt.pilots;
+  if (pilots.empty()) pilots.push_back(opt.pilot);
+  int attempts = opt.attempts;
+  if (attempts <= 0) {
+    World check;
+    check.make_current();
+    check.service<Resources>().choose(opt.assets_dir);
+    attempts = pilot::load_pilot_tuning(check).attempts;
+  }
+  std::vector<BalanceEntry> entries;
+  int failed = 0;
+  for (const std::string& name : pilots) {
+    std::printf("balance: levels %d-%d, %d run%s from seed %llu, %d at once, the %s pilot, %d attempt%s a level\n",
+                from, to, opt.runs, opt.runs == 1 ? "" : "s", static_cast<unsigned long long>(first_seed), jobs,
+                name.c_str(), attempts, attempts == 1 ? "" : "s");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    GameOptions one = opt;
+    one.pilot = name;
+    one.attempts = attempts;
+    BalanceEntry e;
+    e.pilot = name;
+    if (!play_runs(one, from, to, e.runs, failed)) return 1;
+    std::fputs(balance_table(e.runs, from, to).c_str(), stdout);
+    for (const CampaignRecord& c : e.runs)
+      if (!c.error.empty()) std::printf("seed %llu: %s\n", static_cast<unsigned long long>(c.seed), c.error.c_str());
+    entries.push_back(std::move(e));
   }
 
-  const std::string json = balance_json(results, from, to, opt.pilot);
+  const std::string json = balance_json(entries, from, to, attempts);
   std::ofstream f(opt.report_file, std::ios::binary | std::ios::trunc);
   f << json;
   f.close();
@@ -458,13 +568,11 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
   }
   const std::string png = chart_path(opt.report_file);
   std::string why = "this build has no PNG writer";
-  if (!save_png || !save_png(balance_chart(results, from, to, opt.pilot), png, &why)) {
+  if (!save_png || !save_png(balance_chart(entries, from, to), png, &why)) {
     std::fprintf(stderr, "stardrift: error: cannot write the balance chart %s: %s\n", png.c_str(), why.c_str());
     return 1;
   }
-  std::fputs(balance_table(results, from, to).c_str(), stdout);
-  for (const CampaignRecord& c : results)
-    if (!c.error.empty()) std::printf("seed %llu: %s\n", static_cast<unsigned long long>(c.seed), c.error.c_str());
+  std::fputs(balance_summary(entries, from, to).c_str(), stdout);
   std::printf("report: %s\nchart: %s\n", opt.report_file.c_str(), png.c_str());
   return failed > 0 ? 1 : 0;
 }

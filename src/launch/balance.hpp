@@ -7,8 +7,10 @@
 // The buying rule: after every won level, on the map, while the coins pay for one, the pilot
 // buys shields and ultimates up to the tuning's shop_reserve (2; the one it owns fewer of,
 // shields on a tie), then power up to the shop's limit, then shields and ultimates up to the
-// tuning's shop_cap (10). It gives a level up after the tuning's `attempts` tries, and the campaign
-// ends there.
+// tuning's shop_cap (10). It gives a level up after the tuning's `attempts` tries (or
+// --attempts); the level stays lost and the campaign goes on with the next one, opened as for a
+// player who skipped it (with the coins and the power of the levels won before). Several skill
+// models (--pilot casual,steady,expert) are played one after the other into one report.
 //
 // How the campaign is tuned. Enemy health rises with the level (20 L + 50 for ordinary enemies,
 // 500 L + 6000 for boss-class ones) and the guns' damage does not, so what keeps late levels
@@ -54,20 +56,31 @@ struct CampaignRecord {
   std::string error;  // the campaign could not be played
 };
 
+// The campaigns of one skill model.
+struct BalanceEntry {
+  std::string pilot;
+  std::vector<CampaignRecord> runs;
+};
+
 // The autopilot's buying rule in words, from the offers of the shop: "after every won level, on
 // the map: while the coins pay for one, buy shields and ultimates up to the pilot's shop_reserve
 // (the one owned fewer of, shields on a tie), then power up to its limit, then shields and
 // ultimates up to the pilot's shop_cap".
 std::string buying_rule();
 
-// The report as JSON: {"version", "levels", "pilot", "buying_rule", "runs": [{"seed", "levels":
-// [...]}]}; `pilot` names the skill model that played.
-std::string balance_json(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot);
-// The table printed at the end, one row per level.
+// The report as JSON: {"version", "levels", "attempts", "buying_rule", "pilots": [{"pilot",
+// "runs": [{"seed", "levels": [...]}]}]}; `pilot` names the skill model that played and
+// `attempts` is the tries a level had before it was given up.
+std::string balance_json(const std::vector<BalanceEntry>& entries, int from, int to, int attempts);
+// The table printed after each model's campaigns, one row per level.
 std::string balance_table(const std::vector<CampaignRecord>& runs, int from, int to);
-// The chart: time to win, attempts, stars, the share of runs won and the health left by level,
-// titled with the skill model's name (`make balance` draws one for each model).
-Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot);
+// The summary printed at the end, a row per model and ten levels: level-runs won, won within 1,
+// 3 and 5 attempts, the median and longest time to win, the share of wins with 3 stars and the
+// median health left.
+std::string balance_summary(const std::vector<BalanceEntry>& entries, int from, int to);
+// The chart: a curve per skill model over the levels, in panels for the share of runs won, the
+// attempts, the time to win, the stars and the health left.
+Image balance_chart(const std::vector<BalanceEntry>& entries, int from, int to);
 // Where the chart goes: the report's path with .png for its extension.
 std::string chart_path(const std::string& report);
 
@@ -75,8 +88,9 @@ std::string chart_path(const std::string& report);
 // played until level `to` is won, a level is given up or the frame budget runs out. `prepare`,
 // when given, is called once before the first frame, with the pilot installed (the soak adds
 // its measuring hooks there).
+// With `go_on`, a level given up stays lost and the campaign goes on with the next one.
 CampaignRecord play_campaign(const GameOptions& options, std::uint64_t seed, const std::string& data_dir, int from,
-                             int to, const std::function<void(World&)>& prepare = {});
+                             int to, const std::function<void(World&)>& prepare = {}, bool go_on = false);
 
 // The whole tool; returns the process exit code.
 // Writes a picture as a PNG file; false with the reason when it cannot. The backend that can

@@ -1,6 +1,6 @@
-// The balance report's chart, drawn with the vector rasteriser: time to win, attempts, stars,
-// the share of runs won and the health left by level, every run a dot and the mean a bar, with
-// labels in a small dot font of its own; the title names the pilot's skill model.
+// The balance report's chart, drawn with the vector rasteriser: the share of runs won, the
+// attempts, the time to win, the stars and the health left by level, a curve of means for each
+// skill model in its own colour, with labels in a small dot font of its own.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -149,107 +149,110 @@ void frame_panel(Canvas& cv, const Panel& p, const std::string& title, Color col
   }
 }
 
-struct Sample {
-  bool played = false;
-  double sum = 0.0;
-  int count = 0;
-  std::vector<double> values;
+// The mean of one figure per level over a model's runs (`has` false where no run gave one).
+struct Curve {
+  std::vector<double> mean;
+  std::vector<bool> has;
 };
 
 template <class Get>
-std::vector<Sample> samples(const std::vector<CampaignRecord>& runs, int from, int to, bool won_only, Get get) {
-  std::vector<Sample> out(static_cast<std::size_t>(to - from + 1));
+Curve curve(const std::vector<CampaignRecord>& runs, int from, int to, bool won_only, Get get) {
+  const auto n = static_cast<std::size_t>(to - from + 1);
+  std::vector<double> sum(n, 0.0);
+  std::vector<int> count(n, 0);
   for (const CampaignRecord& c : runs)
     for (const LevelRecord& r : c.levels) {
-      if (r.level < from || r.level > to) continue;
-      Sample& s = out[static_cast<std::size_t>(r.level - from)];
-      s.played = true;
-      if (won_only && !r.won) continue;
-      const double v = get(r);
-      s.sum += v;
-      ++s.count;
-      s.values.push_back(v);
+      if (r.level < from || r.level > to || (won_only && !r.won)) continue;
+      const auto i = static_cast<std::size_t>(r.level - from);
+      sum[i] += get(r);
+      ++count[i];
+    }
+  Curve out{std::vector<double>(n, 0.0), std::vector<bool>(n, false)};
+  for (std::size_t i = 0; i < n; ++i)
+    if (count[i] > 0) {
+      out.mean[i] = sum[i] / count[i];
+      out.has[i] = true;
     }
   return out;
 }
 
-void bars_and_dots(Canvas& cv, const Panel& p, const std::vector<Sample>& s, Color colour) {
-  const float half = std::max(1.5f, p.slot() * 0.32f);
+double highest(const std::vector<Curve>& curves, double floor) {
+  double top = floor;
+  for (const Curve& c : curves)
+    for (std::size_t i = 0; i < c.mean.size(); ++i)
+      if (c.has[i]) top = std::max(top, c.mean[i]);
+  return top;
+}
+
+// A model's curve: a line through the levels it has a figure for, a dot on each.
+void draw_curve(Canvas& cv, const Panel& p, const Curve& c, Color colour) {
+  const float dot = std::clamp(p.slot() * 0.18f, 2.f, 4.f);
   for (int level = p.from; level <= p.to; ++level) {
-    const Sample& v = s[static_cast<std::size_t>(level - p.from)];
-    if (v.count == 0) continue;
-    const float x = p.x(level);
-    const float top = p.y(v.sum / v.count);
-    if (p.bottom - top > 0.5f)
-      cv.fill(Shape::rounded_rect({x, (top + p.bottom) * 0.5f}, {half, (p.bottom - top) * 0.5f}, std::min(half, 3.f)),
-              colour, raster::Blend::Over, 0.55f);
-    for (double d : v.values) cv.fill(Shape::circle({x, p.y(d)}, std::clamp(half * 0.45f, 2.f, 5.f)), kInk);
+    const auto i = static_cast<std::size_t>(level - p.from);
+    if (!c.has[i]) continue;
+    const vec2 at{p.x(level), p.y(c.mean[i])};
+    if (i > 0 && c.has[i - 1]) cv.fill(Shape::capsule({p.x(level - 1), p.y(c.mean[i - 1])}, at, 1.6f), colour);
+    cv.fill(Shape::circle(at, dot), colour);
   }
 }
 
-// Levels played but never won: a red cross at the panel's top.
-void lost_marks(Canvas& cv, const Panel& p, const std::vector<CampaignRecord>& runs) {
-  for (int level = p.from; level <= p.to; ++level) {
-    bool played = false, lost = false;
-    for (const CampaignRecord& c : runs)
-      for (const LevelRecord& r : c.levels)
-        if (r.level == level) {
-          played = true;
-          lost = lost || !r.won;
-        }
-    if (!played || !lost) continue;
-    const float x = p.x(level), y = p.top + 8.f, k = std::clamp(p.slot() * 0.3f, 3.f, 7.f);
-    cv.fill(Shape::capsule({x - k, y - k}, {x + k, y + k}, 1.6f), kLost);
-    cv.fill(Shape::capsule({x - k, y + k}, {x + k, y - k}, 1.6f), kLost);
-  }
-}
+constexpr Color kModelColours[] = {kTries, kTime, kWon, kHealth, kStars, kLost};
 
 }  // namespace
 
-Image balance_chart(const std::vector<CampaignRecord>& runs, int from, int to, const std::string& pilot) {
+Image balance_chart(const std::vector<BalanceEntry>& entries, int from, int to) {
   Canvas cv(kWidth, kHeight);
   cv.clear(kBack);
   to = std::max(from, to);
+  std::size_t runs = 0;
+  for (const BalanceEntry& e : entries) runs = std::max(runs, e.runs.size());
   text(cv, 90.f, 24.f,
-       "BALANCE  PILOT " + pilot + "  LEVELS " + std::to_string(from) + "-" + std::to_string(to) + "  " +
-           std::to_string(runs.size()) + (runs.size() == 1 ? " RUN" : " RUNS"),
+       "BALANCE  LEVELS " + std::to_string(from) + "-" + std::to_string(to) + "  " + std::to_string(runs) +
+           (runs == 1 ? " RUN" : " RUNS") + " A MODEL",
        4.f, kInk);
+  // The legend: each model's name in its curve's colour.
+  float x = 90.f;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Color c = kModelColours[i % std::size(kModelColours)];
+    cv.fill(Shape::capsule({x, 77.f}, {x + 28.f, 77.f}, 2.f), c);
+    x += 40.f + text(cv, x + 38.f, 67.f, entries[i].pilot, 3.f, c) + 30.f;
+  }
 
-  const auto time = samples(runs, from, to, true, [](const LevelRecord& r) { return r.time_s; });
-  const auto tries =
-      samples(runs, from, to, false, [](const LevelRecord& r) { return static_cast<double>(r.attempts); });
-  const auto stars = samples(runs, from, to, true, [](const LevelRecord& r) { return static_cast<double>(r.stars); });
-  double longest = 1.0, most = 3.0;
-  for (const Sample& s : time)
-    for (double v : s.values) longest = std::max(longest, v);
-  for (const Sample& s : tries)
-    for (double v : s.values) most = std::max(most, v);
-
-  Panel pt{90.f, 120.f, kWidth - 40.f, 380.f, from, to, nice_ceiling(static_cast<float>(longest))};
-  frame_panel(cv, pt, "TIME TO WIN (SECONDS) BY LEVEL", kTime, 5);
-  bars_and_dots(cv, pt, time, kTime);
-  lost_marks(cv, pt, runs);
-
-  Panel pa{90.f, 460.f, kWidth - 40.f, 600.f, from, to, static_cast<float>(std::ceil(most))};
-  frame_panel(cv, pa, "ATTEMPTS BY LEVEL", kTries, static_cast<int>(pa.top_value));
-  bars_and_dots(cv, pa, tries, kTries);
-
-  Panel ps{90.f, 680.f, kWidth - 40.f, 820.f, from, to, 3.f};
-  frame_panel(cv, ps, "STARS BY LEVEL", kStars, 3);
-  bars_and_dots(cv, ps, stars, kStars);
-
-  const auto won = samples(runs, from, to, false, [](const LevelRecord& r) { return r.won ? 1.0 : 0.0; });
-  Panel pw{90.f, 900.f, kWidth - 40.f, 1040.f, from, to, 1.f};
-  frame_panel(cv, pw, "SHARE OF RUNS WON BY LEVEL", kWon, 5);
-  bars_and_dots(cv, pw, won, kWon);
-
-  const auto health = samples(runs, from, to, true, [](const LevelRecord& r) { return r.health_left; });
-  double fullest = 1.0;
-  for (const Sample& s : health)
-    for (double v : s.values) fullest = std::max(fullest, v);
-  Panel ph{90.f, 1120.f, kWidth - 40.f, 1260.f, from, to, nice_ceiling(static_cast<float>(fullest))};
-  frame_panel(cv, ph, "HEALTH LEFT AT THE LAST KILL BY LEVEL", kHealth, 4);
-  bars_and_dots(cv, ph, health, kHealth);
+  struct Figure {
+    const char* title;
+    bool won_only;
+    double (*get)(const LevelRecord&);
+  };
+  const Figure figures[] = {
+      {"SHARE OF RUNS WON BY LEVEL", false, [](const LevelRecord& r) { return r.won ? 1.0 : 0.0; }},
+      {"ATTEMPTS BY LEVEL", false, [](const LevelRecord& r) { return static_cast<double>(r.attempts); }},
+      {"TIME TO WIN (SECONDS) BY LEVEL", true, [](const LevelRecord& r) { return r.time_s; }},
+      {"STARS BY LEVEL", true, [](const LevelRecord& r) { return static_cast<double>(r.stars); }},
+      {"HEALTH LEFT AT THE LAST KILL BY LEVEL", true, [](const LevelRecord& r) { return r.health_left; }},
+  };
+  float top = 150.f;
+  constexpr float kHeightOf = 160.f, kGap = 66.f;
+  for (const Figure& f : figures) {
+    std::vector<Curve> curves;
+    for (const BalanceEntry& e : entries) curves.push_back(curve(e.runs, from, to, f.won_only, f.get));
+    const std::string title = f.title;
+    double ceiling = 1.0;
+    int ticks = 5;
+    if (title.rfind("STARS", 0) == 0) {
+      ceiling = 3.0;
+      ticks = 3;
+    } else if (title.rfind("ATTEMPTS", 0) == 0) {
+      ceiling = std::ceil(highest(curves, 3.0));
+      ticks = static_cast<int>(ceiling);
+    } else if (title.rfind("SHARE", 0) != 0) {
+      ceiling = nice_ceiling(static_cast<float>(highest(curves, 1.0)));
+    }
+    Panel p{90.f, top, kWidth - 40.f, top + kHeightOf, from, to, static_cast<float>(ceiling)};
+    frame_panel(cv, p, title, kInk, ticks);
+    for (std::size_t i = 0; i < curves.size(); ++i)
+      draw_curve(cv, p, curves[i], kModelColours[i % std::size(kModelColours)]);
+    top += kHeightOf + kGap;
+  }
   text(cv, kWidth - 40.f - text_width("LEVEL", 2.f), kHeight - 22.f, "LEVEL", 2.f, kAxis);
   return cv.to_image();
 }

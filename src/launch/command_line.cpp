@@ -20,13 +20,17 @@ constexpr OptionInfo kGameOptions[] = {
     {"--autopilot", nullptr, "the autopilot plays (F2 in the window switches it on and off)"},
     {"--pilot", "NAME",
      "the autopilot's skill: casual, steady or expert (expert; with --autopilot\n"
-     "and --balance; the models are in tuning/pilot.txt)"},
+     "and --balance, which also takes a list: casual,steady,expert; the models\n"
+     "are in tuning/pilot.txt)"},
     {"--balance", nullptr,
      "play the campaign with the autopilot and write a balance report\n"
      "(JSON to --report FILE, a chart beside it, a table on stdout)"},
     {"--levels", "A-B", "--balance: the levels to play (1-60, or one level A)"},
     {"--runs", "N", "--balance: campaigns to play, one per seed from --seed on (1 to 1000; 1)"},
     {"--jobs", "N", "--balance: campaigns played at once (1 to 1000; at most 4 unless told)"},
+    {"--attempts", "N",
+     "--balance: tries of a level before the pilot gives it up and the campaign\n"
+     "goes on with the next level (1 to 100; the pilot tuning's, 3)"},
     {"--check-levels", nullptr, "check every level script and exit"},
     {"--show-progress", nullptr, "print the saved progress as JSON and exit"},
 };
@@ -52,13 +56,24 @@ bool take(GameOptions& o, const std::string& a, const std::string& v, std::strin
   else if (a == "--test-keys")
     o.test_keys = true;
   else if (a == "--pilot") {
-    bool known = false;
-    for (const char* m : pilot::kSkillModels) known = known || v == m;
-    if (!known) {
-      error = "--pilot needs casual, steady or expert, not '" + v + "'";
-      return false;
+    // One model, or (for the balance tool) a list of them joined by commas.
+    std::vector<std::string> models;
+    for (std::size_t at = 0;;) {
+      const std::size_t comma = v.find(',', at);
+      models.push_back(v.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
     }
-    o.pilot = v;
+    for (const std::string& m : models) {
+      bool known = false;
+      for (const char* k : pilot::kSkillModels) known = known || m == k;
+      if (!known) {
+        error = "--pilot needs casual, steady or expert, not '" + m + "'";
+        return false;
+      }
+    }
+    o.pilot = models.front();
+    o.pilots = models;
   } else if (a == "--levels") {
     const std::size_t dash = v.find('-');
     int from = 0, to = 0;
@@ -82,6 +97,13 @@ bool take(GameOptions& o, const std::string& a, const std::string& v, std::strin
       return false;
     }
     (a == "--runs" ? o.runs : o.jobs) = n;
+  } else if (a == "--attempts") {
+    int n = 0;
+    if (!whole(v, n) || n < 1 || n > 100) {
+      error = "--attempts needs a whole number from 1 to 100, not '" + v + "'";
+      return false;
+    }
+    o.attempts = n;
   } else if (a == "--level") {
     int n = 0;
     if (!whole(v, n) || n < 1) {
@@ -110,7 +132,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                          }};
   r.error = sd::parse_command_line(args, o, more);
   if (!r.error.empty()) return r;
-  const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0;
+  const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0 || o.attempts != 0 || o.pilots.size() > 1;
   if (o.balance) {
     // The balance tool plays in scratch folders of its own, headless, with its own pilot.
     const char* clash = !o.data_dir.empty()          ? "--data-dir"
@@ -129,7 +151,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     else if (o.report_file.empty())
       r.error = "--balance needs --report FILE for its JSON report";
   } else if (balance_only) {
-    r.error = "--levels, --runs and --jobs belong to --balance";
+    r.error = "--levels, --runs, --jobs, --attempts and a list of pilots belong to --balance";
   }
   return r;
 }

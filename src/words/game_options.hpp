@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
@@ -17,9 +18,12 @@ struct GameOptions : Options {
   bool show_progress = false;
   bool autopilot = false;        // the autopilot plays from the start (F2 switches it)
   std::string pilot = "expert";  // --pilot M: the skill model the autopilot plays as
-  // The campaign balance report: --balance [--levels A-B] [--runs K] [--jobs J] [--seed N]
-  // --report FILE.
+  // The campaign balance report: --balance [--pilot M,M...] [--levels A-B] [--runs K] [--jobs J]
+  // [--attempts T] [--seed N] --report FILE. The balance tool plays every model of `pilots`
+  // (from --pilot's list; empty: `pilot` alone).
   bool balance = false;
+  std::vector<std::string> pilots;
+  int attempts = 0;  // tries of a level before the pilot gives it up; 0: the pilot tuning's
   int levels_from = 1, levels_to = 60;
   bool levels_given = false;
   int runs = 1;

@@ -119,6 +119,11 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
     EXPECT_EQ(p.options.pilot, model);
     EXPECT_EQ(parse_command_line({"--autopilot", "--pilot", model}).options.pilot, model);
   }
+  const ParseResult all =
+      parse_command_line({"--balance", "--pilot", "casual,expert", "--attempts", "6", "--report", "b.json"});
+  ASSERT_TRUE(all.error.empty()) << all.error;
+  EXPECT_EQ(all.options.pilots, (std::vector<std::string>{"casual", "expert"}));
+  EXPECT_EQ(all.options.attempts, 6);
 
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--balance", "--levels", "9-4", "--report", "b.json"}, "--levels needs A-B"},
@@ -132,6 +137,11 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
       {{"--runs", "3"}, "belong to --balance"},
       {{"--autopilot", "--pilot", "pro"}, "--pilot needs casual, steady or expert, not 'pro'"},
       {{"--autopilot", "--pilot", "Casual"}, "--pilot needs casual, steady or expert, not 'Casual'"},
+      {{"--balance", "--pilot", "casual,,expert", "--report", "b.json"},
+       "--pilot needs casual, steady or expert, not ''"},
+      {{"--autopilot", "--pilot", "casual,expert"}, "a list of pilots belong to --balance"},
+      {{"--balance", "--attempts", "0", "--report", "b.json"}, "--attempts needs a whole number from 1 to 100"},
+      {{"--attempts", "2"}, "--attempts and a list of pilots belong to --balance"},
       {{"--record"}, "needs a value"},
       {{"--data-dir", ""}, "--data-dir needs a folder, not an empty name"},  // once meant the default folder
   };

@@ -63,7 +63,10 @@ bool same_input(const Input& a, const Input& b) {
 
 void Autopilot::set_skill(const SkillModel& model, std::uint64_t seed) {
   skill_ = model;
-  tuning.horizon = model.horizon;
+  // The horizon counts from the moment the pilot acts: one that plays on what it saw a while ago
+  // foresees from that look over its delay and then the horizon beyond, as a person follows a
+  // bullet's path while their hand catches up.
+  tuning.horizon = model.reaction + model.horizon;
   if (!model.pickups) tuning.w_pickup = 0.f;
   noise_.seed_with(seed);
   memory_.clear();

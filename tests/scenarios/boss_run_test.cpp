@@ -79,7 +79,7 @@ TEST(BossRunTest, LevelEightsBossArrivesFiresBothVolleysAndDiesToTheShipsFire) {
   {
     SCOPED_TRACE("after its death");
     TempDir dir;
-    const std::string json = play_level_eight(dir, 4300);
+    const std::string json = play_level_eight(dir, 4000);
     EXPECT_TRUE(has(json, "\"boss\": null")) << json;
     EXPECT_EQ(number_after(json, "bosses_seen"), 1) << json;
     EXPECT_EQ(number_after(json, "bosses_killed"), 1) << json;

@@ -157,7 +157,7 @@ struct Curve {
 
 template <class Get>
 Curve curve(const std::vector<CampaignRecord>& runs, int from, int to, bool won_only, Get get) {
-  const auto n = static_cast<std::size_t>(to - from + 1);
+  const std::size_t n = static_cast<std::size_t>(to) - static_cast<std::size_t>(from) + 1;
   std::vector<double> sum(n, 0.0);
   std::vector<int> count(n, 0);
   for (const CampaignRecord& c : runs)
@@ -234,6 +234,7 @@ Image balance_chart(const std::vector<BalanceEntry>& entries, int from, int to) 
   constexpr float kHeightOf = 160.f, kGap = 66.f;
   for (const Figure& f : figures) {
     std::vector<Curve> curves;
+    curves.reserve(entries.size());
     for (const BalanceEntry& e : entries) curves.push_back(curve(e.runs, from, to, f.won_only, f.get));
     const std::string title = f.title;
     double ceiling = 1.0;

@@ -1,5 +1,6 @@
 #include "pilot/autopilot.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -63,10 +64,7 @@ bool same_input(const Input& a, const Input& b) {
 
 void Autopilot::set_skill(const SkillModel& model, std::uint64_t seed) {
   skill_ = model;
-  // The horizon counts from the moment the pilot acts: one that plays on what it saw a while ago
-  // foresees from that look over its delay and then the horizon beyond, as a person follows a
-  // bullet's path while their hand catches up.
-  tuning.horizon = model.reaction + model.horizon;
+  tuning.horizon = model.horizon;
   if (!model.pickups) tuning.w_pickup = 0.f;
   noise_.seed_with(seed);
   memory_.clear();
@@ -74,12 +72,34 @@ void Autopilot::set_skill(const SkillModel& model, std::uint64_t seed) {
 }
 
 const Sight& Autopilot::recall() {
-  if (skill_.reaction <= 0.f) return sight_;
-  memory_.push_back(sight_);
-  // The oldest look kept is the newest of those at least `reaction` seconds old.
-  const double seen_by = sight_.time - static_cast<double>(skill_.reaction);
-  while (memory_.size() >= 2 && memory_[1].time <= seen_by) memory_.pop_front();
-  return memory_.front();
+  if (skill_.reaction <= 0.f && skill_.attention <= 0) return sight_;
+  const Sight* old = &sight_;
+  if (skill_.reaction > 0.f) {
+    memory_.push_back(sight_);
+    // The oldest look kept is the newest of those at least `reaction` seconds old.
+    const double seen_by = sight_.time - static_cast<double>(skill_.reaction);
+    while (memory_.size() >= 2 && memory_[1].time <= seen_by) memory_.pop_front();
+    old = &memory_.front();
+  }
+  // A person who sees late still follows the paths of what they saw, up to now, and knows where
+  // their own ship is (it is under their finger); what came in since is not seen yet.
+  late_ = *old;
+  const auto ahead = static_cast<float>(sight_.time - old->time);
+  for (std::vector<Body>* list : {&late_.bullets, &late_.enemies, &late_.pickups})
+    for (Body& b : *list) b.pos = b.at(ahead);
+  late_.ship = sight_.ship;
+  late_.untouchable = sight_.untouchable;
+  late_.time = sight_.time;
+  // Nor does a person heed every bullet of a full screen: only the nearest few.
+  const auto heeded = static_cast<std::size_t>(skill_.attention);
+  if (heeded > 0 && late_.bullets.size() > heeded) {
+    const Vec2 ship = late_.ship;
+    std::nth_element(
+        late_.bullets.begin(), late_.bullets.begin() + static_cast<std::ptrdiff_t>(heeded), late_.bullets.end(),
+        [ship](const Body& a, const Body& b) { return glm::length(a.pos - ship) < glm::length(b.pos - ship); });
+    late_.bullets.resize(heeded);
+  }
+  return late_;
 }
 
 void Autopilot::set_role(Role r) {

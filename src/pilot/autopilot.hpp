@@ -104,13 +104,16 @@ private:
   bool waiting_scene_ = false;  // a button that changes the scene was pressed
   bool giving_up_ = false;      // a pause to restart an attempt that took too long
 
-  // What it saw, for a model that plays late: the looks of the last `reaction` seconds.
+  // What it plays on, for a model that plays late: its look of `reaction` seconds ago, with
+  // every body carried on along its path to now and the ship where it is now (the looks of the
+  // last `reaction` seconds are kept).
   const Sight& recall();
 
   Eyes eyes_;
   Sight sight_;
   SkillModel skill_;
   std::deque<Sight> memory_;
+  Sight late_;  // the recalled look, brought up to now
   Random noise_;
   double noise_until_ = -1.0, mistake_until_ = -1.0;
   float aim_off_ = 0.f;

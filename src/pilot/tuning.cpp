@@ -33,10 +33,11 @@ constexpr NumberRange kFlow[] = {{"attempts", 1.0, 1000.0, true},
                                  {"popup_wait", 0.0, 60.0}};
 // A skill model: reaction and noise times in seconds, speeds in world units a second, noise in
 // world units, mistakes a chance a second; pickups 0 or 1.
-constexpr NumberRange kModel[] = {
-    {"reaction", 0.0, 2.0},      {"finger_speed", 0.0, 1000.0}, {"horizon", 0.05, 10.0},
-    {"aim_noise", 0.0, 5.0},     {"dodge_noise", 0.0, 5.0},     {"noise_every", 0.02, 60.0},
-    {"pickups", 0.0, 1.0, true}, {"mistakes", 0.0, 10.0},       {"mistake_seconds", 0.0, 10.0}};
+constexpr NumberRange kModel[] = {{"reaction", 0.0, 2.0},         {"finger_speed", 0.0, 1000.0},
+                                  {"horizon", 0.05, 10.0},        {"aim_noise", 0.0, 5.0},
+                                  {"dodge_noise", 0.0, 5.0},      {"noise_every", 0.02, 60.0},
+                                  {"pickups", 0.0, 1.0, true},    {"mistakes", 0.0, 10.0},
+                                  {"mistake_seconds", 0.0, 10.0}, {"attention", 0.0, 10000.0, true}};
 constexpr const char* kItemWords[] = {"never", "crowded", "always"};
 constexpr TextKey kModelTexts[] = {{"items", kItemWords}};
 constexpr SectionRanges kPilotFile[] = {{"steer", kSteer},
@@ -194,7 +195,7 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
     SkillModel m;
     m.name = s.name.substr(kModelPrefix.size());
     m.horizon = t.horizon;
-    float pickups = 1.f;
+    float pickups = 1.f, attention = 0.f;
     const Number model_numbers[] = {
         {"", "reaction", &m.reaction},
         {"", "finger_speed", &m.finger_speed},
@@ -205,6 +206,7 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
         {"", "pickups", &pickups},
         {"", "mistakes", &m.mistakes},
         {"", "mistake_seconds", &m.mistake_seconds},
+        {"", "attention", &attention},
     };
     for (const Number& n : model_numbers) {
       const TuningEntry* e = s.find(n.key);
@@ -218,6 +220,7 @@ PilotTuning read_pilot_tuning(const TuningText& text, std::vector<std::string>* 
       *n.value = (*v)[0];
     }
     m.pickups = pickups != 0.f;
+    m.attention = static_cast<int>(attention);
     if (const TuningEntry* e = s.find("items")) {
       if (e->value == "never")
         m.items = ItemUse::Never;

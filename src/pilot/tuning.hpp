@@ -21,7 +21,7 @@ struct SkillModel {
   std::string name = "expert";
   float reaction = 0.f;      // seconds: it plays on what it saw this long ago
   float finger_speed = 0.f;  // world units a second the steering point may move (0: no limit)
-  float horizon = 0.6f;      // seconds ahead of the moment it acts that bullets are foreseen
+  float horizon = 0.6f;      // seconds ahead that bullets are foreseen
   float aim_noise = 0.f;     // units: the line of fire is off by up to this much
   float dodge_noise = 0.f;   // units: the chosen point is off by up to this much
   float noise_every = 0.5f;  // seconds between two new draws of the noise
@@ -29,6 +29,7 @@ struct SkillModel {
   ItemUse items = ItemUse::Always;
   float mistakes = 0.f;         // chance a second of a wrong move
   float mistake_seconds = 0.f;  // how long a wrong move lasts
+  int attention = 0;            // the enemy bullets nearest the ship that it heeds (0: all)
 };
 
 // The models `--pilot` names, in the order of the help.

@@ -274,7 +274,7 @@ TEST(PilotTuningTest, TheSkillModelsAreReadAndChecked) {
   } cases[] = {
       {"[model casual]\nreact = 0.4\n",
        {"pilot.txt line 2: unknown key 'react' in [model casual]; the known keys: reaction finger_speed horizon "
-        "aim_noise dodge_noise noise_every pickups mistakes mistake_seconds items"}},
+        "aim_noise dodge_noise noise_every pickups mistakes mistake_seconds attention items"}},
       {"[flow]\nattempts = 3\n[model pro]\nreaction = 0\n",
        {"pilot.txt line 3: unknown model [model pro]; the models: casual steady expert"}},
   };

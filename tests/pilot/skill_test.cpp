@@ -43,6 +43,15 @@ public:
     pilot->set_role(Role::Player);
   }
 
+  // A bullet that stays where it is, `x` units beside the ship: never in its way unless it goes
+  // there.
+  void park_bullet(float x) {
+    Entity& shot = w.create("parked");
+    shot.layer = layers::EnemyBullet;
+    shot.add<CircleCollider>().radius = 0.1f;
+    shot.transform().set_position({kShip.x + x, kShip.y, 0.f});
+  }
+
   // The bullet comes down the ship's lane at 2.5 units a second, 0.56 s away.
   void send_bullet() {
     Entity& shot = w.create("dan");
@@ -79,11 +88,13 @@ SkillModel shipped(const char* name) {
   return skill_model(load_pilot_tuning(w), name);
 }
 
-// Frames from the bullet's arrival until the finger first moves (-1: it never did in 2 s).
-int frames_until_it_moves(const SkillModel& model) {
+// Frames from the bullet's arrival until the finger first moves (-1: it never did in 2 s), with
+// a bullet parked `parked` units to the right of the ship (0: none).
+int frames_until_it_moves(const SkillModel& model, float parked = 0.f) {
   SkillRig rig(model, 1);
   Vec2 rest{0.f};
   for (int i = 0; i < 30; ++i) rest = rig.frame();  // the finger goes down and stays
+  if (parked != 0.f) rig.park_bullet(parked);
   rig.send_bullet();
   for (int i = 1; i <= 120; ++i)
     if (glm::length(rig.frame() - rest) > 0.01f) return i;
@@ -130,6 +141,21 @@ TEST(SkillModelTest, ALatePilotDodgesAboutItsDelayAfterTheExpert) {
     EXPECT_GE(frames, delay) << name;
     EXPECT_LE(frames, delay + 3) << name;
   }
+}
+
+// A pilot that heeds only the nearest bullet watches the parked one, 1 unit away, until the one
+// coming down its lane (1.4 units away at first, 2.5 units a second) is the nearer.
+TEST(SkillModelTest, APilotOfLittleAttentionHeedsOnlyTheNearestBullets) {
+  SkillModel model = shipped("expert");
+  const int heeding_all = frames_until_it_moves(model, 1.f);
+  model.attention = 1;
+  const int heeding_one = frames_until_it_moves(model, 1.f);
+  ASSERT_GE(heeding_all, 1);
+  EXPECT_LE(heeding_all, 2);
+  EXPECT_GE(heeding_one, 9) << "the lane bullet is the nearer after about 10 frames";
+  EXPECT_LE(heeding_one, 14);
+  model.attention = 2;
+  EXPECT_EQ(frames_until_it_moves(model, 1.f), heeding_all) << "room for both: it heeds both";
 }
 
 TEST(SkillModelTest, TheFingerNeverOutrunsItsSpeedLimit) {

@@ -202,7 +202,9 @@ TEST_F(BossLevelTest, ABossClassEnemyOfTheScriptComesInWithTheWarning) {
       if (const auto* e = t->entity().get<EnemyCs>(); e && t->entity().active_in_tree() && e->boss_class()) return true;
     return false;
   };
-  for (int wave = 0; wave < 3; ++wave) {
+  const auto before_it = static_cast<int>(GamePlayController::Instance->listInt.size()) - 1;
+  ASSERT_GE(before_it, 1);
+  for (int wave = 0; wave < before_it; ++wave) {
     ASSERT_TRUE(wait_for([] { return SpawnEnemyPath::Ins->dem > 0; }, 3.f));
     EXPECT_FALSE(boss_class_in_play()) << "wave " << wave;
     EXPECT_EQ(log->count("BossWarning"), 0) << "wave " << wave;

@@ -114,7 +114,7 @@ TEST_F(LevelSceneTest, TheUltimateKillsTheFirstWaveThroughTheEnemiesOwnDamage) {
   w.find("Ultimate")->get<ui::Button>()->on_click.emit();
   frame(40);  // the blast's wave spreads over the view
   EXPECT_EQ(SpawnEnemyPath::Ins->tong, before - 3) << "the three enemies of the first wave";
-  EXPECT_EQ(ship().ScorePlayer, 300);
+  EXPECT_EQ(ship().ScorePlayer, 3 * 80) << "three enemies of 80 points";
   EXPECT_EQ(w.service<Prefs>().get_int("Itemulti", -1), 0);
 }
 

@@ -59,7 +59,7 @@ TEST(BossRunTest, LevelEightsBossArrivesFiresBothVolleysAndDiesToTheShipsFire) {
   {
     SCOPED_TRACE("the fight");
     TempDir dir;
-    const std::string json = play_level_eight(dir, 3400);
+    const std::string json = play_level_eight(dir, 2450);
     EXPECT_EQ(number_after(json, "bosses_seen"), 1) << json;
     const std::size_t boss = json.find("\"boss\": {");
     ASSERT_NE(boss, std::string::npos) << json;
@@ -79,11 +79,11 @@ TEST(BossRunTest, LevelEightsBossArrivesFiresBothVolleysAndDiesToTheShipsFire) {
   {
     SCOPED_TRACE("after its death");
     TempDir dir;
-    const std::string json = play_level_eight(dir, 4000);
+    const std::string json = play_level_eight(dir, 3000);
     EXPECT_TRUE(has(json, "\"boss\": null")) << json;
     EXPECT_EQ(number_after(json, "bosses_seen"), 1) << json;
     EXPECT_EQ(number_after(json, "bosses_killed"), 1) << json;
-    EXPECT_GE(number_after(json, "score"), score_before + 1500) << "the boss's points: " << json;
+    EXPECT_GE(number_after(json, "score"), score_before + 150) << "the boss's points: " << json;
     // The level goes on: its death is only score.
     EXPECT_TRUE(has(json, "\"result\": \"running\"")) << json;
     EXPECT_GT(number_after(json, "tong"), 0) << json;

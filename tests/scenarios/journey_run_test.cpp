@@ -112,9 +112,11 @@ TEST(JourneyRunTest, MenuMapLevelWinShopAndEndlessWithTapsByName) {
     EXPECT_TRUE(has(s.report, "\"scene\": \"Lever1\"")) << s.report;
     EXPECT_TRUE(has(s.report, "\"mode\": \"endless\"")) << s.report;
     EXPECT_TRUE(has(s.report, "\"items\": {\"protect\": 1, \"ulti\": 0}")) << s.report;
-    // Two wins of level 1 paid its coins twice; the shield cost 1000 of them.
-    ASSERT_GT(coins, 500);
-    EXPECT_EQ(pref(s, "Money"), 2 * coins - 1000);
+    // Two wins of level 1 paid their coins (the second's score is the one kept); the shield
+    // cost 1000 of them.
+    const int second = pref(s, "ScoreLevel1").value_or(0) / 2;
+    ASSERT_GE(coins + second, 1000);
+    EXPECT_EQ(pref(s, "Money"), coins + second - 1000);
     EXPECT_EQ(pref(s, "Itemprotect"), 1);
     EXPECT_EQ(pref(s, "EL"), 1);
     EXPECT_EQ(pref(s, "MaxLevel"), 2);

@@ -236,7 +236,7 @@ TEST(PilotRunTest, TheAttractModeStartsAfterTwentySecondsEndsOnATouchAndSavesNot
       {"the run ends during a demo", 1380, false, "Lever1", "{\"active\": true, \"demos\": 1"},
       // The demo's pilot wins level 1 in about half a minute; the menu is back 2.5 s later and
       // waits 20 s before the next demo.
-      {"a won demo ends by itself", 4000, false, "Main Menu", "{\"active\": false, \"demos\": 1, \"wins\": 1}"},
+      {"a won demo ends by itself", 3400, false, "Main Menu", "{\"active\": false, \"demos\": 1, \"wins\": 1}"},
   };
   const std::string data_and_report = " --data-dir " + data + " --report " + dir.outside("r.json");
   for (const Stop& s : stops) {

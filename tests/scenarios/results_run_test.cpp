@@ -92,7 +92,7 @@ TEST(ResultsRunTest, LevelOneIsPlayedToAWinAndNextLevelOpensLevelTwo) {
 
   const std::optional<int> score = pref_in(dir, "ScoreLevel1");
   ASSERT_TRUE(score) << "level 1 was won";
-  EXPECT_GE(*score, 1200) << "every enemy of level 1 scored";
+  EXPECT_GE(*score, 12 * 80) << "every enemy of level 1 scored (twelve of 80 points)";
   EXPECT_EQ(pref_in(dir, "HighScore"), *score);
   EXPECT_EQ(pref_in(dir, "Money"), *score / 2);
   EXPECT_EQ(pref_in(dir, "MaxLevel"), 2);

@@ -16,9 +16,12 @@
 // 500 L + 6000 for boss-class ones) and the guns' damage does not, so what keeps late levels
 // within a few minutes is the shop's power offer (+1 damage for every player projectile per
 // purchase, up to ItemBonus::kMaxPower) bought with the coins of the levels before, the rockets
-// from the first boss-class arrival of a level on, and the size of the level scripts. A script
-// change moves the coins, the power and so the times of every later level: check the whole
-// report after any change. Each child process plays play_campaign with a CampaignLog hook that
+// from the first boss-class arrival of a level on, and the size of the level scripts. A win pays
+// half its score in coins, and the score is also what the stars read (3 from 1800): the enemies'
+// points are set so that a level's kills alone stay under 1800 and only a player who picks up
+// most of the score stars earns 3, which makes the coins, and so the power, come slowly; the
+// shots' damage in ship.txt is set for that pace. A script or score change moves the coins, the
+// power and so the times of every later level: check the whole report after any change. Each child process plays play_campaign with a CampaignLog hook that
 // measures from outside and hands its levels to the parent as lines; `make balance` runs all
 // levels with 5 seeds into build/balance/.
 #pragma once

@@ -21,9 +21,9 @@
 // points are set so that a level's kills alone stay under 1800 and only a player who picks up
 // most of the score stars earns 3, which makes the coins, and so the power, come slowly; the
 // shots' damage in ship.txt is set for that pace. A script or score change moves the coins, the
-// power and so the times of every later level: check the whole report after any change. Each child process plays play_campaign with a CampaignLog hook that
-// measures from outside and hands its levels to the parent as lines; `make balance` runs all
-// levels with 5 seeds into build/balance/.
+// power and so the times of every later level: check the whole report after any change. Each child process plays
+// play_campaign with a CampaignLog hook that measures from outside and hands its levels to the parent as lines; `make
+// balance` runs all levels with 5 seeds into build/balance/.
 #pragma once
 
 #include <cstdint>

@@ -63,7 +63,7 @@ std::string missing_game_data(World& world, const std::string& given) {
                          : "the asset folder " + given + " does not exist";
   std::string missing;
   auto lacks = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
-  for (const char* name : {"level1", "paths", "enemies", "ship"})
+  for (const char* name : {"level1", "paths", "enemies", "ship", "difficulty"})
     if (!resources.has(name))
       lacks(std::string(name) == "level1" ? "levels/level1.txt" : "tuning/" + std::string(name) + ".txt");
   for (const char* font : {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"})

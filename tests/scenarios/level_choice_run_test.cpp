@@ -125,15 +125,17 @@ TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
   fs::create_directory(dir.file("empty"));
   const std::string assets = copy_assets(dir);
   fs::remove(assets + "/tuning/enemies.txt");
+  fs::remove(assets + "/tuning/difficulty.txt");
   fs::remove(assets + "/fonts/DejaVuSans-Bold.ttf");
   struct Case {
     std::string folder, says;
   };
   const Case cases[] = {
       {dir.file("empty"),
-       "levels/level1.txt, tuning/paths.txt, tuning/enemies.txt, tuning/ship.txt, "
+       "levels/level1.txt, tuning/paths.txt, tuning/enemies.txt, tuning/ship.txt, tuning/difficulty.txt, "
        "fonts/DejaVuSans.ttf, fonts/DejaVuSans-Bold.ttf missing"},
-      {assets, "does not hold the game's data: tuning/enemies.txt, fonts/DejaVuSans-Bold.ttf missing"},
+      {assets,
+       "does not hold the game's data: tuning/enemies.txt, tuning/difficulty.txt, fonts/DejaVuSans-Bold.ttf missing"},
       {dir.file("nowhere"), "the asset folder " + dir.file("nowhere") + " does not exist"},
   };
   for (const Case& c : cases) {
@@ -144,7 +146,7 @@ TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
   }
 }
 
-// A tuning number outside its range, in any of the five files, stops the start with its file,
+// A tuning number outside its range, in any of the six files, stops the start with its file,
 // line, value and range; no level is built from it.
 TEST(LevelChoiceRunTest, ATuningNumberOutsideItsRangeStopsTheStart) {
   const struct {
@@ -158,6 +160,7 @@ TEST(LevelChoiceRunTest, ATuningNumberOutsideItsRangeStopsTheStart) {
       {"boss", "[boss]\nscore = 2147483647\n", "boss.txt line 2: score = 2147483647 is outside 0 to 1e+06"},
       {"paths", "[spawner]\nposition = 0 1e30\n", "paths.txt line 2: position = 0 1e30 is outside -20 to 20"},
       {"pilot", "[flow]\nattempts = 0\n", "pilot.txt line 2: attempts = 0 is outside 1 to 1000"},
+      {"difficulty", "[hard]\nhit_damage = 500\n", "difficulty.txt line 2: hit_damage = 500 is outside 1 to 100"},
   };
   for (const auto& c : cases) {
     TempDir dir;

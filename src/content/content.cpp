@@ -12,6 +12,7 @@
 #include "platform/storage/folders.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
+#include "play/difficulty.hpp"
 #include "services/object_pool.hpp"
 #include "words/offers.hpp"
 #include "words/pref_keys.hpp"
@@ -39,6 +40,9 @@ void register_scenes(World& world) {
     for (const offers::Offer& offer : offers::kOffers)
       if (offer.report_name) items.set(offer.report_name, keys::read(prefs, offer.key));
     o.set("items", items);
+    const LevelDifficulty* level = w.find_service<LevelDifficulty>();
+    const bool in_level = w.scene_name() == kLevelScene && level;
+    o.set("difficulty", difficulty_word(in_level ? level->level : chosen_difficulty(w)));
     if (w.scene_name() != kMapScene) return;
     const LevelController* map = LevelController::Instance.get();
     const std::size_t buttons = map ? map->Levels.size() : 0;

@@ -202,6 +202,7 @@ CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const
   o.data_dir = data_dir;
   o.seed = seed;
   o.pilot = given.pilot;
+  o.difficulty = given.difficulty;
   world.service<LaunchOptions>().options = o;
   world.service<GameLaunch>().options = o;
   if (const auto code = start_storage(world, o)) {

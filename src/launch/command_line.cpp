@@ -1,6 +1,7 @@
 #include "launch/command_line.hpp"
 
 #include <charconv>
+#include <optional>
 
 #include "pilot/tuning.hpp"
 #include "platform/formats/numbers.hpp"
@@ -21,6 +22,9 @@ constexpr OptionInfo kGameOptions[] = {
     {"--pilot", "NAME",
      "the autopilot's skill: casual, steady or expert (expert; with --autopilot\n"
      "and --balance; the models are in tuning/pilot.txt)"},
+    {"--difficulty", "NAME",
+     "relaxed, normal or hard, for this run only (the saved setting stays; with\n"
+     "the game, --autopilot and --balance; the rules are in tuning/difficulty.txt)"},
     {"--balance", nullptr,
      "play the campaign with the autopilot and write a balance report\n"
      "(JSON to --report FILE, a chart beside it, a table on stdout)"},
@@ -59,6 +63,13 @@ bool take(GameOptions& o, const std::string& a, const std::string& v, std::strin
       return false;
     }
     o.pilot = v;
+  } else if (a == "--difficulty") {
+    const std::optional<Difficulty> d = difficulty_named(v);
+    if (!d) {
+      error = "--difficulty needs relaxed, normal or hard, not '" + v + "'";
+      return false;
+    }
+    o.difficulty = d;
   } else if (a == "--levels") {
     const std::size_t dash = v.find('-');
     int from = 0, to = 0;

@@ -119,6 +119,18 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
     EXPECT_EQ(p.options.pilot, model);
     EXPECT_EQ(parse_command_line({"--autopilot", "--pilot", model}).options.pilot, model);
   }
+  // The difficulty of the run: for the game, the autopilot and the balance tool alike; none
+  // given leaves the saved setting to decide.
+  EXPECT_EQ(play.options.difficulty, std::nullopt);
+  const std::pair<const char*, Difficulty> difficulties[] = {
+      {"relaxed", Difficulty::Relaxed}, {"normal", Difficulty::Normal}, {"hard", Difficulty::Hard}};
+  for (const auto& [word, d] : difficulties) {
+    EXPECT_EQ(parse_command_line({"--difficulty", word}).options.difficulty, d) << word;
+    EXPECT_EQ(parse_command_line({"--autopilot", "--level", "2", "--difficulty", word}).options.difficulty, d) << word;
+    const ParseResult p = parse_command_line({"--balance", "--difficulty", word, "--report", "b.json"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_EQ(p.options.difficulty, d) << word;
+  }
 
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--balance", "--levels", "9-4", "--report", "b.json"}, "--levels needs A-B"},
@@ -132,6 +144,9 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
       {{"--runs", "3"}, "belong to --balance"},
       {{"--autopilot", "--pilot", "pro"}, "--pilot needs casual, steady or expert, not 'pro'"},
       {{"--autopilot", "--pilot", "Casual"}, "--pilot needs casual, steady or expert, not 'Casual'"},
+      {{"--difficulty", "easy"}, "--difficulty needs relaxed, normal or hard, not 'easy'"},
+      {{"--difficulty", "HARD"}, "--difficulty needs relaxed, normal or hard, not 'HARD'"},
+      {{"--difficulty", ""}, "--difficulty needs relaxed, normal or hard, not ''"},
       {{"--record"}, "needs a value"},
       {{"--data-dir", ""}, "--data-dir needs a folder, not an empty name"},  // once meant the default folder
   };

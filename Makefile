@@ -62,12 +62,12 @@ bench: deps
 	./build/release/bench/stardrift_bench
 
 # The campaign balance report: the autopilot plays the 60 levels from a fresh save (in scratch
-# folders), once for each of 5 seeds, as each skill model (casual, steady, expert), up to 6
-# attempts a level; one JSON, its chart (a curve per model) and the printed tables
+# folders), once for each of 5 seeds, as each skill model (casual, steady, expert) on Normal and
+# the casual one on Relaxed, up to 6 attempts a level; one JSON, its chart (a curve per model) and the printed tables
 # (build/balance/balance.json). Not part of `make test`. BALANCE_ARGS="--levels 1-10 --runs 3"
 # plays less, BALANCE_PILOTS=expert one model.
 BALANCE_ARGS ?= --runs 5 --attempts 6
-BALANCE_PILOTS ?= casual steady expert
+BALANCE_PILOTS ?= casual steady expert casual/relaxed
 empty :=
 space := $(empty) $(empty)
 comma := ,
@@ -100,11 +100,13 @@ crashtest: deps
 # Each prints its entity and pool peaks (per level, per ten minutes of endless), the peak
 # memory and the median and worst frame, and fails on a sanitizer report, a leak, a figure that
 # keeps growing, or a frame slower than ten times the median. Reports in build/soak/. Not part
-# of `make test` (about half an hour: the endless part is the longer).
+# of `make test` (about half an hour: the endless part is the longer). SOAK_DIFFICULTY=hard
+# plays both parts at that difficulty.
 SOAK_LEVELS ?= 1-60
 SOAK_FRAMES ?= 432000
 SOAK_SEED ?= 1
 SOAK_PILOT ?= expert
+SOAK_DIFFICULTY ?= normal
 SOAK_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
@@ -113,9 +115,9 @@ soak: deps
 	cmake --build --preset asan -j $(JOBS) --target stardrift_soak
 	@mkdir -p build/soak
 	@$(SOAK_ENV) build/asan/stardrift_soak campaign --levels $(SOAK_LEVELS) --seed $(SOAK_SEED) --pilot $(SOAK_PILOT) \
-	  --report build/soak/campaign.json >build/soak/campaign.log 2>&1 & c=$$!; \
+	  --difficulty $(SOAK_DIFFICULTY) --report build/soak/campaign.json >build/soak/campaign.log 2>&1 & c=$$!; \
 	$(SOAK_ENV) build/asan/stardrift_soak endless --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --pilot $(SOAK_PILOT) \
-	  --report build/soak/endless.json >build/soak/endless.log 2>&1; e=$$?; \
+	  --difficulty $(SOAK_DIFFICULTY) --report build/soak/endless.json >build/soak/endless.log 2>&1; e=$$?; \
 	wait $$c; c=$$?; cat build/soak/campaign.log build/soak/endless.log; \
 	echo "soak: campaign exit $$c, endless exit $$e"; test $$c -eq 0 -a $$e -eq 0
 

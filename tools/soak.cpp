@@ -5,6 +5,7 @@
 //   stardrift_soak campaign [--levels A-B] [options]
 //   stardrift_soak endless [--frames N] [--segment N] [options]
 //   options: [--seed N] [--assets DIR] [--report FILE] [--frame-limit MEDIANS] [--pilot M]
+//            [--difficulty D]
 //
 // campaign: the autopilot plays levels A to B (1-60) from a fresh save in a scratch folder,
 // through the menu, the map and the shop (the balance tool's campaign player).
@@ -46,6 +47,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,6 +66,7 @@
 #include "platform/storage/background_writer.hpp"
 #include "play/gameplay_controller.hpp"
 #include "services/object_pool.hpp"
+#include "words/difficulty.hpp"
 
 namespace {
 
@@ -333,7 +336,8 @@ struct Args {
   double frame_limit = 10.0;  // a frame of play may take this many medians; 0: reported only
   std::uint64_t seed = 1;
   std::string assets, report;
-  std::string pilot = "expert";  // the autopilot's skill model
+  std::string pilot = "expert";              // the autopilot's skill model
+  std::optional<sd::Difficulty> difficulty;  // unset: the scratch save's setting, Normal
 };
 
 long peak_rss_kb() {
@@ -362,6 +366,7 @@ bool play_endless(const Args& a, const std::string& data_dir, Watch& watch, long
   o.frames = a.frames;
   o.seed = a.seed;
   o.pilot = a.pilot;
+  o.difficulty = a.difficulty;
   o.assets_dir = a.assets;
   o.data_dir = data_dir;
   world.service<sd::LaunchOptions>().options = o;
@@ -435,6 +440,9 @@ bool parse(int argc, char** argv, Args& a) {
       for (const char* m : sd::pilot::kSkillModels) known = known || v == m;
       if (!known) return false;
       a.pilot = v;
+    } else if (k == "--difficulty") {
+      a.difficulty = sd::difficulty_named(v);
+      if (!a.difficulty) return false;
     } else if (k == "--assets") {
       a.assets = v;
     } else if (k == "--report") {
@@ -454,7 +462,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: stardrift_soak campaign [--levels A-B] [options]\n"
                  "       stardrift_soak endless [--frames N] [--segment N] [options]\n"
-                 "options: [--seed N] [--assets DIR] [--report FILE] [--frame-limit MEDIANS] [--pilot M]\n");
+                 "options: [--seed N] [--assets DIR] [--report FILE] [--frame-limit MEDIANS] [--pilot M]\n"
+                 "         [--difficulty relaxed|normal|hard]\n");
     return 2;
   }
   const std::string folder = scratch_folder();
@@ -471,11 +480,13 @@ int main(int argc, char** argv) {
   report.set("part", a.part);
   report.set("seed", static_cast<long long>(a.seed));
   report.set("pilot", a.pilot);
+  report.set("difficulty", sd::difficulty_word(a.difficulty.value_or(sd::Difficulty::Normal)));
 
   if (a.part == "campaign") {
     sd::GameOptions given;
     given.assets_dir = a.assets;
     given.pilot = a.pilot;
+    given.difficulty = a.difficulty;
     const sd::launch::CampaignRecord c = sd::launch::play_campaign(given, a.seed, folder + "/data", a.from, a.to,
                                                                    [&watch](sd::World& w) { watch.install(w); });
     int won = 0, attempts = 0;
@@ -622,6 +633,7 @@ int main(int argc, char** argv) {
       sd::GameOptions given;
       given.assets_dir = a.assets;
       given.pilot = a.pilot;
+      given.difficulty = a.difficulty;
       std::fprintf(stderr, "soak: %zu frames over the limit; the campaign plays again to time them once more\n",
                    again.size());
       const sd::launch::CampaignRecord c2 = sd::launch::play_campaign(given, a.seed, folder + "/replay", a.from, a.to,

@@ -3,6 +3,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/dan_controler.hpp"
 #include "player/health_bar.hpp"
@@ -39,8 +40,9 @@ void BossCs::start() {
   if (!fill) return;
   Barboss = fill->get<ui::Image>();
   if (!Barboss) return;
-  call_every("SpawnDanEnemy", kFanDelay, kVolleyPeriod);
-  call_every("SpawnDanEnemy2", kSprayDelay, kVolleyPeriod);
+  const float period = kVolleyPeriod * world().service<LevelDifficulty>().rules.fire_period_scale;
+  call_every("SpawnDanEnemy", kFanDelay, period);
+  call_every("SpawnDanEnemy2", kSprayDelay, period);
 }
 
 void BossCs::update() {

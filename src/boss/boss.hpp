@@ -60,7 +60,8 @@ public:
   // The bar hangs this far from the boss's centre.
   static constexpr Vec3 kBarOffset{-1.f, 0.7f, 0.f};
   static constexpr Vec3 kBarScale{0.4f, 1.f, 0.f};
-  // The volleys: first after these many seconds, then every kVolleyPeriod.
+  // The volleys: first after these many seconds, then every kVolleyPeriod times the
+  // difficulty's fire_period_scale (play/difficulty.hpp).
   static constexpr float kFanDelay = 1.f;     // SpawnDanEnemy
   static constexpr float kSprayDelay = 1.1f;  // SpawnDanEnemy2
   static constexpr float kVolleyPeriod = 3.f;

@@ -12,6 +12,7 @@
 #include "platform/storage/folders.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
+#include "play/difficulty.hpp"
 #include "services/object_pool.hpp"
 #include "words/offers.hpp"
 #include "words/pref_keys.hpp"
@@ -39,6 +40,9 @@ void register_scenes(World& world) {
     for (const offers::Offer& offer : offers::kOffers)
       if (offer.report_name) items.set(offer.report_name, keys::read(prefs, offer.key));
     o.set("items", items);
+    const LevelDifficulty* level = w.find_service<LevelDifficulty>();
+    const bool in_level = w.scene_name() == kLevelScene && level;
+    o.set("difficulty", difficulty_word(in_level ? level->level : chosen_difficulty(w)));
     if (w.scene_name() != kMapScene) return;
     const LevelController* map = LevelController::Instance.get();
     const std::size_t buttons = map ? map->Levels.size() : 0;
@@ -63,7 +67,7 @@ std::string missing_game_data(World& world, const std::string& given) {
                          : "the asset folder " + given + " does not exist";
   std::string missing;
   auto lacks = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
-  for (const char* name : {"level1", "paths", "enemies", "ship"})
+  for (const char* name : {"level1", "paths", "enemies", "ship", "difficulty"})
     if (!resources.has(name))
       lacks(std::string(name) == "level1" ? "levels/level1.txt" : "tuning/" + std::string(name) + ".txt");
   for (const char* font : {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"})

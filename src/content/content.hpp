@@ -3,8 +3,9 @@
 // Build order: "Main Menu" (index 0, what a plain start opens), "MapLevel" (index 1, registered
 // with the level support right before "Lever1"), "Lever1", then the demos "Core Demo" and
 // "UI Demo". In every scene the run report adds the stored progress: max_level, money and items
-// (protect, ulti); on the map also map_buttons and map_current (the level whose button takes the
-// marker, null once every level is won).
+// (protect, ulti), and the difficulty ("relaxed", "normal" or "hard": in the level scene the one
+// it plays at, elsewhere the one a level started now would); on the map also map_buttons and
+// map_current (the level whose button takes the marker, null once every level is won).
 #pragma once
 
 #include <string>

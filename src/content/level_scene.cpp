@@ -19,6 +19,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_music.hpp"
 #include "play/spawn_enemy_path.hpp"
@@ -86,6 +87,8 @@ Vec3 build_paths(World& w, const TuningText& t) {
 }  // namespace
 
 void build_level_scene(World& w) {
+  // The difficulty is read once, here: the level keeps it whatever the settings do meanwhile.
+  start_level_difficulty(w);
   const LevelTemplates& t = level_templates(w);
   const TuningText paths = load_tuning(w, "paths");
 

@@ -9,6 +9,8 @@
 // read `kind=fan bullet=NAME count=5 arc=60 ...`, patterns separated by `|`). Paths become
 // WaypointPath components on scene entities, which the gameplay controller copies into its path
 // library. Only the layer pairs the game needs meet; the enemy-bullet layer is a swarm layer.
+// Each build first reads the difficulty the level plays at, with its rules from difficulty.txt
+// (play/difficulty.hpp), and keeps it for the level's life.
 //
 // The run report of a level adds level, mode, wave, dem, tong, enemies_active,
 // enemy_bullets_active (kept by EnemyBulletCount as bullets come and go, never by a scan),

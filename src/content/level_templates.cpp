@@ -18,6 +18,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
+#include "play/difficulty.hpp"
 #include "play/level_script.hpp"
 #include "scenery/effects.hpp"
 #include "words/pref_keys.hpp"
@@ -236,11 +237,12 @@ std::vector<int> level_numbers_to_size(Resources& resources, int current) {
 }
 
 PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<EnemyFire>& fire,
-                     const std::vector<float>& bullet_speeds) {
+                     const std::vector<float>& bullet_speeds, const DifficultyRules& rules) {
   // The shortest gaps between two bursts of one enemy: the ordinary enemies' fire period at the
-  // late levels (endless mode may run at any level), the boss-class volley's least period; and
-  // the largest boss-class volley, from the table of volleys (kVolleys of enemies/enemy.hpp).
-  constexpr float kOrdinaryPeriod = 2.5f, kBossPeriod = 1.f;
+  // late levels (endless mode may run at any level), the boss-class volley's least period, both
+  // times the difficulty's scale; and the largest boss-class volley, from the table of volleys
+  // (kVolleys of enemies/enemy.hpp).
+  const float ordinary_period = 2.5f * rules.fire_period_scale, boss_period = 1.f * rules.fire_period_scale;
   const int boss_volley = EnemyCs::largest_volley();
   constexpr float kBulletTravel = 10.f;  // the view's height: a bullet is out of it before that
   const std::size_t nb = bullet_speeds.size();
@@ -249,7 +251,7 @@ PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<
   out.bullets.assign(nb, 0);
   // Bursts of one enemy while a bullet of template b crosses the view.
   auto bursts = [&](std::size_t b, float period) {
-    const float life = kBulletTravel / std::max(bullet_speeds[b], 0.1f);
+    const float life = kBulletTravel / std::max(bullet_speeds[b] * rules.bullet_speed_scale, 0.1f);
     return static_cast<int>(std::ceil(life / period));
   };
   // The bullets of template b one enemy of type `type` has in flight at most.
@@ -259,11 +261,11 @@ PoolNeeds pool_needs(const std::vector<LevelScript>& scripts, const std::vector<
     if (f.boss_class) {
       const bool uses =
           std::find(f.volley_bullets.begin(), f.volley_bullets.end(), static_cast<int>(b)) != f.volley_bullets.end();
-      return uses ? boss_volley * bursts(b, kBossPeriod) : 0;
+      return uses ? boss_volley * bursts(b, boss_period) : 0;
     }
     int burst = 0;  // one group fires per burst: the largest
     for (const auto& g : f.groups) burst = std::max(burst, b < g.size() ? g[b] : 0);
-    return burst * bursts(b, kOrdinaryPeriod);
+    return burst * bursts(b, ordinary_period);
   };
   std::vector<int> first(nb, 0), last(nb, 0);  // the largest first and last waves: endless mode joins scripts
   int largest_wave = 0;
@@ -295,7 +297,8 @@ void size_level_pools(World& w, ObjectPool& pool) {
   LevelTemplates& t = level_templates(w);
   if (t.sized) return;
   t.sized = true;
-  const PoolNeeds needs = pool_needs(all_scripts(w), t.fire, t.bullet_speeds);
+  // Sized for the difficulty of the level that asks first; a pool still grows on a miss.
+  const PoolNeeds needs = pool_needs(all_scripts(w), t.fire, t.bullet_speeds, w.service<LevelDifficulty>().rules);
   for (std::size_t b = 0; b < t.bullets.size() && b < needs.bullets.size(); ++b)
     pool.Owe(t.bullets[b].get(), needs.bullets[b] - kBulletsAtOnce);
   for (std::size_t k = 0; k < t.enemies.size() && k < needs.enemies.size(); ++k)

@@ -10,7 +10,9 @@
 // flight, taking every enemy of a wave and of the wave before firing its largest burst of that
 // bullet (an ordinary enemy's largest group, the largest boss-class volley of the volley table,
 // EnemyCs::largest_volley()) as often as it can (every 2.5 s, the shortest ordinary period; every
-// second for a volley) while those bullets cross the view (10 units at their speed), plus the
+// second for a volley; both times the difficulty's fire_period_scale) while those bullets cross
+// the view (10 units at their speed times its bullet_speed_scale: the difficulty of the first
+// level of the run, since the sizing is done once), plus the
 // largest last and first waves of any two scripts for endless mode's joins; death explosions the
 // largest wave plus a boss's five. Eight of each bullet and four explosions come with the pool;
 // size_level_pools (the pool's sizing job, once per run, in the level's second frame, since
@@ -24,6 +26,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/storage/resources.hpp"
+#include "play/difficulty.hpp"
 #include "services/object_pool.hpp"
 
 namespace sd::content {
@@ -42,9 +45,10 @@ struct EnemyFire {
 };
 // Bullets in flight per template, estimated for each wave: every enemy of the wave and of the one
 // before firing its largest burst of that template as often as it can while those bullets cross
-// the view (`kBulletTravel` units at their speed).
+// the view (`kBulletTravel` units at their speed), its bursts and their speed as the difficulty's
+// `rules` scale them (Normal's by default).
 PoolNeeds pool_needs(const std::vector<std::vector<std::vector<int>>>& scripts, const std::vector<EnemyFire>& fire,
-                     const std::vector<float>& bullet_speeds);
+                     const std::vector<float>& bullet_speeds, const DifficultyRules& rules = {});
 
 // The levels whose scripts size the pools: 1 to the end of the unbroken run of scripts, and
 // `current` (the stored "levelgame") when it lies beyond that run and its script exists. A

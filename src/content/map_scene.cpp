@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/difficulty.hpp"
 #include "scenery/spinners.hpp"
 #include "services/sound.hpp"
 #include "services/soundtrack.hpp"
@@ -463,6 +465,28 @@ void build_map_scene(World& w) {
       text_at(w, "money", coins, {1.f, 0.5f}, {-18.f, 0.f}, {130.f, 44.f}, "0", 30.f, kGold, Align::Right, true);
   money.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   money.entity().add<MoneyOnOpen>();
+  // The difficulty a level started from here plays at, on a tab that hangs from the bar's notch:
+  // a dark face (the map scrolls under it and must not show through) in the number plate's frame.
+  Entity& tab = element(w, "Difficulty", top, {0.5f, 0.f}, {0.f, -28.f}, {164.f, 36.f});
+  ui::Image& face = tab.add<ui::Image>();
+  face.color = Color::hex(0x060a1c, 0.94f);
+  face.catches_pointer = false;
+  Entity& frame = element(w, "Frame", tab, {0.5f, 0.5f}, {0.f, 0.f}, {172.f, 44.f});
+  ui::Image& edge = picture(w, frame, "map_box");
+  if (edge.sprite) {  // its rounded corners kept as it stretches sideways
+    auto corners = std::make_shared<Sprite>(*edge.sprite);
+    const float px = 14.f * (corners->pixels_per_unit > 0.f ? corners->pixels_per_unit : 1.f);
+    corners->border = glm::vec4{px, px, px, px};
+    edge.sprite = std::move(corners);
+    edge.fit = ui::ImageFit::NineSlice;
+  }
+  // In the colour of its button on the settings panel.
+  const Difficulty playing = chosen_difficulty(w);
+  const Color tone = playing == Difficulty::Relaxed ? Color::hex(0x8dffb8)
+                     : playing == Difficulty::Hard  ? kDanger
+                                                    : kCaption;
+  text_at(w, "Label", tab, {0.5f, 0.5f}, {0.f, 0.f}, {164.f, 36.f}, difficulty_label(playing), 19.f, tone,
+          Align::Centre, true);
 
   ControlMapLevelBtnCs& controls = canvas.add<ControlMapLevelBtnCs>();
   controls.BtnBack = &back;

@@ -1,5 +1,6 @@
 #include "content/menu_scene.hpp"
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/ui.hpp"
 #include "services/sound.hpp"
 #include "services/soundtrack.hpp"
+#include "words/difficulty.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::content {
@@ -40,6 +42,17 @@ std::shared_ptr<const Sprite> sliced(World& w, const char* name, float border_px
   if (!s) return s;
   auto copy = std::make_shared<Sprite>(*s);
   copy->border = glm::vec4{border_px, 0.f, border_px, 0.f};
+  return copy;
+}
+
+// A copy of a panel's sprite whose top and bottom bands (canvas units, its corners and rules
+// within) keep their size while the middle stretches, for a column taller than the picture.
+std::shared_ptr<const Sprite> stretched_between_bands(World& w, const char* name, float top, float bottom) {
+  std::shared_ptr<const Sprite> s = w.service<ArtLibrary>().sprite(name);
+  if (!s) return s;
+  auto copy = std::make_shared<Sprite>(*s);
+  const float px = s->pixels_per_unit > 0.f ? s->pixels_per_unit : 1.f;
+  copy->border = glm::vec4{0.f, bottom * px, 0.f, top * px};  // left, bottom, right, top
   return copy;
 }
 
@@ -82,7 +95,8 @@ void hero_ship(World& w) {
   w.tweens().move(ship.transform(), {0.f, 0.65f, 0.f}, 1.8f).ease(Ease::InOutQuad).loops(-1, LoopType::BackAndForth);
 }
 
-// The settings panel: the sound toggle, the effects and music volumes and screen shake.
+// The settings panel: the sound toggle, the effects and music volumes, screen shake and the
+// difficulty.
 Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   Entity& panel_root = ui::create_element(w, "Amthanh", canvas);
   panel_root.get<ui::LayoutBox>()->stretch();
@@ -96,7 +110,11 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   // The panel is a column under the title ribbon: a row a setting, rules between them, DONE at
   // the foot; it is as tall as they need.
   Entity& panel = element(w, "Panel", panel_root, kCentre, {0.f, 0.f}, {600.f, 0.f});
-  picture(w, panel, "panel", true);                             // presses on the panel stay on it
+  ui::Image& face = picture(w, panel, "panel", true);  // presses on the panel stay on it
+  // The column is taller than the picture: its rules stay near the edges, clear of the rows, and
+  // the deeper bottom band ends the lighter top under the music volume, the sound settings in it.
+  face.sprite = stretched_between_bands(w, "panel", 120.f, 204.f);
+  face.fit = ui::ImageFit::NineSlice;
   ui::Stack& column = panel_column(panel, 108.f, 24.f, 108.f);  // 108: the ribbon and the panel's lighter top
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
@@ -200,6 +218,33 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
       text_at(w, "ShakeValue", shake_row, kCentre, {100.f, 0.f}, {90.f, 40.f}, "ON", 24.f, kInk, Align::Right, true);
   state.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
   settings.ShakeValue = &state;
+  rule(w, panel, {0.f, 0.f}, 500.f);
+
+  // Difficulty: three choices side by side under the label, each in its own colour.
+  Entity& difficulty_row = row("DifficultyRow", 150.f);
+  row_label(difficulty_row, "DifficultyLabel", 42.f, "DIFFICULTY");
+  settings.hint_text = "stars and progress are shared";
+  ui::Text& hint = text_at(w, "DifficultyHint", difficulty_row, kCentre, {240.f, 40.f}, {280.f, 28.f},
+                           settings.hint_text, 19.f, kCaption, Align::Right);
+  hint.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
+  settings.DifficultyHint = &hint;
+  struct Choice {
+    const char* name;
+    const char* plate;
+    const char* operation;
+  };
+  constexpr Choice kChoices[] = {{"DifficultyRelaxed", "button_green_medium", "DifficultyRelaxed"},
+                                 {"DifficultyNormal", "button_cyan_medium", "DifficultyNormal"},
+                                 {"DifficultyHard", "button_red_medium", "DifficultyHard"}};
+  static_assert(std::size(kChoices) == kDifficulties.size(), "a button for every difficulty");
+  for (std::size_t i = 0; i < kDifficulties.size(); ++i) {
+    const Choice& c = kChoices[i];
+    const float x = 172.f * (static_cast<float>(i) - 1.f);
+    ui::Button& b = button(w, c.name, difficulty_row, kCentre, {x, -26.f}, {164.f, 74.f}, c.plate, settings,
+                           c.operation, nullptr, kDifficulties[i].label);
+    if (Entity* caption = b.entity().find_child("Caption")) caption->get<ui::Text>()->font_size = 23.f;
+    settings.DifficultyButtons[i] = &b;
+  }
 
   button(w, "Close", panel, kCentre, {0.f, 0.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick",
          "icon_back", "DONE");

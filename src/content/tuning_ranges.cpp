@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/formats/tuning_ranges.hpp"
+#include "play/difficulty.hpp"
 
 namespace sd::content {
 namespace {
@@ -133,7 +134,8 @@ std::vector<std::string> level_tuning_faults(Resources& resources) {
   const std::pair<const char*, Check> files[] = {{"enemies", enemy_tuning_faults},
                                                  {"ship", ship_tuning_faults},
                                                  {"boss", boss_tuning_faults},
-                                                 {"paths", paths_tuning_faults}};
+                                                 {"paths", paths_tuning_faults},
+                                                 {"difficulty", difficulty_tuning_faults}};
   std::vector<std::string> out;
   for (const auto& [name, check] : files)
     if (const auto text = resources.text(name))

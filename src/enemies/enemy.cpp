@@ -9,6 +9,7 @@
 #include "platform/render/render.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_music.hpp"
 #include "play/ship_link.hpp"
@@ -103,7 +104,8 @@ void EnemyCs::EnemyMove(int group, int pathindex) {
 }
 
 void EnemyCs::ordinary_entry(int group, int pathindex) {
-  call_every("SpawnBullet", world().random().range(1.5f, 3.0f), fire_period(level_number()));
+  const float scale = world().service<LevelDifficulty>().rules.fire_period_scale;
+  call_every("SpawnBullet", world().random().range(1.5f, 3.0f), fire_period(level_number()) * scale);
   SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
   if (!spawner) return;
   transform().set_position(spawner->transform().position());
@@ -182,7 +184,7 @@ void EnemyCs::boss_loop() {
   const float period = level < 6     ? world().random().range(1.5f, 2.0f)
                        : level <= 10 ? world().random().range(1.0f, 2.0f)
                                      : world().random().range(1.0f, 1.5f);
-  call_every("SpawnBulletEnemy", 1.0f, period);
+  call_every("SpawnBulletEnemy", 1.0f, period * world().service<LevelDifficulty>().rules.fire_period_scale);
 }
 
 void EnemyCs::MoveVerticle() {

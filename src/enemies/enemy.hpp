@@ -7,6 +7,7 @@
 // from the spawner and its full health by type and level band. Ordinary enemies fire through
 // their bullet groups' BulletEmitters (the level points BulletEmitter::spawner at the pool);
 // boss-class ones come in with the boss warning and run the volleys below, picked by volley_for.
+// Both fire periods are times the difficulty's fire_period_scale (play/difficulty.hpp).
 // Completion callbacks hold an IdRef, so a tween that outlives its enemy does nothing.
 //
 // Damage. A "BulletPlayer" that enters shows the pooled hit effect 0.2 above the shot, then

@@ -2,6 +2,7 @@
 
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/ship_link.hpp"
 #include "services/object_pool.hpp"
@@ -12,6 +13,7 @@ void EnemyBullet::on_create() { _trans = &transform(); }
 
 void EnemyBullet::on_activate() {
   ++world().service<EnemyBulletCount>().live;
+  speed_scale_ = world().service<LevelDifficulty>().rules.bullet_speed_scale;
   Camera* cam = Camera::main();
   if (!cam) return;
   _maxY = cam->orthographic_size;
@@ -30,7 +32,7 @@ void EnemyBullet::update() {
   Transform& t = transform();
   // One step along its own down axis; the world place is worked out once for the move and the
   // view test.
-  const Vec3 p = t.position() + t.rotation() * Vec3{0.f, -speed * world().time().delta_time, 0.f};
+  const Vec3 p = t.position() + t.rotation() * Vec3{0.f, -speed * speed_scale_ * world().time().delta_time, 0.f};
   t.set_position(p);
   GamePlayController* gc = GamePlayController::Instance.get();
   if (gc && gc->isShowWin) {

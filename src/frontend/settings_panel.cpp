@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/storage/prefs.hpp"
 #include "services/sound.hpp"
 #include "services/soundtrack.hpp"
+#include "words/game_options.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd {
@@ -17,6 +19,9 @@ SettingsPanel::SettingsPanel() {
   operation<&SettingsPanel::MusicChanged>("MusicChanged");
   operation<&SettingsPanel::MusicReleased>("MusicReleased");
   operation<&SettingsPanel::ShakeClick>("ShakeClick");
+  operation<&SettingsPanel::DifficultyRelaxed>("DifficultyRelaxed");
+  operation<&SettingsPanel::DifficultyNormal>("DifficultyNormal");
+  operation<&SettingsPanel::DifficultyHard>("DifficultyHard");
 }
 
 void SettingsPanel::on_activate() {
@@ -32,6 +37,12 @@ void SettingsPanel::on_activate() {
     show(v.label, percent);
   }
   show_shake(keys::read(prefs, keys::ScreenShake) != 0);
+  show_difficulty(difficulty_of_number(keys::read(prefs, keys::Difficulty)));
+  if (ui::Text* hint = DifficultyHint.get()) {
+    const GameLaunch* launch = world().find_service<GameLaunch>();
+    const std::optional<Difficulty> run = launch ? launch->options.difficulty : std::nullopt;
+    hint->text = run ? std::string("this run plays ") + difficulty_label(*run) : hint_text;
+  }
 }
 
 void SettingsPanel::on_deactivate() {
@@ -83,6 +94,29 @@ void SettingsPanel::ShakeClick() {
   prefs.set_int(keys::ScreenShake.name, on ? 1 : 0);
   if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
   show_shake(on);
+}
+
+void SettingsPanel::DifficultyRelaxed() { choose_difficulty(Difficulty::Relaxed); }
+void SettingsPanel::DifficultyNormal() { choose_difficulty(Difficulty::Normal); }
+void SettingsPanel::DifficultyHard() { choose_difficulty(Difficulty::Hard); }
+
+void SettingsPanel::choose_difficulty(Difficulty d) {
+  world().service<Prefs>().set_int(keys::Difficulty.name, static_cast<int>(d));
+  if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
+  show_difficulty(d);
+}
+
+void SettingsPanel::show_difficulty(Difficulty d) {
+  // The chosen one in its own colours; the others dimmed, a little brighter under the pointer.
+  constexpr Color kDimmed{0.58f, 0.62f, 0.74f, 1.f};
+  constexpr Color kDimmedHovered{0.78f, 0.8f, 0.88f, 1.f};
+  for (std::size_t i = 0; i < DifficultyButtons.size(); ++i) {
+    ui::Button* b = DifficultyButtons[i].get();
+    if (!b) continue;
+    const bool chosen = i == difficulty_index(d);
+    b->normal_color = chosen ? Color::white() : kDimmed;
+    b->highlighted_color = chosen ? Color::white() : kDimmedHovered;
+  }
 }
 
 void SettingsPanel::show(const Ref<ui::Text>& label, int percent) {

@@ -1,15 +1,21 @@
 // The main menu's settings panel (`HomeButton::Amthanh`): the sound toggle (HomeButton's), the
-// effects and music volume sliders and the screen-shake switch. The settings live in the
-// preference store ("SfxVolume", "MusicVolume", "ScreenShake") and are shown from it whenever the
-// panel opens. The switch is stored when pressed; a volume when its slider is let go (or the panel
-// closes while it is held), so that a drag writes the file once and not for every step.
+// effects and music volume sliders, the screen-shake switch and the difficulty's three choices.
+// The settings live in the preference store ("SfxVolume", "MusicVolume", "ScreenShake",
+// "Difficulty") and are shown from it whenever the panel opens. The switch and a difficulty are
+// stored when pressed; a volume when its slider is let go (or the panel closes while it is held),
+// so that a drag writes the file once and not for every step. The chosen difficulty shows in its
+// full colours, the other two dimmed; while the run's --difficulty overrides the setting, the
+// difficulty's hint says which one this run plays at.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include "platform/core/world.hpp"
 #include "platform/render/graphics.hpp"
 #include "platform/ui/ui.hpp"
+#include "words/difficulty.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd {
@@ -23,6 +29,10 @@ public:
   Ref<ui::Button> ShakeSwitch;  // its own image shows switchOn or switchOff
   Ref<ui::Text> ShakeValue;     // "ON" or "OFF"
   std::shared_ptr<const Sprite> switchOn, switchOff;
+  // RELAXED, NORMAL and HARD, in the order of kDifficulties.
+  std::array<Ref<ui::Button>, 3> DifficultyButtons;
+  Ref<ui::Text> DifficultyHint;  // what the setting is for, or the run's --difficulty
+  std::string hint_text;         // the hint as the panel was built
 
   SettingsPanel();
   // Shows the stored settings.
@@ -39,6 +49,11 @@ public:
   void MusicReleased();
   // Bound to the switch: turns screen shake off or on, with the button sound.
   void ShakeClick();
+  // Bound to the three difficulty buttons: stores that difficulty, with the button sound. A level
+  // reads it when it starts.
+  void DifficultyRelaxed();
+  void DifficultyNormal();
+  void DifficultyHard();
 
 private:
   // A slider's value as a whole percent within the key's range; -1 without the slider.
@@ -46,6 +61,8 @@ private:
   void store(const Ref<ui::Slider>& slider, keys::PrefKey key);
   static void show(const Ref<ui::Text>& label, int percent);
   void show_shake(bool on);
+  void choose_difficulty(Difficulty d);
+  void show_difficulty(Difficulty d);
 };
 
 }  // namespace sd

@@ -28,6 +28,7 @@
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
 #include "player/player.hpp"
+#include "words/difficulty.hpp"
 #include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
@@ -219,6 +220,7 @@ CampaignRecord play_campaign(const GameOptions& given, std::uint64_t seed, const
   o.data_dir = data_dir;
   o.seed = seed;
   o.pilot = given.pilot;
+  o.difficulty = given.difficulty;
   world.service<LaunchOptions>().options = o;
   world.service<GameLaunch>().options = o;
   if (const auto code = start_storage(world, o)) {
@@ -325,6 +327,7 @@ std::string balance_json(const std::vector<BalanceEntry>& entries, int from, int
   for (const BalanceEntry& e : entries) {
     JsonObject p;
     p.set("pilot", e.pilot);
+    p.set("difficulty", e.difficulty);
     p.set_raw("runs", runs_json(e.runs));
     pilots.push_back(p.str());
   }
@@ -346,7 +349,7 @@ std::string balance_summary(const std::vector<BalanceEntry>& entries, int from, 
   };
   char line[256];
   std::string s;
-  std::snprintf(line, sizeof line, "%-8s %7s %7s %7s %7s %7s %7s %7s %7s %7s\n", "pilot", "levels", "won", "in 1",
+  std::snprintf(line, sizeof line, "%-15s %7s %7s %7s %7s %7s %7s %7s %7s %7s\n", "pilot", "levels", "won", "in 1",
                 "in 3", "in 5", "time", "longest", "3 stars", "health");
   s += line;
   for (const BalanceEntry& e : entries)
@@ -373,7 +376,7 @@ std::string balance_summary(const std::vector<BalanceEntry>& entries, int from, 
       auto share = [&](int n) { return std::to_string(n) + "/" + std::to_string(played); };
       const std::string levels = std::to_string(first) + "-" + std::to_string(last);
       const std::string stars = won > 0 ? std::to_string(100 * three / won) + "%" : "-";
-      std::snprintf(line, sizeof line, "%-8s %7s %7s %7s %7s %7s %7.0f %7.0f %7s %7.0f\n", e.pilot.c_str(),
+      std::snprintf(line, sizeof line, "%-15s %7s %7s %7s %7s %7s %7.0f %7.0f %7s %7.0f\n", e.label().c_str(),
                     levels.c_str(), share(won).c_str(), share(in1).c_str(), share(in3).c_str(), share(in5).c_str(),
                     median(times), longest, stars.c_str(), median(health));
       s += line;
@@ -540,17 +543,23 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
   }
   std::vector<BalanceEntry> entries;
   int failed = 0;
-  for (const std::string& name : pilots) {
-    std::printf("balance: levels %d-%d, %d run%s from seed %llu, %d at once, the %s pilot, %d attempt%s a level\n",
-                from, to, opt.runs, opt.runs == 1 ? "" : "s", static_cast<unsigned long long>(first_seed), jobs,
-                name.c_str(), attempts, attempts == 1 ? "" : "s");
+  for (const std::string& entry : pilots) {
+    // "casual" plays on the run's difficulty, "casual/relaxed" on its own.
+    GameOptions one = opt;
+    const std::size_t slash = entry.find('/');
+    one.pilot = entry.substr(0, slash);
+    if (slash != std::string::npos) one.difficulty = difficulty_named(entry.substr(slash + 1));
+    one.attempts = attempts;
+    const char* difficulty = difficulty_word(one.difficulty.value_or(Difficulty::Normal));
+    std::printf(
+        "balance: levels %d-%d, %d run%s from seed %llu, %d at once, the %s pilot on %s, %d attempt%s a level\n", from,
+        to, opt.runs, opt.runs == 1 ? "" : "s", static_cast<unsigned long long>(first_seed), jobs, one.pilot.c_str(),
+        difficulty, attempts, attempts == 1 ? "" : "s");
     std::fflush(stdout);
     std::fflush(stderr);
-    GameOptions one = opt;
-    one.pilot = name;
-    one.attempts = attempts;
     BalanceEntry e;
-    e.pilot = name;
+    e.pilot = one.pilot;
+    e.difficulty = difficulty;
     if (!play_runs(one, from, to, e.runs, failed)) return 1;
     std::fputs(balance_table(e.runs, from, to).c_str(), stdout);
     for (const CampaignRecord& c : e.runs)

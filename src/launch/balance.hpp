@@ -59,10 +59,13 @@ struct CampaignRecord {
   std::string error;  // the campaign could not be played
 };
 
-// The campaigns of one skill model.
+// The campaigns of one skill model on one difficulty.
 struct BalanceEntry {
   std::string pilot;
+  std::string difficulty = "normal";
   std::vector<CampaignRecord> runs;
+  // "casual", or "casual/relaxed" off Normal.
+  std::string label() const { return difficulty == "normal" ? pilot : pilot + "/" + difficulty; }
 };
 
 // The autopilot's buying rule in words, from the offers of the shop: "after every won level, on
@@ -72,8 +75,9 @@ struct BalanceEntry {
 std::string buying_rule();
 
 // The report as JSON: {"version", "levels", "attempts", "buying_rule", "pilots": [{"pilot",
-// "runs": [{"seed", "levels": [...]}]}]}; `pilot` names the skill model that played and
-// `attempts` is the tries a level had before it was given up.
+// "difficulty", "runs": [{"seed", "levels": [...]}]}]}; `pilot` names the skill model that
+// played, `difficulty` the rules it played on, and `attempts` is the tries a level had before
+// it was given up.
 std::string balance_json(const std::vector<BalanceEntry>& entries, int from, int to, int attempts);
 // The table printed after each model's campaigns, one row per level.
 std::string balance_table(const std::vector<CampaignRecord>& runs, int from, int to);

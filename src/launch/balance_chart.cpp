@@ -215,7 +215,7 @@ Image balance_chart(const std::vector<BalanceEntry>& entries, int from, int to) 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Color c = kModelColours[i % std::size(kModelColours)];
     cv.fill(Shape::capsule({x, 77.f}, {x + 28.f, 77.f}, 2.f), c);
-    x += 40.f + text(cv, x + 38.f, 67.f, entries[i].pilot, 3.f, c) + 30.f;
+    x += 40.f + text(cv, x + 38.f, 67.f, entries[i].label(), 3.f, c) + 30.f;
   }
 
   struct Figure {

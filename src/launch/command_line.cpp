@@ -1,6 +1,7 @@
 #include "launch/command_line.hpp"
 
 #include <charconv>
+#include <optional>
 
 #include "pilot/tuning.hpp"
 #include "platform/formats/numbers.hpp"
@@ -20,8 +21,12 @@ constexpr OptionInfo kGameOptions[] = {
     {"--autopilot", nullptr, "the autopilot plays (F2 in the window switches it on and off)"},
     {"--pilot", "NAME",
      "the autopilot's skill: casual, steady or expert (expert; with --autopilot\n"
-     "and --balance, which also takes a list: casual,steady,expert; the models\n"
-     "are in tuning/pilot.txt)"},
+     "and --balance, which also takes a list: casual,steady,expert, each model\n"
+     "on the run's difficulty or on its own after a slash, as casual/relaxed; the\n"
+     "models are in tuning/pilot.txt)"},
+    {"--difficulty", "NAME",
+     "relaxed, normal or hard, for this run only (the saved setting stays; with\n"
+     "the game, --autopilot and --balance; the rules are in tuning/difficulty.txt)"},
     {"--balance", nullptr,
      "play the campaign with the autopilot and write a balance report\n"
      "(JSON to --report FILE, a chart beside it, a table on stdout)"},
@@ -64,16 +69,30 @@ bool take(GameOptions& o, const std::string& a, const std::string& v, std::strin
       if (comma == std::string::npos) break;
       at = comma + 1;
     }
-    for (const std::string& m : models) {
+    for (const std::string& entry : models) {
+      // A balance entry may name its own difficulty: casual/relaxed.
+      const std::size_t slash = entry.find('/');
+      const std::string m = entry.substr(0, slash);
       bool known = false;
       for (const char* k : pilot::kSkillModels) known = known || m == k;
       if (!known) {
         error = "--pilot needs casual, steady or expert, not '" + m + "'";
         return false;
       }
+      if (slash != std::string::npos && !difficulty_named(entry.substr(slash + 1))) {
+        error = "--pilot: after the slash comes relaxed, normal or hard, not '" + entry.substr(slash + 1) + "'";
+        return false;
+      }
     }
-    o.pilot = models.front();
+    o.pilot = models.front().substr(0, models.front().find('/'));
     o.pilots = models;
+  } else if (a == "--difficulty") {
+    const std::optional<Difficulty> d = difficulty_named(v);
+    if (!d) {
+      error = "--difficulty needs relaxed, normal or hard, not '" + v + "'";
+      return false;
+    }
+    o.difficulty = d;
   } else if (a == "--levels") {
     const std::size_t dash = v.find('-');
     int from = 0, to = 0;
@@ -132,7 +151,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
                          }};
   r.error = sd::parse_command_line(args, o, more);
   if (!r.error.empty()) return r;
-  const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0 || o.attempts != 0 || o.pilots.size() > 1;
+  bool listed = o.pilots.size() > 1;  // several models, or one with a difficulty of its own
+  for (const std::string& entry : o.pilots) listed = listed || entry.find('/') != std::string::npos;
+  const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0 || o.attempts != 0 || listed;
   if (o.balance) {
     // The balance tool plays in scratch folders of its own, headless, with its own pilot.
     const char* clash = !o.data_dir.empty()          ? "--data-dir"

@@ -7,6 +7,8 @@ namespace sd::launch {
 
 namespace {
 
+constexpr const char* kSavedDifficulty = "saved";
+
 std::optional<int> level_number(const std::string& s) {
   int n = 0;
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
@@ -21,6 +23,8 @@ ReplayHeader game_replay_header(const GameOptions& o) {
   h.fields.push_back({"level", o.level ? std::to_string(*o.level) : std::string("none")});
   h.fields.push_back({"mode", o.endless ? "endless" : "normal"});
   h.fields.push_back({"autopilot", o.autopilot ? "on" : "off"});
+  // The run's --difficulty, or "saved": the setting of the saved progress it plays from.
+  h.fields.push_back({"difficulty", o.difficulty ? difficulty_word(*o.difficulty) : kSavedDifficulty});
   return h;
 }
 
@@ -36,6 +40,7 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
   // A line read later says the last word, as it does for the engine's lines.
   std::optional<int> level;
   bool endless = false;
+  std::optional<Difficulty> difficulty;
   for (const ReplayHeader::Field& f : h.fields) {
     if (f.key == "level") {
       level = f.value == "none" ? std::nullopt : level_number(f.value);
@@ -47,6 +52,10 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
       endless = f.value == "endless";
     } else if (f.key == "autopilot" && f.value != "on" && f.value != "off") {
       return bad_line(f, "autopilot must be on or off, not '" + f.value + "'");
+    } else if (f.key == "difficulty") {
+      difficulty = difficulty_named(f.value);
+      if (!difficulty && f.value != kSavedDifficulty)
+        return bad_line(f, "the difficulty must be relaxed, normal, hard or saved, not '" + f.value + "'");
     }
   }
   const bool had_autopilot = o.autopilot;
@@ -60,6 +69,12 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
   }
   if (o.endless && !endless) return fail("the replay was recorded in normal mode, not with --endless");
   o.endless = endless;
+  if (o.difficulty && o.difficulty != difficulty)
+    return fail("the replay was recorded " +
+                (difficulty ? "with --difficulty " + std::string(difficulty_word(*difficulty))
+                            : std::string("at the saved difficulty")) +
+                ", not with --difficulty " + difficulty_word(*o.difficulty));
+  o.difficulty = difficulty;
   if (had_autopilot) return fail("--autopilot does not go with a replay: the replay holds the pilot's input already");
   return true;
 }

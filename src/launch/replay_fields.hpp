@@ -1,6 +1,7 @@
 // The game's lines in a replay's header: the level the run began with (or none, when it began
-// at the menu), its mode, and whether the autopilot played at the start. The engine writes and
-// reads the rest of the header (platform/app/replay.hpp).
+// at the menu), its mode, whether the autopilot played at the start, and the --difficulty it was
+// given (or saved: it played at the saved setting). The engine writes and reads the rest of the
+// header (platform/app/replay.hpp).
 #pragma once
 
 #include <string>
@@ -15,8 +16,8 @@ ReplayHeader game_replay_header(const GameOptions& options);
 
 // Makes the options start the run the recording began with (the engine's part, then its level
 // and mode where the command line gives none). False with the reason when a line of the game's
-// cannot be read, or the command line contradicts the recording (another level or mode, or
-// --autopilot, whose input the recording holds already).
+// cannot be read, or the command line contradicts the recording (another level, mode or
+// --difficulty, or --autopilot, whose input the recording holds already).
 bool fit_game_replay(const ReplayHeader& header, GameOptions& options, std::string* error);
 
 // Reads the header of the input file named by the options (if it is a recording) and fits the

@@ -8,6 +8,7 @@
 #include "platform/render/animator.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/fight_link.hpp"
 #include "player/player.hpp"
@@ -51,6 +52,8 @@ healthBar::healthBar() {
   operation<&healthBar::setHealthBarDefault>("setHealthBarDefault");
   operation<&healthBar::ActivePlayer>("ActivePlayer");
 }
+
+float healthBar::hit_damage() const { return world().service<LevelDifficulty>().rules.hit_damage; }
 
 std::string healthBar::count_text(int count) {
   return count > kMaxCountShown ? std::to_string(kMaxCountShown) + "+" : std::to_string(count);
@@ -134,7 +137,7 @@ void healthBar::TruMau() { bullet_hit(); }
 bool healthBar::bullet_hit() {
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc) return false;
-  gc->cur_Health -= kDamage;
+  gc->cur_Health -= hit_damage();
   calhealth = gc->cur_Health / max_Health;
   setHealthBar(calhealth);
   if (!FightLink::of(world()).ChangeLeverGunDown()) return false;
@@ -180,7 +183,7 @@ void healthBar::PlayerChamEnemy(Collider& other) {
 void healthBar::TruMauEnem(int) {
   GamePlayController* gc = GamePlayController::Instance.get();
   if (!gc) return;
-  gc->cur_Health -= kDamage;
+  gc->cur_Health -= hit_damage();
   calhealth = gc->cur_Health / max_Health;
   setHealthBar(calhealth);
   if (gc->cur_Health > 0.f) return;

@@ -5,9 +5,10 @@
 //
 // The contact hook runs PlayerChamEnemy, PlayerChamBoss and PlayerChamDanEnemy in that order; a
 // contact matches one of them by tag (Cham: collides with). An enemy bullet ("DanEnemy") costs
-// kDamage and a weapon level and starts Wait (kInvulnerableSeconds with the ship's collider off);
-// a ram ("enemyShip") costs kDamage, kills the enemy through its EnemyDie and starts nothing; the
-// boss body ("Boss_1") kills at once. Bullets and rams do nothing once the level is won. A death
+// hit_damage() and a weapon level and starts Wait (kInvulnerableSeconds with the ship's collider
+// off); a ram ("enemyShip") costs hit_damage(), kills the enemy through its EnemyDie and starts
+// nothing; the boss body ("Boss_1") kills at once. Bullets and rams do nothing once the level is
+// won. A death
 // writes the score and the best score on the loss popup, sets isShowGameOver (the death sound
 // plays as it is first set) and destroys the ship; a bullet death then asks the controller's ShowLose (after an
 // interstitial on Android only), a ram or boss death opens the popup at once. Showprotected spends a shield and runs
@@ -63,7 +64,9 @@ public:
   // Seconds of the invulnerability after a bullet hit and of the shield.
   static constexpr float kInvulnerableSeconds = 5.f;
   static constexpr float kShieldSeconds = 5.f;
-  static constexpr float kDamage = 35.f;  // an enemy bullet or a ram
+  // What an enemy bullet or a ram costs: the hit_damage of the level's difficulty
+  // (play/difficulty.hpp; 35 at Normal).
+  float hit_damage() const;
   static constexpr float kShake = 0.05f;
   // The most a count label shows in full; more reads "999+", so that the count fits its button.
   static constexpr int kMaxCountShown = 999;

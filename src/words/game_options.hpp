@@ -8,6 +8,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/formats/cli.hpp"
+#include "words/difficulty.hpp"
 
 namespace sd {
 
@@ -18,6 +19,9 @@ struct GameOptions : Options {
   bool show_progress = false;
   bool autopilot = false;        // the autopilot plays from the start (F2 switches it)
   std::string pilot = "expert";  // --pilot M: the skill model the autopilot plays as
+  // --difficulty D: the difficulty of this run, over the saved setting (which it leaves as it
+  // is); unset: the saved setting.
+  std::optional<Difficulty> difficulty;
   // The campaign balance report: --balance [--pilot M,M...] [--levels A-B] [--runs K] [--jobs J]
   // [--attempts T] [--seed N] --report FILE. The balance tool plays every model of `pilots`
   // (from --pilot's list; empty: `pilot` alone).

@@ -59,6 +59,10 @@ inline constexpr PrefKey MusicVolume{"MusicVolume", 80, 0, 100};
 // Screen shake: 0 keeps the camera still when hits and the ultimate would shake it; anything
 // else lets it shake (an open range).
 inline constexpr PrefKey ScreenShake{"ScreenShake", 1};
+// Difficulty: 0 relaxed, 1 normal (the game's own rules), 2 hard (words/difficulty.hpp). The
+// settings panel stores it; a level reads it once, when its scene starts; `--difficulty` chooses
+// for one run without changing it. Progress and stars are shared between the three.
+inline constexpr PrefKey Difficulty{"Difficulty", 1, 0, 2};
 // The desktop window, kept between runs (keys of this game's own). The size is the plain
 // window's (not fullscreen, not maximised) in the system's window units: width 180 to 16384
 // (540 when absent), height 320 to 16384 (960 when absent); stored values outside are held to

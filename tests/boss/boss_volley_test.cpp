@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "boss_fixture.hpp"
+#include "play/difficulty.hpp"
 
 namespace sd::test {
 namespace {
@@ -194,13 +195,16 @@ struct TimingCase {
   int level;
   std::vector<double> fan;    // DanEnemy volleys
   std::vector<double> spray;  // DanEnemy1 volleys
+  float period_scale = 1.f;   // the difficulty's fire_period_scale
 };
 
 class BossVolleyTiming : public BossFixture, public ::testing::WithParamInterface<TimingCase> {};
 
-// First after 1 s and 1.1 s, then every 3 s; each lands in the first frame at or after its time.
+// First after 1 s and 1.1 s, then every 3 s times the difficulty's fire_period_scale; each lands
+// in the first frame at or after its time.
 TEST_P(BossVolleyTiming, FirstAfterOneAndOnePointOneSecondsThenEveryThree) {
   const TimingCase& c = GetParam();
+  w.service<LevelDifficulty>().rules.fire_period_scale = c.period_scale;
   build();
   w.service<Prefs>().set_int("levelgame", c.level);
   place();
@@ -220,8 +224,13 @@ TEST_P(BossVolleyTiming, FirstAfterOneAndOnePointOneSecondsThenEveryThree) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BossVolleyTiming,
                          ::testing::Values(TimingCase{8, {1.0, 4.0, 7.0}, {1.1, 4.1, 7.1}},
-                                           TimingCase{9, {}, {1.1, 4.1, 7.1}}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                                           TimingCase{9, {}, {1.1, 4.1, 7.1}},
+                                           TimingCase{8, {1.0, 5.2}, {1.1, 5.3}, 1.4f},
+                                           TimingCase{9, {}, {1.1, 3.5, 5.9}, 0.8f}),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(info.param.level) + "Scale" +
+                                  std::to_string(static_cast<int>(info.param.period_scale * 10.f));
+                         });
 
 // The volleys count game time: a paused game holds them.
 TEST_F(BossVolleyTest, AStoppedClockHoldsTheVolleys) {

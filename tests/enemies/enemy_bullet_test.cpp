@@ -3,6 +3,7 @@
 #include "enemies/enemy_bullet.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "player/health_bar.hpp"
 #include "services/object_pool.hpp"
@@ -45,6 +46,21 @@ TEST_F(EnemyBulletTest, FliesAlongItsDownAxisAtItsSpeed) {
     const Vec3 want = Vec3{0.f, 2.f, 0.f} + c.dir;
     EXPECT_NEAR(b->transform().position().x, want.x, 1e-3f) << c.angle;
     EXPECT_NEAR(b->transform().position().y, want.y, 1e-3f) << c.angle;
+    pool->GiveBack(*b);
+  }
+}
+
+// A bullet flies at its speed times the difficulty's bullet_speed_scale as it was when the bullet
+// was taken: a change of the rules meanwhile does not reach bullets in flight.
+TEST_F(EnemyBulletTest, FliesAtItsSpeedTimesTheDifficultysScale) {
+  for (const float scale : {0.85f, 1.f, 1.1f, 2.f}) {
+    SCOPED_TRACE(scale);
+    w.service<LevelDifficulty>().rules.bullet_speed_scale = scale;
+    Entity* b = shoot({0.f, 2.f, 0.f}, 0.f);
+    ASSERT_NE(b, nullptr);
+    w.service<LevelDifficulty>().rules.bullet_speed_scale = 3.f;
+    frames(30);  // 0.5 s at 2 units a second
+    EXPECT_NEAR(b->transform().position().y, 2.f - scale, 1e-3f);
     pool->GiveBack(*b);
   }
 }

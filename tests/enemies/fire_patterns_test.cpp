@@ -8,10 +8,13 @@
 #include <string_view>
 #include <utility>
 
+#include "common/temp_dir.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/enemy_bullet.hpp"
 #include "platform/emitter/bullet_emitter.hpp"
+#include "platform/formats/tuning_text.hpp"
 #include "platform/render/camera.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "services/object_pool.hpp"
@@ -410,6 +413,31 @@ TEST_F(FirePatternTest, EmitterFireLeavesExactlyOneGroupOn) {
   }
   enemy->entity().set_active(false);
   for (Entity* g : groups) EXPECT_FALSE(g->active()) << "deactivation switches every group off";
+}
+
+// The time between two bursts of an ordinary enemy is its level's fire period times the
+// fire_period_scale of the difficulty, for each difficulty of the shipped difficulty.txt.
+TEST_F(FirePatternTest, TheTimeBetweenBurstsScalesWithTheDifficulty) {
+  const DifficultyTable table =
+      read_difficulty_table(parse_tuning(test::slurp(STARDRIFT_SOURCE_ASSETS "/tuning/difficulty.txt")));
+  Entity& g = w.create("Group", &enemy->transform());
+  BulletEmitter& em = g.add<BulletEmitter>();
+  em.patterns.push_back({});  // one bullet a burst
+  em.patterns.back().bullet = bullet;
+  enemy->LstGroupBull.push_back(&g);
+  const float period = EnemyCs::fire_period(EnemyCs::level_number());
+  for (const DifficultyName& d : kDifficulties) {
+    SCOPED_TRACE(d.word);
+    const float scale = table[difficulty_index(d.level)].fire_period_scale;
+    w.service<LevelDifficulty>().rules.fire_period_scale = scale;
+    shots.clear();
+    enemy->cancel_calls();
+    enemy->EnemyMove(0, 0);
+    frames(60 * 24);
+    ASSERT_GE(shots.size(), 3u);
+    for (std::size_t i = 1; i < shots.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(shots[i].frame - shots[i - 1].frame), period * scale * 60.0, 1.0) << i;
+  }
 }
 
 }  // namespace

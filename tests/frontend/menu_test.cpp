@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
@@ -19,10 +20,13 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_script.hpp"
+#include "player/health_bar.hpp"
 #include "scenery/effects.hpp"
 #include "services/sound.hpp"
+#include "words/game_options.hpp"
 #include "words/pref_keys.hpp"
 
 namespace sd::test {
@@ -338,6 +342,77 @@ TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
   shake->shake = 0.5f;
   frame();
   EXPECT_NE(shake->transform().local_position(), rest);
+}
+
+// The difficulty row: a press stores its choice at once (on disk too) and shows it chosen; the
+// map's tab names the difficulty in play; the next level plays at it and keeps it whatever the
+// setting does meanwhile; a stored value out of range shows held to its range.
+TEST_F(MenuTest, TheDifficultyRowStoresItsChoiceAndTheNextLevelPlaysAtIt) {
+  const char* const buttons[] = {"DifficultyRelaxed", "DifficultyNormal", "DifficultyHard"};
+  // Which button shows as the chosen one (in full colours): none shown is -1.
+  auto shown_chosen = [&]() {
+    int chosen = -1;
+    for (int i = 0; i < 3; ++i)
+      if (w.find(buttons[i])->get<ui::Button>()->normal_color == Color::white())
+        chosen = chosen < 0 ? i : 99;  // two would be a fault
+    return chosen;
+  };
+  open(kMenuScene);
+  tap("Settings");
+  EXPECT_EQ(shown_chosen(), 1) << "Normal on a fresh install";
+  EXPECT_FALSE(prefs().has(keys::Difficulty.name)) << "opening the panel writes nothing";
+  for (const int i : {2, 0, 1, 2}) {
+    SCOPED_TRACE(buttons[i]);
+    let_click_end();
+    tap(buttons[i]);
+    EXPECT_EQ(pref(keys::Difficulty), i);
+    EXPECT_TRUE(clicked());
+    EXPECT_EQ(shown_chosen(), i);
+    Prefs reread;
+    reread.open(dir.file(Prefs::kFileName), false);
+    EXPECT_EQ(keys::read(reread, keys::Difficulty), i) << "written as it is chosen";
+  }
+  EXPECT_EQ(w.find(buttons[2])->find_child("Caption")->get<ui::Text>()->text, "HARD");
+  EXPECT_EQ(w.find("DifficultyHint")->get<ui::Text>()->text, "stars and progress are shared");
+
+  open(kMapScene);
+  EXPECT_EQ(w.find("Difficulty")->find_child("Label")->get<ui::Text>()->text, "HARD");
+  open(kLevelScene);
+  const DifficultyRules hard = w.service<LevelDifficulty>().rules;
+  EXPECT_EQ(w.service<LevelDifficulty>().level, Difficulty::Hard);
+  EXPECT_EQ(healthBar::Instance->hit_damage(), hard.hit_damage);
+  prefs().set_int(keys::Difficulty.name, 0);
+  frame(10);
+  EXPECT_EQ(w.service<LevelDifficulty>().level, Difficulty::Hard) << "the level in play keeps its difficulty";
+  EXPECT_EQ(healthBar::Instance->hit_damage(), hard.hit_damage);
+  open(kLevelScene);
+  EXPECT_EQ(w.service<LevelDifficulty>().level, Difficulty::Relaxed) << "the next one reads the setting";
+  EXPECT_LT(healthBar::Instance->hit_damage(), hard.hit_damage);
+
+  // Stored out of range (a hand-edited file): shown, and played, as the nearer end.
+  for (const auto& [stored, shown] : {std::pair{7, 2}, std::pair{-3, 0}}) {
+    prefs().set_int(keys::Difficulty.name, stored);
+    open(kMenuScene);
+    tap("Settings");
+    EXPECT_EQ(shown_chosen(), shown) << stored;
+    open(kMapScene);
+    EXPECT_EQ(w.find("Difficulty")->find_child("Label")->get<ui::Text>()->text, shown == 2 ? "HARD" : "RELAXED");
+  }
+}
+
+// The run's --difficulty plays over the setting without changing it; the panel says so.
+TEST_F(MenuTest, TheRunsDifficultyIsShownOnTheMapAndTheHintAndLeavesTheSettingAlone) {
+  w.service<GameLaunch>().options.difficulty = Difficulty::Relaxed;
+  prefs().set_int(keys::Difficulty.name, 2);
+  open(kMenuScene);
+  tap("Settings");
+  EXPECT_EQ(w.find("DifficultyHint")->get<ui::Text>()->text, "this run plays RELAXED");
+  EXPECT_EQ(w.find("DifficultyHard")->get<ui::Button>()->normal_color, Color::white()) << "the setting is shown";
+  open(kMapScene);
+  EXPECT_EQ(w.find("Difficulty")->find_child("Label")->get<ui::Text>()->text, "RELAXED");
+  open(kLevelScene);
+  EXPECT_EQ(w.service<LevelDifficulty>().level, Difficulty::Relaxed);
+  EXPECT_EQ(pref(keys::Difficulty), 2);
 }
 
 TEST_F(MenuTest, TheVolumeIsStoredWhenThePanelClosesUnderAHeldSlider) {

@@ -124,6 +124,22 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
   ASSERT_TRUE(all.error.empty()) << all.error;
   EXPECT_EQ(all.options.pilots, (std::vector<std::string>{"casual", "expert"}));
   EXPECT_EQ(all.options.attempts, 6);
+  const ParseResult own = parse_command_line({"--balance", "--pilot", "casual/relaxed,steady", "--report", "b.json"});
+  ASSERT_TRUE(own.error.empty()) << own.error;
+  EXPECT_EQ(own.options.pilots, (std::vector<std::string>{"casual/relaxed", "steady"}));
+  EXPECT_EQ(own.options.pilot, "casual");
+  // The difficulty of the run: for the game, the autopilot and the balance tool alike; none
+  // given leaves the saved setting to decide.
+  EXPECT_EQ(play.options.difficulty, std::nullopt);
+  const std::pair<const char*, Difficulty> difficulties[] = {
+      {"relaxed", Difficulty::Relaxed}, {"normal", Difficulty::Normal}, {"hard", Difficulty::Hard}};
+  for (const auto& [word, d] : difficulties) {
+    EXPECT_EQ(parse_command_line({"--difficulty", word}).options.difficulty, d) << word;
+    EXPECT_EQ(parse_command_line({"--autopilot", "--level", "2", "--difficulty", word}).options.difficulty, d) << word;
+    const ParseResult p = parse_command_line({"--balance", "--difficulty", word, "--report", "b.json"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_EQ(p.options.difficulty, d) << word;
+  }
 
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--balance", "--levels", "9-4", "--report", "b.json"}, "--levels needs A-B"},
@@ -142,6 +158,12 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
       {{"--autopilot", "--pilot", "casual,expert"}, "a list of pilots belong to --balance"},
       {{"--balance", "--attempts", "0", "--report", "b.json"}, "--attempts needs a whole number from 1 to 100"},
       {{"--attempts", "2"}, "--attempts and a list of pilots belong to --balance"},
+      {{"--autopilot", "--pilot", "casual/relaxed"}, "a list of pilots belong to --balance"},
+      {{"--balance", "--pilot", "casual/easy", "--report", "b.json"},
+       "--pilot: after the slash comes relaxed, normal or hard, not 'easy'"},
+      {{"--difficulty", "easy"}, "--difficulty needs relaxed, normal or hard, not 'easy'"},
+      {{"--difficulty", "HARD"}, "--difficulty needs relaxed, normal or hard, not 'HARD'"},
+      {{"--difficulty", ""}, "--difficulty needs relaxed, normal or hard, not ''"},
       {{"--record"}, "needs a value"},
       {{"--data-dir", ""}, "--data-dir needs a folder, not an empty name"},  // once meant the default folder
   };

@@ -12,6 +12,7 @@
 #include "content/level_templates.hpp"
 #include "enemies/enemy.hpp"
 #include "platform/storage/resources.hpp"
+#include "play/difficulty.hpp"
 
 namespace sd::content {
 namespace {
@@ -72,6 +73,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // Values outside the templates count for nothing.
                       NeedsCase{"UnknownTypes", {{{7, -1, 0}}}, {1, 0, 0}, {2 * 12, 2 * 2}, 8}),
     [](const auto& info) { return info.param.name; });
+
+// The difficulty's scales move the estimate as they move the fire: bursts come fire_period_scale
+// times as often apart, and bullets cross the view in 1 / bullet_speed_scale of the time. A
+// Normal estimate is the one above.
+TEST(PoolNeedsByDifficulty, TheScalesOfTheDifficultyMoveTheBulletsInFlight) {
+  const std::vector<Script> one_of_each{{{0}}, {{1}}};
+  const struct {
+    DifficultyRules rules;
+    std::vector<int> bullets;
+  } rows[] = {
+      // Bullet 0: 5 s across, 2 bursts of 6; bullet 1: the boss-class volley's, 2 s, 2 volleys;
+      // twice over, for endless mode's joins.
+      {{35.f, 1.f, 1.f}, {2 * 2 * 6, 2 * 2 * V}},
+      // Bursts every 1.25 s and volleys every 0.5 s: 4 of each in flight.
+      {{35.f, 0.5f, 1.f}, {2 * 4 * 6, 2 * 4 * V}},
+      // Bullets at half speed cross in 10 s and 4 s: 4 bursts, 4 volleys.
+      {{35.f, 1.f, 0.5f}, {2 * 4 * 6, 2 * 4 * V}},
+      // Twice as far apart and twice as fast: one burst and one volley in flight.
+      {{35.f, 2.f, 2.f}, {2 * 1 * 6, 2 * 1 * V}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.rules.fire_period_scale << " " << r.rules.bullet_speed_scale);
+    EXPECT_EQ(pool_needs(one_of_each, fire(), kSpeeds, r.rules).bullets, r.bullets);
+  }
+}
 
 // The stored "levelgame" is outside input: the pools are sized from the unbroken run of scripts,
 // plus the stored level when its own script exists beyond that run. A huge stored number once

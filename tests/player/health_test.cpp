@@ -3,6 +3,9 @@
 #include "common/play_log.hpp"
 #include "common/results_fixture.hpp"
 #include "content/looks.hpp"
+#include "play/difficulty.hpp"
+#include "words/difficulty.hpp"
+#include "words/pref_keys.hpp"
 
 namespace sd::test {
 namespace {
@@ -339,6 +342,32 @@ TEST_F(HealthTest, ShowDiemWritesTheScore) {
   player().ScorePlayer = 1260;
   hb().ShowDiem();
   EXPECT_EQ(hb().ScorePlayer->text, "1260");
+}
+
+// An enemy bullet and a ram each cost the hit_damage of the level's difficulty, as the level
+// reads it at its start from the saved setting and the shipped difficulty.txt (20, 35 and 50 to
+// begin with; the test follows the file).
+TEST_F(HealthTest, ABulletHitAndARamCostTheDamageOfTheDifficulty) {
+  const std::string shipped = slurp(STARDRIFT_SOURCE_ASSETS "/tuning/difficulty.txt");
+  ASSERT_FALSE(shipped.empty());
+  spit(dir.file("difficulty.txt"), shipped);
+  const DifficultyTable table = read_difficulty_table(parse_tuning(shipped));
+  script(1, "0,0,0");
+  for (const DifficultyName& d : kDifficulties) {
+    SCOPED_TRACE(d.word);
+    pref(std::string(keys::Difficulty.name), static_cast<int>(d.level));
+    start_level_difficulty(w);
+    build();
+    const float damage = table[difficulty_index(d.level)].hit_damage;
+    ASSERT_EQ(gc().cur_Health, 100.f);
+    bullet_at(ship_at());
+    frame(3);
+    EXPECT_EQ(gc().cur_Health, 100.f - damage) << "a bullet";
+    // A ram's cost (what the contact with an enemy body calls; a real ram's death may drop a heal
+    // onto the ship, which would add to the health it left).
+    hb().TruMauEnem(0);
+    EXPECT_EQ(gc().cur_Health, 100.f - 2.f * damage) << "and a ram";
+  }
 }
 
 // The ship's death is heard once, whatever brings it and however many contacts share the step,

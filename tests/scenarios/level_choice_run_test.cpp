@@ -1,9 +1,12 @@
-// Which level a run plays, and what happens when it cannot: a level outside the scripts is an
-// option error, a stored level without a playable script is said on stderr and the level map
-// opens instead, and an asset folder without the game's data stops the run.
+// Which level a run plays and at which difficulty, and what happens when it cannot: a level
+// outside the scripts is an option error, a stored level without a playable script is said on
+// stderr and the level map opens instead, and an asset folder without the game's data stops the
+// run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,6 +31,14 @@ std::string report_string(const std::string& json, const std::string& key) {
   if (at == std::string::npos) return {};
   const std::size_t from = at + start.size();
   return json.substr(from, json.find('"', from) - from);
+}
+
+// The value of a number key of the run report; NaN when it has none.
+double report_number(const std::string& json, const std::string& key) {
+  const std::string start = "\"" + key + "\": ";
+  const std::size_t at = json.find(start);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(json.c_str() + at + start.size(), nullptr);
 }
 
 RunResult run_in(const TempDir& dir, const std::string& args) {
@@ -125,15 +136,17 @@ TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
   fs::create_directory(dir.file("empty"));
   const std::string assets = copy_assets(dir);
   fs::remove(assets + "/tuning/enemies.txt");
+  fs::remove(assets + "/tuning/difficulty.txt");
   fs::remove(assets + "/fonts/DejaVuSans-Bold.ttf");
   struct Case {
     std::string folder, says;
   };
   const Case cases[] = {
       {dir.file("empty"),
-       "levels/level1.txt, tuning/paths.txt, tuning/enemies.txt, tuning/ship.txt, "
+       "levels/level1.txt, tuning/paths.txt, tuning/enemies.txt, tuning/ship.txt, tuning/difficulty.txt, "
        "fonts/DejaVuSans.ttf, fonts/DejaVuSans-Bold.ttf missing"},
-      {assets, "does not hold the game's data: tuning/enemies.txt, fonts/DejaVuSans-Bold.ttf missing"},
+      {assets,
+       "does not hold the game's data: tuning/enemies.txt, tuning/difficulty.txt, fonts/DejaVuSans-Bold.ttf missing"},
       {dir.file("nowhere"), "the asset folder " + dir.file("nowhere") + " does not exist"},
   };
   for (const Case& c : cases) {
@@ -144,7 +157,45 @@ TEST(LevelChoiceRunTest, AnAssetFolderWithoutTheGamesDataStopsTheRun) {
   }
 }
 
-// A tuning number outside its range, in any of the five files, stops the start with its file,
+// --difficulty plays the run at that difficulty without saving it, and the report names it. The
+// same run at Normal and at a Relaxed whose only change is its hit damage (13) meets the same
+// hits at the same moments, so the health each has lost is that many hits of its own damage.
+TEST(LevelChoiceRunTest, TheRunsDifficultyIsPlayedReportedAndNotSaved) {
+  TempDir dir;
+  const std::string assets = copy_assets(dir);
+  spit(assets + "/tuning/difficulty.txt",
+       "[relaxed]\nhit_damage = 13\nfire_period_scale = 1\nbullet_speed_scale = 1\n"
+       "[normal]\nhit_damage = 35\nfire_period_scale = 1\nbullet_speed_scale = 1\n"
+       "[hard]\nhit_damage = 50\nfire_period_scale = 0.8\nbullet_speed_scale = 1.1\n");
+  const struct {
+    const char* option;
+    const char* reported;
+    double damage;
+  } runs[] = {{"", "normal", 35.0}, {" --difficulty relaxed", "relaxed", 13.0}};
+  double hits = -1.0;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.reported);
+    TempDir data;
+    // Level 1 left to itself: its enemies hit the ship twice in the first 15 seconds.
+    const RunResult r = run_game("--headless --level 1 --seed 3 --frames 900 --assets " + assets + " --data-dir " +
+                                 data.path() + " --report " + data.outside("r.json") + run.option);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string json = read_file(data.outside("r.json"));
+    EXPECT_EQ(report_string(json, "difficulty"), run.reported);
+    EXPECT_EQ(report_string(json, "result"), "running") << "alive, so every hit counted";
+    const double lost = 100.0 - report_number(json, "health");
+    const double these = lost / run.damage;
+    EXPECT_GE(these, 1.0) << "hit at least once: health " << 100.0 - lost;
+    EXPECT_EQ(these, std::round(these)) << "a whole number of hits of " << run.damage;
+    if (hits >= 0.0) {
+      EXPECT_EQ(these, hits) << "the same hits as at Normal";
+    }
+    hits = these;
+    EXPECT_EQ(read_file(data.file("prefs.txt")).find("Difficulty"), std::string::npos) << "nothing saved";
+  }
+}
+
+// A tuning number outside its range, in any of the six files, stops the start with its file,
 // line, value and range; no level is built from it.
 TEST(LevelChoiceRunTest, ATuningNumberOutsideItsRangeStopsTheStart) {
   const struct {
@@ -158,6 +209,7 @@ TEST(LevelChoiceRunTest, ATuningNumberOutsideItsRangeStopsTheStart) {
       {"boss", "[boss]\nscore = 2147483647\n", "boss.txt line 2: score = 2147483647 is outside 0 to 1e+06"},
       {"paths", "[spawner]\nposition = 0 1e30\n", "paths.txt line 2: position = 0 1e30 is outside -20 to 20"},
       {"pilot", "[flow]\nattempts = 0\n", "pilot.txt line 2: attempts = 0 is outside 1 to 1000"},
+      {"difficulty", "[hard]\nhit_damage = 500\n", "difficulty.txt line 2: hit_damage = 500 is outside 1 to 100"},
   };
   for (const auto& c : cases) {
     TempDir dir;

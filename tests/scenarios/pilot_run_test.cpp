@@ -295,13 +295,14 @@ TEST(PilotRunTest, TheBalanceReportHasEveryFigureAndWritesItsChart) {
 
   const RunResult wrong =
       run_game("--balance --levels 1-3 --data-dir " + dir.path() + " --report " + dir.file("x.json"));
-  EXPECT_TRUE(has(r.out, "expert       1-3     6/6     6/6     6/6     6/6")) << "the summary by ten levels: " << r.out;
+  EXPECT_TRUE(has(r.out, "expert              1-3     6/6     6/6     6/6     6/6"))
+      << "the summary by ten levels: " << r.out;
   EXPECT_EQ(wrong.exit_code, 2);
   EXPECT_TRUE(has(wrong.out, "--balance does not go with --data-dir")) << wrong.out;
 }
 
 // A level given up stays lost and the campaign goes on with the next one; several models play
-// into one report, each under its own name.
+// into one report, each under its own name and on its own difficulty.
 TEST(PilotRunTest, TheBalanceGoesOnPastALevelGivenUpAndReportsEveryModel) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("tmp"));
@@ -310,8 +311,8 @@ TEST(PilotRunTest, TheBalanceGoesOnPastALevelGivenUpAndReportsEveryModel) {
   std::filesystem::copy(STARDRIFT_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
   // Level 2 names an enemy template there is none of: its waves stop there and it cannot be won.
   spit(assets + "/levels/level2.txt", "0,0,0-22");
-  const RunResult r = run_game("--balance --levels 1-3 --attempts 1 --pilot casual,expert --seed 3 --assets " + assets +
-                               " --report " + dir.file("b.json"));
+  const RunResult r = run_game("--balance --levels 1-3 --attempts 1 --pilot casual/relaxed,expert --seed 3 --assets " +
+                               assets + " --report " + dir.file("b.json"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string json = read_file(dir.file("b.json"));
   EXPECT_TRUE(has(json, "\"attempts\": 1,")) << json;
@@ -322,8 +323,10 @@ TEST(PilotRunTest, TheBalanceGoesOnPastALevelGivenUpAndReportsEveryModel) {
     EXPECT_TRUE(has(entry, "{\"level\": 2, \"attempts\": 1, \"won\": false")) << model << ": " << entry;
     EXPECT_TRUE(has(entry, "{\"level\": 3, \"attempts\": ")) << model << " plays on after level 2: " << entry;
   }
-  EXPECT_TRUE(has(r.out, "the casual pilot, 1 attempt a level")) << r.out;
-  EXPECT_TRUE(has(r.out, "the expert pilot, 1 attempt a level")) << r.out;
+  EXPECT_TRUE(has(r.out, "the casual pilot on relaxed, 1 attempt a level")) << r.out;
+  EXPECT_TRUE(has(json, "{\"pilot\": \"casual\", \"difficulty\": \"relaxed\"")) << json;
+  EXPECT_TRUE(has(json, "{\"pilot\": \"expert\", \"difficulty\": \"normal\"")) << json;
+  EXPECT_TRUE(has(r.out, "the expert pilot on normal, 1 attempt a level")) << r.out;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST(PrefKeys, EveryKeyReadsItsDefaultOnAFreshInstall) {
       {keys::SfxVolume, "SfxVolume", 100},     {keys::ScreenShake, "ScreenShake", 1},
       {keys::WindowWidth, "WindowWidth", 540}, {keys::WindowHeight, "WindowHeight", 960},
       {keys::Fullscreen, "Fullscreen", 0},     {keys::MusicVolume, "MusicVolume", 80},
+      {keys::Difficulty, "Difficulty", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.key.name, c.name);
@@ -85,6 +86,7 @@ TEST(PrefKeys, AStoredValueReadsHeldToItsKeysRange) {
       {keys::WindowWidth, {{0, 180}, {179, 180}, {180, 180}, {800, 800}, {16384, 16384}, {16385, 16384}}},
       {keys::WindowHeight, {{-5, 320}, {319, 320}, {320, 320}, {1200, 1200}, {16384, 16384}, {kMax, 16384}}},
       {keys::Fullscreen, {{-1, -1}, {0, 0}, {7, 7}}},
+      {keys::Difficulty, {{kMin, 0}, {-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {kMax, 2}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key.name));

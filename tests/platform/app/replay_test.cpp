@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,13 @@ TEST(ReplayTest, AReplayThatDoesNotFitIsRefusedWithTheReason) {
       {"another level", head, [](GameOptions& o) { o.level = 4; }, "recorded with --level 3, not with --level 4"},
       {"endless", head, [](GameOptions& o) { o.endless = true; }, "recorded in normal mode"},
       {"the autopilot again", head, [](GameOptions& o) { o.autopilot = true; }, "holds the pilot's input"},
+      {"a bad difficulty", head + "# difficulty easy\n", [](GameOptions&) {},
+       "line 6: the difficulty must be relaxed, normal, hard or saved, not 'easy'"},
+      {"another difficulty", head + "# difficulty hard\n", [](GameOptions& o) { o.difficulty = Difficulty::Relaxed; },
+       "recorded with --difficulty hard, not with --difficulty relaxed"},
+      {"a difficulty at the saved one", head + "# difficulty saved\n",
+       [](GameOptions& o) { o.difficulty = Difficulty::Hard; },
+       "recorded at the saved difficulty, not with --difficulty hard"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,6 +194,33 @@ TEST(ReplayTest, AReplayThatDoesNotFitIsRefusedWithTheReason) {
       EXPECT_NE(why.find(c.says), std::string::npos) << why;
     }
   }
+  // The recording's --difficulty plays again; one recorded at the saved setting (or before the
+  // line was written) plays at the saved setting; the same --difficulty given again fits.
+  const struct {
+    std::string line;
+    std::optional<Difficulty> given, plays;
+  } difficulties[] = {
+      {"# difficulty relaxed\n", std::nullopt, Difficulty::Relaxed},
+      {"# difficulty hard\n", Difficulty::Hard, Difficulty::Hard},
+      {"# difficulty saved\n", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& d : difficulties) {
+    SCOPED_TRACE(d.line);
+    GameOptions o;
+    o.difficulty = d.given;
+    std::string why;
+    const auto h = read_replay_header(head + d.line, &why);
+    ASSERT_TRUE(h && launch::fit_game_replay(*h, o, &why)) << why;
+    EXPECT_EQ(o.difficulty, d.plays);
+  }
+  GameOptions recorded;
+  recorded.difficulty = Difficulty::Hard;
+  const ReplayHeader written = launch::game_replay_header(recorded);
+  ASSERT_NE(written.field("difficulty"), nullptr);
+  EXPECT_EQ(written.field("difficulty")->value, "hard");
+  EXPECT_EQ(launch::game_replay_header(GameOptions{}).field("difficulty")->value, "saved");
+
   // --frames may stop a replay early, to look at its middle.
   GameOptions o;
   o.frames = 100;

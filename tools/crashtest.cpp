@@ -15,7 +15,8 @@
 // win is decided) and kills at a random moment of the 3.5 s of game time that follow. After
 // each kill:
 //  - prefs.txt and score.sk are each absent or exactly one of the states a whole run wrote
-//    (learnt from a reference run that logs every completed write): never a mix of two, never
+//    (learnt from a reference run that logs every completed write, and saves each change
+//    without the background writer, so none is merged into the next): never a mix of two, never
 //    part of one, so never a win with its score but without its coins;
 //  - each reads whole (prefs without a warning, the list as a list);
 //  - the next start (a short headless run) leaves no temporary file behind, and the files

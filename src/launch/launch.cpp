@@ -68,7 +68,8 @@ std::optional<int> prepare_game(World& world, const GameOptions& opt, bool repla
   world.service<LaunchOptions>().options = opt;
   world.service<GameLaunch>().options = opt;
   // Saves are written by the background writer: a frame that saves does not wait on the disk.
-  files::BackgroundWriter::instance().set_enabled(true);
+  // A run that logs its writes for the crash test saves every change where it is made.
+  files::BackgroundWriter::instance().set_enabled(!files::fault_plan_logs_writes());
   if (const auto code = start_storage(world, opt)) return *code;
   if (const std::string missing = missing_game_data(world, opt.assets_dir); !missing.empty()) {
     std::fprintf(stderr, "stardrift: error: %s\n", missing.c_str());

@@ -237,6 +237,8 @@ std::string fault_plan_problem() {
   return error.empty() ? std::string{} : "STARDRIFT_STORAGE_FAULT=" + std::string(env) + " is refused: " + error;
 }
 
+bool fault_plan_logs_writes() { return fault_plan().active && !fault_plan().log.empty(); }
+
 bool set_fault_plan(std::string_view text, std::string* error) {
   std::string why;
   fault_plan() = parse_fault_plan(text, why);

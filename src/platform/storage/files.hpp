@@ -73,6 +73,10 @@ bool write_atomic(const std::string& path, std::string_view bytes, std::string* 
 //
 // Why the plan in STARDRIFT_STORAGE_FAULT is refused; empty when it is valid or absent.
 std::string fault_plan_problem();
+// True when the run's plan logs its writes. Such a run (the crash test's reference) saves on the
+// caller's thread: the background writer would write two quick changes of a file as one, and
+// the log would miss the state between them that a run killed at another moment can leave.
+bool fault_plan_logs_writes();
 // Test seam: replaces the run's plan with `text`, read as the variable would be ("" for none).
 // False, with the reason, when the text is refused (the run then has no plan).
 bool set_fault_plan(std::string_view text, std::string* error = nullptr);

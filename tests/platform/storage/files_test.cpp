@@ -201,5 +201,20 @@ TEST(FaultPlan, JunkIsRefusedWithItsReason) {
   files::set_fault_plan("");
 }
 
+// Only a plan that logs its writes (the crash test's reference run) asks for saves on the
+// caller's thread.
+TEST(FaultPlan, OnlyALoggingPlanAsksForWritesWhereTheyAreMade) {
+  const std::pair<const char*, bool> cases[] = {{"", false},
+                                                {"kill=3", false},
+                                                {"error=ENOSPC,from=2", false},
+                                                {"log=/tmp/writes.log", true},
+                                                {"kill=3,log=/tmp/writes.log", true}};
+  for (const auto& [plan, logs] : cases) {
+    ASSERT_TRUE(files::set_fault_plan(plan)) << plan;
+    EXPECT_EQ(files::fault_plan_logs_writes(), logs) << plan;
+  }
+  files::set_fault_plan("");
+}
+
 }  // namespace
 }  // namespace sd

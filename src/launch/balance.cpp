@@ -506,6 +506,7 @@ bool play_runs(const GameOptions& opt, int from, int to, std::vector<CampaignRec
 
 int run_balance(const GameOptions& opt, PngWriter save_png) {
   int from = opt.levels_from, to = opt.levels_to;
+  int attempts = opt.attempts;
   {
     // The asset folder and its levels, before any campaign starts.
     World check;
@@ -515,6 +516,7 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
       std::fprintf(stderr, "stardrift: error: %s\n", missing.c_str());
       return 1;
     }
+    if (attempts <= 0) attempts = pilot::load_pilot_tuning(check).attempts;
     const int last = last_level_script(check.service<Resources>());
     if (!opt.levels_given) to = last;
     if (to > last) {
@@ -532,23 +534,14 @@ int run_balance(const GameOptions& opt, PngWriter save_png) {
   }
   const std::uint64_t first_seed = opt.seed.value_or(1);
   const int jobs = std::max(1, std::min(opt.runs, opt.jobs > 0 ? opt.jobs : 4));
-  std::vector<std::string> pilots = opt.pilots;
-  if (pilots.empty()) pilots.push_back(opt.pilot);
-  int attempts = opt.attempts;
-  if (attempts <= 0) {
-    World check;
-    check.make_current();
-    check.service<Resources>().choose(opt.assets_dir);
-    attempts = pilot::load_pilot_tuning(check).attempts;
-  }
+  std::vector<GameOptions::BalancePilot> pilots = opt.pilots;
+  if (pilots.empty()) pilots.push_back({opt.pilot, std::nullopt});
   std::vector<BalanceEntry> entries;
   int failed = 0;
-  for (const std::string& entry : pilots) {
-    // "casual" plays on the run's difficulty, "casual/relaxed" on its own.
+  for (const GameOptions::BalancePilot& entry : pilots) {
     GameOptions one = opt;
-    const std::size_t slash = entry.find('/');
-    one.pilot = entry.substr(0, slash);
-    if (slash != std::string::npos) one.difficulty = difficulty_named(entry.substr(slash + 1));
+    one.pilot = entry.model;
+    if (entry.difficulty) one.difficulty = entry.difficulty;
     one.attempts = attempts;
     const char* difficulty = difficulty_word(one.difficulty.value_or(Difficulty::Normal));
     std::printf(

@@ -69,23 +69,27 @@ bool take(GameOptions& o, const std::string& a, const std::string& v, std::strin
       if (comma == std::string::npos) break;
       at = comma + 1;
     }
+    o.pilots.clear();
     for (const std::string& entry : models) {
       // A balance entry may name its own difficulty: casual/relaxed.
       const std::size_t slash = entry.find('/');
-      const std::string m = entry.substr(0, slash);
+      GameOptions::BalancePilot p{entry.substr(0, slash), std::nullopt};
       bool known = false;
-      for (const char* k : pilot::kSkillModels) known = known || m == k;
+      for (const char* k : pilot::kSkillModels) known = known || p.model == k;
       if (!known) {
-        error = "--pilot needs casual, steady or expert, not '" + m + "'";
+        error = "--pilot needs casual, steady or expert, not '" + p.model + "'";
         return false;
       }
-      if (slash != std::string::npos && !difficulty_named(entry.substr(slash + 1))) {
-        error = "--pilot: after the slash comes relaxed, normal or hard, not '" + entry.substr(slash + 1) + "'";
-        return false;
+      if (slash != std::string::npos) {
+        p.difficulty = difficulty_named(entry.substr(slash + 1));
+        if (!p.difficulty) {
+          error = "--pilot: after the slash comes relaxed, normal or hard, not '" + entry.substr(slash + 1) + "'";
+          return false;
+        }
       }
+      o.pilots.push_back(p);
     }
-    o.pilot = models.front().substr(0, models.front().find('/'));
-    o.pilots = models;
+    o.pilot = o.pilots.front().model;
   } else if (a == "--difficulty") {
     const std::optional<Difficulty> d = difficulty_named(v);
     if (!d) {
@@ -152,7 +156,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   r.error = sd::parse_command_line(args, o, more);
   if (!r.error.empty()) return r;
   bool listed = o.pilots.size() > 1;  // several models, or one with a difficulty of its own
-  for (const std::string& entry : o.pilots) listed = listed || entry.find('/') != std::string::npos;
+  for (const GameOptions::BalancePilot& p : o.pilots) listed = listed || p.difficulty.has_value();
   const bool balance_only = o.levels_given || o.runs != 1 || o.jobs != 0 || o.attempts != 0 || listed;
   if (o.balance) {
     // The balance tool plays in scratch folders of its own, headless, with its own pilot.

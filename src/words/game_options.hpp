@@ -26,7 +26,13 @@ struct GameOptions : Options {
   // [--attempts T] [--seed N] --report FILE. The balance tool plays every model of `pilots`
   // (from --pilot's list; empty: `pilot` alone).
   bool balance = false;
-  std::vector<std::string> pilots;
+  // One model of the balance tool's list, on the run's difficulty or (casual/relaxed) its own.
+  struct BalancePilot {
+    std::string model;
+    std::optional<Difficulty> difficulty;
+    bool operator==(const BalancePilot&) const = default;
+  };
+  std::vector<BalancePilot> pilots;
   int attempts = 0;  // tries of a level before the pilot gives it up; 0: the pilot tuning's
   int levels_from = 1, levels_to = 60;
   bool levels_given = false;

@@ -122,11 +122,12 @@ TEST(CommandLineTest, TheAutopilotRecordingAndTheBalanceTool) {
   const ParseResult all =
       parse_command_line({"--balance", "--pilot", "casual,expert", "--attempts", "6", "--report", "b.json"});
   ASSERT_TRUE(all.error.empty()) << all.error;
-  EXPECT_EQ(all.options.pilots, (std::vector<std::string>{"casual", "expert"}));
+  using Pilot = GameOptions::BalancePilot;
+  EXPECT_EQ(all.options.pilots, (std::vector<Pilot>{{"casual", std::nullopt}, {"expert", std::nullopt}}));
   EXPECT_EQ(all.options.attempts, 6);
   const ParseResult own = parse_command_line({"--balance", "--pilot", "casual/relaxed,steady", "--report", "b.json"});
   ASSERT_TRUE(own.error.empty()) << own.error;
-  EXPECT_EQ(own.options.pilots, (std::vector<std::string>{"casual/relaxed", "steady"}));
+  EXPECT_EQ(own.options.pilots, (std::vector<Pilot>{{"casual", Difficulty::Relaxed}, {"steady", std::nullopt}}));
   EXPECT_EQ(own.options.pilot, "casual");
   // The difficulty of the run: for the game, the autopilot and the balance tool alike; none
   // given leaves the saved setting to decide.

@@ -72,7 +72,10 @@ void Autopilot::set_skill(const SkillModel& model, std::uint64_t seed) {
 }
 
 const Sight& Autopilot::recall() {
-  if (skill_.reaction <= 0.f && skill_.attention <= 0) return sight_;
+  if (skill_.reaction <= 0.f && skill_.attention <= 0) {
+    crowd_ = bullets_near(sight_, tuning.crowd_radius);
+    return sight_;
+  }
   const Sight* old = &sight_;
   if (skill_.reaction > 0.f) {
     memory_.push_back(sight_);
@@ -90,7 +93,9 @@ const Sight& Autopilot::recall() {
   late_.ship = sight_.ship;
   late_.untouchable = sight_.untouchable;
   late_.time = sight_.time;
-  // Nor does a person heed every bullet of a full screen: only the nearest few.
+  // Nor does a person heed every bullet of a full screen: only the nearest few. But they do see
+  // that the screen is full, which is when they reach for the shield and the ultimate.
+  crowd_ = bullets_near(late_, tuning.crowd_radius);
   const auto heeded = static_cast<std::size_t>(skill_.attention);
   if (heeded > 0 && late_.bullets.size() > heeded) {
     const Vec2 ship = late_.ship;
@@ -340,7 +345,7 @@ void Autopilot::level(World& w, Input& in) {
       pending_tap_ = "Pause";
     } else if (policy.use_items && skill_.items != ItemUse::Never && !seen.untouchable) {
       const bool hit_coming = plan.first_hit <= tuning.shield_when;
-      const bool crowded = plan.crowd >= tuning.crowd;
+      const bool crowded = crowd_ >= tuning.crowd;
       const int shields = count_on("Protect"), ultimates = count_on("Ultimate");
       if (skill_.items == ItemUse::Always) {
         if (hit_coming && shields > 0)

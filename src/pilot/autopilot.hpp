@@ -54,6 +54,9 @@ public:
 
   // The hook body: once per frame, after the poll and the scripted input.
   void frame(World& world);
+  // Enemy bullets near the ship in the look of the last frame, heeded or not: what makes a
+  // crowded screen, on which the items are used.
+  int crowd_seen() const { return crowd_; }
 
   // This frame's pilot input counts as the player's (for the recorder).
   bool plays_as_player() const { return injected_as_player_; }
@@ -113,7 +116,8 @@ private:
   Sight sight_;
   SkillModel skill_;
   std::deque<Sight> memory_;
-  Sight late_;  // the recalled look, brought up to now
+  Sight late_;    // the recalled look, brought up to now
+  int crowd_ = 0;  // enemy bullets near the ship in the whole recalled look, heeded or not
   Random noise_;
   double noise_until_ = -1.0, mistake_until_ = -1.0;
   float aim_off_ = 0.f;

@@ -168,12 +168,18 @@ Plan Planner::choose(const Sight& sight, const PilotTuning& t, Vec2 previous, st
       plan.first_hit = hit;
     }
   }
-  const float r2 = t.crowd_radius * t.crowd_radius;
-  for (const Body& b : sight.bullets) {
-    const Vec2 d = b.pos - ship;
-    if (glm::dot(d, d) <= r2) ++plan.crowd;
-  }
+  plan.crowd = bullets_near(sight, t.crowd_radius);
   return plan;
+}
+
+int bullets_near(const Sight& sight, float radius) {
+  const float r2 = radius * radius;
+  int near = 0;
+  for (const Body& b : sight.bullets) {
+    const Vec2 d = b.pos - sight.ship;
+    if (glm::dot(d, d) <= r2) ++near;
+  }
+  return near;
 }
 
 }  // namespace sd::pilot

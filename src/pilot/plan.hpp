@@ -29,6 +29,9 @@ struct Plan {
   int crowd = 0;  // enemy bullets within the tuning's crowd radius of the ship
 };
 
+// How many of the look's enemy bullets are within `radius` of the ship.
+int bullets_near(const Sight& sight, float radius);
+
 class Planner {
 public:
   // `previous` is the last target; `aim_x` the line of fire wanted (none without a target);

@@ -158,6 +158,22 @@ TEST(SkillModelTest, APilotOfLittleAttentionHeedsOnlyTheNearestBullets) {
   EXPECT_EQ(frames_until_it_moves(model, 1.f), heeding_all) << "room for both: it heeds both";
 }
 
+// Heeding few bullets does not hide a full screen: the crowd that calls for the items counts
+// every bullet near the ship, for a late pilot as for the expert.
+TEST(SkillModelTest, APilotOfLittleAttentionStillSeesACrowdedScreen) {
+  for (const char* name : {"expert", "steady"}) {
+    SkillModel model = shipped(name);
+    model.attention = 1;
+    SkillRig rig(model, 1);
+    for (int i = 0; i < 30; ++i) rig.frame();
+    for (float x : {-1.5f, -1.f, -0.6f, 0.6f, 1.f, 1.5f}) rig.park_bullet(x);
+    rig.park_bullet(4.f);  // beyond the crowd's reach
+    for (int i = 0; i < 30; ++i) rig.frame();
+    ASSERT_LT(rig.pilot->tuning.crowd_radius, 4.f);
+    EXPECT_EQ(rig.pilot->crowd_seen(), 6) << name;
+  }
+}
+
 TEST(SkillModelTest, TheFingerNeverOutrunsItsSpeedLimit) {
   // The fastest the finger moves in a frame, and how far it goes, over the second after the
   // bullet comes (one world at a time: the camera is the world's).

@@ -86,15 +86,15 @@ constexpr int kWinToPopupFrames = 210;
 std::string journey() {
   return "5 tap Play\n"
          "15 tap 1\n" +
-         sweep(30, 1950) +  // level 1 is won by frame 1800
-         "2000 tap Map\n"
-         "2010 tap Shop\n"
-         "2020 tap BuyShield\n"
-         "2030 tap CloseShop\n"
-         "2040 tap Back\n"
-         "2050 tap Endless\n"
-         "2100 tap Pause\n"
-         "2120 tap Resume\n";  // then left to lose: the ship stands still until about frame 4000
+         sweep(30, 2350) +  // level 1 is won by frame 2250
+         "2400 tap Map\n"
+         "2410 tap Shop\n"
+         "2420 tap BuyShield\n"
+         "2430 tap CloseShop\n"
+         "2440 tap Back\n"
+         "2450 tap Endless\n"
+         "2500 tap Pause\n"
+         "2520 tap Resume\n";  // then left to lose: the ship stands still and is lost well before frame 4600
 }
 
 struct Options {
@@ -103,7 +103,7 @@ struct Options {
   int kills = 50;
   unsigned seed = 1;
   int jobs = 1;
-  int frames = 4200;
+  int frames = 4600;
 };
 
 std::optional<sd::PrefsMap> read_prefs(const fs::path& p) {
@@ -319,10 +319,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (o.game.empty() || o.work.empty() || o.kills < 1 || o.frames < 2100) {
+  if (o.game.empty() || o.work.empty() || o.kills < 1 || o.frames < 2500) {
     std::fprintf(
         stderr,
-        "usage: stardrift_crashtest --game BIN --work DIR [--kills N] [--seed S] [--jobs J] [--frames F>=2100]\n");
+        "usage: stardrift_crashtest --game BIN --work DIR [--kills N] [--seed S] [--jobs J] [--frames F>=2500]\n");
     return 2;
   }
   std::error_code ec;

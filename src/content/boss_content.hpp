@@ -2,8 +2,8 @@
 // "BossSweep" of "paths"), the scene entity that brings it in, and its run report keys.
 //
 // assets/tuning/boss.txt holds the plan (levels 8, 18, 28, 38, 48 and 58, after two waves,
-// 2 s), the look, the body polygon, score 1500, health 4500 (with the rockets and the spread
-// that join when the boss comes, about 14 s of fire on level 8) and the three bullets ([bullet
+// 2 s), the look, the body polygon, score 150, health 12000 (with the rockets and the spread
+// that join when the boss comes, about 8 s of fire on level 8) and the three bullets ([bullet
 // NAME] sections, pooled 40 each); without the file no level places the boss. It is tagged
 // "Boss_1" (the ship dies touching it), on the enemy layer (shots and the ship meet it; the
 // laser's ray stops at it without hurting it), drawn behind ordinary enemies. Every player

@@ -83,7 +83,7 @@ TEST_F(BossLevelTest, LevelEightBringsItsBossAfterTwoWavesWithItsBarOverIt) {
   BossCs& b = *boss();
   EXPECT_EQ(b.entity().tag, "Boss_1");
   EXPECT_EQ(b.entity().layer, layers::Enemy);
-  EXPECT_EQ(b.max_HealthBoss, 4500.f);
+  EXPECT_EQ(b.max_HealthBoss, 12000.f);
   EXPECT_TRUE(b.DanEnemy && b.DanEnemy1 && b.DanEnemy2);
   EXPECT_TRUE(PlayerCs::Ins->bullet->active()) << "the ship's boss armament comes on";
   EXPECT_NE(report().find("\"bosses_seen\": 1"), std::string::npos);
@@ -124,7 +124,7 @@ TEST_F(BossLevelTest, LevelEightBringsItsBossAfterTwoWavesWithItsBarOverIt) {
   EXPECT_NEAR(glm::distance((corners[2] + corners[3]) * 0.5f, want_right), 0.f, 1.5f);
 
   const std::string r = report();
-  EXPECT_NE(r.find("\"max\": 4500"), std::string::npos) << r;
+  EXPECT_NE(r.find("\"max\": 12000"), std::string::npos) << r;
   EXPECT_NE(r.find("\"volleys\": " + std::to_string(b.volleys())), std::string::npos) << r;
 }
 

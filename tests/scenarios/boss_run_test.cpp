@@ -59,13 +59,13 @@ TEST(BossRunTest, LevelEightsBossArrivesFiresBothVolleysAndDiesToTheShipsFire) {
   {
     SCOPED_TRACE("the fight");
     TempDir dir;
-    const std::string json = play_level_eight(dir, 2450);
+    const std::string json = play_level_eight(dir, 2200);
     EXPECT_EQ(number_after(json, "bosses_seen"), 1) << json;
     const std::size_t boss = json.find("\"boss\": {");
     ASSERT_NE(boss, std::string::npos) << json;
     const std::string fight = json.substr(boss);
-    EXPECT_EQ(number_after(fight, "max"), 4500) << fight;
-    EXPECT_LT(number_after(fight, "health"), 4500) << "the ship's fire reaches it";
+    EXPECT_EQ(number_after(fight, "max"), 12000) << fight;
+    EXPECT_LT(number_after(fight, "health"), 12000) << "the ship's fire reaches it";
     EXPECT_GE(number_after(fight, "volleys"), 4) << fight;
     // Both volleys have bullets in flight: their pools (40 each) are not full; the third
     // template is for levels 18 and 28 only.
@@ -79,7 +79,7 @@ TEST(BossRunTest, LevelEightsBossArrivesFiresBothVolleysAndDiesToTheShipsFire) {
   {
     SCOPED_TRACE("after its death");
     TempDir dir;
-    const std::string json = play_level_eight(dir, 3000);
+    const std::string json = play_level_eight(dir, 2600);
     EXPECT_TRUE(has(json, "\"boss\": null")) << json;
     EXPECT_EQ(number_after(json, "bosses_seen"), 1) << json;
     EXPECT_EQ(number_after(json, "bosses_killed"), 1) << json;

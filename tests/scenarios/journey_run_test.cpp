@@ -25,25 +25,25 @@ std::string sweep(int start, int end) {
   return s + std::to_string(c) + " release\n";
 }
 
-// The first map is open from frame 7; level 1's first win shows its popup by frame 1800 and
-// the replay's by frame 5300 (both checked below through the reports).
+// The first map is open from frame 7; level 1's first win shows its popup by frame 2250 and
+// the replay's by frame 5200 (both checked below through the reports).
 constexpr int kFirstMap = 12;
-constexpr int kMapAfterWin = 2005;
-constexpr int kEnd = 5480;
+constexpr int kMapAfterWin = 2405;
+constexpr int kEnd = 5380;
 
 std::string journey() {
   return "5 tap Play\n"
          "15 tap 1\n" +
-         sweep(30, 1950) +
-         "2000 tap Map\n"
-         "2010 tap 1\n" +
-         sweep(2040, 5300) +
-         "5400 tap Map\n"
-         "5410 tap Shop\n"
-         "5420 tap BuyShield\n"
-         "5430 tap CloseShop\n"
-         "5440 tap Back\n"
-         "5450 tap Endless\n";
+         sweep(30, 2350) +
+         "2400 tap Map\n"
+         "2410 tap 1\n" +
+         sweep(2440, 5250) +
+         "5300 tap Map\n"
+         "5310 tap Shop\n"
+         "5320 tap BuyShield\n"
+         "5330 tap CloseShop\n"
+         "5340 tap Back\n"
+         "5350 tap Endless\n";
 }
 
 struct Stop {

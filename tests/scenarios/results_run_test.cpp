@@ -50,7 +50,7 @@ TEST(ResultsRunTest, PressingTheShieldAndTheUltimateSpendsThemOnDisk) {
   EXPECT_EQ(pref_in(dir, "Itemprotect"), 0);
   EXPECT_EQ(pref_in(dir, "Itemulti"), 1);
   const std::string json = read_file(dir.outside("r.json"));
-  EXPECT_NE(json.find("\"tong\": 9"), std::string::npos) << "the blast took the first wave of three: " << json;
+  EXPECT_NE(json.find("\"tong\": 15"), std::string::npos) << "the blast took the first wave of three: " << json;
 }
 
 // A player's script for level 1: sweep the ship from side to side under the formation, use a shield

@@ -24,13 +24,13 @@ std::string sweep(int start, int end) {
   return s + std::to_string(c) + " release\n";
 }
 
-// A player with 5000 coins and a list of 60 levels: level 1 won (by frame 1800), a shield
+// A player with 5000 coins and a list of 60 levels: level 1 won (by frame 2250), a shield
 // bought, endless mode.
 std::string journey() {
-  return "5 tap Play\n15 tap 1\n" + sweep(30, 1950) +
-         "2000 tap Map\n2010 tap Shop\n2020 tap BuyShield\n2030 tap CloseShop\n2040 tap Back\n2050 tap Endless\n";
+  return "5 tap Play\n15 tap 1\n" + sweep(30, 2350) +
+         "2400 tap Map\n2410 tap Shop\n2420 tap BuyShield\n2430 tap CloseShop\n2440 tap Back\n2450 tap Endless\n";
 }
-constexpr int kFrames = 2100;
+constexpr int kFrames = 2500;
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;

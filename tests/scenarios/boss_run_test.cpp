@@ -59,7 +59,7 @@ TEST(BossRunTest, LevelEightsBossArrivesFiresBothVolleysAndDiesToTheShipsFire) {
   {
     SCOPED_TRACE("the fight");
     TempDir dir;
-    const std::string json = play_level_eight(dir, 2200);
+    const std::string json = play_level_eight(dir, 2000);
     EXPECT_EQ(number_after(json, "bosses_seen"), 1) << json;
     const std::size_t boss = json.find("\"boss\": {");
     ASSERT_NE(boss, std::string::npos) << json;

@@ -116,7 +116,7 @@ private:
   Sight sight_;
   SkillModel skill_;
   std::deque<Sight> memory_;
-  Sight late_;    // the recalled look, brought up to now
+  Sight late_;     // the recalled look, brought up to now
   int crowd_ = 0;  // enemy bullets near the ship in the whole recalled look, heeded or not
   Random noise_;
   double noise_until_ = -1.0, mistake_until_ = -1.0;

@@ -6,6 +6,7 @@
 #include "platform/core/coro.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/boss_banner.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_music.hpp"
 #include "play/spawn_enemy_path.hpp"
@@ -25,6 +26,7 @@ void BossFlight::start() {
   if (PlayerCs* player = PlayerCs::Ins.get())
     if (Entity* armament = player->bullet.get()) armament->set_active(true);
   if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::BossWarning);
+  if (BossBanner* banner = BossBanner::Instance.get()) banner->announce();
   if (LevelMusic* music = LevelMusic::Instance.get()) music->boss_entered(entity());
   if (sweep.empty()) return;
   const IdRef<BossFlight> self(this);

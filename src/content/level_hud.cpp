@@ -17,6 +17,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/navigation.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/boss_banner.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/popups.hpp"
 #include "player/health_bar.hpp"
@@ -144,8 +145,16 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
     waves->label = &wave;
   } else {
     top_left_text("LevelCaption", {30.f, -78.f}, {110.f, 34.f}, "LEVEL", 22.f, kCaption, false);
-    hb.level = &top_left_text("Level", {112.f, -74.f}, {120.f, 40.f}, "1", 30.f, kInk, true);
+    hb.level = &top_left_text("Level", {112.f, -74.f}, {60.f, 40.f}, "1", 30.f, kInk, true);
+    // Beside it the wave in play of the script's waves, lined up with the endless row's WAVE.
+    top_left_text("WaveCaption", {168.f, -78.f}, {84.f, 34.f}, "WAVE", 22.f, kCaption, false);
+    WaveProgress& progress = w.create("WaveProgress", &hud.transform()).add<WaveProgress>();
+    progress.label = &top_left_text("Wave", {246.f, -74.f}, {110.f, 40.f}, "", 30.f, kInk, true);
   }
+
+  // The health as a number beside the bar.
+  HealthNumber& health = w.create("HealthNumber", &hud.transform()).add<HealthNumber>();
+  health.label = &top_left_text("Health", {352.f, -28.f}, {84.f, 40.f}, "", 30.f, kInk, true);
 
   text_at(w, "ScoreCaption", hud, top_right, {-112.f, -24.f}, {240.f, 30.f}, "SCORE", 22.f, kCaption, Align::Right)
       .entity()
@@ -201,6 +210,22 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
       case offers::InPlay::ReadsKey: break;
     }
   }
+
+  // The boss warning across the upper screen, over the HUD and under the popups; it takes no
+  // presses.
+  Entity& warning = w.create("BossWarning");
+  warning.add<ui::Canvas>().sort_order = 15;
+  warning.add<ui::LayoutBox>();
+  BossBanner& banner = warning.add<BossBanner>();
+  Entity& strip = element(w, "Banner", warning, {0.5f, 0.5f}, {0.f, 250.f}, {660.f, 150.f});
+  ui::Image& shade = picture(w, strip, "bar_frame");
+  shade.color = kDanger.with_alpha(0.85f);
+  banner.words = &text_at(w, "Words", strip, {0.5f, 0.5f}, {0.f, 18.f}, {620.f, 70.f}, "WARNING", 60.f, kDanger,
+                          Align::Centre, true);
+  text_at(w, "What", strip, {0.5f, 0.5f}, {0.f, -36.f}, {620.f, 40.f}, "A BOSS IS COMING", 28.f, kInk, Align::Centre,
+          true);
+  banner.panel = &strip;
+  strip.set_active(false);
 
   // --- Popups ------------------------------------------------------------------------------------
   Entity& popups = w.create("Popups");
@@ -371,6 +396,25 @@ void add_result_report(World& w) {
     } else {
       o.set_null("ship");
     }
+    // What the HUD shows: the wave and the script's waves (endless: the run's wave, no end) and the
+    // health number.
+    JsonObject hud;
+    if (const WaveProgress* progress = wd.find_component<WaveProgress>()) {
+      hud.set("wave", progress->wave());
+      hud.set("waves", progress->waves());
+    } else if (const WaveCounter* counter = wd.find_component<WaveCounter>()) {
+      hud.set("wave", counter->wave());
+      hud.set_null("waves");
+    }
+    if (const HealthNumber* health = wd.find_component<HealthNumber>(); health && health->shown() >= 0)
+      hud.set("health", health->shown());
+    else
+      hud.set_null("health");
+    if (const BossBanner* b = wd.find_component<BossBanner>()) {
+      hud.set("boss_warnings", b->announced());
+      hud.set("boss_warning", b->showing());
+    }
+    o.set("hud", hud);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/difficulty.hpp"
+#include "player/health_bar.hpp"
 #include "scenery/spinners.hpp"
 #include "services/sound.hpp"
 #include "services/soundtrack.hpp"
@@ -73,7 +74,8 @@ float scatter(int i, int salt) {
 
 // --- Small behaviours of the screen ---------------------------------------------------------------
 
-// Shows an owned count from the preference store, written again whenever it changes.
+// Shows an owned count from the preference store, written again whenever it changes; a count
+// without a most reads "999+" above 999, as on the HUD, so that it fits its badge.
 class OwnedCount : public ComponentOf<OwnedCount> {
 public:
   std::string key;
@@ -84,7 +86,7 @@ public:
     if (v == shown_) return;
     shown_ = v;
     if (ui::Text* t = label.get())
-      t->text = most > 0 ? std::to_string(v) + "/" + std::to_string(most) : std::to_string(v);
+      t->text = most > 0 ? std::to_string(v) + "/" + std::to_string(most) : healthBar::count_text(v);
   }
 
 private:
@@ -429,21 +431,27 @@ void build_map_scene(World& w) {
   decorate(w, content);
   build_levels(w, content);
 
-  // The bottom bar: what the player owns, and the shop.
+  // The bottom bar: what the player owns, and the shop. Each badge looks like a button, so it is
+  // one: it opens the shop, where more of its item is bought. Its count sits inside the plate's
+  // frame, under an icon raised to make room.
   Entity& bottom = bar(w, "BottomBar", canvas, false, 150.f);
+  ui::Button* badges[offers::kCount] = {};
   for (std::size_t k = 0; k < offers::kCount; ++k) {
     const offers::Offer& o = offers::kOffers[k];
     Entity& chip = element(w, "Owned" + std::to_string(k), bottom, {0.f, 0.5f},
                            {68.f + 112.f * static_cast<float>(k), -8.f}, {92.f, 92.f});
-    picture(w, chip, o.plate);
-    picture(w, element(w, "Icon", chip, {0.5f, 0.5f}, {0.f, 6.f}, {56.f, 56.f}), o.icon);
+    picture(w, chip, o.plate, true);
+    badges[k] = &chip.add<ui::Button>();
+    picture(w, element(w, "Icon", chip, {0.5f, 0.5f}, {0.f, 11.f}, {48.f, 48.f}), o.icon);
     OwnedCount& count = chip.add<OwnedCount>();
     count.key = std::string(o.key.name);
     count.most = o.shows_most ? o.most : 0;
     count.label =
-        &text_at(w, "Count", chip, {0.5f, 0.f}, {0.f, 16.f}, {92.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
+        &text_at(w, "Count", chip, {0.5f, 0.f}, {0.f, 21.f}, {72.f, 26.f}, "0", 21.f, kInk, Align::Centre, true);
   }
   Entity& shop = build_shop(w, canvas);
+  for (ui::Button* badge : badges)
+    if (badge) badge->on_click.add_call(*shop.get<ui::Popup>(), "Show");
   button(w, "Shop", bottom, {1.f, 0.5f}, {-134.f, -8.f}, {224.f, 88.f}, "button_green_medium", *shop.get<ui::Popup>(),
          "Show", "icon_shop", "SHOP");
 

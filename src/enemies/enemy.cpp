@@ -9,6 +9,7 @@
 #include "platform/render/render.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/boss_banner.hpp"
 #include "play/difficulty.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_music.hpp"
@@ -158,6 +159,7 @@ void EnemyCs::boss_entry() {
   if (approach.empty()) return;
   // It comes in with the warning (once, however many come in the same wave).
   if (SoundController* sound = SoundController::Instance.get()) sound->PlaySoundEffect(Sounds::BossWarning);
+  if (BossBanner* banner = BossBanner::Instance.get()) banner->announce();
   if (LevelMusic* music = LevelMusic::Instance.get()) music->boss_entered(entity());
   const IdRef<EnemyCs> self(this);
   world().tweens().move(transform(), approach.front(), 2.f).on_complete([self] {

@@ -26,4 +26,37 @@ private:
   int written_ = -1;  // what the label shows
 };
 
+// A level's wave progress, "n/m": m is the number of waves in the level's script (a boss-class
+// wave is one of them), n the wave in play, that is the waves the spawner has sent, held to 1..m
+// so that the moment before the first wave reads as the wave to come. Without a script it shows
+// nothing and counts 0/0. The label is rewritten only when a number changes.
+class WaveProgress : public ComponentOf<WaveProgress> {
+public:
+  Ref<ui::Text> label;
+
+  void start() override { update(); }
+  void update() override;
+  int wave() const { return wave_; }
+  int waves() const { return waves_; }
+
+private:
+  int wave_ = 0;
+  int waves_ = 0;
+  bool written_ = false;
+};
+
+// The ship's health as a whole number beside the bar: the controller's health rounded up (a ship
+// with a sliver left never reads 0) and never below 0. Rewritten only when the number changes.
+class HealthNumber : public ComponentOf<HealthNumber> {
+public:
+  Ref<ui::Text> label;
+
+  void start() override { update(); }
+  void update() override;
+  int shown() const { return shown_; }
+
+private:
+  int shown_ = -1;
+};
+
 }  // namespace sd

@@ -2,12 +2,15 @@
 // above, and in endless mode the HUD names the mode and counts the waves across the scripts that
 // follow one another, instead of showing the level number.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/results_fixture.hpp"
 #include "frontend/hud.hpp"
 #include "frontend/pause.hpp"
 #include "platform/input/input.hpp"
 #include "platform/sdl/sdl_text.hpp"
+#include "play/boss_banner.hpp"
 
 namespace sd::test {
 namespace {
@@ -130,6 +133,80 @@ TEST_F(HudTest, EndlessModeShowsTheWaveOfTheRunAcrossScripts) {
   ASSERT_NE(pause, nullptr);
   pause->PauseScreen();
   EXPECT_EQ(pause->ShowLevel->text, "Endless: wave 5");
+}
+
+// A three-wave level: the row reads WAVE 1/3 from the start (the wave to come), then the wave in
+// play as the ultimate clears each one, and stays at 3/3 once the last is through.
+TEST_F(HudTest, NormalModeShowsTheWaveInPlayOfTheScriptsWaves) {
+  script(4, "0,0,0-0,0,0-0,0,0");
+  pref("levelgame", 4);
+  pref("Itemulti", 10);
+  build();
+  EXPECT_EQ(text("WaveCaption").text, "WAVE");
+  ui::Text& wave = text("Wave");
+  EXPECT_EQ(wave.text, "1/3");
+  for (const char* expect : {"2/3", "3/3", "3/3"}) {
+    frame(20);
+    fire_ultimate();
+    const UltimateBlast& blast = *w.find("Ultimate")->get<UltimateBlast>();
+    for (int f = 0; f < 40 && blast.spreading(); ++f) frame();
+    frame(3);
+    EXPECT_EQ(wave.text, expect);
+  }
+  EXPECT_EQ(text("Level").text, "4") << "the level number stays beside it";
+}
+
+// The number beside the bar follows the health the bar shows, rounded up and never below 0.
+TEST_F(HudTest, TheHealthNumberFollowsTheHealth) {
+  script(1, "0,0,0");
+  build();
+  ui::Text& health = text("Health");
+  EXPECT_EQ(health.text, "100");
+  struct Row {
+    float health;
+    const char* shown;
+  };
+  for (const Row& r : {Row{64.2f, "65"}, Row{65.f, "65"}, Row{0.3f, "1"}, Row{0.f, "0"}, Row{-12.f, "0"}}) {
+    gc().cur_Health = r.health;
+    frame();
+    EXPECT_EQ(health.text, r.shown) << r.health;
+    EXPECT_EQ(w.find_component<HealthNumber>()->shown(), std::stoi(r.shown));
+  }
+}
+
+// The boss warning shows at an arrival, lets presses through to the ship and hides again after
+// its time; a second arrival while it shows starts the time again.
+TEST_F(HudTest, TheBossWarningShowsForAWhileAndTakesNoPresses) {
+  script(1, "0,0,0");
+  build();
+  BossBanner* banner = BossBanner::Instance.get();
+  ASSERT_NE(banner, nullptr);
+  Entity* panel = banner->panel.get();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->active_in_tree());
+  banner->announce();
+  frame();
+  EXPECT_TRUE(panel->active_in_tree());
+  int drawn = 0;
+  std::vector<const Entity*> open{panel};
+  while (!open.empty()) {
+    const Entity* e = open.back();
+    open.pop_back();
+    for (const Transform* c : e->transform().children()) open.push_back(&c->entity());
+    const ui::Graphic* g = e->get<ui::Image>();
+    if (!g) g = e->get<ui::Text>();
+    if (!g) continue;
+    ++drawn;
+    EXPECT_FALSE(g->catches_pointer) << e->name;
+  }
+  EXPECT_GE(drawn, 3) << "the strip and its two lines";
+  seconds(banner->seconds - 1.f);
+  banner->announce();  // another arrives
+  seconds(banner->seconds - 0.2f);
+  EXPECT_TRUE(panel->active_in_tree()) << "the time started again";
+  seconds(0.4f);
+  EXPECT_FALSE(panel->active_in_tree());
+  EXPECT_EQ(banner->announced(), 2);
 }
 
 }  // namespace

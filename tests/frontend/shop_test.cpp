@@ -1,12 +1,16 @@
 // The item shop: offers, prices, the balance, purchases at the edges of what the coins buy, the
 // power upgrade's limit, and the shop panel of the level map.
+#include <algorithm>
 #include <climits>
+#include <memory>
+#include <string>
 
 #include "common/play_log.hpp"
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
 #include "launch/balance.hpp"
 #include "platform/app/app.hpp"
+#include "platform/sdl/sdl_text.hpp"
 #include "words/offers.hpp"
 #include "words/pref_keys.hpp"
 
@@ -321,6 +325,72 @@ TEST_F(Shop, ASaleChimesAndARefusalBuzzes) {
   EXPECT_EQ(log.count("Refused"), 2);
   EXPECT_EQ(log.count("Bought"), 1);
   EXPECT_EQ(log.of("Refused")[1].bus, Bus::Interface);
+}
+
+}  // namespace
+}  // namespace sd::test
+
+namespace sd::test {
+namespace {
+
+// The owned-item badges under the map look like buttons, so they are: each opens the shop.
+TEST_F(Shop, EveryBadgeUnderTheMapOpensTheShop) {
+  for (std::size_t k = 0; k < offers::kCount; ++k) {
+    SCOPED_TRACE("badge " + std::to_string(k));
+    open_map();
+    ASSERT_EQ(w.find("ShopPanel"), nullptr);
+    Entity* badge = w.find("Owned" + std::to_string(k));
+    ASSERT_NE(badge, nullptr);
+    click(*badge);
+    EXPECT_NE(w.find("ShopPanel"), nullptr);
+  }
+}
+
+// Drawn with the game's own font: the widest counts a badge shows ("999+" for a count without a
+// most, the power's "40/40") lie inside the badge's frame, clear of its 8-unit border.
+TEST_F(Shop, TheBadgeCountsStayInsideTheirFrames) {
+  const std::string fonts = std::string(STARDRIFT_SOURCE_ASSETS) + "/fonts/";
+  auto& ttf = static_cast<sdl::TtfText&>(w.set_service<TextRasterizer>(
+      std::make_unique<sdl::TtfText>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf")));
+  ASSERT_TRUE(ttf.ready());
+  pref("Itemprotect", 123456);
+  pref("Itemulti", 1000);
+  open_map();
+  frame();
+  constexpr float kBorder = 8.f;
+  for (std::size_t k = 0; k < offers::kCount; ++k) {
+    SCOPED_TRACE("badge " + std::to_string(k));
+    const Entity* badge = w.find("Owned" + std::to_string(k));
+    ASSERT_NE(badge, nullptr);
+    ui::Text& count = *badge->find_child("Count")->get<ui::Text>();
+    const offers::Offer& o = offers::kOffers[k];
+    if (o.shows_most)
+      count.text = std::to_string(o.most) + "/" + std::to_string(o.most);
+    else
+      EXPECT_EQ(count.text, "999+") << "a count this large is capped as on the HUD";
+    const auto b = badge->get<ui::LayoutBox>()->pixel_corners();
+    const auto c = count.entity().get<ui::LayoutBox>()->pixel_corners();
+    const float bx0 = std::min(b[0].x, b[2].x), bx1 = std::max(b[0].x, b[2].x);
+    const float by0 = std::min(b[0].y, b[2].y), by1 = std::max(b[0].y, b[2].y);
+    const float cx = (c[0].x + c[2].x) * 0.5f, cy = (c[0].y + c[2].y) * 0.5f;
+    const auto& tex = count.texture_for(w, 1.f, 0.f);  // 1 pixel per unit, as the reference canvas
+    ASSERT_TRUE(tex->image().has_pixels());
+    const float half_w = static_cast<float>(tex->width()) * 0.5f, half_h = static_cast<float>(tex->height()) * 0.5f;
+    EXPECT_GE(cx - half_w, bx0 + kBorder) << count.text;
+    EXPECT_LE(cx + half_w, bx1 - kBorder) << count.text;
+    // The picture has room above and below its letters: the rows that hold ink are what must fit.
+    const Image& img = tex->image();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (img.at(x, y)[3] > 64) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    ASSERT_GE(top, 0) << "the count draws something";
+    EXPECT_GE(cy + half_h - static_cast<float>(bottom + 1), by0 + kBorder) << count.text;
+    EXPECT_LE(cy + half_h - static_cast<float>(top), by1 - kBorder) << count.text;
+  }
 }
 
 }  // namespace

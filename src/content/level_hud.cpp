@@ -43,6 +43,43 @@ public:
   }
 };
 
+// Keeps the ship off the HUD's shield and ultimate buttons: each frame (the view may change size)
+// their rectangles, from view pixels to world units and grown by the ship's half size, become the
+// ship's keep-out rectangles, so neither its drag nor its keys bring it over a button.
+class ButtonClearance : public ComponentOf<ButtonClearance> {
+public:
+  // How far the ship's look reaches from its centre: its wings, and below it its engines (the
+  // flame under them may brush a button's top edge). The start lane, y -3.4, stays free.
+  static constexpr Vec2 kShipHalf{0.47f, 0.42f};
+  Ref<Entity> buttons[2];
+
+  void update() override {
+    PlayerCs* ship = PlayerCs::Ins.get();
+    const Camera* cam = Camera::main();
+    const Screen* screen = world().find_service<Screen>();
+    if (!ship || !cam || !screen || screen->width <= 0 || screen->height <= 0) return;
+    const float hw = cam->half_width(), hh = cam->half_height();
+    const float sx = 2.f * hw / static_cast<float>(screen->width), sy = 2.f * hh / static_cast<float>(screen->height);
+    for (int k = 0; k < 2; ++k) {
+      Boundary& out = ship->keep_out[k];
+      out = Boundary{};
+      const Entity* b = buttons[k].get();
+      const ui::LayoutBox* box = b && b->active_in_tree() ? b->get<ui::LayoutBox>() : nullptr;
+      if (!box) continue;
+      const auto c = box->pixel_corners();  // view pixels, from the top left corner down
+      float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+      for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+      }
+      out = {x0 * sx - hw - kShipHalf.x, x1 * sx - hw + kShipHalf.x, hh - y1 * sy - kShipHalf.y,
+             hh - y0 * sy + kShipHalf.y};
+    }
+  }
+};
+
 std::shared_ptr<AnimatorController> ship_states() {
   auto c = std::make_shared<AnimatorController>();
   AnimationState normal;
@@ -188,6 +225,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   auto count_label = [&](Entity& on) -> ui::Text& {
     return text_at(w, "Count", on, {0.5f, 0.f}, {0.f, 24.f}, {96.f, 30.f}, "0", 24.f, kInk, Align::Centre, true);
   };
+  Entity* shield_button = nullptr;
+  Entity* ultimate_button = nullptr;
   for (const offers::Offer& o : offers::kOffers) {
     if (!o.hud_button) continue;
     switch (o.in_play) {
@@ -195,6 +234,7 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
         Entity& shield = item_button(o.hud_button, bottom_left, {74.f, 84.f}, o.plate, o.icon);
         shield.add<ui::Button>().on_click.add_call(hb, "Showprotected");
         keys_for(shield, Key::Shift, PadButton::B);
+        shield_button = &shield;
         hb.textProtect = &count_label(shield);
         break;
       }
@@ -204,6 +244,7 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
         blast.effect = templates.UltimateWave;
         ulti_entity.add<ui::Button>().on_click.add_call(blast, "Fire");
         keys_for(ulti_entity, Key::Space, PadButton::A);
+        ultimate_button = &ulti_entity;
         hb.textUlti = &count_label(ulti_entity);
         break;
       }
@@ -226,6 +267,10 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
           true);
   banner.panel = &strip;
   strip.set_active(false);
+
+  ButtonClearance& clearance = w.create("ButtonClearance", &hud.transform()).add<ButtonClearance>();
+  clearance.buttons[0] = shield_button;
+  clearance.buttons[1] = ultimate_button;
 
   // --- Popups ------------------------------------------------------------------------------------
   Entity& popups = w.create("Popups");

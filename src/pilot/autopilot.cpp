@@ -7,6 +7,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/input_script.hpp"
 #include "platform/render/camera.hpp"
+#include "player/player.hpp"
 #include "words/game_options.hpp"
 #include "words/offers.hpp"
 #include "words/scenes.hpp"
@@ -375,6 +376,11 @@ void Autopilot::level(World& w, Input& in) {
     pending_tap_.clear();
     return;
   }
+  // The ship keeps out of the HUD's item buttons: a goal over one is lifted clear of it.
+  if (const PlayerCs* ship = PlayerCs::Ins.get())
+    for (const Boundary& b : ship->keep_out)
+      if (b.xMin < b.xMax && b.xMin < goal.x && goal.x < b.xMax && b.yMin < goal.y && goal.y < b.yMax)
+        goal.y = b.yMax + 0.02f;
   steer(w, in, goal);
 }
 

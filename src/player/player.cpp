@@ -42,6 +42,12 @@ void PlayerCs::start() {
   _maxX = _maxY * cam->aspect;
 }
 
+bool PlayerCs::kept_out(Vec2 p) const {
+  for (const Boundary& b : keep_out)
+    if (b.xMin < b.xMax && b.yMin < b.yMax && b.xMin < p.x && p.x < b.xMax && b.yMin < p.y && p.y < b.yMax) return true;
+  return false;
+}
+
 bool PlayerCs::change_gun(int n) {
   GunController* guns = GunController::Ins.get();
   if (!guns || !guns->ChangeGun(n)) return false;
@@ -111,8 +117,24 @@ void PlayerCs::steer_step() {
   auto hold = [](float from, float to, float lo, float hi) {
     return std::clamp(to, std::min(lo, from), std::max(hi, from));
   };
-  const Vec2 next{hold(here.x, here.x + dir.x * step, -_maxX + kInside, _maxX - kInside),
-                  hold(here.y, here.y + dir.y * step, 0.3f - _maxY + kInside, _maxY - 0.5f - kInside)};
+  const Vec2 here_at{here.x, here.y};
+  Vec2 next = {hold(here.x, here.x + dir.x * step, -_maxX + kInside, _maxX - kInside),
+               hold(here.y, here.y + dir.y * step, 0.3f - _maxY + kInside, _maxY - 0.5f - kInside)};
+  // Into a button's rectangle: held just outside the edge it came through, so it slides along. A
+  // ship already inside one (the view changed size) moves freely until it is out.
+  for (const Boundary& b : keep_out) {
+    if (kept_out(here_at) || !kept_out(next)) break;
+    if (!(b.xMin < next.x && next.x < b.xMax && b.yMin < next.y && next.y < b.yMax)) continue;
+    if (here.y >= b.yMax)
+      next.y = b.yMax + kInside;
+    else if (here.y <= b.yMin)
+      next.y = b.yMin - kInside;
+    else if (here.x <= b.xMin)
+      next.x = b.xMin - kInside;
+    else if (here.x >= b.xMax)
+      next.x = b.xMax + kInside;
+  }
+  if (!kept_out(here_at) && kept_out(next)) return;  // in a corner between two: it waits
   transform().set_position({next.x, next.y, 0.f});
   PlayerPos = next;
   abc = {next.x, next.y, 0.f};
@@ -129,7 +151,8 @@ void PlayerCs::begin_drag(Vec2 pointer) {
 // ship waits where it is, and the pointer must come back by its overshoot before it follows.
 void PlayerCs::move_rule(Vec2 pointer) {
   PlayerPos += pointer - oldPos;
-  if (-_maxX < PlayerPos.x && PlayerPos.x < _maxX && 0.3f - _maxY < PlayerPos.y && PlayerPos.y < _maxY - 0.5f) {
+  if (-_maxX < PlayerPos.x && PlayerPos.x < _maxX && 0.3f - _maxY < PlayerPos.y && PlayerPos.y < _maxY - 0.5f &&
+      !kept_out(PlayerPos)) {
     abc = {PlayerPos.x, PlayerPos.y, 0.f};
     const float t = follow_fraction(speed, world().time().delta_time);
     const Vec3 here = transform().position();

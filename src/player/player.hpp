@@ -57,6 +57,13 @@ public:
   int IdGun = 0;        // the active gun: 0, 1 or 2
   int HeartNum = 0;     // 3 once created; kept: an authored field, nothing reads it
 
+  // Rectangles of the view the ship's centre stays out of, in world units: the HUD's item buttons
+  // grown by the ship's half size, so the ship never covers them (set by the level's HUD each
+  // frame; an empty one, xMin >= xMax, keeps nothing out). The drag target must lie outside them
+  // as it must lie inside the band, and the keys slide the ship along their edges.
+  Boundary keep_out[2];
+  bool kept_out(Vec2 p) const;
+
   float max_x() const { return _maxX; }
   float max_y() const { return _maxY; }
   Vec3 accepted_target() const { return abc; }

@@ -109,8 +109,9 @@ TEST(DesktopRunTest, TheControllerSteersWithTheStickAndTheDpadPausesWithStartAnd
   ASSERT_GT(mx, 0.0) << report;
   EXPECT_LT(x, -mx + 0.05) << report;
   EXPECT_GT(x, -mx);
-  EXPECT_LT(y, 0.3 - my + 0.05) << "the bottom edge, 0.3 clear of the view's";
-  EXPECT_GT(y, 0.3 - my);
+  // Down at the left edge, it stops on the shield button's clearance, above the button.
+  EXPECT_LT(y, -3.4) << "lower than it started";
+  EXPECT_GT(y, 0.3 - my + 1.0) << "but clear of the shield button in the corner";
 }
 
 TEST(DesktopRunTest, LosingFocusPausesTheLevelAndComingBackLeavesItPaused) {

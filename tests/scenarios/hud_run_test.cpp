@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "run_helpers.hpp"
@@ -62,24 +63,70 @@ TEST(HudRunTest, EndlessShowsTheRunsWaveWithoutAnEnd) {
   EXPECT_NE(json.find("\"waves\": null", hud), std::string::npos) << json;
 }
 
-// Level 5 flown by the autopilot: its fifth wave is a boss-class enemy. Before it no warning has
-// shown; at its entry the banner is up; a few seconds on it has gone, the one warning counted.
+// Level 5 flown by the autopilot: its fifth wave is a boss-class enemy. The runs are repeatable,
+// so the same flight stopped later and later finds the frame of the warning: before it none has
+// shown; at the boss's entry the banner is up, on the boss's own wave; a few seconds on it has
+// gone, the one warning counted.
 TEST(HudRunTest, TheBossWaveBringsTheWarningBannerWhichThenGoes) {
-  struct Moment {
-    int frames;
-    int warnings;
-    bool showing;
+  auto warnings = [](const std::string& json) { return number_after(json, "boss_warnings", hud_at(json)); };
+  auto showing = [](const std::string& json) {
+    return json.find("\"boss_warning\": true", hud_at(json)) != std::string::npos;
   };
-  for (const Moment& m : {Moment{1900, 0, false}, Moment{2110, 1, true}, Moment{2400, 1, false}}) {
-    SCOPED_TRACE("frames " + std::to_string(m.frames));
+  int first = -1;
+  for (int frames = 600; frames <= 4800 && first < 0; frames += 60) {
     TempDir dir;
-    const std::string json = play(dir, "--level 5 --autopilot", m.frames);
-    const std::size_t hud = hud_at(json);
-    ASSERT_NE(hud, std::string::npos) << json;
-    EXPECT_EQ(number_after(json, "boss_warnings", hud), m.warnings) << json;
-    EXPECT_NE(json.find(std::string("\"boss_warning\": ") + (m.showing ? "true" : "false"), hud), std::string::npos)
-        << json;
-    if (m.warnings > 0) EXPECT_EQ(number_after(json, "wave", hud), 5.0) << "the boss is its own wave";
+    const std::string json = play(dir, "--level 5 --autopilot", frames);
+    ASSERT_NE(hud_at(json), std::string::npos) << json;
+    if (warnings(json) == 0) {
+      EXPECT_FALSE(showing(json)) << frames;
+      EXPECT_LT(number_after(json, "wave", hud_at(json)), 5.0) << "no warning before the boss's wave";
+      continue;
+    }
+    first = frames;
+    EXPECT_EQ(warnings(json), 1.0) << json;
+    EXPECT_TRUE(showing(json)) << "up within a second of the entry: " << json;
+    EXPECT_EQ(number_after(json, "wave", hud_at(json)), 5.0) << "the boss is its own wave";
+  }
+  ASSERT_GT(first, 0) << "the boss came";
+  TempDir dir;
+  const std::string later = play(dir, "--level 5 --autopilot", first + 240);
+  EXPECT_FALSE(showing(later)) << "gone four seconds on: " << later;
+  EXPECT_EQ(warnings(later), 1.0) << later;
+}
+
+// The shield and ultimate buttons (112 units square, 18 in from the side and 28 up from the
+// bottom of the 720 x 1280 view) stay clear of the ship however it is steered into the bottom
+// corners: by a drag past the corner or by the keys held down and out. The ship's look reaches
+// 0.47 units to either side and 0.42 below its centre; the view is 128 pixels a unit.
+TEST(HudRunTest, TheShipNeverCoversTheShieldOrTheUltimateButton) {
+  struct Way {
+    const char* what;
+    const char* script;
+    bool left;
+  };
+  const Way ways[] = {
+      {"a drag to the lower left", "1 press 360 1075\n5 drag 0 1280 60\n", true},
+      {"a drag to the lower right", "1 press 360 1075\n5 drag 720 1280 60\n", false},
+      {"a drag along the bottom, then out", "1 press 360 1075\n5 drag 360 1240 30\n40 drag 0 1240 60\n", true},
+      {"the keys down and left", "5 key down down\n5 key left down\n", true},
+      {"the keys left, then down", "5 key left down\n60 key down down\n", true},
+      {"the keys down and right", "5 key down down\n5 key right down\n", false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    TempDir dir;
+    { std::ofstream(dir.file("in.txt"), std::ios::binary) << way.script; }
+    const std::string json = play(dir, "--level 1 --input " + dir.file("in.txt"), 150);
+    const std::size_t ship = json.find("\"ship\": {");
+    ASSERT_NE(ship, std::string::npos) << json;
+    const double x = number_after(json, "x", ship), y = number_after(json, "y", ship);
+    const double left = (x - 0.47 + 2.8125) * 128.0, right = (x + 0.47 + 2.8125) * 128.0;
+    const double bottom = (5.0 - (y - 0.42)) * 128.0;  // pixels down from the top
+    const double button_left = way.left ? 18.0 : 720.0 - 130.0, button_right = way.left ? 130.0 : 720.0 - 18.0;
+    const bool beside = right <= button_left || left >= button_right;
+    EXPECT_TRUE(beside || bottom <= 1280.0 - 140.0) << "ship at " << x << ", " << y;
+    EXPECT_TRUE(way.left ? x < -0.5 : x > 0.5) << "it went towards the corner: " << x;
+    EXPECT_LT(y, -3.3) << "and down";
   }
 }
 

@@ -8,11 +8,12 @@
 // pointer's movement to the target. The ship eases towards it by speed x frame time of the way
 // (at most all of it), only while the target lies strictly inside -_maxX < x < _maxX,
 // 0.3 - _maxY < y < _maxY - 0.5; outside, the ship waits and the target keeps collecting, so an
-// overshoot must be taken back. Mouse blocks run before touch blocks, so a platform that reports
-// a touch as a mouse press too eases twice. Keys and stick move the ship held just inside the
-// same band (a ship outside is never pushed further out) and the drag target follows it. Testing
-// keys, only with --test-keys: B levels the active gun up, Q and E pick guns 0 and 1. Start
-// selects gun 0; without a GunController the set-up stops and the band stays empty.
+// overshoot must be taken back. The target must also lie outside the keep-out rectangles (the
+// HUD's item buttons, grown by the ship's size), which the keys slide the ship along. Mouse blocks run before touch
+// blocks, so a platform that reports a touch as a mouse press too eases twice. Keys and stick move the ship held just
+// inside the same band (a ship outside is never pushed further out) and the drag target follows it. Testing keys, only
+// with --test-keys: B levels the active gun up, Q and E pick guns 0 and 1. Start selects gun 0; without a GunController
+// the set-up stops and the band stays empty.
 #pragma once
 
 #include "platform/core/world.hpp"

@@ -157,7 +157,17 @@ void PlayerCs::move_rule(Vec2 pointer) {
     const float t = follow_fraction(speed, world().time().delta_time);
     const Vec3 here = transform().position();
     const Vec2 now{here.x, here.y};
-    const Vec2 next = now + (Vec2{abc.x, abc.y} - now) * t;
+    Vec2 next = now + (Vec2{abc.x, abc.y} - now) * t;
+    // The way to the target may cut a button's corner: then only the part of the step that
+    // stays clear is taken (across, or up and down), or none.
+    if (!kept_out(now) && kept_out(next)) {
+      if (!kept_out({next.x, now.y}))
+        next.y = now.y;
+      else if (!kept_out({now.x, next.y}))
+        next.x = now.x;
+      else
+        next = now;
+    }
     transform().set_position({next.x, next.y, 0.f});
   }
   oldPos = pointer;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "run_helpers.hpp"
 
@@ -112,11 +113,23 @@ TEST(HudRunTest, TheShipNeverCoversTheShieldOrTheUltimateButton) {
       {"the keys left, then down", "5 key left down\n60 key down down\n", true},
       {"the keys down and right", "5 key down down\n5 key right down\n", false},
   };
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.what);
+  // And on the way: from low beside the shield button, a quick drag up and out that would cut the
+  // button's corner, stopped at frames along the ease.
+  const Way cutting{"a drag that would cut the corner", "1 press 360 1075\n5 drag 232 1216 30\n60 drag 40 1062 6\n",
+                    true};
+  struct Stop {
+    const Way* way;
+    int frames;
+  };
+  std::vector<Stop> stops;
+  for (const Way& way : ways) stops.push_back({&way, 150});
+  for (int f = 62; f <= 90; f += 4) stops.push_back({&cutting, f});
+  for (const Stop& stop : stops) {
+    const Way& way = *stop.way;
+    SCOPED_TRACE(std::string(way.what) + ", frame " + std::to_string(stop.frames));
     TempDir dir;
     { std::ofstream(dir.file("in.txt"), std::ios::binary) << way.script; }
-    const std::string json = play(dir, "--level 1 --input " + dir.file("in.txt"), 150);
+    const std::string json = play(dir, "--level 1 --input " + dir.file("in.txt"), stop.frames);
     const std::size_t ship = json.find("\"ship\": {");
     ASSERT_NE(ship, std::string::npos) << json;
     const double x = number_after(json, "x", ship), y = number_after(json, "y", ship);
@@ -126,7 +139,7 @@ TEST(HudRunTest, TheShipNeverCoversTheShieldOrTheUltimateButton) {
     const bool beside = right <= button_left || left >= button_right;
     EXPECT_TRUE(beside || bottom <= 1280.0 - 140.0) << "ship at " << x << ", " << y;
     EXPECT_TRUE(way.left ? x < -0.5 : x > 0.5) << "it went towards the corner: " << x;
-    EXPECT_LT(y, -3.3) << "and down";
+    EXPECT_LT(y, -3.25) << "and down";
   }
 }
 

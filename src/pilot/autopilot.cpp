@@ -93,6 +93,7 @@ const Sight& Autopilot::recall() {
     for (Body& b : *list) b.pos = b.at(ahead);
   late_.ship = sight_.ship;
   late_.untouchable = sight_.untouchable;
+  late_.keep_out = sight_.keep_out;
   late_.time = sight_.time;
   // Nor does a person heed every bullet of a full screen: only the nearest few. But they do see
   // that the screen is full, which is when they reach for the shield and the ultimate.
@@ -303,6 +304,12 @@ void Autopilot::level(World& w, Input& in) {
   popup_frames_ = 0;
 
   eyes_.look(w, sight_);
+  sight_.keep_out = {};
+  if (const PlayerCs* ship = PlayerCs::Ins.get())
+    for (std::size_t k = 0; k < sight_.keep_out.size() && k < std::size(ship->keep_out); ++k) {
+      const Boundary& b = ship->keep_out[k];
+      sight_.keep_out[k] = {{b.xMin, b.yMin}, {b.xMax, b.yMax}};
+    }
   if (!sight_.ship_seen) {
     if (held_) release(in);
     return;
@@ -376,12 +383,9 @@ void Autopilot::level(World& w, Input& in) {
     pending_tap_.clear();
     return;
   }
-  // The ship keeps out of the HUD's item buttons: a goal over one is lifted clear of it.
-  if (const PlayerCs* ship = PlayerCs::Ins.get())
-    for (const Boundary& b : ship->keep_out)
-      if (b.xMin < b.xMax && b.xMin < goal.x && goal.x < b.xMax && b.yMin < goal.y && goal.y < b.yMax)
-        goal.y = b.yMax + 0.02f;
-  steer(w, in, goal);
+  // The ship keeps out of the HUD's item buttons: a goal over one (after noise or a wrong move)
+  // is lifted clear of it, as the planner's points are.
+  steer(w, in, clear_of_keep_out(sight_, goal));
 }
 
 void Autopilot::map(World& w, Input& in) {

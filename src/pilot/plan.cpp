@@ -155,6 +155,8 @@ Plan Planner::choose(const Sight& sight, const PilotTuning& t, Vec2 previous, st
       candidates_.push_back(clamp_to(ship + Vec2{std::cos(a), std::sin(a)} * r, lo, hi));
     }
   for (const Body& p : sight.pickups) candidates_.push_back(clamp_to(p.at(0.3f), lo, hi));
+  // The ship cannot enter the keep-out boxes: a point inside one is flown as the point above it.
+  for (Vec2& c : candidates_) c = clear_of_keep_out(sight, c);
 
   Plan plan;
   plan.score = std::numeric_limits<float>::infinity();

@@ -118,4 +118,10 @@ void Eyes::look(World& world, Sight& out) {
   last_time_ = now;
 }
 
+Vec2 clear_of_keep_out(const Sight& sight, Vec2 p) {
+  for (const Sight::Box& b : sight.keep_out)
+    if (b.lo.x < b.hi.x && b.lo.x < p.x && p.x < b.hi.x && b.lo.y < p.y && p.y < b.hi.y) p.y = b.hi.y + 0.02f;
+  return p;
+}
+
 }  // namespace sd::pilot

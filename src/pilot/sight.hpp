@@ -3,6 +3,8 @@
 // by layer and tag as a viewer would and changes nothing.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <vector>
 
@@ -30,8 +32,17 @@ struct Sight {
   float eat_radius = 0.5f;   // the ship's collector of heal pickups
   bool untouchable = false;  // the ship blinks after a hit or shows its shield
   std::vector<Body> bullets, enemies, pickups;
+  // Where the ship may not go (the HUD's item buttons, grown by the ship's size): lower left and
+  // upper right corners; an empty box (lo.x >= hi.x) is none.
+  struct Box {
+    Vec2 lo{0.f}, hi{0.f};
+  };
+  std::array<Box, 2> keep_out{};
   double time = 0.0;  // the game clock when it was taken
 };
+
+// `p` moved straight up out of any box of the look's keep_out it is inside.
+Vec2 clear_of_keep_out(const Sight& sight, Vec2 p);
 
 // Keeps each body's last positions between looks, so that motion can be told from two looks.
 class Eyes {

@@ -46,6 +46,21 @@ TEST(PlannerTest, StepsAsideFromABulletComingStraightAtTheShip) {
   EXPECT_NEAR(hit, 0.3f, 0.05f) << "staying put meets the bullet in about 0.3 s";
 }
 
+// The HUD's item buttons are out of the ship's reach: no point the planner flies to lies in a
+// keep-out box, even where the box covers the height it likes best; a box left empty keeps none.
+TEST(PlannerTest, ChoosesNoPointInsideAKeepOutBox) {
+  const PilotTuning t;
+  Sight s = scene_with({0.f, -2.f});
+  Planner p;
+  const Plan free = p.choose(s, t, s.ship, std::nullopt, false);
+  ASSERT_LT(free.target.y, -2.5f) << "without a box it settles near the height it likes";
+  s.keep_out[1] = {{-3.f, -5.f}, {3.f, -2.5f}};
+  const Plan kept = p.choose(s, t, {0.f, -3.2f}, std::nullopt, false);
+  EXPECT_GE(kept.target.y, -2.5f) << kept.target.x << " " << kept.target.y;
+  EXPECT_EQ(clear_of_keep_out(s, {1.f, -4.f}).y, -2.48f);
+  EXPECT_EQ(clear_of_keep_out(s, {1.f, -2.f}).y, -2.f) << "above the box: untouched";
+}
+
 // The ship covers 40 % of the gap in a frame: a move across the path of a bullet can pass it
 // between two foreseen moments. The way is checked in between too.
 TEST(PlannerTest, AFastMoveThatCrossesABulletBetweenTwoMomentsIsAHit) {

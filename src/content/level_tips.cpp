@@ -31,23 +31,21 @@ void plate(World& w, Entity& e) {
   }
 }
 
-// A note over one of the item buttons: a plate with its title and a line, and an arrow down to
-// the button.
+// A note over one of the item buttons, clear of the ship where it starts: a plate with its title
+// and a line, and a dotted line down to the button's top.
 Entity& button_note(World& w, const char* name, Entity& canvas, Vec2 anchor, float x, const char* title,
                     const char* line) {
   const Vec2 pivot{anchor.x, 0.f};
-  Entity& note = element(w, name, canvas, anchor, {x, 170.f}, {330.f, 112.f}, pivot);
+  Entity& note = element(w, name, canvas, anchor, {x, 300.f}, {300.f, 112.f}, pivot);
   plate(w, note);
-  text_at(w, "Title", note, {0.5f, 1.f}, {0.f, -30.f}, {290.f, 36.f}, title, 28.f, kGold, Align::Centre, true);
-  ui::Text& t = text_at(w, "Line", note, {0.5f, 0.f}, {0.f, 34.f}, {296.f, 30.f}, line, 22.f, kInk, Align::Centre);
-  (void)t;
-  // The arrow: three dots falling towards the button's centre.
+  text_at(w, "Title", note, {0.5f, 1.f}, {0.f, -32.f}, {260.f, 36.f}, title, 28.f, kGold, Align::Centre, true);
+  text_at(w, "Line", note, {0.5f, 0.f}, {0.f, 34.f}, {270.f, 30.f}, line, 22.f, kInk, Align::Centre);
+  // The button's centre (74 in from the screen's edge) seen from the note's edge.
   const float button_x = anchor.x < 0.5f ? 74.f - x : -74.f - x;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 4; ++k) {
     const float step = static_cast<float>(k);
-    Entity& dot =
-        element(w, "Arrow" + std::to_string(k), note, {anchor.x, 0.f},
-                {button_x * (0.15f + 0.05f * step), -10.f - 14.f * step}, {18.f - 3.f * step, 18.f - 3.f * step});
+    Entity& dot = element(w, "Arrow" + std::to_string(k), note, {anchor.x, 0.f}, {button_x, -22.f - 34.f * step},
+                          {18.f - 2.f * step, 18.f - 2.f * step});
     picture(w, dot, "map_line_unlock");
   }
   return note;
@@ -91,8 +89,8 @@ void build_level_tips(World& w, SpawnEnemyPath& spawner) {
   text_at(w, "Sub", ready, {0.5f, 0.5f}, {0.f, -62.f}, {600.f, 40.f}, "here they come", 28.f, kCaption, Align::Centre);
   tips.ReadyBanner = &ready;
 
-  tips.ShieldTip = &button_note(w, "ShieldTip", play, {0.f, 0.f}, 20.f, "SHIELD", "tap it: 5 s safe from every hit");
-  tips.UltimateTip = &button_note(w, "UltimateTip", play, {1.f, 0.f}, -20.f, "ULTIMATE", "tap it: clears the screen");
+  tips.ShieldTip = &button_note(w, "ShieldTip", play, {0.f, 0.f}, 20.f, "SHIELD", "tap: 5 s safe from hits");
+  tips.UltimateTip = &button_note(w, "UltimateTip", play, {1.f, 0.f}, -20.f, "ULTIMATE", "tap: clears the screen");
 
   // The stars' note, under the result popup's panel.
   Entity& result = w.create("TipsOnResult", &root.transform());

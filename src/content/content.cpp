@@ -3,6 +3,7 @@
 #include "content/core_demo.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
+#include "content/level_tips.hpp"
 #include "content/map_scene.hpp"
 #include "content/menu_scene.hpp"
 #include "content/ui_demo.hpp"
@@ -53,6 +54,7 @@ void register_scenes(World& world) {
     else
       o.set_null("map_current");
   });
+  add_tips_report(world);
 }
 
 std::string default_scene() { return kMenuScene; }

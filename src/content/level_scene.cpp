@@ -5,6 +5,7 @@
 #include "content/boss_content.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_templates.hpp"
+#include "content/level_tips.hpp"
 #include "content/looks.hpp"
 #include "content/map_scene.hpp"
 #include "content/menu_scene.hpp"
@@ -138,8 +139,9 @@ void build_level_scene(World& w) {
 
   Entity& spawner = w.create("SpawnEnemyPath");
   spawner.transform().set_position(spawn);
-  spawner.add<SpawnEnemyPath>();
+  SpawnEnemyPath& waves = spawner.add<SpawnEnemyPath>();
   build_boss_arrival(w, t);
+  build_level_tips(w, waves);
 
   // Stars that drift out of this area go back to the pool.
   Entity& area = w.create("CleanOverScreen");

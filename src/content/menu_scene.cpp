@@ -246,8 +246,18 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
     settings.DifficultyButtons[i] = &b;
   }
 
-  button(w, "Close", panel, kCentre, {0.f, 0.f}, {300.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick",
-         "icon_back", "DONE");
+  // The foot: the first-minute tips brought back, beside DONE.
+  ui::Button& again = button(w, "TipsReset", panel, kCentre, {-130.f, 0.f}, {250.f, 90.f}, "button_magenta_medium",
+                             settings, "TipsReset", nullptr, "SHOW TIPS AGAIN");
+  if (Entity* caption = again.entity().find_child("Caption")) {
+    caption->get<ui::Text>()->font_size = 22.f;
+    settings.TipsCaption = caption->get<ui::Text>();
+  }
+  button(w, "Close", panel, kCentre, {130.f, 0.f}, {250.f, 90.f}, "button_cyan_medium", home, "ActionBtnExitClick",
+         "icon_back", "DONE")
+      .entity()
+      .add<ui::StackPlace>()
+      .beside_previous = true;
   column.arrange();
   panel_root.set_active(false);
   return panel_root;

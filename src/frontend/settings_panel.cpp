@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/tips.hpp"
 #include "platform/storage/prefs.hpp"
 #include "services/sound.hpp"
 #include "services/soundtrack.hpp"
@@ -22,6 +23,7 @@ SettingsPanel::SettingsPanel() {
   operation<&SettingsPanel::DifficultyRelaxed>("DifficultyRelaxed");
   operation<&SettingsPanel::DifficultyNormal>("DifficultyNormal");
   operation<&SettingsPanel::DifficultyHard>("DifficultyHard");
+  operation<&SettingsPanel::TipsReset>("TipsReset");
 }
 
 void SettingsPanel::on_activate() {
@@ -43,6 +45,7 @@ void SettingsPanel::on_activate() {
     const std::optional<Difficulty> run = launch ? launch->options.difficulty : std::nullopt;
     hint->text = run ? std::string("this run plays ") + difficulty_label(*run) : hint_text;
   }
+  show_tips();
 }
 
 void SettingsPanel::on_deactivate() {
@@ -104,6 +107,21 @@ void SettingsPanel::choose_difficulty(Difficulty d) {
   world().service<Prefs>().set_int(keys::Difficulty.name, static_cast<int>(d));
   if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
   show_difficulty(d);
+}
+
+void SettingsPanel::TipsReset() {
+  reset_tips(world().service<Prefs>());
+  if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
+  show_tips();
+}
+
+void SettingsPanel::show_tips() {
+  ui::Text* caption = TipsCaption.get();
+  if (!caption) return;
+  const Prefs& prefs = world().service<Prefs>();
+  bool all_unseen = true;
+  for (const tips::TipRow& row : tips::kTips) all_unseen = all_unseen && tip_unseen(prefs, row.tip);
+  caption->text = all_unseen ? "TIPS WILL SHOW" : "SHOW TIPS AGAIN";
 }
 
 void SettingsPanel::show_difficulty(Difficulty d) {

@@ -5,7 +5,8 @@
 // stored when pressed; a volume when its slider is let go (or the panel closes while it is held),
 // so that a drag writes the file once and not for every step. The chosen difficulty shows in its
 // full colours, the other two dimmed; while the run's --difficulty overrides the setting, the
-// difficulty's hint says which one this run plays at.
+// difficulty's hint says which one this run plays at. SHOW TIPS AGAIN marks every first-minute
+// tip as not seen (frontend/tips.hpp), so they show again from the next level on.
 #pragma once
 
 #include <array>
@@ -33,6 +34,7 @@ public:
   std::array<Ref<ui::Button>, 3> DifficultyButtons;
   Ref<ui::Text> DifficultyHint;  // what the setting is for, or the run's --difficulty
   std::string hint_text;         // the hint as the panel was built
+  Ref<ui::Text> TipsCaption;     // SHOW TIPS AGAIN, or TIPS WILL SHOW once none is seen
 
   SettingsPanel();
   // Shows the stored settings.
@@ -54,6 +56,8 @@ public:
   void DifficultyRelaxed();
   void DifficultyNormal();
   void DifficultyHard();
+  // Bound to SHOW TIPS AGAIN: every tip shows again, with the button sound.
+  void TipsReset();
 
 private:
   // A slider's value as a whole percent within the key's range; -1 without the slider.
@@ -63,6 +67,7 @@ private:
   void show_shake(bool on);
   void choose_difficulty(Difficulty d);
   void show_difficulty(Difficulty d);
+  void show_tips();
 };
 
 }  // namespace sd

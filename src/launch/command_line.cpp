@@ -18,6 +18,9 @@ constexpr OptionInfo kGameOptions[] = {
     {"--test-keys", nullptr,
      "in a level, B raises the gun's level, Q and E pick the spread and the\n"
      "piercing gun"},
+    {"--tips", nullptr,
+     "show the first-minute tips on a save that has not seen them, also headless\n"
+     "or with --input (a window run without --input shows them anyway)"},
     {"--autopilot", nullptr, "the autopilot plays (F2 in the window switches it on and off)"},
     {"--pilot", "NAME",
      "the autopilot's skill: casual, steady or expert (expert; with --autopilot\n"
@@ -60,6 +63,8 @@ bool take(GameOptions& o, const std::string& a, const std::string& v, std::strin
     o.balance = true;
   else if (a == "--test-keys")
     o.test_keys = true;
+  else if (a == "--tips")
+    o.tips = true;
   else if (a == "--pilot") {
     // One model, or (for the balance tool) a list of them joined by commas.
     std::vector<std::string> models;

@@ -25,6 +25,9 @@ ReplayHeader game_replay_header(const GameOptions& o) {
   h.fields.push_back({"autopilot", o.autopilot ? "on" : "off"});
   // The run's --difficulty, or "saved": the setting of the saved progress it plays from.
   h.fields.push_back({"difficulty", o.difficulty ? difficulty_word(*o.difficulty) : kSavedDifficulty});
+  // The tips hold the first wave back (READY), so a replay shows them where the run did. The
+  // line is written only then: a recording without it played without tips.
+  if (shows_tips(o)) h.fields.push_back({"tips", "on"});
   return h;
 }
 
@@ -41,6 +44,7 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
   std::optional<int> level;
   bool endless = false;
   std::optional<Difficulty> difficulty;
+  bool tips = false;
   for (const ReplayHeader::Field& f : h.fields) {
     if (f.key == "level") {
       level = f.value == "none" ? std::nullopt : level_number(f.value);
@@ -50,6 +54,9 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
       if (f.value != "normal" && f.value != "endless")
         return bad_line(f, "the mode must be normal or endless, not '" + f.value + "'");
       endless = f.value == "endless";
+    } else if (f.key == "tips") {
+      if (f.value != "on" && f.value != "off") return bad_line(f, "tips must be on or off, not '" + f.value + "'");
+      tips = f.value == "on";
     } else if (f.key == "autopilot" && f.value != "on" && f.value != "off") {
       return bad_line(f, "autopilot must be on or off, not '" + f.value + "'");
     } else if (f.key == "difficulty") {
@@ -75,6 +82,7 @@ bool fit_game_replay(const ReplayHeader& h, GameOptions& o, std::string* error) 
                             : std::string("at the saved difficulty")) +
                 ", not with --difficulty " + difficulty_word(*o.difficulty));
   o.difficulty = difficulty;
+  o.tips = o.tips || tips;
   if (had_autopilot) return fail("--autopilot does not go with a replay: the replay holds the pilot's input already");
   return true;
 }

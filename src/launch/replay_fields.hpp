@@ -1,6 +1,7 @@
 // The game's lines in a replay's header: the level the run began with (or none, when it began
 // at the menu), its mode, whether the autopilot played at the start, and the --difficulty it was
-// given (or saved: it played at the saved setting). The engine writes and reads the rest of the
+// given (or saved: it played at the saved setting), and "tips on" when it showed the first-minute
+// tips (the replay then shows them too). The engine writes and reads the rest of the
 // header (platform/app/replay.hpp).
 #pragma once
 

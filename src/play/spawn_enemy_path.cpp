@@ -26,6 +26,7 @@ void SpawnEnemyPath::start() {
 }
 
 Sequence SpawnEnemyPath::SinhEnemy() {
+  if (first_wave_after > 0.f) co_await wait(first_wave_after);
   for (;;) {
     GamePlayController* gc = GamePlayController::Instance.get();
     if (!gc) co_return;

@@ -2,7 +2,8 @@
 //
 // The waves run as one sequence (SinhEnemy): it sends a wave when `dem` is 0 and waits until(dem
 // == 0); in endless mode RandomM draws the next script. With nothing to send it waits a frame
-// before testing again, so a run of missing scripts never spins inside one frame. Every enemy it
+// before testing again, so a run of missing scripts never spins inside one frame. With
+// `first_wave_after` set it first waits that long. Every enemy it
 // takes gets EnemyMove; a slot beyond the paths of its group sends its enemy too (it waits at the
 // spawner, firing) and then ends the sequence.
 #pragma once
@@ -30,6 +31,9 @@ public:
   int tong = 0;             // enemies of the script still alive or not yet sent
   int grouppath = 0;        // path group of the current wave
   int ELChek = 0;           // endless scripts drawn since the last boss script
+  // Seconds the first wave waits after the level starts (the READY beat of the first-minute
+  // tips); 0, as in every level without them, sends it at once.
+  float first_wave_after = 0.f;
 
   void on_create() override;
   void start() override;

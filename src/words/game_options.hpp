@@ -39,7 +39,17 @@ struct GameOptions : Options {
   int runs = 1;
   int jobs = 0;            // campaigns at once; 0: the tool chooses
   bool test_keys = false;  // the level's testing keys (gun level and gun choice)
+  // --tips: the first-minute tips show in a headless or scripted run too (a window run without
+  // --input shows them anyway; the autopilot never sees them).
+  bool tips = false;
 };
+
+// Whether a run of these options shows the first-minute tips: a person plays it (no autopilot,
+// no balance tool) and sees it (a window without scripted input), or --tips asks for them.
+inline bool shows_tips(const GameOptions& o) {
+  if (o.autopilot || o.balance) return false;
+  return o.tips || (!o.headless && o.input_file.empty());
+}
 
 // The options of the run, for the game's components that need them.
 class GameLaunch : public Service {

@@ -75,6 +75,14 @@ inline constexpr std::int32_t kWindowSideMax = 16384;
 inline constexpr PrefKey WindowWidth{"WindowWidth", 540, kWindowWidthMin, kWindowSideMax};
 inline constexpr PrefKey WindowHeight{"WindowHeight", 960, kWindowHeightMin, kWindowSideMax};
 inline constexpr PrefKey Fullscreen{"Fullscreen", 0};
+// The first-minute tips, each 1 once it was seen (the player moved the ship under the drag
+// hint; READY, a button's tip or the stars' note was shown), 0 or absent until then. The settings
+// panel's SHOW TIPS AGAIN clears them all (words/tips.hpp holds the table of tips).
+inline constexpr PrefKey TipDragSeen{"TipDragSeen", 0, 0, 1};
+inline constexpr PrefKey TipReadySeen{"TipReadySeen", 0, 0, 1};
+inline constexpr PrefKey TipShieldSeen{"TipShieldSeen", 0, 0, 1};
+inline constexpr PrefKey TipUltimateSeen{"TipUltimateSeen", 0, 0, 1};
+inline constexpr PrefKey TipStarsSeen{"TipStarsSeen", 0, 0, 1};
 // "ScoreLevel" followed by the level number: the score of the most recent win of that level.
 inline constexpr std::string_view kScoreLevelPrefix = "ScoreLevel";
 inline constexpr std::int32_t kScoreLevelFallback = 0;

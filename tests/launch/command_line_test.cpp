@@ -42,6 +42,31 @@ TEST(CommandLineTest, AcceptsEveryOption) {
   EXPECT_EQ(parse_command_line({"--windowed", "--windowed"}).options.fullscreen, false);
 }
 
+// The first-minute tips are for a person at the game, or where a run asks for them.
+TEST(CommandLineTest, TipsShowWhereAPersonPlaysOrWhereTheyAreAskedFor) {
+  const struct {
+    std::vector<std::string> args;
+    bool shows;
+  } cases[] = {
+      {{}, true},
+      {{"--level", "1"}, true},
+      {{"--headless"}, false},
+      {{"--input", "in.txt"}, false},
+      {{"--headless", "--tips"}, true},
+      {{"--input", "in.txt", "--tips"}, true},
+      {{"--autopilot"}, false},
+      {{"--autopilot", "--tips"}, false},
+      {{"--balance", "--tips", "--report", "r.json"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    const ParseResult r = parse_command_line(c.args);
+    ASSERT_TRUE(r.error.empty()) << joined << r.error;
+    EXPECT_EQ(shows_tips(r.options), c.shows) << joined;
+  }
+}
+
 // The help names every option the parser takes, each with its value and the range it accepts.
 TEST(CommandLineTest, HelpListsEveryOptionAndTheParserTakesEachOneListed) {
   const std::string help = usage_text();

@@ -188,6 +188,17 @@ void icon(Pen& p, const std::string& what) {
       glyph(p,
             p.line({{-k * 0.27f, (dy - 0.16f) * k}, {0.f, (dy + 0.1f) * k}, {k * 0.27f, (dy - 0.16f) * k}}, k * 0.07f),
             kMagenta);
+  } else if (what == "hand") {  // a hand pointing up, its fingertip near the top: the drag hint's
+    const Shape finger = p.capsule({-k * 0.08f, -k * 0.02f}, {-k * 0.08f, k * 0.38f}, k * 0.085f);
+    const Shape palm = p.rect({k * 0.04f, -k * 0.16f}, {k * 0.2f, k * 0.2f}, k * 0.12f);
+    const Shape thumb = p.capsule({-k * 0.1f, -k * 0.2f}, {-k * 0.3f, -k * 0.02f}, k * 0.075f);
+    Shape hand = Shape::unite(Shape::unite(finger, palm), thumb);
+    for (float x : {0.06f, 0.18f})  // the folded fingers' knuckles
+      hand = Shape::unite(hand, p.capsule({x * k, -k * 0.02f}, {x * k, k * 0.08f}, k * 0.07f));
+    p.fill(hand, p.vertical(k * 0.46f, -k * 0.36f, {{0.f, hex(0xffffff)}, {1.f, hex(0xb8d8f0)}}));
+    p.stroke(hand, p.px(2.5f), kCyan);
+    p.shine_stroke(hand, p.px(4.f), kCyan, 0.8f);
+    p.lamp(p.circle({-k * 0.08f, k * 0.4f}, k * 0.05f), kWhite, kCyan);  // where it touches
   } else if (what == "coin") {
     const Shape coin = p.circle({0.f, 0.f}, k * 0.4f);
     p.fill(coin,
@@ -415,7 +426,7 @@ void bars_and_icons(std::vector<ArtPiece>& out, bool pixels) {
     out.push_back(ui_piece(name, p, 1.f, 0.f));
   }
   for (const char* what : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home",
-                           "restart", "quit", "rate", "lock", "coin", "shop", "power"}) {
+                           "restart", "quit", "rate", "lock", "coin", "shop", "power", "hand"}) {
     Pen p = ui_pen({64.f, 64.f}, 8.f, pixels);
     icon(p, what);
     out.push_back(ui_piece(std::string("icon_") + what, p, 4.f));

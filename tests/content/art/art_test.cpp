@@ -159,8 +159,9 @@ TEST(Contents, EveryNamedPieceTheGameUsesExists) {
       "map_box",      "map_marker",       "map_background", "map_bar",       "map_pill",
       "offer_card",   "bar_frame",        "bar_fill",       "bar_fill_boss", "title_logo",
       "slider_track", "slider_fill",      "slider_knob",    "switch_on",     "switch_off"};
-  for (const char* icon : {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back", "next", "home",
-                           "restart", "quit", "rate", "lock", "coin", "settings", "endless", "trophy", "shop", "power"})
+  for (const char* icon :
+       {"shield", "ultimate", "pause", "play", "sound_on", "sound_off", "back",   "next", "home",  "restart",
+        "quit",   "rate",     "lock",  "coin", "settings", "endless",   "trophy", "shop", "power", "hand"})
     names.push_back(std::string("icon_") + icon);
   for (int i = 0; i < kEnemyLooks; ++i) names.push_back(enemy_name(i));
   for (int f = 0; f < 3; ++f) names.push_back(frame_name("rocket_exhaust", f));

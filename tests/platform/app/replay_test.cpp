@@ -169,6 +169,7 @@ TEST(ReplayTest, AReplayThatDoesNotFitIsRefusedWithTheReason) {
       {"another level", head, [](GameOptions& o) { o.level = 4; }, "recorded with --level 3, not with --level 4"},
       {"endless", head, [](GameOptions& o) { o.endless = true; }, "recorded in normal mode"},
       {"the autopilot again", head, [](GameOptions& o) { o.autopilot = true; }, "holds the pilot's input"},
+      {"a bad tips line", head + "# tips maybe\n", [](GameOptions&) {}, "line 6: tips must be on or off, not 'maybe'"},
       {"a bad difficulty", head + "# difficulty easy\n", [](GameOptions&) {},
        "line 6: the difficulty must be relaxed, normal, hard or saved, not 'easy'"},
       {"another difficulty", head + "# difficulty hard\n", [](GameOptions& o) { o.difficulty = Difficulty::Relaxed; },
@@ -220,6 +221,23 @@ TEST(ReplayTest, AReplayThatDoesNotFitIsRefusedWithTheReason) {
   ASSERT_NE(written.field("difficulty"), nullptr);
   EXPECT_EQ(written.field("difficulty")->value, "hard");
   EXPECT_EQ(launch::game_replay_header(GameOptions{}).field("difficulty")->value, "saved");
+
+  // A run that showed the tips says so, and its replay shows them too; one without the line (or
+  // recorded before there were tips) plays without them.
+  GameOptions person;  // a window run, no script, no pilot
+  ASSERT_NE(launch::game_replay_header(person).field("tips"), nullptr);
+  EXPECT_EQ(launch::game_replay_header(person).field("tips")->value, "on");
+  GameOptions scripted;
+  scripted.headless = true;
+  EXPECT_EQ(launch::game_replay_header(scripted).field("tips"), nullptr);
+  for (const auto& [line, tips] :
+       {std::pair<std::string, bool>{"# tips on\n", true}, {"# tips off\n", false}, {"", false}}) {
+    GameOptions replayed;
+    replayed.headless = true;
+    const auto h = read_replay_header(head + line, nullptr);
+    ASSERT_TRUE(h && launch::fit_game_replay(*h, replayed, nullptr)) << line;
+    EXPECT_EQ(replayed.tips, tips) << line;
+  }
 
   // --frames may stop a replay early, to look at its middle.
   GameOptions o;

@@ -8,6 +8,7 @@
 #include "content/ui_demo.hpp"
 #include "frontend/attract.hpp"
 #include "frontend/level_map.hpp"
+#include "frontend/toast.hpp"
 #include "platform/app/app.hpp"
 #include "platform/storage/folders.hpp"
 #include "platform/storage/prefs.hpp"
@@ -43,6 +44,11 @@ void register_scenes(World& world) {
     const LevelDifficulty* level = w.find_service<LevelDifficulty>();
     const bool in_level = w.scene_name() == kLevelScene && level;
     o.set("difficulty", difficulty_word(in_level ? level->level : chosen_difficulty(w)));
+    // The messages shown on screen in this run, oldest first.
+    std::vector<std::string> toasts;
+    if (const ToastLog* log = w.find_service<ToastLog>())
+      for (const std::string& t : log->shown) toasts.push_back(json_quote(t));
+    o.set_raw("toasts", json_array(toasts));
     if (w.scene_name() != kMapScene) return;
     const LevelController* map = LevelController::Instance.get();
     const std::size_t buttons = map ? map->Levels.size() : 0;

@@ -488,6 +488,8 @@ void build_map_scene(World& w) {
   text_at(w, "Label", tab, {0.5f, 0.5f}, {0.f, 0.f}, {164.f, 36.f}, difficulty_label(playing), 19.f, tone,
           Align::Centre, true);
 
+  toast_plate(w, canvas, 170.f);  // over the bottom bar's edge, clear of the shop's buttons
+
   ControlMapLevelBtnCs& controls = canvas.add<ControlMapLevelBtnCs>();
   controls.BtnBack = &back;
 }

@@ -35,5 +35,8 @@ ui::Stack& panel_column(Entity& panel, float top, float spacing, float bottom);
 // A screen-wide dimming layer that also keeps presses from the HUD under the popup. It is much
 // larger than the view so that it still covers it while the popup grows into place.
 void backdrop(World& w, Entity& popup);
+// The screen's toast (frontend/toast.hpp): a framed dark plate `above` units over the bottom of
+// `canvas`, hidden until a message comes. Made last, so that it shows over the screen's popups.
+void toast_plate(World& w, Entity& canvas, float above);
 
 }  // namespace sd::content

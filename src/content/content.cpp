@@ -7,6 +7,7 @@
 #include "content/menu_scene.hpp"
 #include "content/ui_demo.hpp"
 #include "frontend/attract.hpp"
+#include "frontend/ending.hpp"
 #include "frontend/level_map.hpp"
 #include "frontend/toast.hpp"
 #include "platform/app/app.hpp"
@@ -53,6 +54,12 @@ void register_scenes(World& world) {
     const LevelController* map = LevelController::Instance.get();
     const std::size_t buttons = map ? map->Levels.size() : 0;
     o.set("map_buttons", buttons);
+    // The campaign's ending: whether it is on show, and how often it was played on this map.
+    const EndingRoll* ending = EndingRoll::Instance.get();
+    JsonObject end;
+    end.set("showing", ending && ending->playing());
+    end.set("plays", ending ? ending->plays() : 0);
+    o.set("ending", end);
     // The level whose button takes the marker: none once every level is won.
     if (max_level >= 1 && static_cast<std::size_t>(max_level) <= buttons)
       o.set("map_current", max_level);

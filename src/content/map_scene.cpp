@@ -384,8 +384,8 @@ Entity& build_shop(World& w, Entity& canvas) {
 // The campaign's ending over the whole map: the far end reached, the totals, the credits, and
 // the way back. Hidden until played.
 EndingRoll& build_ending(World& w, Entity& canvas) {
-  Entity& holder = ui::create_element(w, "Ending", canvas);
-  holder.get<ui::LayoutBox>()->stretch();
+  // The holder has no box of its own (it fills the canvas) and draws nothing; its screen does.
+  Entity& holder = w.create("Ending", &canvas.transform());
   EndingRoll& roll = holder.add<EndingRoll>();
   Entity& screen = ui::create_element(w, "Screen", holder);
   screen.get<ui::LayoutBox>()->stretch();

@@ -380,6 +380,10 @@ void build_menu_scene(World& w) {
 }
 
 void build_attract_overlay(World& w) {
+  // The level's HUD is not drawn under the menu's face: its level, score and counts would show
+  // through between the menu's buttons. Its components run on (the demo's pilot only flies).
+  if (Entity* hud = w.find("HUD"))
+    if (ui::Canvas* hud_canvas = hud->get<ui::Canvas>()) hud_canvas->set_enabled(false);
   Entity& canvas = w.create("AttractCanvas");
   canvas.add<ui::Canvas>().sort_order = 30;  // over the level's HUD and popups
   canvas.add<ui::LayoutBox>();

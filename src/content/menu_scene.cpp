@@ -261,7 +261,8 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   ControlPopupBtnCsS& control = prompt.add<ControlPopupBtnCsS>();
   backdrop(w, prompt);
   // A column: the question and its note, then YES beside NO.
-  Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, 0.f}, {560.f, 0.f});
+  // Low enough to hide PLAY whole under it (the dimmed menu shows around the panel).
+  Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, -60.f}, {560.f, 0.f});
   picture(w, panel, "panel_small", true);
   ui::Stack& column = panel_column(panel, 94.f, 56.f, 46.f);
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});

@@ -145,6 +145,21 @@ TEST_F(PanelLayoutTest, EveryPanelHoldsItsChildrenAndNoControlsOverlap) {
   }
 }
 
+// The quit prompt hides the menu's PLAY whole: no edge of it shows beside the question.
+TEST_F(PanelLayoutTest, TheQuitPromptCoversPlay) {
+  ASSERT_TRUE(w.load_scene(kMenuScene));
+  frame(2);
+  Entity* prompt = any_named(w, "QuitPrompt");
+  ASSERT_NE(prompt, nullptr);
+  prompt->set_active(true);
+  frame(40);
+  const Entity* play = w.find("Play");
+  const Entity* panel = prompt->find_child("Panel");
+  ASSERT_NE(play, nullptr);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(box_of(*play).inside(box_of(*panel), 0.f));
+}
+
 // The walk itself catches both faults: a button moved half off the panel and one moved onto
 // another.
 TEST_F(PanelLayoutTest, TheWalkCatchesAControlOffThePanelAndOneOnAnother) {

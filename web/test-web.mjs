@@ -310,27 +310,27 @@ await page.waitForTimeout(300);
 s = await status();
 check(!s.buttons.some((b) => b.name === "BtnRate"), "the browser's menu has no RATE button");
 check(s.buttons.some((b) => b.name === "Quit" && b.label === "LEAVE"), "the browser's QUIT reads LEAVE");
-const click = async (name) => {
+const clickOn = async (name) => {
   const b = (await status()).buttons.find((b) => b.name === name || b.label === name);
   check(!!b, `a button "${name}" is on the screen`);
   if (!b) return;
   const [x, y] = await toPage(b.x, b.y);
   await page.mouse.click(x, y);
 };
-await click("Quit");
+await clickOn("Quit");
 await page.waitForTimeout(500);
 await shot("desktop-leave-prompt");
-await click("BtnYes");
+await clickOn("BtnYes");
 await page.waitForFunction(() => window.stardrift.left === true, null, { timeout: 10000 }).catch(() => {});
-const left = await page.evaluate(() => {
+const leftPage = await page.evaluate(() => {
   const p = document.getElementById("leave");
   const again = document.getElementById("play-again");
   return { left: window.stardrift.left === true, errors: window.stardrift.errors,
            shown: !!p && getComputedStyle(p).display !== "none", again: again ? again.textContent : null,
            loading: getComputedStyle(document.getElementById("loading")).display };
 });
-check(left.left && left.shown && left.again === "Play again" && left.errors.length === 0 && left.loading === "none",
-      "LEAVE ends on the leave page with Play again, and no error: " + JSON.stringify(left));
+check(leftPage.left && leftPage.shown && leftPage.again === "Play again" && leftPage.errors.length === 0 && leftPage.loading === "none",
+      "LEAVE ends on the leave page with Play again, and no error: " + JSON.stringify(leftPage));
 await shot("desktop-leave");
 await page.click("#play-again");
 await loaded();

@@ -2,11 +2,23 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "content/looks.hpp"
 #include "frontend/toast.hpp"
 
 namespace sd::content {
+
+namespace {
+
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (const unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
 
 Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
   Entity& e = ui::create_element(w, name, parent);
@@ -63,8 +75,14 @@ ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 ancho
     Entity& c = ui::create_element(w, "Caption", e);
     // Beside an icon the caption is centred in the room right of it, kept off the far edge by
     // as much as the icon is off the near one.
-    c.get<ui::LayoutBox>()->stretch(icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f, 0.f, icon ? 18.f : 0.f, 0.f);
-    label(c, caption, std::min(size.y * 0.42f, 30.f), kInk, ui::Align::Centre, true);
+    const float near = icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f;
+    const float far = icon ? 18.f : 0.f;
+    c.get<ui::LayoutBox>()->stretch(near, 0.f, far, 0.f);
+    // A caption too long for its room is set smaller, so that it never reaches the button's edge
+    // (bold capitals and digits take about 0.68 of their size each).
+    const float room = size.x - near - far - 2.f * kCaptionMargin;
+    const float fitted = room / (kBoldAdvance * static_cast<float>(std::max<std::size_t>(1, code_points(caption))));
+    label(c, caption, std::min({size.y * 0.42f, 30.f, fitted}), kInk, ui::Align::Centre, true);
   }
   return b;
 }

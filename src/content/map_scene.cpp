@@ -568,9 +568,11 @@ void build_map_scene(World& w) {
   // once every level is won.
   EndingRoll& ending = build_ending(w, canvas);
   if (keys::read(w.service<Prefs>(), keys::MaxLevel) > kMapLevels) {
+    // Beside the last level, on the side away from it.
     Entity& goal = *content.find_child("Decor");
-    button(w, "WatchEnding", goal, {0.5f, 0.f}, {0.f, kGoalY - 200.f}, {300.f, 74.f}, "button_amber_medium", ending,
-           "Play", "icon_play", "THE ENDING");
+    const Vec2 last = button_at(kMapLevels - 1);
+    button(w, "WatchEnding", goal, {0.5f, 0.f}, {last.x > 0.f ? -150.f : 150.f, last.y}, {270.f, 70.f},
+           "button_amber_medium", ending, "Play", "icon_play", "THE ENDING");
   }
   if (w.service<CampaignEnding>().take()) ending.Play();
 

@@ -405,6 +405,26 @@ async function drawArtInWorkers(module) {
   state.artWorkers = { workers: count, groups, handed };
 }
 
+// The player left the game (its LEAVE button): a calm page in place of the game, with a way back.
+// It is no error: nothing goes to state.errors, and the saves are already written.
+function leave() {
+  state.left = true;
+  canvas.style.display = "none";
+  loading.style.display = "none";
+  const page = document.createElement("div");
+  page.id = "leave";
+  page.innerHTML = '<div class="title">STARDRIFT</div>' +
+    '<div class="line">Thanks for playing.</div>' +
+    '<div class="note"></div>' +
+    '<button type="button" id="play-again">Play again</button>';
+  page.querySelector(".note").textContent = state.saving === false
+    ? "This tab did not save: another tab holds your progress."
+    : "Your progress is saved in this browser.";
+  page.querySelector("#play-again").addEventListener("click", () => location.reload());
+  document.body.appendChild(page);
+  page.querySelector("#play-again").focus();
+}
+
 // Another tab of the game saves: this one plays on what it read and says so, once, on the page.
 function notSaved() {
   console.warn("stardrift: warning: another tab is playing Stardrift: progress in this tab is not saved");
@@ -491,7 +511,7 @@ async function main() {
       loading.style.display = "none";
     }
     if (running) requestAnimationFrame(frame);
-    else fail("The game has ended. Reload the page to play again.");
+    else leave();
   };
   requestAnimationFrame(frame);
 }

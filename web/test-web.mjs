@@ -2,7 +2,7 @@
 // the browser's back gesture on the map, level 1 won by sweeping the ship with a finger, the
 // progress kept in IndexedDB (whole files only) and still there after a reload; then in a
 // landscape desktop window with a mouse and keys: the letterboxed view, the map and back, the
-// attract mode; then reloads at random moments after wins, and two tabs on one profile.
+// attract mode, leaving to the leave page and Play again; then reloads at random moments after wins, and two tabs on one profile.
 // Screenshots of each step go to the output folder. Usage: node web/test-web.mjs BUILD_WEB_DIR OUT_DIR
 import { chromium } from "playwright-core";
 import fs from "node:fs";
@@ -304,6 +304,38 @@ await shot("desktop-attract");
 await page.mouse.click(px, py);
 s = await until((s) => s.scene === "Main Menu", "a click ends the demo", 15000);
 check(s.max_level === 3 && s.money === 77, `the demo leaves the player's progress alone (max_level ${s.max_level}, money ${s.money})`);
+// No phone store serves the browser: no RATE. QUIT reads LEAVE, and leaving ends on a calm page
+// (no error) whose Play again starts the game afresh, progress kept.
+await page.waitForTimeout(300);
+s = await status();
+check(!s.buttons.some((b) => b.name === "BtnRate"), "the browser's menu has no RATE button");
+check(s.buttons.some((b) => b.name === "Quit" && b.label === "LEAVE"), "the browser's QUIT reads LEAVE");
+const clickOn = async (name) => {
+  const b = (await status()).buttons.find((b) => b.name === name || b.label === name);
+  check(!!b, `a button "${name}" is on the screen`);
+  if (!b) return;
+  const [x, y] = await toPage(b.x, b.y);
+  await page.mouse.click(x, y);
+};
+await clickOn("Quit");
+await page.waitForTimeout(500);
+await shot("desktop-leave-prompt");
+await clickOn("BtnYes");
+await page.waitForFunction(() => window.stardrift.left === true, null, { timeout: 10000 }).catch(() => {});
+const leftPage = await page.evaluate(() => {
+  const p = document.getElementById("leave");
+  const again = document.getElementById("play-again");
+  return { left: window.stardrift.left === true, errors: window.stardrift.errors,
+           shown: !!p && getComputedStyle(p).display !== "none", again: again ? again.textContent : null,
+           loading: getComputedStyle(document.getElementById("loading")).display };
+});
+check(leftPage.left && leftPage.shown && leftPage.again === "Play again" && leftPage.errors.length === 0 && leftPage.loading === "none",
+      "LEAVE ends on the leave page with Play again, and no error: " + JSON.stringify(leftPage));
+await shot("desktop-leave");
+await page.click("#play-again");
+await loaded();
+s = await until((s) => s.scene === "Main Menu", "Play again starts the game again");
+check(s.max_level === 3 && s.money === 77, `the progress is there after Play again (max_level ${s.max_level}, money ${s.money})`);
 page = phone;
 
 // --- Reloads at random moments after wins, and two tabs -----------------------------------------

@@ -8,7 +8,9 @@
 #include "content/menu_scene.hpp"
 #include "content/ui_demo.hpp"
 #include "frontend/attract.hpp"
+#include "frontend/ending.hpp"
 #include "frontend/level_map.hpp"
+#include "frontend/toast.hpp"
 #include "platform/app/app.hpp"
 #include "platform/storage/folders.hpp"
 #include "platform/storage/prefs.hpp"
@@ -44,10 +46,21 @@ void register_scenes(World& world) {
     const LevelDifficulty* level = w.find_service<LevelDifficulty>();
     const bool in_level = w.scene_name() == kLevelScene && level;
     o.set("difficulty", difficulty_word(in_level ? level->level : chosen_difficulty(w)));
+    // The messages shown on screen in this run, oldest first.
+    std::vector<std::string> toasts;
+    if (const ToastLog* log = w.find_service<ToastLog>())
+      for (const std::string& t : log->shown) toasts.push_back(json_quote(t));
+    o.set_raw("toasts", json_array(toasts));
     if (w.scene_name() != kMapScene) return;
     const LevelController* map = LevelController::Instance.get();
     const std::size_t buttons = map ? map->Levels.size() : 0;
     o.set("map_buttons", buttons);
+    // The campaign's ending: whether it is on show, and how often it was played on this map.
+    const EndingRoll* ending = EndingRoll::Instance.get();
+    JsonObject end;
+    end.set("showing", ending && ending->playing());
+    end.set("plays", ending ? ending->plays() : 0);
+    o.set("ending", end);
     // The level whose button takes the marker: none once every level is won.
     if (max_level >= 1 && static_cast<std::size_t>(max_level) <= buttons)
       o.set("map_current", max_level);

@@ -312,7 +312,8 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   text_at(w, "ScoreCaption", wp, centre, {0.f, 0.f}, {400.f, 34.f}, "SCORE", 24.f, kCaption, Align::Centre);
   gc.ScorePlayer = &text_at(w, "Score", wp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
   space_above(gc.ScorePlayer->entity(), 0.f);
-  space_above(text_at(w, "BestCaption", wp, centre, {-120.f, 0.f}, {200.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre)
+  space_above(text_at(w, "BestCaption", wp, centre, {-120.f, 0.f}, {220.f, 30.f}, "BEST OF ALL LEVELS", 18.f, kCaption,
+                      Align::Centre)
                   .entity(),
               14.f);
   beside_previous(
@@ -352,9 +353,10 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   hb.ScorePlayerLost =
       &text_at(w, "Score", lp, centre, {0.f, 0.f}, {440.f, 64.f}, "0", 58.f, kInk, Align::Centre, true);
   space_above(hb.ScorePlayerLost->entity(), 0.f);
-  space_above(
-      text_at(w, "BestCaption", lp, centre, {0.f, 0.f}, {300.f, 30.f}, "BEST", 22.f, kCaption, Align::Centre).entity(),
-      22.f);
+  space_above(text_at(w, "BestCaption", lp, centre, {0.f, 0.f}, {300.f, 30.f}, "BEST OF ALL LEVELS", 22.f, kCaption,
+                      Align::Centre)
+                  .entity(),
+              22.f);
   hb.highScore = &text_at(w, "Best", lp, centre, {0.f, 0.f}, {300.f, 44.f}, "0", 34.f, kInk, Align::Centre, true);
   space_above(hb.highScore->entity(), 0.f);
   space_above(button(w, "Restart", lp, centre, {0.f, 0.f}, {400.f, 96.f}, "button_green_large", gc, "btnRestartLevel",
@@ -378,12 +380,13 @@ void build_level_hud(World& w, healthBar& hb, GamePlayController& gc, const Leve
   ui::Stack& pause_column = panel_column(pp, 114.f, 14.f, 89.f);
   Entity& pribbon = element(w, "Title", pp, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, pribbon, "panel_header");
-  pause.ShowLevel = &label(pribbon, "Level: 1", 40.f, kInk, Align::Centre, true);
+  // The ribbon names the popup, in capitals like the other popups' ribbons; the level stands
+  // under the icon in the HUD's type for its level number.
+  label(pribbon, "PAUSED", 40.f, kInk, Align::Centre, true);
   picture(w, element(w, "PauseIcon", pp, centre, {0.f, 0.f}, {72.f, 72.f}), "icon_pause");
-  space_above(
-      text_at(w, "Caption", pp, centre, {0.f, 0.f}, {400.f, 44.f}, "PAUSED", 34.f, kCaption, Align::Centre, true)
-          .entity(),
-      20.f);
+  pause.ShowLevel =
+      &text_at(w, "Caption", pp, centre, {0.f, 0.f}, {400.f, 44.f}, "Level: 1", 30.f, kInk, Align::Centre, true);
+  space_above(pause.ShowLevel->entity(), 20.f);
   ui::Button& resume = button(w, "Resume", pp, centre, {0.f, 0.f}, {400.f, 92.f}, "button_green_large", pause,
                               "btnResume", "icon_play", "RESUME");
   space_above(resume.entity(), 84.f);

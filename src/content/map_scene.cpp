@@ -10,12 +10,14 @@
 
 #include "content/looks.hpp"
 #include "content/ui_kit.hpp"
+#include "frontend/ending.hpp"
 #include "frontend/level_map.hpp"
 #include "frontend/shop.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/campaign_end.hpp"
 #include "play/difficulty.hpp"
 #include "player/health_bar.hpp"
 #include "scenery/spinners.hpp"
@@ -379,6 +381,80 @@ Entity& build_shop(World& w, Entity& canvas) {
   return shop;
 }
 
+// --- The ending -----------------------------------------------------------------------------------
+
+// The campaign's ending over the whole map: the far end reached, the totals, the credits, and
+// the way back. Hidden until played.
+EndingRoll& build_ending(World& w, Entity& canvas) {
+  // The holder has no box of its own (it fills the canvas) and draws nothing; its screen does.
+  Entity& holder = w.create("Ending", &canvas.transform());
+  EndingRoll& roll = holder.add<EndingRoll>();
+  Entity& screen = ui::create_element(w, "Screen", holder);
+  screen.get<ui::LayoutBox>()->stretch();
+  roll.screen = &screen;
+  Entity& dim = element(w, "Backdrop", screen, {0.5f, 0.5f}, {0.f, 0.f}, {2400.f, 4200.f});
+  ui::Image& night = dim.add<ui::Image>();
+  night.color = Color::hex(0x02030a, 0.97f);  // the map must not show through
+  night.catches_pointer = true;
+  const Vec2 centre{0.5f, 0.5f};
+  auto part = [&](Entity& e) -> Entity& {
+    roll.parts.emplace_back(&e);
+    return e;
+  };
+
+  // The far end of the map, reached: the golden world with its ring, the ship before it.
+  Entity& goal = part(element(w, "Goal", screen, centre, {0.f, 300.f}, {300.f, 300.f}));
+  ui::Image& halo = sprite_at(w, "Ring", goal, centre, {0.f, 0.f}, {300.f, 300.f}, "map_ring_boss");
+  halo.color = kGold;
+  halo.entity().add<rotate>().speed = -12;
+  sprite_at(w, "World", goal, centre, {0.f, 0.f}, {196.f, 196.f}, "planet").color = Color::hex(0xffe0a0);
+  Entity& ship = element(w, "Ship", goal, centre, {0.f, -150.f}, {110.f, 124.f});
+  picture(w, ship, "ship").preserve_aspect = true;
+  w.tweens()
+      .move(ship.transform(), {0.f, -130.f, 0.f}, 1.1f, true)
+      .ease(Ease::InOutQuad)
+      .loops(-1, LoopType::BackAndForth);
+
+  Entity& title = part(element(w, "Titles", screen, centre, {0.f, 520.f}, {680.f, 120.f}));
+  text_at(w, "Title", title, centre, {0.f, 22.f}, {680.f, 60.f}, "THE GALAXY'S EDGE", 50.f, kGold, Align::Centre, true);
+  text_at(w, "Subtitle", title, centre, {0.f, -34.f}, {680.f, 40.f}, "ALL 60 LEVELS WON", 28.f, kCaption, Align::Centre,
+          true);
+
+  // The totals, on a panel.
+  Entity& totals = part(element(w, "Totals", screen, centre, {0.f, -10.f}, {540.f, 230.f}));
+  picture(w, totals, "offer_card");
+  const char* captions[3] = {"STARS", "COINS", "SCORE"};
+  const char* icons[3] = {"map_star_on", "icon_coin", "icon_trophy"};
+  Ref<ui::Text>* values[3] = {&roll.stars, &roll.coins, &roll.score};
+  for (int k = 0; k < 3; ++k) {
+    const float y = 62.f - 62.f * static_cast<float>(k);
+    picture(w, element(w, "Icon", totals, centre, {-200.f, y}, {44.f, 44.f}), icons[k]);
+    ui::Text& caption =
+        text_at(w, captions[k], totals, centre, {-164.f, y}, {200.f, 40.f}, captions[k], 26.f, kCaption, Align::Left);
+    caption.entity().get<ui::LayoutBox>()->pivot = {0.f, 0.5f};
+    ui::Text& value = text_at(w, std::string(captions[k]) + "Total", totals, centre, {216.f, y}, {260.f, 44.f}, "0",
+                              34.f, k == 1 ? kGold : kInk, Align::Right, true);
+    value.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
+    *values[k] = &value;
+  }
+
+  // The credits, rising a little once the rest is in.
+  Entity& credits = part(element(w, "Credits", screen, centre, {0.f, -330.f}, {680.f, 200.f}));
+  const char* lines[] = {"A STARDRIFT VOYAGE", "Made by the Stardrift developers",
+                         "Art drawn from shapes, sounds and music synthesised", "Type: DejaVu Sans",
+                         "Thank you for playing"};
+  for (int k = 0; k < 5; ++k)
+    text_at(w, "Line", credits, centre, {0.f, 76.f - 38.f * static_cast<float>(k)}, {680.f, 34.f}, lines[k],
+            k == 0 ? 26.f : 22.f, k == 0 || k == 4 ? kGold : kInk.with_alpha(0.85f), Align::Centre, k == 0 || k == 4);
+  roll.credits = &credits;
+
+  // The way back, on show from the start.
+  button(w, "EndingDone", screen, {0.5f, 0.f}, {0.f, 110.f}, {420.f, 96.f}, "button_green_large", roll, "Close",
+         "icon_home", "BACK TO THE MAP");
+  screen.set_active(false);
+  return roll;
+}
+
 }  // namespace
 
 void build_map_scene(World& w) {
@@ -495,6 +571,20 @@ void build_map_scene(World& w) {
                                                     : kCaption;
   text_at(w, "Label", tab, {0.5f, 0.5f}, {0.f, 0.f}, {164.f, 36.f}, difficulty_label(playing), 19.f, tone,
           Align::Centre, true);
+
+  // The campaign's ending: after a win of the last level, and again from the far end of the map
+  // once every level is won.
+  EndingRoll& ending = build_ending(w, canvas);
+  if (keys::read(w.service<Prefs>(), keys::MaxLevel) > kMapLevels) {
+    // Beside the last level, on the side away from it.
+    Entity& goal = *content.find_child("Decor");
+    const Vec2 last = button_at(kMapLevels - 1);
+    button(w, "WatchEnding", goal, {0.5f, 0.f}, {last.x > 0.f ? -150.f : 150.f, last.y}, {270.f, 70.f},
+           "button_amber_medium", ending, "Play", "icon_play", "THE ENDING");
+  }
+  if (w.service<CampaignEnding>().take()) ending.Play();
+
+  toast_plate(w, canvas, 170.f);  // over the bottom bar's edge, clear of the shop's buttons
 
   ControlMapLevelBtnCs& controls = canvas.add<ControlMapLevelBtnCs>();
   controls.BtnBack = &back;

@@ -10,6 +10,7 @@
 #include "frontend/home_button.hpp"
 #include "frontend/quit_prompt.hpp"
 #include "frontend/settings_panel.hpp"
+#include "platform/app/application.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/tween.hpp"
 #include "platform/render/animator.hpp"
@@ -271,12 +272,13 @@ Entity& build_quit_prompt(World& w, Entity& canvas) {
   ControlPopupBtnCsS& control = prompt.add<ControlPopupBtnCsS>();
   backdrop(w, prompt);
   // A column: the question and its note, then YES beside NO.
-  Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, 0.f}, {560.f, 0.f});
+  // Low enough to hide PLAY whole under it (the dimmed menu shows around the panel).
+  Entity& panel = element(w, "Panel", prompt, kCentre, {0.f, -60.f}, {560.f, 0.f});
   picture(w, panel, "panel_small", true);
   ui::Stack& column = panel_column(panel, 94.f, 56.f, 46.f);
   Entity& ribbon = element(w, "Title", panel, {0.5f, 1.f}, {0.f, 0.f}, {460.f, 96.f});
   picture(w, ribbon, "panel_header");
-  label(ribbon, "QUIT GAME?", 38.f, kInk, Align::Centre, true);
+  label(ribbon, Application::of(w).quits_to_page ? "LEAVE GAME?" : "QUIT GAME?", 38.f, kInk, Align::Centre, true);
   text_at(w, "Message", panel, kCentre, {0.f, 0.f}, {480.f, 40.f}, "Leave Stardrift for now?", 30.f, kInk,
           Align::Centre, true);
   text_at(w, "Note", panel, kCentre, {0.f, 0.f}, {480.f, 32.f},
@@ -320,17 +322,23 @@ ui::Button& menu_face(World& w, Entity& canvas, HomeButton& home) {
                                 home, "ActionBtnELClick", "icon_endless", "ENDLESS")})
     if (Entity* c = b->entity().find_child("Caption")) c->get<ui::Text>()->font_size = 38.f;  // the two big choices
 
-  // Rate (HomeButton wires it when it starts), settings and quit.
-  ui::Button& rate = button(w, "BtnRate", canvas, kCentre, {-160.f, -440.f}, {108.f, 108.f}, "button_amber_small", home,
+  // Rate (HomeButton wires it when it starts), settings and quit. Rate is there only where a
+  // phone store has the game's page; without it the other two stand closer.
+  const Application& app = Application::of(w);
+  const bool rates = Application::has_store();
+  const float gap = rates ? 160.f : 90.f;
+  ui::Button& rate = button(w, "BtnRate", canvas, kCentre, {-gap, -440.f}, {108.f, 108.f}, "button_amber_small", home,
                             nullptr, "icon_rate");
   home.BtnRate = &rate;
   caption_under(w, rate.entity(), "RATE");
-  ui::Button& settings = button(w, "Settings", canvas, kCentre, {0.f, -440.f}, {108.f, 108.f}, "button_cyan_small",
-                                home, "ActionBtnSettingClick", "icon_settings");
+  if (!rates) rate.entity().set_active(false);
+  ui::Button& settings = button(w, "Settings", canvas, kCentre, {rates ? 0.f : -gap, -440.f}, {108.f, 108.f},
+                                "button_cyan_small", home, "ActionBtnSettingClick", "icon_settings");
   caption_under(w, settings.entity(), "SETTINGS");
-  ui::Button& quit = button(w, "Quit", canvas, kCentre, {160.f, -440.f}, {108.f, 108.f}, "button_red_small", home,
+  ui::Button& quit = button(w, "Quit", canvas, kCentre, {gap, -440.f}, {108.f, 108.f}, "button_red_small", home,
                             "ActionBtnQuitClick", "icon_quit");
-  caption_under(w, quit.entity(), "QUIT");
+  // In the browser the game does not close: it leaves to the page.
+  caption_under(w, quit.entity(), app.quits_to_page ? "LEAVE" : "QUIT");
 
   // The record and the purse.
   const Prefs& prefs = w.service<Prefs>();
@@ -390,6 +398,10 @@ void build_menu_scene(World& w) {
 }
 
 void build_attract_overlay(World& w) {
+  // The level's HUD is not drawn under the menu's face: its level, score and counts would show
+  // through between the menu's buttons. Its components run on (the demo's pilot only flies).
+  if (Entity* hud = w.find("HUD"))
+    if (ui::Canvas* hud_canvas = hud->get<ui::Canvas>()) hud_canvas->set_enabled(false);
   Entity& canvas = w.create("AttractCanvas");
   canvas.add<ui::Canvas>().sort_order = 30;  // over the level's HUD and popups
   canvas.add<ui::LayoutBox>();

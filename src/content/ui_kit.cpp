@@ -1,10 +1,24 @@
 #include "content/ui_kit.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
 
 #include "content/looks.hpp"
+#include "frontend/toast.hpp"
 
 namespace sd::content {
+
+namespace {
+
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (const unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
 
 Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
   Entity& e = ui::create_element(w, name, parent);
@@ -59,8 +73,16 @@ ui::Button& button(World& w, const std::string& name, Entity& parent, Vec2 ancho
   }
   if (caption) {
     Entity& c = ui::create_element(w, "Caption", e);
-    c.get<ui::LayoutBox>()->stretch(icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f, 0.f, 0.f, 0.f);
-    label(c, caption, std::min(size.y * 0.42f, 30.f), kInk, ui::Align::Centre, true);
+    // Beside an icon the caption is centred in the room right of it, kept off the far edge by
+    // as much as the icon is off the near one.
+    const float near = icon ? std::min(size.x, size.y) * 0.62f + 18.f : 0.f;
+    const float far = icon ? 18.f : 0.f;
+    c.get<ui::LayoutBox>()->stretch(near, 0.f, far, 0.f);
+    // A caption too long for its room is set smaller, so that it never reaches the button's edge
+    // (bold capitals and digits take about 0.68 of their size each).
+    const float room = size.x - near - far - 2.f * kCaptionMargin;
+    const float fitted = room / (kBoldAdvance * static_cast<float>(std::max<std::size_t>(1, code_points(caption))));
+    label(c, caption, std::min({size.y * 0.42f, 30.f, fitted}), kInk, ui::Align::Centre, true);
   }
   return b;
 }
@@ -70,6 +92,30 @@ void backdrop(World& w, Entity& popup) {
   auto& img = dim.add<ui::Image>();
   img.color = Color::hex(0x02030a, 0.72f);
   img.catches_pointer = true;
+}
+
+void toast_plate(World& w, Entity& canvas, float above) {
+  Entity& holder = element(w, "Toast", canvas, {0.5f, 0.f}, {0.f, above}, {640.f, 84.f});
+  Toast& toast = holder.add<Toast>();
+  Entity& plate = element(w, "Plate", holder, {0.5f, 0.5f}, {0.f, 0.f}, {640.f, 84.f});
+  ui::Image& face = plate.add<ui::Image>();
+  face.color = Color::hex(0x060a1c, 0.92f);
+  face.catches_pointer = false;
+  Entity& frame = element(w, "Frame", plate, {0.5f, 0.5f}, {0.f, 0.f}, {652.f, 96.f});
+  ui::Image& edge = picture(w, frame, "map_box");
+  if (edge.sprite) {  // its rounded corners kept as it stretches sideways
+    auto corners = std::make_shared<Sprite>(*edge.sprite);
+    const float px = 14.f * (corners->pixels_per_unit > 0.f ? corners->pixels_per_unit : 1.f);
+    corners->border = glm::vec4{px, px, px, px};
+    edge.sprite = std::move(corners);
+    edge.fit = ui::ImageFit::NineSlice;
+  }
+  ui::Text& text =
+      text_at(w, "Message", plate, {0.5f, 0.5f}, {0.f, 0.f}, {600.f, 60.f}, "", 28.f, kGold, ui::Align::Centre, true);
+  toast.plate = &plate;
+  toast.back = &face;
+  toast.message = &text;
+  plate.set_active(false);
 }
 
 }  // namespace sd::content

@@ -19,6 +19,11 @@ Entity& element(World& w, const std::string& name, Entity& parent, Vec2 anchor, 
                 Vec2 pivot = {0.5f, 0.5f});
 // An image of the named sprite on `e`; it takes presses only when asked.
 ui::Image& picture(World& w, Entity& e, const char* sprite, bool takes_presses = false);
+// A button's caption keeps at least this far from the edges of its room (canvas units); its
+// size is held so that its text, at about kBoldAdvance of the size a character, fits.
+inline constexpr float kCaptionMargin = 6.f;
+inline constexpr float kBoldAdvance = 0.68f;
+
 // A shadowed label on `e` that lets presses through.
 ui::Text& label(Entity& e, const std::string& text, float size, Color color, ui::Align align, bool bold = false);
 ui::Text& text_at(World& w, const std::string& name, Entity& parent, Vec2 anchor, Vec2 position, Vec2 size,
@@ -35,5 +40,8 @@ ui::Stack& panel_column(Entity& panel, float top, float spacing, float bottom);
 // A screen-wide dimming layer that also keeps presses from the HUD under the popup. It is much
 // larger than the view so that it still covers it while the popup grows into place.
 void backdrop(World& w, Entity& popup);
+// The screen's toast (frontend/toast.hpp): a framed dark plate `above` units over the bottom of
+// `canvas`, hidden until a message comes. Made last, so that it shows over the screen's popups.
+void toast_plate(World& w, Entity& canvas, float above);
 
 }  // namespace sd::content

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "frontend/toast.hpp"
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/navigation.hpp"
@@ -251,7 +253,21 @@ void ItemLevelCs::start() {
   SetTextLevel();
 }
 
+void ItemLevelCs::shake_step() {
+  if (shake_left_ <= 0.f) return;
+  shake_left_ -= world().time().unscaled_delta_time;
+  Vec3 at = shake_home_;
+  if (shake_left_ > 0.f) {
+    const float done = 1.f - shake_left_ / kShakeTime;
+    at.x += kShakeWidth * (1.f - done) * std::sin(done * 6.f * 3.14159265f);
+  } else {
+    shake_left_ = 0.f;
+  }
+  transform().set_local_position(at);
+}
+
 void ItemLevelCs::update() {
+  shake_step();
   const ui::Text* label = Content.get();
   int level = 0;
   if (!label || !read_level_number(label->text, level)) return;
@@ -291,8 +307,11 @@ void ItemLevelCs::itemlevelclick() {
   int level = 0;
   const ui::Text* label = Content.get();
   if (!label || !read_level_number(label->text, level)) return;
-  if (m < level) {  // locked: a knock, and nothing else
+  if (m < level) {  // locked: a knock, a shake and a word on what opens it; nothing else
     if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySound(Sounds::LockedLevel);
+    if (shake_left_ <= 0.f) shake_home_ = transform().local_position();
+    shake_left_ = kShakeTime;
+    Toast::say(world(), "Win level " + std::to_string(level - 1) + " to open level " + std::to_string(level));
     return;
   }
   start_level(world(), level);

@@ -94,9 +94,17 @@ public:
   // Number labels hidden once unlocked: the boss levels 5 to 40.
   static bool hides_label(int level) { return level >= 5 && level <= 40 && level % 5 == 0; }
 
+  // A press of a locked button shakes it sideways for this long, fading out.
+  static constexpr float kShakeTime = 0.4f;
+  static constexpr float kShakeWidth = 14.f;  // canvas units at the start
+  bool shaking() const { return shake_left_ > 0.f; }
+
 private:
   int index = 0;
   int MaxLevel = 1;
+  float shake_left_ = 0.f;
+  Vec3 shake_home_{0.f};  // where the button stands when still
+  void shake_step();
 };
 
 // Moves the background picture's texture with the scroll view's vertical position.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/toast.hpp"
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
 #include "services/sound.hpp"
@@ -88,7 +89,13 @@ void ItemBonus::buy(const offers::Offer* row) {
   MaxMoney = keys::read(prefs, keys::Money);
   int& count = count_of(*row);
   if (MaxMoney < Cost || Cost < 0 || count >= row->most) {
-    answer(Sounds::Refused);  // too few coins, or nothing more to buy: nothing else happens
+    // Too few coins, or nothing more to buy: the buzz and a word on what is in the way, and
+    // nothing else happens.
+    answer(Sounds::Refused);
+    if (count >= row->most)
+      Toast::say(world(), "You already hold the most you can");
+    else if (Cost >= 0)
+      Toast::say(world(), std::to_string(Cost - MaxMoney) + " more coins needed");
     return;
   }
   // Without the balance label the purchase ends before anything changes, so the count on show

@@ -5,6 +5,7 @@
 #include "platform/app/application.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
+#include "play/campaign_end.hpp"
 #include "play/gameplay_controller.hpp"
 #include "play/level_music.hpp"
 #include "play/popups.hpp"
@@ -52,6 +53,8 @@ void GamePlayController::ShowWin() {
     const int next = saturating_add(levelgame, 1);
     if (keys::read(prefs, keys::MaxLevelAtWin) < next) prefs.set_int(keys::MaxLevel.name, next);
   }
+  // The last level's win leads to the campaign's ending, on the map that opens next.
+  if (levelgame >= kLastLevel) world().service<CampaignEnding>().due = true;
   if (LevelMusic* music = LevelMusic::Instance.get()) music->won();
   call_later("popUpWin", 1.5f);
 }

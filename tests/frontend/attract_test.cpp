@@ -2,6 +2,7 @@
 // before every frame as the run loop runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/storage/files.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
+#include "platform/ui/ui.hpp"
 #include "services/read_write_file.hpp"
 #include "words/pref_keys.hpp"
 
@@ -95,6 +97,40 @@ TEST_F(AttractTest, TheDemoIsMutedOnScratchStorageAndTheFirstTouchBringsEverythi
   EXPECT_EQ(keys::read(prefs, keys::Money), 321);
   EXPECT_EQ(w.service<DataFolder>().path(), folder);
   EXPECT_FALSE(std::filesystem::exists(scratch)) << "the scratch folder goes";
+}
+
+// Whether the event system draws `e`: some canvas above it is among those it draws.
+bool drawn(World& w, const Entity& e) {
+  const auto& canvases = w.service<ui::UiSystem>().canvases();
+  for (const Entity* p = &e; p; p = p->parent())
+    if (const ui::Canvas* c = p->get<ui::Canvas>())
+      if (std::find(canvases.begin(), canvases.end(), c) != canvases.end()) return true;
+  return false;
+}
+
+// Under the menu's face the demo's HUD is not drawn (its level and score would show between the
+// buttons), while the demo's ship flies on and the menu's face is drawn; a level the player plays
+// draws its HUD.
+TEST_F(AttractTest, TheDemosHudDoesNotShowThroughTheMenu) {
+  frames(static_cast<int>(AttractSession::kIdleSeconds * 60.f) + 5);
+  ASSERT_TRUE(w.service<AttractSession>().active());
+  frames(30);
+  ASSERT_EQ(w.scene_name(), "Lever1");
+  Entity* score = w.find("HUD") ? w.find("HUD")->find_child("Score") : nullptr;
+  ASSERT_NE(score, nullptr);
+  EXPECT_FALSE(drawn(w, *score));
+  Entity* face = w.find("AttractCanvas");
+  ASSERT_NE(face, nullptr);
+  EXPECT_TRUE(drawn(w, *face->find_child("Play")));
+  touch();
+  frames(2);
+  ASSERT_EQ(w.scene_name(), "Main Menu");
+  w.service<Prefs>().set_int(keys::levelgame.name, 1);
+  ASSERT_TRUE(w.load_scene("Lever1"));
+  frames(2);
+  score = w.find("HUD") ? w.find("HUD")->find_child("Score") : nullptr;
+  ASSERT_NE(score, nullptr);
+  EXPECT_TRUE(drawn(w, *score));
 }
 
 // The player's pilot playing, or a second demo asked for during one, starts nothing.

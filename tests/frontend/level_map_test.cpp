@@ -1,10 +1,13 @@
 // The game's level map as a player meets it: locks, stars, rings, the marker, the list file kept
 // in step with the 60 buttons, starting levels, scrolling, and the way back to the menu.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "common/play_log.hpp"
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
+#include "frontend/toast.hpp"
 #include "platform/storage/files.hpp"
 #include "words/pref_keys.hpp"
 
@@ -169,6 +172,33 @@ TEST_F(Map, ALockedLevelKnocksAndAnOpenOneClicks) {
   EXPECT_EQ(log.count("button"), 1);
   EXPECT_EQ(log.of("button")[0].bus, Bus::Interface);
   EXPECT_EQ(log.count("LockedLevel"), 2);
+}
+
+// A locked level also says which win opens it, and shakes sideways once, coming back to where
+// it stood; an open one says nothing.
+TEST_F(Map, ALockedLevelSaysWhichWinOpensItAndShakes) {
+  pref("MaxLevel", 3);
+  open_map();
+  Entity& locked = button(7);
+  const Vec3 home = locked.transform().local_position();
+  click(locked);
+  const ToastLog& toasts = w.service<ToastLog>();
+  ASSERT_EQ(toasts.shown.size(), 1u);
+  EXPECT_EQ(toasts.shown[0], "Win level 6 to open level 7");
+  ASSERT_TRUE(item(7).shaking());
+  float widest = 0.f;
+  for (int i = 0; i < 10; ++i) {
+    frame();
+    widest = std::max(widest, std::abs(locked.transform().local_position().x - home.x));
+  }
+  EXPECT_GT(widest, 3.f) << "the shake shows";
+  click(locked);  // a second tap during the shake does not move its still point
+  frame(static_cast<int>(ItemLevelCs::kShakeTime * 60.f) + 2);
+  EXPECT_FALSE(item(7).shaking());
+  EXPECT_EQ(locked.transform().local_position(), home);
+  EXPECT_EQ(toasts.shown.size(), 2u);
+  click(button(2));
+  EXPECT_EQ(toasts.shown.size(), 2u);
 }
 
 TEST_F(Map, AListFromAFortyButtonMapGrowsToSixtyAndTheMapReloadsOnce) {

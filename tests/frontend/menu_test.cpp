@@ -223,7 +223,12 @@ TEST_F(MenuTest, TheBackKeyOnlyPlaysTheButtonSound) {
   EXPECT_EQ(device().listener_volume(), 1.f);
 }
 
+// Where a phone store has the game's page (the Android build) Rate opens it.
 TEST_F(MenuTest, RateOpensTheGamesStorePageWithTheClick) {
+  Application::set_android(true);
+  struct Back {
+    ~Back() { Application::set_android(false); }
+  } back;
   Application& app = Application::of(w);
   std::string opened;
   app.url_opener = [&](const std::string& url) {
@@ -237,6 +242,32 @@ TEST_F(MenuTest, RateOpensTheGamesStorePageWithTheClick) {
   EXPECT_EQ(opened, app.store_address + app.package_identifier);
   ASSERT_EQ(app.opened_addresses().size(), 1u);
   EXPECT_EQ(w.scene_name(), "Main Menu");
+}
+
+// Where no phone store applies (the desktop, the browser) there is no Rate button, and the
+// other two round buttons stand evenly about the middle; in the browser, whose page the game
+// leaves rather than closing, QUIT reads LEAVE and so does the prompt.
+TEST_F(MenuTest, WithoutAStoreThereIsNoRateAndTheBrowserLeavesInsteadOfQuitting) {
+  for (const bool page : {false, true}) {
+    SCOPED_TRACE(page ? "browser" : "desktop");
+    Application::of(w).quits_to_page = page;
+    open(kMenuScene);
+    EXPECT_EQ(w.find("BtnRate"), nullptr);
+    const Entity* settings = w.find("Settings");
+    const Entity* quit = w.find("Quit");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(quit, nullptr);
+    const float left = settings->get<ui::LayoutBox>()->anchored_position().x;
+    const float right = quit->get<ui::LayoutBox>()->anchored_position().x;
+    EXPECT_FLOAT_EQ(left, -right);
+    EXPECT_EQ(quit->find_child("Label")->get<ui::Text>()->text, page ? "LEAVE" : "QUIT");
+    Entity* prompt = nullptr;
+    for (Entity* e : w.entities())
+      if (e && e->name == "QuitPrompt") prompt = e;
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->find_child("Panel")->find_child("Title")->get<ui::Text>()->text,
+              page ? "LEAVE GAME?" : "QUIT GAME?");
+  }
 }
 
 TEST_F(MenuTest, TheBannerIsShownOnlyWhenThereIsAnAdvertisingService) {

@@ -12,6 +12,7 @@
 #include "common/game_world.hpp"
 #include "common/temp_dir.hpp"
 #include "content/content.hpp"
+#include "content/ui_kit.hpp"
 #include "platform/input/input.hpp"
 #include "platform/storage/data_folder.hpp"
 #include "platform/storage/prefs.hpp"
@@ -143,6 +144,85 @@ TEST_F(PanelLayoutTest, EveryPanelHoldsItsChildrenAndNoControlsOverlap) {
       if (box_of(e).overlaps(whole)) ADD_FAILURE() << e.name << " covers the panel";
     }
   }
+}
+
+// What is wrong with the captions of the buttons under `root`: a caption whose text (bold,
+// about kBoldAdvance of its size a character) does not fit its room with the margin, a room that
+// reaches out of its button, or one that runs to the far edge of a button with an icon.
+std::vector<std::string> caption_faults(const Entity& root) {
+  std::vector<std::string> faults;
+  std::vector<const Entity*> todo{&root};
+  while (!todo.empty()) {
+    const Entity* e = todo.back();
+    todo.pop_back();
+    for (const Transform* t : e->transform().children()) todo.push_back(&t->entity());
+    if (!e->active_in_tree() || !e->get<ui::Button>()) continue;
+    const Entity* caption = e->find_child("Caption");
+    const ui::Text* text = caption ? caption->get<ui::Text>() : nullptr;
+    if (!text || text->text.empty()) continue;
+    const ui::LayoutBox& own = *e->get<ui::LayoutBox>();
+    const Box button = box_of(*e), room = box_of(*caption);
+    const float scale = (button.x1 - button.x0) / own.extra_size.x;  // view pixels a canvas unit
+    const float margin = content::kCaptionMargin * scale - 0.5f;
+    const float width = content::kBoldAdvance * text->font_size * scale * static_cast<float>(text->text.size());
+    const std::string name = e->name + " (\"" + text->text + "\")";
+    if (width > room.x1 - room.x0 - 2.f * margin) faults.push_back(name + ": the caption does not fit its room");
+    if (!room.inside(button, 0.5f)) faults.push_back(name + ": the caption's room reaches out of the button");
+    if (e->find_child("Icon") && room.x1 > button.x1 - 12.f * scale)
+      faults.push_back(name + ": the caption runs to the button's far edge");
+  }
+  return faults;
+}
+
+// Every button's caption on every panel, and on the menu's face, sits centred in its room with
+// space to spare: the shop's prices ("1000") and the popups' RETRY among them.
+TEST_F(PanelLayoutTest, CaptionsFitTheirButtonsWithRoomToSpare) {
+  for (const PanelCase& c : kPanels) {
+    SCOPED_TRACE(std::string(c.scene) + " / " + c.root);
+    ASSERT_TRUE(w.load_scene(c.scene));
+    frame(2);
+    Entity* root = any_named(w, c.root);
+    ASSERT_NE(root, nullptr);
+    root->set_active(true);
+    frame(40);
+    for (const std::string& f : caption_faults(*root)) ADD_FAILURE() << f;
+  }
+  ASSERT_TRUE(w.load_scene(kMenuScene));
+  frame(2);
+  for (const std::string& f : caption_faults(*w.find("Canvas"))) ADD_FAILURE() << f;
+}
+
+// The check sees a caption that runs to its button's edge, as one set beside an icon without a
+// far margin did.
+TEST_F(PanelLayoutTest, TheCaptionCheckCatchesACaptionAtTheFarEdge) {
+  ASSERT_TRUE(w.load_scene(kLevelScene));
+  frame(2);
+  Entity* root = any_named(w, "PopupWin");
+  ASSERT_NE(root, nullptr);
+  root->set_active(true);
+  frame(40);
+  ASSERT_TRUE(caption_faults(*root).empty());
+  Entity* retry = root->find_child("Panel")->find_child("Restart");
+  ASSERT_NE(retry, nullptr);
+  retry->find_child("Caption")->get<ui::LayoutBox>()->stretch(64.f, 0.f, 0.f, 0.f);
+  const std::vector<std::string> faults = caption_faults(*root);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("far edge"), std::string::npos) << faults[0];
+}
+
+// The quit prompt hides the menu's PLAY whole: no edge of it shows beside the question.
+TEST_F(PanelLayoutTest, TheQuitPromptCoversPlay) {
+  ASSERT_TRUE(w.load_scene(kMenuScene));
+  frame(2);
+  Entity* prompt = any_named(w, "QuitPrompt");
+  ASSERT_NE(prompt, nullptr);
+  prompt->set_active(true);
+  frame(40);
+  const Entity* play = w.find("Play");
+  const Entity* panel = prompt->find_child("Panel");
+  ASSERT_NE(play, nullptr);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(box_of(*play).inside(box_of(*panel), 0.f));
 }
 
 // The walk itself catches both faults: a button moved half off the panel and one moved onto

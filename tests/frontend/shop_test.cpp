@@ -8,6 +8,7 @@
 #include "common/play_log.hpp"
 #include "content/content.hpp"
 #include "frontend/map_fixture.hpp"
+#include "frontend/toast.hpp"
 #include "launch/balance.hpp"
 #include "platform/app/app.hpp"
 #include "platform/sdl/sdl_text.hpp"
@@ -325,6 +326,53 @@ TEST_F(Shop, ASaleChimesAndARefusalBuzzes) {
   EXPECT_EQ(log.count("Refused"), 2);
   EXPECT_EQ(log.count("Bought"), 1);
   EXPECT_EQ(log.of("Refused")[1].bus, Bus::Interface);
+}
+
+// A refusal says on screen what is in the way: the coins missing (the price less the balance),
+// or that the most is owned; the message is logged for the run report, shows over the shop and
+// is gone a few seconds later. A sale says nothing.
+TEST_F(Shop, ARefusalSaysHowManyCoinsAreMissingAndKeepsThem) {
+  PlayLog& log = PlayLog::install(w);
+  pref("Money", 600);
+  pref("ScoreDan", ItemBonus::kMaxPower);
+  open_map();
+  click(*w.find("Shop"));
+  frame(20);
+  log.starts.clear();
+  click(*w.find("BuyShield"));
+  EXPECT_EQ(log.count("Refused"), 1);
+  EXPECT_EQ(money(), 600);
+  EXPECT_FALSE(stored("Itemprotect"));
+  const ToastLog& toasts = w.service<ToastLog>();
+  ASSERT_EQ(toasts.shown.size(), 1u);
+  EXPECT_EQ(toasts.shown[0], "400 more coins needed");
+  Entity* toast = w.find("Toast");
+  ASSERT_NE(toast, nullptr);
+  Entity* plate = toast->find_child("Plate");
+  ASSERT_NE(plate, nullptr);
+  EXPECT_TRUE(plate->active_in_tree());
+  EXPECT_EQ(plate->find_child("Message")->get<ui::Text>()->text, "400 more coins needed");
+  // Drawn over the shop: made after it on the same canvas.
+  const auto& order = toast->parent()->transform().children();
+  std::size_t shop_at = order.size(), toast_at = order.size();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i]->entity().name == "ShopPanel") shop_at = i;
+    if (&order[i]->entity() == toast) toast_at = i;
+  }
+  EXPECT_LT(shop_at, toast_at);
+
+  pref("Money", 999);
+  click(*w.find("BuyUltimate"));
+  w.find("OfferPower")->get<ItemBonus>()->ItemPowerClick();  // at its most, whatever the coins
+  ASSERT_EQ(toasts.shown.size(), 3u);
+  EXPECT_EQ(toasts.shown[1], "1 more coins needed");
+  EXPECT_EQ(toasts.shown[2], "You already hold the most you can");
+  pref("Money", 1000);
+  click(*w.find("BuyUltimate"));
+  EXPECT_EQ(stored("Itemulti"), 1);
+  EXPECT_EQ(toasts.shown.size(), 3u) << "a sale says nothing";
+  frame(static_cast<int>((Toast::kHold + Toast::kFade) * 60.f) + 2);
+  EXPECT_FALSE(plate->active_in_tree()) << "the message goes after its time";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/temp_dir.hpp"
 #include "platform/app/application.hpp"
 #include "platform/storage/files.hpp"
+#include "play/campaign_end.hpp"
 #include "play/popups.hpp"
 
 namespace sd::test {
@@ -360,6 +361,20 @@ TEST_F(ResultTest, NextLevelAfterTheLastLevelOpensTheMap) {
   frame();
   EXPECT_EQ(w.scene_name(), "MapLevel");
   EXPECT_EQ(disk_pref("levelgame"), 60);
+}
+
+// Only a win of the last level leaves the campaign's ending due (for the map that opens next).
+TEST_F(ResultTest, OnlyAWinOfTheLastLevelLeavesTheEndingDue) {
+  script(59, "0,0,0");
+  script(60, "0,0,0");
+  for (const int level : {59, 60}) {
+    SCOPED_TRACE(level);
+    w.service<CampaignEnding>().due = false;
+    pref("levelgame", level);
+    build();
+    win(900);
+    EXPECT_EQ(w.service<CampaignEnding>().due, level == 60);
+  }
 }
 
 TEST_F(ResultTest, RestartAfterALossReloadsTheSameLevelAtFullSpeed) {

@@ -32,8 +32,8 @@ std::string tap(int f, int x, int y) {
 
 constexpr int kPlay[2] = {360, 790};
 constexpr int kEndless[2] = {360, 925};
-constexpr int kQuit[2] = {520, 1080};
-constexpr int kYes[2] = {235, 732};
+constexpr int kQuit[2] = {450, 1080};  // beside Settings: no Rate without a phone store
+constexpr int kYes[2] = {235, 792};
 
 RunResult run(const TempDir& dir, const std::string& script, int frames) {
   std::string args = "--headless --frames " + std::to_string(frames) + " --seed 2 --data-dir " + dir.path() +

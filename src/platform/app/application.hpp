@@ -51,6 +51,13 @@ public:
   static bool is_android() { return android_; }
   static void set_android(bool on) { android_ = on; }
 
+  // Whether quitting leaves to the page that holds the game (the browser backend sets it): the
+  // quit button then reads as leaving, and the page shows its own leave screen.
+  bool quits_to_page = false;
+  // Whether a phone store has a page for the game: only the Android build's; elsewhere the
+  // rate button is hidden.
+  static bool has_store() { return android_; }
+
   // Installed by the window backend; returns whether the platform took the address.
   std::function<bool(const std::string&)> url_opener;
   // Every address passed to the opener, in order (for the run report and tests).

@@ -147,6 +147,7 @@ bool WebBackend::open(World& world) {
   world.set_service<TextRasterizer, StbText>(
       std::make_unique<StbText>(fonts + "/DejaVuSans.ttf", fonts + "/DejaVuSans-Bold.ttf"));
   world.set_service<AudioDevice, WebAudio>(std::make_unique<WebAudio>(world));
+  Application::of(world).quits_to_page = true;
   Application::of(world).url_opener = [](const std::string& url) {
     return host::open_url(url.data(), static_cast<std::uint32_t>(url.size())) != 0;
   };

@@ -93,6 +93,10 @@ void make_effects(World& w, LevelTemplates& t) {
   ScorePopup& sp = popup.add<ScorePopup>();
   sp.glyphs = ScorePopup::make_glyphs(w, 40);
   for (std::size_t i = 0; i < ScorePopup::kPlaces; ++i) {
+    Entity& shade = w.create("Shade", &popup.transform());
+    SpriteRenderer& s = shade.add<SpriteRenderer>();
+    s.draw_order = 44;
+    sp.shades[i] = &s;
     Entity& place = w.create("Glyph", &popup.transform());
     SpriteRenderer& r = place.add<SpriteRenderer>();
     r.draw_order = 45;

@@ -59,8 +59,14 @@ void ScorePopup::Show(int points) {
     r->sprite = (*g)[picks[i]];
     const float w = r->sprite ? r->sprite->size().x : 0.f;
     r->transform().set_local_position({x + 0.5f * w, 0.f, 0.f});
+    if (SpriteRenderer* shade = shades[i].get()) {
+      shade->sprite = r->sprite;
+      shade->transform().set_local_position({x + 0.5f * w + shade_offset.x, shade_offset.y, 0.f});
+    }
     x += w;
   }
+  for (std::size_t i = 0; i < shades.size(); ++i)
+    if (SpriteRenderer* shade = shades[i].get()) shade->entity().set_active(i < n && g);
   pose();
 }
 
@@ -82,8 +88,10 @@ void ScorePopup::pose() {
   transform().set_local_scale({s, s, 1.f});
   // Full for the first half, then fading out.
   const float alpha = t < 0.5f ? 1.f : 1.f - (t - 0.5f) / 0.5f;
-  for (std::size_t i = 0; i < used_ && i < places.size(); ++i)
+  for (std::size_t i = 0; i < used_ && i < places.size(); ++i) {
     if (SpriteRenderer* r = places[i].get()) r->color = color.with_alpha(alpha);
+    if (SpriteRenderer* shade = shades[i].get()) shade->color = shade_color.with_alpha(shade_color.a * alpha);
+  }
 }
 
 }  // namespace sd

@@ -23,6 +23,11 @@ public:
 
   std::shared_ptr<const Glyphs> glyphs;
   std::array<Ref<SpriteRenderer>, kPlaces> places;  // children, left to right
+  // A dark copy of each glyph under it, a little down and right, so the points read over a
+  // bright explosion; optional.
+  std::array<Ref<SpriteRenderer>, kPlaces> shades;
+  Vec2 shade_offset{0.025f, -0.03f};
+  Color shade_color = Color::hex(0x1a0c00, 0.75f);
   float lifetime = 0.85f;  // seconds of game time on screen
   float rise = 0.8f;       // world units it climbs
   float pop = 1.35f;       // its scale as it appears, settling to 1 over kPopSeconds

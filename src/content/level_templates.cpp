@@ -232,8 +232,8 @@ void make(World& w, LevelTemplates& t) {
   p.push_back({t.ExplosionLost, 1});
   p.push_back({t.ExplosionEnemy, kDeathsAtOnce});
   p.push_back({t.ScorePopup, kDeathsAtOnce * 2});  // each lasts under a second
-  p.push_back({t.ExplosionPlayer, 2});  // a ram each, for a second
-  p.push_back({t.ShieldSpark, 2, 14});  // bullets the shield dissolves in a second
+  p.push_back({t.ExplosionPlayer, 2});             // a ram each, for a second
+  p.push_back({t.ShieldSpark, 2, 14});             // bullets the shield dissolves in a second
   p.push_back({t.UltimateWave, 1});
   for (const auto& e : t.enemies) p.push_back({e, 0});
   for (const auto& item : t.ItemDan) p.push_back({item, 2});

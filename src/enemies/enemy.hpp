@@ -11,8 +11,8 @@
 // Completion callbacks hold an IdRef, so a tween that outlives its enemy does nothing.
 //
 // Damage. A "BulletPlayer" that enters shows the pooled hit effect 0.2 above the shot, flashes
-// the enemy white for a few frames, then HieuHealth(damage), and the shot goes back to the pool unless gun 1 is active (its shots
-// pierce) or it is already inactive. A boss-class hit writes health / full health into the active
+// the enemy white for a few frames, then HieuHealth(damage), and the shot goes back to the pool unless gun 1 is active
+// (its shots pierce) or it is already inactive. A boss-class hit writes health / full health into the active
 // "healthBarBoss", looked up on every hit; with none the hit ends after lowering the health.
 // giveDamage (the laser) drains 10 x d a second and kills on the call after the health reached 0.
 // Death by damage takes the death explosion from the pool, then EnemyDie runs once a life:

@@ -1,11 +1,10 @@
 // The main menu's settings panel (`HomeButton::Amthanh`): the sound toggle (HomeButton's), the
 // effects and music volume sliders, the screen-shake and vibration switches and the difficulty's
 // three choices. The settings live in the preference store ("SfxVolume", "MusicVolume",
-// "ScreenShake", "Vibration", "Difficulty") and are shown from it whenever the panel opens. The switch and a difficulty are
-// stored when pressed; a volume when its slider is let go (or the panel closes while it is held),
-// so that a drag writes the file once and not for every step. The chosen difficulty shows in its
-// full colours, the other two dimmed; while the run's --difficulty overrides the setting, the
-// difficulty's hint says which one this run plays at.
+// "ScreenShake", "Vibration", "Difficulty") and are shown from it whenever the panel opens. The switch and a difficulty
+// are stored when pressed; a volume when its slider is let go (or the panel closes while it is held), so that a drag
+// writes the file once and not for every step. The chosen difficulty shows in its full colours, the other two dimmed;
+// while the run's --difficulty overrides the setting, the difficulty's hint says which one this run plays at.
 #pragma once
 
 #include <array>
@@ -26,8 +25,8 @@ public:
   Ref<ui::Text> VolumeValue;     // "80%"
   Ref<ui::Slider> MusicSlider;   // the range of keys::MusicVolume, whole numbers
   Ref<ui::Text> MusicValue;
-  Ref<ui::Button> ShakeSwitch;  // its own image shows switchOn or switchOff
-  Ref<ui::Text> ShakeValue;     // "ON" or "OFF"
+  Ref<ui::Button> ShakeSwitch;      // its own image shows switchOn or switchOff
+  Ref<ui::Text> ShakeValue;         // "ON" or "OFF"
   Ref<ui::Button> VibrationSwitch;  // the same for vibration
   Ref<ui::Text> VibrationValue;
   std::shared_ptr<const Sprite> switchOn, switchOff;

@@ -43,9 +43,7 @@ protected:
 };
 
 TEST_F(HitFeelTest, ABulletHitJoltsAndPulsesAsTheSettingsSay) {
-  const struct {
-    int shake, vibration;
-  } cases[] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
+  const struct { int shake, vibration; } cases[] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE("ScreenShake " + std::to_string(c.shake) + ", Vibration " + std::to_string(c.vibration));
     device->played.clear();
@@ -141,8 +139,8 @@ TEST(HapticsTest, APulseIsHeldToItsRangeAndOneOfNoStrengthIsNone) {
     int want_ms;
     float want_strength;
   } cases[] = {
-      {70, 0.7f, true, 70, 0.7f},   {0, 0.5f, true, 1, 0.5f},        {-40, 0.5f, true, 1, 0.5f},
-      {5000, 2.f, true, 1000, 1.f}, {70, 0.f, false, 0, 0.f},        {70, -1.f, false, 0, 0.f},
+      {70, 0.7f, true, 70, 0.7f},         {0, 0.5f, true, 1, 0.5f}, {-40, 0.5f, true, 1, 0.5f},
+      {5000, 2.f, true, 1000, 1.f},       {70, 0.f, false, 0, 0.f}, {70, -1.f, false, 0, 0.f},
       {70, std::nanf(""), false, 0, 0.f},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // What the ship's hit does beyond the health: the picture's jolt (with the screen-shake setting,
 // never moving the camera the drags read) and the pulse asked of the phone or the controller
 // (with the vibration setting), played through real contacts in the level scene.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/results_fixture.hpp"
@@ -28,8 +30,7 @@ protected:
   Camera& camera() { return *w.find("Main Camera")->get<Camera>(); }
   CameraShake& shaker() { return *CameraShake::Ins; }
 
-  // Frames until the jolt is over: the largest picture offset seen, and whether the camera's own
-  // transform ever moved from `rest` while the jolt alone ran.
+  // The largest picture offset seen over the next `frames` frames.
   float largest_offset(int frames) {
     float most = 0.f;
     for (int i = 0; i < frames; ++i) {
@@ -97,8 +98,7 @@ TEST_F(HitFeelTest, TheJoltLeavesTheViewToWorldMappingAlone) {
 TEST_F(HitFeelTest, ARamAndTheBossTouchPulseTheirOwnWay) {
   script(1, "0,0,0");
   build();
-  EnemyCs& e = enemy_at(ship_at());
-  (void)e;
+  enemy_at(ship_at());
   frame(2);
   ASSERT_EQ(device->played.size(), 1u);
   EXPECT_EQ(device->played.back().milliseconds, healthBar::kHitPulse.milliseconds);

@@ -352,9 +352,16 @@ TEST_F(MenuTest, TheVibrationSwitchIsStoredAndShownAgain) {
   const SettingsPanel* panel = w.find_component<SettingsPanel>();
   ASSERT_NE(panel, nullptr);
   auto shown_as = [&](const char* text) {
-    EXPECT_EQ(w.find("VibrationValue")->get<ui::Text>()->text, text);
-    EXPECT_EQ(w.find("VibrationSwitch")->get<ui::Image>()->sprite,
-              std::string(text) == "ON" ? panel->switchOn : panel->switchOff);
+    const Entity* value = w.find("VibrationValue");
+    const Entity* control = w.find("VibrationSwitch");
+    const ui::Text* label = value ? value->get<ui::Text>() : nullptr;
+    const ui::Image* image = control ? control->get<ui::Image>() : nullptr;
+    if (!panel || !label || !image) {
+      ADD_FAILURE() << "the panel, its vibration label or its switch is missing";
+      return;
+    }
+    EXPECT_EQ(label->text, text);
+    EXPECT_EQ(image->sprite, std::string(text) == "ON" ? panel->switchOn : panel->switchOff);
   };
   shown_as("ON");
   EXPECT_FALSE(prefs().has(keys::Vibration.name)) << "nothing written by opening the panel";
@@ -372,6 +379,7 @@ TEST_F(MenuTest, TheVibrationSwitchIsStoredAndShownAgain) {
   open(kMenuScene);
   tap("Settings");
   panel = w.find_component<SettingsPanel>();
+  ASSERT_NE(panel, nullptr);
   shown_as("OFF");
   tap("VibrationSwitch");
   EXPECT_EQ(pref(keys::Vibration), 1);

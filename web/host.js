@@ -466,6 +466,8 @@ async function main() {
       const url = new TextDecoder().decode(new Uint8Array(mem(), ptr, len));
       return window.open(url, "_blank", "noopener") ? 1 : 0;
     },
+    // Phones vibrate; a desktop browser has no vibrate, or one that does nothing.
+    sd_vibrate: (ms) => { if (typeof navigator.vibrate === "function") navigator.vibrate(ms); },
   };
   const module = await WebAssembly.compile(wasmBytes);
   const instance = await WebAssembly.instantiate(module, { env, wasi_snapshot_preview1: wasi.wasiImport });

@@ -1,6 +1,7 @@
 #include "boss/boss.hpp"
 
 #include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "play/difficulty.hpp"
@@ -16,6 +17,7 @@ namespace sd {
 BossCs::BossCs() {
   operation<&BossCs::SpawnDanEnemy>("SpawnDanEnemy");
   operation<&BossCs::SpawnDanEnemy2>("SpawnDanEnemy2");
+  operation<&BossCs::EndFlash>("EndFlash");
 }
 
 void BossCs::on_create() { ++world().service<BossTally>().seen; }
@@ -69,9 +71,22 @@ void BossCs::on_overlap_begin(Collider& other) {
   ObjectPool& pool = ObjectPool::Get();
   if (!pool.Take(gc->ExplosionDan.get(), transform().position(), transform().rotation())) return;
   if (!SubtractionHealthBoss()) return;
+  Flash();
   // The shot goes. Given back rather than destroyed, so that a pooled shot is used again instead
   // of being made anew; a shot the pool did not hand out is destroyed by the give-back.
   if (shot.active()) pool.GiveBack(shot);
+}
+
+void BossCs::Flash() {
+  SpriteRenderer* r = entity().get<SpriteRenderer>();
+  if (!r) return;
+  r->flash = 1.f;
+  cancel_calls("EndFlash");
+  call_later("EndFlash", kFlashSeconds);
+}
+
+void BossCs::EndFlash() {
+  if (SpriteRenderer* r = entity().get<SpriteRenderer>()) r->flash = 0.f;
 }
 
 namespace {

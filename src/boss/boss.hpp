@@ -85,6 +85,10 @@ public:
   bool SubtractionHealthBoss();
   // The fill of the boss's own bar; false without one.
   bool setHealthBar(float myHealth);
+  // A hit that counted lights the boss's sprite up white for kFlashSeconds; EndFlash puts it out.
+  static constexpr float kFlashSeconds = 0.07f;
+  void Flash();
+  void EndFlash();
 
   void SpawnDanEnemy();   // levels 8, 18 and 28
   void SpawnDanEnemy2();  // every level

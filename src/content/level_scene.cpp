@@ -130,6 +130,7 @@ void build_level_scene(World& w) {
   GamePlayController& gc = gce.add<GamePlayController>();
   gc.thanhmauBoss = &boss_bar;
   gc.ExplosionDan = t.ExplosionDan;
+  gc.ScorePopup = t.ScorePopup;
   gc.FlyAuto = true;
   gc.ListEnemyPrefab = t.enemies;
   gc.ItemDan = t.ItemDan;

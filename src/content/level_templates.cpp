@@ -16,11 +16,13 @@
 #include "platform/emitter/bullet_emitter.hpp"
 #include "platform/formats/tuning_text.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
 #include "platform/storage/prefs.hpp"
 #include "platform/storage/resources.hpp"
 #include "play/difficulty.hpp"
 #include "play/level_script.hpp"
 #include "scenery/effects.hpp"
+#include "scenery/score_popup.hpp"
 #include "words/pref_keys.hpp"
 #include "words/tags.hpp"
 
@@ -85,6 +87,22 @@ void make_effects(World& w, LevelTemplates& t) {
   t.Triettieudan = &effect_template(w, "Triettieudan", "cancel", 40, 0.3f);
   t.EatItem = &effect_template(w, "EatItem", "pickup_flash", 40, 0.3f);
   t.Hoimau = &effect_template(w, "Hoimau", "heal_effect", 40, 0.4f);
+
+  // The score pop-up: a row of glyph children over the effects, filled in by each showing.
+  Entity& popup = w.create_template("ScorePopup");
+  ScorePopup& sp = popup.add<ScorePopup>();
+  sp.glyphs = ScorePopup::make_glyphs(w, 40);
+  for (std::size_t i = 0; i < ScorePopup::kPlaces; ++i) {
+    Entity& shade = w.create("Shade", &popup.transform());
+    SpriteRenderer& s = shade.add<SpriteRenderer>();
+    s.draw_order = 44;
+    sp.shades[i] = &s;
+    Entity& place = w.create("Glyph", &popup.transform());
+    SpriteRenderer& r = place.add<SpriteRenderer>();
+    r.draw_order = 45;
+    sp.places[i] = &r;
+  }
+  t.ScorePopup = &popup;
 }
 
 // Enemy bullets by name, as the enemy templates and their patterns name them; each is also
@@ -213,8 +231,9 @@ void make(World& w, LevelTemplates& t) {
   p.push_back({t.Triettieudan, 8, 88});
   p.push_back({t.ExplosionLost, 1});
   p.push_back({t.ExplosionEnemy, kDeathsAtOnce});
-  p.push_back({t.ExplosionPlayer, 2});  // a ram each, for a second
-  p.push_back({t.ShieldSpark, 2, 14});  // bullets the shield dissolves in a second
+  p.push_back({t.ScorePopup, kDeathsAtOnce * 2});  // each lasts under a second
+  p.push_back({t.ExplosionPlayer, 2});             // a ram each, for a second
+  p.push_back({t.ShieldSpark, 2, 14});             // bullets the shield dissolves in a second
   p.push_back({t.UltimateWave, 1});
   for (const auto& e : t.enemies) p.push_back({e, 0});
   for (const auto& item : t.ItemDan) p.push_back({item, 2});

@@ -61,6 +61,8 @@ struct LevelTemplates : Service {
   // Effects, every one pooled: each goes back to the pool a second after it is shown.
   Ref<Entity> ExplosionDan, ExplosionEnemy, ExplosionDinhDan, Triettieudan, EatItem, Hoimau;
   Ref<Entity> ExplosionPlayer, ExplosionLost, ShieldSpark, UltimateWave;
+  // A kill's points rising where it happened (scenery/score_popup.hpp), pooled.
+  Ref<Entity> ScorePopup;
 
   // The ship's shots by gun and weapon level; the laser's sparks and muzzle flare (plain clones).
   std::array<std::array<Ref<Entity>, 3>, 3> shots;

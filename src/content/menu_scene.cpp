@@ -204,21 +204,39 @@ Entity& build_settings(World& w, Entity& canvas, HomeButton& home) {
   volume_row({"MusicRow", "MusicLabel", "MUSIC VOLUME", "MusicValue", "MusicSlider", keys::MusicVolume, "MusicChanged",
               "MusicReleased", &settings.MusicSlider, &settings.MusicValue});
 
-  // Screen shake.
-  Entity& shake_row = row("ShakeRow", 104.f);
-  row_label(shake_row, "ShakeLabel", 16.f, "SCREEN SHAKE");
-  text_at(w, "ShakeHint", shake_row, kCentre, {left + 160.f, -20.f}, {320.f, 28.f}, "when hits and blasts land", 19.f,
-          kCaption, Align::Left);
-  Entity& sw = native_picture(w, "ShakeSwitch", shake_row, kCentre, {190.f, 0.f}, "switch_on", true);
-  ui::Button& shake = sw.add<ui::Button>();
-  shake.on_click.add_call(settings, "ShakeClick");
-  settings.ShakeSwitch = &shake;
+  // Screen shake and vibration side by side, each its label over its state and switch: both are
+  // what a hit feels like. Vibration is the phone's in the browser, a controller's rumble.
+  Entity& switches = row("ShakeRow", 112.f);
   settings.switchOn = w.service<ArtLibrary>().sprite("switch_on");
   settings.switchOff = w.service<ArtLibrary>().sprite("switch_off");
-  ui::Text& state =
-      text_at(w, "ShakeValue", shake_row, kCentre, {100.f, 0.f}, {90.f, 40.f}, "ON", 24.f, kInk, Align::Right, true);
-  state.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
-  settings.ShakeValue = &state;
+  struct SwitchHalf {
+    const char* label_name;
+    const char* label_text;
+    const char* switch_name;
+    const char* value_name;
+    const char* operation;
+    float x;
+    Ref<ui::Button>* button;
+    Ref<ui::Text>* value;
+  };
+  const SwitchHalf halves[] = {
+      {"ShakeLabel", "SCREEN SHAKE", "ShakeSwitch", "ShakeValue", "ShakeClick", -135.f, &settings.ShakeSwitch,
+       &settings.ShakeValue},
+      {"VibrationLabel", "VIBRATION", "VibrationSwitch", "VibrationValue", "VibrationClick", 135.f,
+       &settings.VibrationSwitch, &settings.VibrationValue},
+  };
+  for (const SwitchHalf& h : halves) {
+    text_at(w, h.label_name, switches, kCentre, {h.x, 30.f}, {260.f, 36.f}, h.label_text, 26.f, kInk, Align::Centre,
+            true);
+    Entity& sw = native_picture(w, h.switch_name, switches, kCentre, {h.x + 45.f, -22.f}, "switch_on", true);
+    ui::Button& b = sw.add<ui::Button>();
+    b.on_click.add_call(settings, h.operation);
+    *h.button = &b;
+    ui::Text& state = text_at(w, h.value_name, switches, kCentre, {h.x - 40.f, -22.f}, {80.f, 40.f}, "ON", 24.f, kInk,
+                              Align::Right, true);
+    state.entity().get<ui::LayoutBox>()->pivot = {1.f, 0.5f};
+    *h.value = &state;
+  }
   rule(w, panel, {0.f, 0.f}, 500.f);
 
   // Difficulty: three choices side by side under the label, each in its own colour.

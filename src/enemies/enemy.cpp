@@ -16,6 +16,7 @@
 #include "play/ship_link.hpp"
 #include "play/shot_damage.hpp"
 #include "play/spawn_enemy_path.hpp"
+#include "scenery/score_popup.hpp"
 #include "services/object_pool.hpp"
 #include "services/sound.hpp"
 #include "words/pref_keys.hpp"
@@ -29,6 +30,7 @@ EnemyCs::EnemyCs() {
   operation<&EnemyCs::Reflydone>("Reflydone");
   operation<&EnemyCs::MoveHorizontal>("MoveHorizontal");
   operation<&EnemyCs::MoveVerticle>("MoveVerticle");
+  operation<&EnemyCs::EndFlash>("EndFlash");
 }
 
 // --- Tuning by level ---------------------------------------------------------------------------
@@ -72,7 +74,10 @@ void EnemyCs::on_activate() {
   if (!gc || !gc->Trans) return;
   transform().set_parent(gc->Trans.get(), true);
   // A clone shows in its plain colours on every take, whatever an earlier life left on it.
-  if (SpriteRenderer* r = _render.get()) r->color = Color::white();
+  if (SpriteRenderer* r = _render.get()) {
+    r->color = Color::white();
+    r->flash = 0.f;
+  }
   SpawnEnemyPath* spawner = SpawnEnemyPath::Ins.get();
   if (!spawner) return;
   index = spawner->_value;
@@ -87,7 +92,8 @@ void EnemyCs::on_deactivate() {
     if (auto* em = group->get<BulletEmitter>()) em->stop();
     group->set_active(false);
   }
-  cancel_calls();
+  cancel_calls();  // "EndFlash" too: the flash ends here instead
+  EndFlash();
   if (boss_class())
     if (GamePlayController* gc = GamePlayController::Instance.get())
       if (Entity* bar = gc->thanhmauBoss.get()) bar->set_active(false);
@@ -464,6 +470,8 @@ void EnemyCs::on_overlap_begin(Collider& other) {
   if (!pool.Take(gc->ExplosionDan.get(), st.position() + Vec3{0.f, 0.2f, 0.f}, st.rotation())) return;
   const Bullet_Player* damage = shot.get<Bullet_Player>();
   if (!damage) return;
+  // Lit before the damage: a killing hit gives the enemy back, and its give-back clears the flash.
+  Flash();
   if (!HieuHealth(damage->scoreDan)) return;  // no bar to show it on: the shot flies on
   ShipLink* player = ShipLink::Current.get();
   if (!player) return;
@@ -490,6 +498,26 @@ void EnemyCs::giveDamage(float dmg) {
     return;
   }
   death_by_damage();
+}
+
+void EnemyCs::show_points() {
+  GamePlayController* gc = GamePlayController::Instance.get();
+  if (!gc || ScoreValue <= 0) return;
+  Entity* e = ObjectPool::Get().Take(gc->ScorePopup.get(), transform().position(), Quat{1.f, 0.f, 0.f, 0.f});
+  if (!e) return;
+  if (ScorePopup* popup = e->get<ScorePopup>()) popup->Show(ScoreValue);
+}
+
+void EnemyCs::Flash() {
+  SpriteRenderer* r = _render.get();
+  if (!r) return;
+  r->flash = 1.f;
+  cancel_calls("EndFlash");  // a hit during a flash lights it for the whole time again
+  call_later("EndFlash", kFlashSeconds);
+}
+
+void EnemyCs::EndFlash() {
+  if (SpriteRenderer* r = _render.get()) r->flash = 0.f;
 }
 
 // The death explosion from the pool (at the template's scale: a boss's blasts are scaled
@@ -534,6 +562,7 @@ void EnemyCs::EnemyDie() {
   ShipLink* player = ShipLink::Current.get();
   if (!player) return;
   player->add_score(ScoreValue);
+  show_points();
   HealthPanelLink* panel = HealthPanelLink::Current.get();
   if (!panel) return;
   panel->show_score();

@@ -10,9 +10,9 @@
 // Both fire periods are times the difficulty's fire_period_scale (play/difficulty.hpp).
 // Completion callbacks hold an IdRef, so a tween that outlives its enemy does nothing.
 //
-// Damage. A "BulletPlayer" that enters shows the pooled hit effect 0.2 above the shot, then
-// HieuHealth(damage), and the shot goes back to the pool unless gun 1 is active (its shots
-// pierce) or it is already inactive. A boss-class hit writes health / full health into the active
+// Damage. A "BulletPlayer" that enters shows the pooled hit effect 0.2 above the shot, flashes
+// the enemy white for a few frames, then HieuHealth(damage), and the shot goes back to the pool unless gun 1 is active
+// (its shots pierce) or it is already inactive. A boss-class hit writes health / full health into the active
 // "healthBarBoss", looked up on every hit; with none the hit ends after lowering the health.
 // giveDamage (the laser) drains 10 x d a second and kills on the call after the health reached 0.
 // Death by damage takes the death explosion from the pool, then EnemyDie runs once a life:
@@ -142,6 +142,13 @@ public:
   bool setHealthBar(float myHealth);
   // The one way an enemy dies; only the first call of a life has any effect.
   void EnemyDie();
+  // The hit flash: a landed shot lights the enemy's sprite up white (SpriteRenderer::flash) for
+  // kFlashSeconds of game time; EndFlash puts it out, and so do the give-back and every take.
+  static constexpr float kFlashSeconds = 0.07f;
+  void Flash();
+  void EndFlash();
+  // A kill's points rise where it died: a ScorePopup from the pool (none without the template).
+  void show_points();
 
   // Level bands used by the tuning.
   static int level_number();

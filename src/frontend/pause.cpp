@@ -47,7 +47,7 @@ std::string Pause::level_text() const {
 void Pause::PauseScreen() {
   if (level_over()) return;
   // A shake under way would otherwise last for as long as the game stands still.
-  if (CameraShake* shake = CameraShake::Ins.get()) shake->shake = 0.f;
+  if (CameraShake* shake = CameraShake::Ins.get()) shake->Still();
   checktrue = true;
   if (ui::Text* t = ShowLevel.get()) t->text = level_text();
   if (PlayerCs* pc = PlayerCs::Ins.get()) pc->isPlay = false;

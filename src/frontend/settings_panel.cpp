@@ -20,6 +20,7 @@ SettingsPanel::SettingsPanel() {
   operation<&SettingsPanel::MusicChanged>("MusicChanged");
   operation<&SettingsPanel::MusicReleased>("MusicReleased");
   operation<&SettingsPanel::ShakeClick>("ShakeClick");
+  operation<&SettingsPanel::VibrationClick>("VibrationClick");
   operation<&SettingsPanel::DifficultyRelaxed>("DifficultyRelaxed");
   operation<&SettingsPanel::DifficultyNormal>("DifficultyNormal");
   operation<&SettingsPanel::DifficultyHard>("DifficultyHard");
@@ -39,6 +40,7 @@ void SettingsPanel::on_activate() {
     show(v.label, percent);
   }
   show_shake(keys::read(prefs, keys::ScreenShake) != 0);
+  show_switch(VibrationSwitch, VibrationValue, keys::read(prefs, keys::Vibration) != 0);
   show_difficulty(difficulty_of_number(keys::read(prefs, keys::Difficulty)));
   if (ui::Text* hint = DifficultyHint.get()) {
     const GameLaunch* launch = world().find_service<GameLaunch>();
@@ -91,13 +93,17 @@ void SettingsPanel::MusicReleased() {
   if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
 }
 
-void SettingsPanel::ShakeClick() {
+bool SettingsPanel::flip(keys::PrefKey key) {
   Prefs& prefs = world().service<Prefs>();
-  const bool on = keys::read(prefs, keys::ScreenShake) == 0;  // the switch turns it over
-  prefs.set_int(keys::ScreenShake.name, on ? 1 : 0);
+  const bool on = keys::read(prefs, key) == 0;  // the switch turns it over
+  prefs.set_int(key.name, on ? 1 : 0);
   if (ManagerSound* sound = ManagerSound::Ins.get()) sound->PlaySoundButton();
-  show_shake(on);
+  return on;
 }
+
+void SettingsPanel::ShakeClick() { show_shake(flip(keys::ScreenShake)); }
+
+void SettingsPanel::VibrationClick() { show_switch(VibrationSwitch, VibrationValue, flip(keys::Vibration)); }
 
 void SettingsPanel::DifficultyRelaxed() { choose_difficulty(Difficulty::Relaxed); }
 void SettingsPanel::DifficultyNormal() { choose_difficulty(Difficulty::Normal); }
@@ -141,10 +147,12 @@ void SettingsPanel::show(const Ref<ui::Text>& label, int percent) {
   if (ui::Text* t = label.get()) t->text = std::to_string(percent) + "%";
 }
 
-void SettingsPanel::show_shake(bool on) {
-  if (ui::Button* b = ShakeSwitch.get())
+void SettingsPanel::show_shake(bool on) { show_switch(ShakeSwitch, ShakeValue, on); }
+
+void SettingsPanel::show_switch(const Ref<ui::Button>& button, const Ref<ui::Text>& value, bool on) {
+  if (ui::Button* b = button.get())
     if (ui::Image* img = b->entity().get<ui::Image>()) img->sprite = on ? switchOn : switchOff;
-  if (ui::Text* t = ShakeValue.get()) t->text = on ? "ON" : "OFF";
+  if (ui::Text* t = value.get()) t->text = on ? "ON" : "OFF";
 }
 
 }  // namespace sd

@@ -1,12 +1,13 @@
 // The main menu's settings panel (`HomeButton::Amthanh`): the sound toggle (HomeButton's), the
-// effects and music volume sliders, the screen-shake switch and the difficulty's three choices.
-// The settings live in the preference store ("SfxVolume", "MusicVolume", "ScreenShake",
-// "Difficulty") and are shown from it whenever the panel opens. The switch and a difficulty are
-// stored when pressed; a volume when its slider is let go (or the panel closes while it is held),
-// so that a drag writes the file once and not for every step. The chosen difficulty shows in its
-// full colours, the other two dimmed; while the run's --difficulty overrides the setting, the
-// difficulty's hint says which one this run plays at. SHOW TIPS AGAIN marks every first-minute
-// tip as not seen (frontend/tips.hpp), so they show again from the next level on.
+// effects and music volume sliders, the screen-shake and vibration switches and the difficulty's
+// three choices. The settings live in the preference store ("SfxVolume", "MusicVolume",
+// "ScreenShake", "Vibration", "Difficulty") and are shown from it whenever the panel opens. The
+// switches and a difficulty are stored when pressed; a volume when its slider is let go (or the
+// panel closes while it is held), so that a drag writes the file once and not for every step.
+// The chosen difficulty shows in its full colours, the other two dimmed; while the run's
+// --difficulty overrides the setting, the difficulty's hint says which one this run plays at.
+// SHOW TIPS AGAIN marks every first-minute tip as not seen (frontend/tips.hpp), so they show
+// again from the next level on.
 #pragma once
 
 #include <array>
@@ -27,8 +28,10 @@ public:
   Ref<ui::Text> VolumeValue;     // "80%"
   Ref<ui::Slider> MusicSlider;   // the range of keys::MusicVolume, whole numbers
   Ref<ui::Text> MusicValue;
-  Ref<ui::Button> ShakeSwitch;  // its own image shows switchOn or switchOff
-  Ref<ui::Text> ShakeValue;     // "ON" or "OFF"
+  Ref<ui::Button> ShakeSwitch;      // its own image shows switchOn or switchOff
+  Ref<ui::Text> ShakeValue;         // "ON" or "OFF"
+  Ref<ui::Button> VibrationSwitch;  // the same for vibration
+  Ref<ui::Text> VibrationValue;
   std::shared_ptr<const Sprite> switchOn, switchOff;
   // RELAXED, NORMAL and HARD, in the order of kDifficulties.
   std::array<Ref<ui::Button>, 3> DifficultyButtons;
@@ -51,6 +54,8 @@ public:
   void MusicReleased();
   // Bound to the switch: turns screen shake off or on, with the button sound.
   void ShakeClick();
+  // Bound to the vibration switch: turns the phone's and the controllers' pulses off or on.
+  void VibrationClick();
   // Bound to the three difficulty buttons: stores that difficulty, with the button sound. A level
   // reads it when it starts.
   void DifficultyRelaxed();
@@ -65,6 +70,9 @@ private:
   void store(const Ref<ui::Slider>& slider, keys::PrefKey key);
   static void show(const Ref<ui::Text>& label, int percent);
   void show_shake(bool on);
+  void show_switch(const Ref<ui::Button>& button, const Ref<ui::Text>& value, bool on);
+  // Turns a switch's setting over and shows it; its new value.
+  bool flip(keys::PrefKey key);
   void choose_difficulty(Difficulty d);
   void show_difficulty(Difficulty d);
   void show_tips();

@@ -59,6 +59,7 @@ public:
   // Templates and scene references used by other components.
   std::vector<Ref<Entity>> ListEnemyPrefab;
   Ref<Entity> ExplosionDan;
+  Ref<Entity> ScorePopup;  // a kill's points (scenery/score_popup.hpp); none: no pop-ups
   Ref<Entity> thanhmauBoss;
   std::vector<Ref<Entity>> ItemDan;
   Ref<Entity> StarDiem;

@@ -4,6 +4,7 @@
 
 #include "enemies/enemy.hpp"
 #include "platform/app/application.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/storage/prefs.hpp"
@@ -129,7 +130,14 @@ void healthBar::PlayerChamDanEnemy(Collider& other) {
   CameraShake* shake = CameraShake::Ins.get();
   if (!shake) return;
   shake->shake = kShake;
+  struck(*shake, kHitPulse);
   start_sequence(Wait());
+}
+
+void healthBar::struck(CameraShake& shake, Pulse pulse) {
+  shake.Jolt();  // seen only, and not with the screen-shake setting off
+  if (keys::read(world().service<Prefs>(), keys::Vibration) == 0) return;
+  world().service<Haptics>().pulse(pulse.milliseconds, pulse.strength);
 }
 
 void healthBar::TruMau() { bullet_hit(); }
@@ -169,6 +177,7 @@ void healthBar::PlayerChamEnemy(Collider& other) {
   CameraShake* shake = CameraShake::Ins.get();
   if (!shake) return;
   shake->shake = kShake;
+  struck(*shake, kHitPulse);
   EnemyCs* enemy = other.entity().get<EnemyCs>();
   if (!enemy) return;
   TruMauEnem(0);
@@ -201,6 +210,7 @@ void healthBar::PlayerChamBoss(Collider& other) {
   CameraShake* shake = CameraShake::Ins.get();
   if (!shake) return;
   shake->shake = kShake;
+  struck(*shake, kDeathPulse);
   setHealthBar(0.f);
   if (!PlayerCs::Ins) return;
   show_loss_scores();

@@ -26,6 +26,7 @@
 namespace sd {
 
 class Animator;
+class CameraShake;
 class Collider;
 namespace ui {
 class Text;
@@ -68,6 +69,14 @@ public:
   // (play/difficulty.hpp; 35 at Normal).
   float hit_damage() const;
   static constexpr float kShake = 0.05f;
+  // What the ship's hit asks of the phone or the controller (with the "Vibration" setting on): a
+  // short knock for a bullet or a ram, a long full one for the boss's fatal touch.
+  struct Pulse {
+    int milliseconds;
+    float strength;
+  };
+  static constexpr Pulse kHitPulse{70, 0.7f};
+  static constexpr Pulse kDeathPulse{320, 1.f};
   // The most a count label shows in full; more reads "999+", so that the count fits its button.
   static constexpr int kMaxCountShown = 999;
   static std::string count_text(int count);
@@ -115,6 +124,8 @@ private:
   bool bullet_hit();
   // The score and the best score on the loss popup.
   void show_loss_scores();
+  // The feel of a hit beside the shake: the picture's jolt and the pulse.
+  void struck(CameraShake& shake, Pulse pulse);
 };
 
 // On the shield bubble: an enemy bullet that touches it dissolves.

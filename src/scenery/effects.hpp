@@ -7,6 +7,10 @@ namespace sd {
 
 // Shakes the camera while `shake` lasts. With the screen-shake setting off ("ScreenShake" 0) the
 // shake still counts down but the camera stays where it was.
+//
+// A jolt (the ship's hit) adds a heavier kick for `joltTime`: a swing that dies away, moving only
+// the picture (the camera's picture_offset), never the camera, and drawing no random numbers, so
+// a run plays the same with it as without it. The setting off keeps the picture still too.
 class CameraShake : public ComponentOf<CameraShake> {
 public:
   static Ref<CameraShake> Ins;
@@ -16,10 +20,21 @@ public:
   float shakeAmount = 0.7f;     // radius of the random offset
   float decreaseFactor = 1.f;
   Vec3 originalPos{0.f};
+  float jolt = 0.f;          // remaining jolt, seconds of game time
+  float joltTime = 0.24f;    // how long a jolt lasts
+  float joltAmount = 0.22f;  // its first swing, world units
+  float joltRate = 19.f;     // swings a second
 
   void on_create() override;
   void on_activate() override;
   void update() override;
+  // Starts a jolt (a new one restarts it).
+  void Jolt() { jolt = joltTime; }
+  // Stops shake and jolt at once (the pause).
+  void Still();
+
+private:
+  void run_jolt(bool allowed);
 };
 
 class EffectController : public ComponentOf<EffectController> {

@@ -59,6 +59,9 @@ inline constexpr PrefKey MusicVolume{"MusicVolume", 80, 0, 100};
 // Screen shake: 0 keeps the camera still when hits and the ultimate would shake it; anything
 // else lets it shake (an open range).
 inline constexpr PrefKey ScreenShake{"ScreenShake", 1};
+// Vibration: 0 asks the phone (in the browser) and the controllers for no pulses when the ship is
+// hit; anything else lets them pulse (an open range).
+inline constexpr PrefKey Vibration{"Vibration", 1};
 // Difficulty: 0 relaxed, 1 normal (the game's own rules), 2 hard (words/difficulty.hpp). The
 // settings panel stores it; a level reads it once, when its scene starts; `--difficulty` chooses
 // for one run without changing it. Progress and stars are shared between the three.

@@ -1,5 +1,6 @@
 // The boss's set-up, its own bar, the hit test, the health and the one death.
 #include "boss_fixture.hpp"
+#include "platform/render/render.hpp"
 
 namespace sd::test {
 namespace {
@@ -142,6 +143,25 @@ TEST_F(BossHealthTest, TenHitsOfTenEmptyTheBarATenthAtATimeAndKillOnTheTenth) {
   EXPECT_EQ(w.find_component<BossCs>(), nullptr);
   ASSERT_TRUE(fill) << "its bar stays behind, empty";
   EXPECT_EQ(fill->fill_amount(), 0.f);
+}
+
+// A hit that counts lights the boss's sprite white for kFlashSeconds; a hit that applies nothing
+// (no projectile yet) does not.
+TEST_F(BossHealthTest, AHitThatCountsFlashesTheBossWhiteForAFewFrames) {
+  build();
+  bossTpl->add<SpriteRenderer>();  // the clone the next place() makes carries it
+  Ref<BossCs> boss = place();
+  const SpriteRenderer* look = boss->entity().get<SpriteRenderer>();
+  ASSERT_NE(look, nullptr);
+  shoot(boss);
+  step();
+  EXPECT_EQ(look->flash, 0.f) << "no projectile: the hit applied nothing";
+  projectile(10);
+  shoot(boss);
+  step();
+  EXPECT_EQ(look->flash, 1.f);
+  frame(static_cast<int>(BossCs::kFlashSeconds * 60.f) + 2);
+  EXPECT_EQ(look->flash, 0.f) << "out again";
 }
 
 // The newest projectile sets the price of every hit, whichever shot lands.

@@ -375,6 +375,48 @@ TEST_F(MenuTest, SettingsPersistAndTakeEffect) {
   EXPECT_NE(shake->transform().local_position(), rest);
 }
 
+// The vibration switch: on when nothing is stored, turned over by each press (stored, on disk
+// too, with the click), shown again from the store when the panel opens after a reload.
+TEST_F(MenuTest, TheVibrationSwitchIsStoredAndShownAgain) {
+  open(kMenuScene);
+  tap("Settings");
+  const SettingsPanel* panel = w.find_component<SettingsPanel>();
+  ASSERT_NE(panel, nullptr);
+  auto shown_as = [&](const char* text) {
+    const Entity* value = w.find("VibrationValue");
+    const Entity* control = w.find("VibrationSwitch");
+    const ui::Text* label = value ? value->get<ui::Text>() : nullptr;
+    const ui::Image* image = control ? control->get<ui::Image>() : nullptr;
+    if (!panel || !label || !image) {
+      ADD_FAILURE() << "the panel, its vibration label or its switch is missing";
+      return;
+    }
+    EXPECT_EQ(label->text, text);
+    EXPECT_EQ(image->sprite, std::string(text) == "ON" ? panel->switchOn : panel->switchOff);
+  };
+  shown_as("ON");
+  EXPECT_FALSE(prefs().has(keys::Vibration.name)) << "nothing written by opening the panel";
+  let_click_end();
+  tap("VibrationSwitch");
+  EXPECT_EQ(pref(keys::Vibration), 0);
+  EXPECT_TRUE(clicked());
+  shown_as("OFF");
+  EXPECT_EQ(pref(keys::ScreenShake), 1) << "the shake switch beside it is its own";
+  frame();
+  Prefs reread;
+  reread.open(dir.file(Prefs::kFileName), false);
+  EXPECT_EQ(keys::read(reread, keys::Vibration), 0);
+
+  open(kMenuScene);
+  tap("Settings");
+  panel = w.find_component<SettingsPanel>();
+  ASSERT_NE(panel, nullptr);
+  shown_as("OFF");
+  tap("VibrationSwitch");
+  EXPECT_EQ(pref(keys::Vibration), 1);
+  shown_as("ON");
+}
+
 // The difficulty row: a press stores its choice at once (on disk too) and shows it chosen; the
 // map's tab names the difficulty in play; the next level plays at it and keeps it whatever the
 // setting does meanwhile; a stored value out of range shows held to its range.

@@ -31,7 +31,7 @@ TEST(PrefKeys, EveryKeyReadsItsDefaultOnAFreshInstall) {
       {keys::SfxVolume, "SfxVolume", 100},     {keys::ScreenShake, "ScreenShake", 1},
       {keys::WindowWidth, "WindowWidth", 540}, {keys::WindowHeight, "WindowHeight", 960},
       {keys::Fullscreen, "Fullscreen", 0},     {keys::MusicVolume, "MusicVolume", 80},
-      {keys::Difficulty, "Difficulty", 1},
+      {keys::Difficulty, "Difficulty", 1},     {keys::Vibration, "Vibration", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.key.name, c.name);
@@ -83,6 +83,7 @@ TEST(PrefKeys, AStoredValueReadsHeldToItsKeysRange) {
       {keys::SfxVolume, {{kMin, 0}, {-1, 0}, {0, 0}, {55, 55}, {100, 100}, {101, 100}, {kMax, 100}}},
       {keys::MusicVolume, {{kMin, 0}, {-1, 0}, {0, 0}, {80, 80}, {100, 100}, {101, 100}, {kMax, 100}}},
       {keys::ScreenShake, {{-1, -1}, {0, 0}, {1, 1}, {2, 2}}},
+      {keys::Vibration, {{-1, -1}, {0, 0}, {1, 1}, {2, 2}}},
       {keys::WindowWidth, {{0, 180}, {179, 180}, {180, 180}, {800, 800}, {16384, 16384}, {16385, 16384}}},
       {keys::WindowHeight, {{-5, 320}, {319, 320}, {320, 320}, {1200, 1200}, {16384, 16384}, {kMax, 16384}}},
       {keys::Fullscreen, {{-1, -1}, {0, 0}, {7, 7}}},

@@ -23,6 +23,10 @@ class Camera : public ComponentOf<Camera> {
 public:
   float orthographic_size = 5.f;  // half-height of the view in world units
   float aspect = 9.f / 16.f;      // width / height of the view
+  // World units the picture is drawn moved by, the camera staying where it is: a jolt that
+  // is only seen. screen_to_world and world_to_screen leave it out, so drags and aims do not
+  // move with it.
+  Vec2 picture_offset{0.f};
 
   static Camera* main();  // the camera made current last, if it still exists
   void on_create() override;

@@ -24,7 +24,7 @@ Projection Projection::of(const Camera& camera, int view_w, int view_h) {
   const Transform& t = camera.transform();
   // The camera's frame without its scale: position and rotation only.
   glm::mat4 cam = glm::mat4_cast(t.rotation());
-  cam[3] = glm::vec4(t.position(), 1.f);
+  cam[3] = glm::vec4(t.position() + Vec3{camera.picture_offset, 0.f}, 1.f);
   p.world_to_view = glm::inverse(cam);
   p.half_height = camera.half_height();
   p.half_width = camera.half_width();
@@ -101,7 +101,15 @@ void SpriteRenderer::emit(const Projection& proj, DrawList& out) const {
     tl = ntl;
     br = nbr;
   }
-  out.wrapped_quad(state_for(&sprite->texture), pos, tl, br, tint(color, mat));
+  const DrawState state = state_for(&sprite->texture);
+  out.wrapped_quad(state, pos, tl, br, tint(color, mat));
+  if (flash <= 0.f) return;
+  // The same picture again, added: its own colours doubled, the bright parts burnt to white.
+  DrawState lit = state;
+  lit.blend = BlendMode::Additive;
+  const float k = std::min(flash, 1.f);
+  out.wrapped_quad(lit, pos, tl, br, tint(Color{1.f, 1.f, 1.f, k * color.a}, mat));
+  out.wrapped_quad(lit, pos, tl, br, tint(Color{1.f, 1.f, 1.f, k * color.a}, mat));
 }
 
 const Texture* QuadRenderer::sort_texture() const {

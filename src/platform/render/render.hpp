@@ -91,6 +91,9 @@ public:
   Color color = Color::white();
   bool flip_x = false;
   bool flip_y = false;
+  // 0 to 1: how far the picture is lit up towards white, by drawing it a second time added on
+  // top of itself (a hit flash). 0 draws it once, as it is.
+  float flash = 0.f;
 
   // Size in world units before the transform's scale (the sprite's size, or 0 without one).
   Vec2 size() const { return sprite ? sprite->size() : Vec2{0.f}; }

@@ -9,6 +9,7 @@
 
 #include "platform/app/application.hpp"
 #include "platform/app/draw_frame.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/render.hpp"
@@ -35,6 +36,23 @@ std::string find_assets_dir(const std::string& given) {
 }
 
 namespace {
+
+// The pulses the game asks for, as rumble on the controllers the window has opened; nothing once
+// the window is closed.
+class PadHaptics : public Haptics {
+public:
+  PadHaptics(InputTranslator& input, const std::shared_ptr<bool>& alive) : input_(input), alive_(alive) {}
+
+protected:
+  void play(const Pulse& p) override {
+    const std::shared_ptr<bool> open = alive_.lock();
+    if (open && *open) input_.rumble(p.strength, p.milliseconds);
+  }
+
+private:
+  InputTranslator& input_;
+  std::weak_ptr<bool> alive_;
+};
 
 bool set_in_environment(const char* name) {
   const char* v = std::getenv(name);
@@ -289,6 +307,8 @@ bool WindowBackend::open(World& world) {
 
   // Sound through SDL_mixer; without an audio device the silent one keeps the time.
   install_mixer_audio(world);
+
+  world.set_service<Haptics, PadHaptics>(std::make_unique<PadHaptics>(input_, alive_));
 
   Application& app = Application::of(world);
   app.url_opener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };

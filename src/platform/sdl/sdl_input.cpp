@@ -232,6 +232,16 @@ void InputTranslator::close_controllers() {
   pads_.clear();
 }
 
+void InputTranslator::rumble(float strength, int milliseconds) {
+  const float k = std::clamp(strength, 0.f, 1.f);
+  // The heavy motor a little under the light one: a knock rather than a buzz.
+  const auto high = static_cast<Uint16>(std::lround(k * 65535.f));
+  const auto low = static_cast<Uint16>(std::lround(k * 0.8f * 65535.f));
+  const auto ms = static_cast<Uint32>(std::max(milliseconds, 0));
+  for (Pad& p : pads_)
+    if (p.handle) SDL_GameControllerRumble(p.handle, low, high, ms);
+}
+
 InputTranslator::Pad& InputTranslator::pad_for(SDL_JoystickID id) {
   for (Pad& p : pads_)
     if (p.id == id) return p;

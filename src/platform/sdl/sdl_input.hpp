@@ -62,6 +62,9 @@ public:
   void close_controllers();
   // Controllers known now (opened, or seen in events).
   std::size_t controller_count() const { return pads_.size(); }
+  // Rumbles every controller opened, `strength` 0 to 1, for `milliseconds`; a controller without
+  // motors ignores it.
+  void rumble(float strength, int milliseconds);
 
   Vec2 window_to_view(float x, float y) const;
   Vec2 normalised_to_view(float x, float y) const;

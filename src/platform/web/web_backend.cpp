@@ -7,6 +7,7 @@
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
 #include "platform/app/draw_frame.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/render.hpp"
 #include "platform/web/web_audio.hpp"
@@ -139,6 +140,17 @@ WebBackend::~WebBackend() {
   for (auto& [uid, c] : textures_) host::texture_free(c.id);
 }
 
+namespace {
+// The pulses the game asks for, on the phone's motor: the browser's vibration has a length and
+// no strength, so a weak pulse is a shorter one.
+class PhoneHaptics : public Haptics {
+protected:
+  void play(const Pulse& p) override {
+    host::vibrate(std::max(1, static_cast<int>(static_cast<float>(p.milliseconds) * p.strength)));
+  }
+};
+}  // namespace
+
 WebBackend* WebBackend::current() { return g_current; }
 
 bool WebBackend::open(World& world) {
@@ -148,6 +160,7 @@ bool WebBackend::open(World& world) {
       std::make_unique<StbText>(fonts + "/DejaVuSans.ttf", fonts + "/DejaVuSans-Bold.ttf"));
   world.set_service<AudioDevice, WebAudio>(std::make_unique<WebAudio>(world));
   Application::of(world).quits_to_page = true;
+  world.set_service<Haptics, PhoneHaptics>(std::make_unique<PhoneHaptics>());
   Application::of(world).url_opener = [](const std::string& url) {
     return host::open_url(url.data(), static_cast<std::uint32_t>(url.size())) != 0;
   };

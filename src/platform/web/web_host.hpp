@@ -26,6 +26,9 @@ void draw(int view_x, int view_y, int view_w, int view_h, std::uint32_t backgrou
 // Sound needs no import: the page pulls the mix (sd_audio_mix).
 // Opens an address in a new tab; returns whether the page did.
 SD_HOST_IMPORT(sd_open_url) int open_url(const char* url, std::uint32_t length);
+// Vibrates the device for `milliseconds` where the browser can (navigator.vibrate); elsewhere
+// nothing happens.
+SD_HOST_IMPORT(sd_vibrate) void vibrate(int milliseconds);
 }
 
 // One draw call as the page reads it (eight 32-bit words).

@@ -182,6 +182,32 @@ TEST_F(RenderTest, NoCameraNoWorld) {
   EXPECT_EQ(list.quad_count(), 0u);
 }
 
+// A lit sprite is its quad, then the same quad added on top (twice), in the same place with the
+// same texture coordinates; unlit, one quad of its own blend.
+TEST_F(RenderTest, AFlashDrawsTheSpriteAgainAddedOnTop) {
+  auto& r = add("s", unit_a, {1.f, 0.f, 0.f});
+  r.color = Color{1.f, 0.5f, 0.5f, 0.8f};
+  build();
+  ASSERT_EQ(list.quad_count(), 1u);
+  r.flash = 0.5f;
+  build();
+  ASSERT_EQ(list.quad_count(), 3u);
+  ASSERT_EQ(list.batches.size(), 2u) << "the plain quad, then the added ones together";
+  EXPECT_EQ(list.batches[0].blend, BlendMode::Alpha);
+  EXPECT_EQ(list.batches[1].blend, BlendMode::Additive);
+  for (std::size_t q = 1; q < 3; ++q) {
+    EXPECT_EQ(centre(q), centre(0));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.vertices[q * 4 + i].uv, list.vertices[i].uv);
+    const Color8 c = list.vertices[q * 4].color;
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 255) << "white light, not the sprite's tint";
+    EXPECT_EQ(c.a, Color8::from(Color{1.f, 1.f, 1.f, 0.5f * 0.8f}).a) << "as strong as the flash, times its alpha";
+  }
+  r.flash = 0.f;
+  build();
+  EXPECT_EQ(list.quad_count(), 1u) << "out again";
+}
+
 TEST_F(RenderTest, FlipsSwapTextureCoordinates) {
   auto& r = add("s", unit_a, {0.f, 0.f, 0.f});
   r.flip_x = true;

@@ -66,16 +66,9 @@ public:
       const Entity* b = buttons[k].get();
       const ui::LayoutBox* box = b && b->active_in_tree() ? b->get<ui::LayoutBox>() : nullptr;
       if (!box) continue;
-      const auto c = box->pixel_corners();  // view pixels, from the top left corner down
-      float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-      for (const Vec2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-      }
-      out = {x0 * sx - hw - kShipHalf.x, x1 * sx - hw + kShipHalf.x, hh - y1 * sy - kShipHalf.y,
-             hh - y0 * sy + kShipHalf.y};
+      const ui::Rect px = box->pixel_box();  // view pixels, from the top left corner down
+      out = {px.min.x * sx - hw - kShipHalf.x, px.max.x * sx - hw + kShipHalf.x, hh - px.max.y * sy - kShipHalf.y,
+             hh - px.min.y * sy + kShipHalf.y};
     }
   }
 };

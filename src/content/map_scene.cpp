@@ -556,14 +556,7 @@ void build_map_scene(World& w) {
   face.color = Color::hex(0x060a1c, 0.94f);
   face.catches_pointer = false;
   Entity& frame = element(w, "Frame", tab, {0.5f, 0.5f}, {0.f, 0.f}, {172.f, 44.f});
-  ui::Image& edge = picture(w, frame, "map_box");
-  if (edge.sprite) {  // its rounded corners kept as it stretches sideways
-    auto corners = std::make_shared<Sprite>(*edge.sprite);
-    const float px = 14.f * (corners->pixels_per_unit > 0.f ? corners->pixels_per_unit : 1.f);
-    corners->border = glm::vec4{px, px, px, px};
-    edge.sprite = std::move(corners);
-    edge.fit = ui::ImageFit::NineSlice;
-  }
+  rounded_frame(w, frame);
   // In the colour of its button on the settings panel.
   const Difficulty playing = chosen_difficulty(w);
   const Color tone = playing == Difficulty::Relaxed ? Color::hex(0x8dffb8)

@@ -94,6 +94,18 @@ void backdrop(World& w, Entity& popup) {
   img.catches_pointer = true;
 }
 
+ui::Image& rounded_frame(World& w, Entity& frame) {
+  ui::Image& edge = picture(w, frame, "map_box");
+  if (edge.sprite) {  // its rounded corners kept as it stretches
+    auto corners = std::make_shared<Sprite>(*edge.sprite);
+    const float px = 14.f * (corners->pixels_per_unit > 0.f ? corners->pixels_per_unit : 1.f);
+    corners->border = glm::vec4{px, px, px, px};
+    edge.sprite = std::move(corners);
+    edge.fit = ui::ImageFit::NineSlice;
+  }
+  return edge;
+}
+
 void toast_plate(World& w, Entity& canvas, float above) {
   Entity& holder = element(w, "Toast", canvas, {0.5f, 0.f}, {0.f, above}, {640.f, 84.f});
   Toast& toast = holder.add<Toast>();
@@ -102,14 +114,7 @@ void toast_plate(World& w, Entity& canvas, float above) {
   face.color = Color::hex(0x060a1c, 0.92f);
   face.catches_pointer = false;
   Entity& frame = element(w, "Frame", plate, {0.5f, 0.5f}, {0.f, 0.f}, {652.f, 96.f});
-  ui::Image& edge = picture(w, frame, "map_box");
-  if (edge.sprite) {  // its rounded corners kept as it stretches sideways
-    auto corners = std::make_shared<Sprite>(*edge.sprite);
-    const float px = 14.f * (corners->pixels_per_unit > 0.f ? corners->pixels_per_unit : 1.f);
-    corners->border = glm::vec4{px, px, px, px};
-    edge.sprite = std::move(corners);
-    edge.fit = ui::ImageFit::NineSlice;
-  }
+  rounded_frame(w, frame);
   ui::Text& text =
       text_at(w, "Message", plate, {0.5f, 0.5f}, {0.f, 0.f}, {600.f, 60.f}, "", 28.f, kGold, ui::Align::Centre, true);
   toast.plate = &plate;

@@ -43,5 +43,7 @@ void backdrop(World& w, Entity& popup);
 // The screen's toast (frontend/toast.hpp): a framed dark plate `above` units over the bottom of
 // `canvas`, hidden until a message comes. Made last, so that it shows over the screen's popups.
 void toast_plate(World& w, Entity& canvas, float above);
+// The "map_box" frame on `frame`, stretched with its rounded corners kept (nine-slice).
+ui::Image& rounded_frame(World& w, Entity& frame);
 
 }  // namespace sd::content

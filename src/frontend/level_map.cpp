@@ -53,9 +53,9 @@ void start_level(World& w, int level) {
 
 // Vertical extent of an element in view pixels (y down): top and bottom.
 bool pixel_span(const ui::LayoutBox& rt, float& top, float& bottom) {
-  const auto c = rt.pixel_corners();
-  top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
-  bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  const ui::Rect r = rt.pixel_box();
+  top = r.min.y;
+  bottom = r.max.y;
   return bottom > top;
 }
 

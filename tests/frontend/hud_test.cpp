@@ -71,8 +71,8 @@ TEST_F(HudTest, TheWidestCountsFitInsideTheirButtons) {
     float x0, y0, x1, y1;
   };
   auto box_of = [](const Entity& e) {
-    const auto c = e.get<ui::LayoutBox>()->pixel_corners();
-    return Box{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)};
+    const ui::Rect r = e.get<ui::LayoutBox>()->pixel_box();
+    return Box{r.min.x, r.min.y, r.max.x, r.max.y};
   };
   for (const char* name : {"Protect", "Ultimate"}) {
     SCOPED_TRACE(name);

@@ -32,15 +32,8 @@ struct Box {
 };
 
 Box box_of(const Entity& e) {
-  const auto c = e.get<ui::LayoutBox>()->pixel_corners();
-  Box b{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (const Vec2& p : c) {
-    b.x0 = std::min(b.x0, p.x);
-    b.y0 = std::min(b.y0, p.y);
-    b.x1 = std::max(b.x1, p.x);
-    b.y1 = std::max(b.y1, p.y);
-  }
-  return b;
+  const ui::Rect r = e.get<ui::LayoutBox>()->pixel_box();
+  return Box{r.min.x, r.min.y, r.max.x, r.max.y};
 }
 
 bool interactive(const Entity& e) {

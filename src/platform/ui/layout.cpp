@@ -283,6 +283,16 @@ std::array<Vec2, 4> LayoutBox::pixel_corners() const {
   return {apply(m, r.min), apply(m, {r.min.x, r.max.y}), apply(m, r.max), apply(m, {r.max.x, r.min.y})};
 }
 
+Rect LayoutBox::pixel_box() const {
+  const auto c = pixel_corners();
+  Rect box{c[0], c[0]};
+  for (const Vec2& p : c) {
+    box.min = glm::min(box.min, p);
+    box.max = glm::max(box.max, p);
+  }
+  return box;
+}
+
 void Stack::arrange() {
   const int a = axis == Axis::Down ? 1 : 0;
   // A child's length is read while its anchors are still its own. `start` is where the child

@@ -154,6 +154,8 @@ public:
   // The rectangle's corners in view pixels (bottom-left, top-left, top-right, bottom-right), for
   // the present view size.
   std::array<Vec2, 4> pixel_corners() const;
+  // The smallest upright rectangle holding those corners, in view pixels (y down).
+  Rect pixel_box() const;
 };
 
 // Lays out its element's children one after another: down a column from the top edge, or along

@@ -118,6 +118,10 @@ std::vector<Line> lines() {
 
   out.push_back(ceiling("launch to first frame <= 150 ms, in the window", get(kLaunchMs), 150.0, "%.0f ms"));
   out.push_back(ceiling("peak memory <= 150 MB, in the window", get(kPeakMemoryMb), 150.0, "%.0f MB"));
+  out.push_back(ceiling("main menu in the window at 60 fps: <= 10 % of a core", get(kMenuCpuPercent), 10.0,
+                        "%.1f %% (before: 55-58 %%)"));
+  out.push_back(ceiling("paused and unfocused in the window: <= 3 % of a core", get(kPausedUnfocusedCpuPercent), 3.0,
+                        "%.1f %% (before: 69 %%)"));
   return out;
 }
 

@@ -45,6 +45,9 @@ std::string kernel_ns_per_bullet(int n);
 inline constexpr const char* kWindowFps2000 = "window.2000.fps";
 inline constexpr const char* kLaunchMs = "launch.first_frame_ms";
 inline constexpr const char* kPeakMemoryMb = "window.peak_memory_mb";
+// Percent of one core the whole process uses (bench/idle_bench.cpp).
+inline constexpr const char* kMenuCpuPercent = "idle.menu.cpu_percent";
+inline constexpr const char* kPausedUnfocusedCpuPercent = "idle.paused_unfocused.cpu_percent";
 }  // namespace keys
 
 // The bullet counts the stress benchmark and the kernel run at; 0 is the stress baseline.

@@ -1,7 +1,8 @@
 // The page's side of the browser build: loads the module and the game's data, runs the WASI
 // shim over two in-memory folders (/assets, read-only, and /data, kept in IndexedDB), draws
 // the module's draw lists with WebGL2, plays its sounds with WebAudio and hands it the
-// page's touches, mouse, keys, focus and back gestures. One module frame per display refresh.
+// page's touches, mouse, keys, focus and back gestures. One module frame per display refresh while
+// the page is seen; a hidden page runs none.
 import { WASI, File, Directory, OpenFile, ConsoleStdout, PreopenDirectory } from "./wasi/index.js";
 import { SavedFolder, claimFolder } from "./storage.js";
 
@@ -495,14 +496,21 @@ async function main() {
   installInput();
   window.addEventListener("resize", fitCanvas);
   new ResizeObserver(fitCanvas).observe(canvas);
-  let last = null;
+  // One module frame per display refresh while the page is seen. A hidden page draws nothing and
+  // runs no frames: its loop stops, after one more frame run at once so that the game hears it
+  // lost its focus (a level pauses), and starts again when the page is seen, its first frame
+  // 1/60 s long (no jump over the time away; the module clamps any frame to 0.1 s as well).
+  let last = null, pending = 0, over = false;
+  const schedule = () => { pending = requestAnimationFrame(frame); };
   const frame = (t) => {
+    pending = 0;
     const dt = last === null ? 1 / 60 : (t - last) / 1000;
     last = t;
     let running;
     try {
       running = mod.sd_frame(dt);
     } catch (e) {
+      over = true;
       return fail("The game stopped: " + e);
     }
     state.frames++;
@@ -512,10 +520,27 @@ async function main() {
       mark("first_frame");
       loading.style.display = "none";
     }
-    if (running) requestAnimationFrame(frame);
-    else leave();
+    if (!running) {
+      over = true;
+      leave();
+    } else if (document.visibilityState !== "hidden") {
+      schedule();
+    }
   };
-  requestAnimationFrame(frame);
+  document.addEventListener("visibilitychange", () => {
+    if (over) return;
+    if (document.visibilityState === "hidden") {
+      if (pending) cancelAnimationFrame(pending);
+      pending = 0;
+      frame(performance.now());
+      last = null;
+      state.stopped = (state.stopped || 0) + 1;
+    } else if (!pending) {
+      last = null;
+      schedule();
+    }
+  });
+  schedule();
 }
 
 main().catch((e) => fail("The game could not load: " + (e && e.message ? e.message : e)));

@@ -484,6 +484,33 @@ await plain.close();
 await saves.close();
 page = phone;
 
+// --- A hidden page runs no frames --------------------------------------------------------------
+// The page is told it is hidden (as a phone does when another app comes up): the level pauses on
+// the lost focus, and the frame loop stops until the page is seen again; then it runs on, the
+// level still paused.
+const seen = (visible) => page.evaluate((visible) => {
+  if (visible) delete document.visibilityState;
+  else Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+  document.dispatchEvent(new Event("visibilitychange"));
+}, visible);
+const framesNow = () => page.evaluate(() => window.stardrift.frames);
+await tap("1");
+await until((s) => s.scene === "Lever1" && s.result === "running", "level 1 opens for the hidden page");
+await page.waitForTimeout(1000);
+await seen(false);
+const hiddenFrom = await framesNow();
+await page.waitForTimeout(800);
+const hiddenTo = await framesNow();
+s = await status();
+check(hiddenTo === hiddenFrom && s.popup === "PopupPause",
+      `a hidden page runs no frames (${hiddenTo - hiddenFrom} in 0.8 s) and its level is paused (${s.popup})`);
+await seen(true);
+await page.waitForTimeout(800);
+const shownTo = await framesNow();
+s = await status();
+check(shownTo - hiddenTo > 10 && s.popup === "PopupPause",
+      `seen again, the page runs its frames (${shownTo - hiddenTo} in 0.8 s) and the level stays paused (${s.popup})`);
+
 check(pageErrors.length === 0, "no script errors on the page" + (pageErrors.length ? ": " + pageErrors.join("; ") : ""));
 await browser.close();
 server.close();

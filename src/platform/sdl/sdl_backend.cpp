@@ -1,9 +1,12 @@
 #include "platform/sdl/sdl_backend.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <SDL_image.h>
 
@@ -319,6 +322,7 @@ bool WindowBackend::open(World& world) {
     w.set("width", placement_.width);
     w.set("height", placement_.height);
     w.set("fullscreen", placement_.fullscreen);
+    w.set("frames_presented", presented_);
     o.set("window", w);
   });
   update_view(world);
@@ -350,6 +354,77 @@ void WindowBackend::update_view(World& world) {
   s.height = v.h;
 }
 
+namespace {
+
+// Whether an event is the player's doing: a key, the pointer, a finger, a controller.
+bool is_player_input(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: return true;
+    default: return false;
+  }
+}
+
+// Whether the frame's input state shows someone at the controls (scripted input included, which
+// fills the state without events): a finger down, a mouse button held or changing, a key or
+// controller button pressed.
+bool being_touched(const Input& in) {
+  if (in.touch_count() > 0 || in.any_key_or_pad_down()) return true;
+  for (int b = 0; b < 3; ++b)
+    if (in.mouse_button(b) || in.mouse_button_down(b) || in.mouse_button_up(b)) return true;
+  return false;
+}
+
+}  // namespace
+
+void WindowBackend::handle_event(const SDL_Event& e, World& world, Input& in, bool& open) {
+  if (is_player_input(e)) touched_ = true;
+  switch (e.type) {
+    case SDL_QUIT: open = false; break;
+    case SDL_WINDOWEVENT:
+      // Another window's events (none is opened here, but a host may) say nothing of this one.
+      if (e.window.windowID != SDL_GetWindowID(window_)) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: has_focus_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: has_focus_ = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          redraw_.forget();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: redraw_.forget(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          update_view(world);
+          note_window_size();
+          redraw_.forget();
+          break;
+        default: break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND: minimised_ = true; break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      minimised_ = false;
+      redraw_.forget();
+      break;
+    default: input_.handle(e, in); break;
+  }
+}
+
 bool WindowBackend::poll(World& world) {
   if (!window_) return false;
   Input& in = world.service<Input>();
@@ -357,32 +432,12 @@ bool WindowBackend::poll(World& world) {
   input_.begin_frame(in);
   Application& app = Application::of(world);
   bool open = true;
+  touched_ = false;
+  // What arrived while the last frame waited comes first, in its order.
+  for (std::size_t i = 0; i < held_count_; ++i) handle_event(held_[i], world, in, open);
+  held_count_ = 0;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: open = false; break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: has_focus_ = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: has_focus_ = false; break;
-          case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED:
-            update_view(world);
-            note_window_size();
-            break;
-          default: break;
-        }
-        break;
-      case SDL_APP_WILLENTERBACKGROUND: minimised_ = true; break;
-      case SDL_APP_DIDENTERFOREGROUND: minimised_ = false; break;
-      default: input_.handle(e, in); break;
-    }
-  }
+  while (SDL_PollEvent(&e)) handle_event(e, world, in, open);
   input_.end_frame(in);
   const bool focused = has_focus_ && !minimised_;
   if (!focused && app.focused()) {
@@ -431,7 +486,8 @@ float WindowBackend::frame_seconds() {
   if (last_counter_ != 0 && freq > 0.0) dt = static_cast<float>(static_cast<double>(now - last_counter_) / freq);
   last_counter_ = now;
   if (!(dt > 0.f)) dt = 0.f;
-  return dt > kMaxFrameSeconds ? kMaxFrameSeconds : dt;
+  last_seconds_ = dt > kMaxFrameSeconds ? kMaxFrameSeconds : dt;
+  return last_seconds_;
 }
 
 void WindowBackend::render(World& world) {
@@ -439,22 +495,40 @@ void WindowBackend::render(World& world) {
   last_draw_calls_ = drawer_->draw(list_, view_);
 }
 
-void WindowBackend::limit_frame_rate(World& world) {
-  // With a real vertical sync the display paces the loop; otherwise wait out the rest of the
-  // target frame time. A short spin after the sleep keeps the pace even.
-  const int fps = world.time().target_frame_rate;
-  if (vsync_active_ || fps <= 0 || last_counter_ == 0) return;
+void WindowBackend::wait_for_events(Uint64 until) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  const double period = 1.0 / fps;
-  for (;;) {
-    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - last_counter_) / freq;
-    const double left = period - elapsed;
-    if (left <= 0.0) return;
-    if (left > 0.002)
-      SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-    else
-      SDL_Delay(0);
+  while (held_count_ < held_.size()) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now >= until) return;
+    const int ms = static_cast<int>(std::ceil(static_cast<double>(until - now) * 1000.0 / freq));
+    SDL_Event& e = held_[held_count_];
+    if (SDL_WaitEventTimeout(&e, ms) == 0) {
+      // The time is up, or the wait failed: then the rest is slept, never spun.
+      const Uint64 after = SDL_GetPerformanceCounter();
+      if (after < until) SDL_Delay(static_cast<Uint32>(std::ceil(static_cast<double>(until - after) * 1000.0 / freq)));
+      return;
+    }
+    ++held_count_;
+    // The pointer passing over a window without focus is no reason to wake; anything else is.
+    if (!(e.type == SDL_MOUSEMOTION && !has_focus_)) return;
   }
+}
+
+void WindowBackend::limit_frame_rate(World& world, bool presented) {
+  const bool focused = has_focus_ && !minimised_;
+  const int fps = loop_frame_rate(world.time().target_frame_rate, has_focus_, minimised_);
+  // A presented frame under a real vertical sync was paced by the display.
+  if (fps <= 0 || last_counter_ == 0 || (presented && vsync_active_ && focused)) return;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 until = last_counter_ + static_cast<Uint64>(freq / fps);
+  if (!focused) {
+    wait_for_events(until);
+    return;
+  }
+  // With focus the loop keeps its rate: the rest of the frame is slept (the timer is precise to
+  // a fraction of a millisecond), whatever arrives meanwhile waits for the next poll.
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (now < until) std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(until - now) / freq));
 }
 
 void WindowBackend::present(World& world) {
@@ -462,10 +536,23 @@ void WindowBackend::present(World& world) {
   if (const Input* in = world.find_service<Input>(); in && in->key_down(Key::F11)) {
     set_fullscreen(!placement_.fullscreen);
     update_view(world);
+    redraw_.forget();
   }
-  render(world);
-  SDL_RenderPresent(renderer_);
-  limit_frame_rate(world);
+  bool presented = false;
+  if (!minimised_) {  // a minimised or hidden window shows nothing
+    build_draw_list(world, view_.w, view_.h, list_);
+    const Input* in = world.find_service<Input>();
+    const bool touched = touched_ || (in && being_touched(*in));
+    const RectI view{view_.x, view_.y, view_.w, view_.h};
+    if (redraw_.wants(list_, view, last_seconds_, touched)) {
+      last_draw_calls_ = drawer_->draw(list_, view_);
+      SDL_RenderPresent(renderer_);
+      ++presented_;
+      redraw_.shown(list_, view);
+      presented = true;
+    }
+  }
+  limit_frame_rate(world, presented);
 }
 
 bool WindowBackend::save_screenshot(World& world, const std::string& path) {
@@ -485,6 +572,7 @@ bool WindowBackend::save_screenshot(World& world, const std::string& path) {
                  SDL_GetError());
   SDL_FreeSurface(s);
   SDL_RenderPresent(renderer_);
+  redraw_.forget();  // what is shown now was drawn here
   return ok;
 }
 

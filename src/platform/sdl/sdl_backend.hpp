@@ -20,10 +20,21 @@
 // by F11 or Alt+Enter at frame step 9. on_placement_changed hears a fullscreen change at once and
 // a resize once it has stood for kSettleFrames (30) frames or the backend closes; sizes while
 // fullscreen, maximised or minimised are not taken. main.cpp stores them (services/window_prefs).
-// Frame time is measured and capped at kMaxFrameSeconds (0.1 s); when the display does not pace
-// the loop the backend sleeps out the rest of 1 / target frame rate.
+// Frame time is measured and capped at kMaxFrameSeconds (0.1 s).
+//
+// Pacing (the rules are platform/app/redraw.hpp's). Every frame the world steps and its draw list
+// is built; the window is drawn and presented only when the picture would change, and a calm drift
+// at most kCalmRate times a second. With focus the loop runs at the world's target frame rate:
+// the display paces a presented frame when vertical sync works, otherwise (and for a frame not
+// presented) the backend sleeps out the rest of the frame. Without focus the loop runs at
+// kUnfocusedRate, minimised or hidden at kHiddenRate without drawing; it then waits in
+// SDL_WaitEventTimeout, so that any event (but the pointer passing over the unfocused window)
+// starts the next frame at once, and the event is kept for that frame's poll. An uncovered,
+// restored or resized window is drawn on its next frame. The run report's `window` object counts
+// the frames presented (`frames_presented`).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +42,7 @@
 #include <SDL.h>
 
 #include "platform/app/app.hpp"
+#include "platform/app/redraw.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/render/graphics.hpp"
 #include "platform/sdl/sdl_draw.hpp"
@@ -82,7 +94,9 @@ public:
 
   // Statistics of the last frame drawn.
   int last_draw_calls() const { return last_draw_calls_; }
-  std::size_t last_quads() const { return list_.quad_count(); }
+  // Frames shown in the window since it opened.
+  long long frames_presented() const { return presented_; }
+  std::size_t last_quads() const { return redraw_.shown_list().quad_count(); }
   bool vsync_active() const { return vsync_active_; }
   const char* renderer_name() const;
   SDL_Window* window() const { return window_; }
@@ -97,7 +111,9 @@ private:
   void note_window_size();
   void report_placement();
   void render(World& world);
-  void limit_frame_rate(World& world);
+  void handle_event(const SDL_Event& e, World& world, Input& in, bool& open);
+  void limit_frame_rate(World& world, bool presented);
+  void wait_for_events(Uint64 until);
 
   WindowSettings settings_;
   SDL_Window* window_ = nullptr;
@@ -116,7 +132,14 @@ private:
   bool has_focus_ = true;
   bool minimised_ = false;
   Uint64 last_counter_ = 0;
+  float last_seconds_ = 0.f;  // the frame's length, as frame_seconds gave it
   int last_draw_calls_ = 0;
+  long long presented_ = 0;
+  RedrawRule redraw_;
+  bool touched_ = false;  // the player gave input during this frame's poll
+  // Events taken while waiting for the next frame, handled first by the next poll.
+  std::array<SDL_Event, 64> held_{};
+  std::size_t held_count_ = 0;
 };
 
 // Headless frames (fixed 1/60 s, no window, no audio device) whose screenshot is drawn off

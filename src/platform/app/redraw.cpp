@@ -77,8 +77,8 @@ void RedrawRule::shown(DrawList& list, const RectI& view) {
   since_shown_ = 0.f;
 }
 
-int loop_frame_rate(int target, bool focused, bool hidden) {
-  const int cap = hidden ? kHiddenRate : (focused ? 0 : kUnfocusedRate);
+int loop_frame_rate(int target, bool focused, bool hidden, bool paused) {
+  const int cap = hidden || (!focused && paused) ? kIdleRate : (focused ? 0 : kUnfocusedRate);
   if (cap == 0) return target;
   return target > 0 ? std::min(target, cap) : cap;
 }

@@ -14,7 +14,9 @@
 // opens or a label that changes are drawn at once.
 //
 // The loop's rate: the world's target frame rate while the window has focus, kUnfocusedRate
-// without it and kHiddenRate when the window is minimised or hidden (nothing is drawn then).
+// without it, and kIdleRate when the window is minimised or hidden (nothing is drawn then) or
+// without focus while the game stands still (time scale 0: a paused game has nothing to step,
+// and returning focus wakes the loop anyway).
 #pragma once
 
 #include "platform/render/graphics.hpp"
@@ -25,7 +27,7 @@ inline constexpr float kCalmAfter = 1.f;     // seconds without input before dri
 inline constexpr float kCalmSpeed = 90.f;    // view pixels a second: faster motion is drawn every frame
 inline constexpr int kCalmRate = 30;         // drawn frames a second of a calm, drifting picture
 inline constexpr int kUnfocusedRate = 10;    // loop frames a second without focus
-inline constexpr int kHiddenRate = 4;        // loop frames a second while minimised or hidden
+inline constexpr int kIdleRate = 4;          // loop frames a second minimised, hidden, or paused without focus
 inline constexpr float kVisibleMove = 0.5f;  // view pixels: a smaller move of a vertex shows nothing
 
 // How a built draw list differs from the one shown.
@@ -64,7 +66,7 @@ private:
 };
 
 // Frames a second the loop runs at: `target` (0 or less: as fast as it goes) with focus, capped
-// at kUnfocusedRate without it and kHiddenRate while hidden.
-int loop_frame_rate(int target, bool focused, bool hidden);
+// at kUnfocusedRate without it and at kIdleRate while hidden or `paused` without focus.
+int loop_frame_rate(int target, bool focused, bool hidden, bool paused);
 
 }  // namespace sd

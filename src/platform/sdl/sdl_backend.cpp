@@ -516,7 +516,8 @@ void WindowBackend::wait_for_events(Uint64 until) {
 
 void WindowBackend::limit_frame_rate(World& world, bool presented) {
   const bool focused = has_focus_ && !minimised_;
-  const int fps = loop_frame_rate(world.time().target_frame_rate, has_focus_, minimised_);
+  const int fps =
+      loop_frame_rate(world.time().target_frame_rate, has_focus_, minimised_, world.time().time_scale == 0.f);
   // A presented frame under a real vertical sync was paced by the display.
   if (fps <= 0 || last_counter_ == 0 || (presented && vsync_active_ && focused)) return;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

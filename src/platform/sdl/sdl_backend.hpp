@@ -27,7 +27,8 @@
 // at most kCalmRate times a second. With focus the loop runs at the world's target frame rate:
 // the display paces a presented frame when vertical sync works, otherwise (and for a frame not
 // presented) the backend sleeps out the rest of the frame. Without focus the loop runs at
-// kUnfocusedRate, minimised or hidden at kHiddenRate without drawing; it then waits in
+// kUnfocusedRate (kIdleRate when the game is paused), minimised or hidden at kIdleRate without
+// drawing; it then waits in
 // SDL_WaitEventTimeout, so that any event (but the pointer passing over the unfocused window)
 // starts the next frame at once, and the event is kept for that frame's poll. An uncovered,
 // restored or resized window is drawn on its next frame. The run report's `window` object counts

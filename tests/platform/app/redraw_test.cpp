@@ -175,24 +175,26 @@ TEST(RedrawRuleTest, ACalmDriftIsDrawnAtTheCalmRateAndEverythingElseAtOnce) {
 TEST(RedrawRuleTest, TheLoopRateWithAndWithoutFocus) {
   struct Case {
     int target;
-    bool focused;
-    bool hidden;
+    bool focused, hidden, paused;
     int rate;
   };
   const Case cases[] = {
-      {60, true, false, 60},
-      {30, true, false, 30},
-      {0, true, false, 0},
-      {60, false, false, kUnfocusedRate},
-      {5, false, false, 5},
-      {0, false, false, kUnfocusedRate},
-      {60, false, true, kHiddenRate},
-      {60, true, true, kHiddenRate},
-      {2, false, true, 2},
+      {60, true, false, false, 60},
+      {30, true, false, false, 30},
+      {0, true, false, false, 0},
+      {60, true, false, true, 60},  // paused with focus: the pause screen answers at once
+      {60, false, false, false, kUnfocusedRate},
+      {5, false, false, false, 5},
+      {0, false, false, false, kUnfocusedRate},
+      {60, false, false, true, kIdleRate},
+      {60, false, true, false, kIdleRate},
+      {60, true, true, false, kIdleRate},
+      {2, false, true, true, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.target) + (c.focused ? " focused" : " unfocused") + (c.hidden ? " hidden" : ""));
-    EXPECT_EQ(loop_frame_rate(c.target, c.focused, c.hidden), c.rate);
+    SCOPED_TRACE(std::to_string(c.target) + (c.focused ? " focused" : " unfocused") + (c.hidden ? " hidden" : "") +
+                 (c.paused ? " paused" : ""));
+    EXPECT_EQ(loop_frame_rate(c.target, c.focused, c.hidden, c.paused), c.rate);
   }
 }
 

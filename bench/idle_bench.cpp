@@ -8,6 +8,7 @@
 //     window system's focus change turns into), the game's rules open the pause screen, and
 //     the process then waits unfocused.
 // Each state is measured three times after a settling stretch; the median counts.
+// BM_RedrawCompare times the redraw rule itself (platform/app/redraw.hpp) on a list of plain quads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "launch/launch.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
+#include "platform/app/redraw.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/virtual_display.hpp"
 #include "scorecard.hpp"
@@ -148,5 +150,48 @@ BENCHMARK(BM_IdleCpu)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// What the redraw rule costs a frame: `range(0)` quads of one texture held against the picture
+// shown, worst case (the same list again: every vertex is looked at) and in play (every quad
+// moved two pixels: the first vertex decides).
+void BM_RedrawCompare(benchmark::State& state) {
+  using namespace sd;
+  Image img;
+  img.width = img.height = 8;
+  img.rgba.assign(std::size_t{256}, 255);
+  std::shared_ptr<Texture> texture = Texture::make(img);
+  const bool moving = state.range(1) != 0;
+  const auto build = [&](DrawList& out, float shift) {
+    out.reset(540, 960);
+    DrawState s;
+    s.texture = &texture;
+    const Vec2 uv[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+    for (int i = 0; i < state.range(0); ++i) {
+      const float x = static_cast<float>(i % 500) + shift, y = static_cast<float>(i / 500) * 10.f;
+      const Vec2 pos[4] = {{x, y}, {x + 8.f, y}, {x + 8.f, y + 8.f}, {x, y + 8.f}};
+      out.quad(s, pos, uv, Color8{});
+    }
+  };
+  RedrawRule rule;
+  DrawList a, b;
+  build(a, 0.f);
+  build(b, moving ? 2.f : 0.f);
+  rule.shown(a, {0, 0, 540, 960});  // `a` now holds the rule's empty list
+  std::swap(a, b);                  // the list built this frame
+  long long drawn = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    if (rule.wants(a, {0, 0, 540, 960}, 1.f / 60.f, false)) {
+      ++drawn;
+      rule.shown(a, {0, 0, 540, 960});  // `a` gets the picture shown before: moved the other way
+    }
+    benchmark::DoNotOptimize(drawn);
+  }
+  state.counters["drawn"] = static_cast<double>(drawn) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RedrawCompare)->ArgNames({"quads", "moving"})->Args({100, 0})->Args({3000, 0})->Args({3000, 1});
 
 }  // namespace

@@ -17,7 +17,7 @@ const RectI kView{0, 0, 540, 960};
 std::shared_ptr<Texture> make_texture() {
   Image img;
   img.width = img.height = 4;
-  img.rgba.assign(4 * 4 * 4, 255);
+  img.rgba.assign(std::size_t{64}, 255);  // 4 x 4 pixels
   return Texture::make(img);
 }
 
@@ -125,7 +125,7 @@ TEST(RedrawRuleTest, SmallMovesAddUpAgainstThePictureShown) {
 }
 
 // Which of 12 frames at 60 Hz are drawn for a picture that moves `speed` pixels a second.
-std::string drawn_frames(float speed, bool touched, float seconds_untouched_before) {
+std::string drawn_frames(float speed, bool touched, int frames_untouched_before) {
   Picture p;
   RedrawRule rule;
   DrawList list;
@@ -135,7 +135,7 @@ std::string drawn_frames(float speed, bool touched, float seconds_untouched_befo
   // A touch, then untouched for a while, the picture standing still meanwhile.
   p.build(list, x);
   rule.wants(list, kView, kFrame, true);
-  for (float t = 0.f; t < seconds_untouched_before; t += kFrame) {
+  for (int i = 0; i < frames_untouched_before; ++i) {
     p.build(list, x);
     rule.wants(list, kView, kFrame, false);
   }
@@ -155,16 +155,16 @@ TEST(RedrawRuleTest, ACalmDriftIsDrawnAtTheCalmRateAndEverythingElseAtOnce) {
     const char* what;
     float speed;
     bool touched;
-    float untouched_before;
+    int untouched_before;  // frames
     const char* drawn;
   };
   const Case cases[] = {
-      {"a drift just after a touch", 40.f, false, 0.5f, "xxxxxxxxxxxx"},
-      {"a drift while touched", 40.f, true, 2.f, "xxxxxxxxxxxx"},
-      {"a drift untouched (its start drawn at once)", 40.f, false, 2.f, "x.x.x.x.x.x."},
-      {"fast motion untouched", 200.f, false, 2.f, "xxxxxxxxxxxx"},
-      {"a crawl untouched: drawn once it is half a pixel on", 4.8f, false, 2.f, "......x....."},
-      {"nothing moving", 0.f, false, 2.f, "............"},
+      {"a drift just after a touch", 40.f, false, 30, "xxxxxxxxxxxx"},
+      {"a drift while touched", 40.f, true, 120, "xxxxxxxxxxxx"},
+      {"a drift untouched (its start drawn at once)", 40.f, false, 120, "x.x.x.x.x.x."},
+      {"fast motion untouched", 200.f, false, 120, "xxxxxxxxxxxx"},
+      {"a crawl untouched: drawn once it is half a pixel on", 4.8f, false, 120, "......x....."},
+      {"nothing moving", 0.f, false, 120, "............"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -393,8 +393,6 @@ void WindowBackend::handle_event(const SDL_Event& e, World& world, Input& in, bo
   switch (e.type) {
     case SDL_QUIT: open = false; break;
     case SDL_WINDOWEVENT:
-      // Another window's events (none is opened here, but a host may) say nothing of this one.
-      if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: has_focus_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: has_focus_ = false; break;

@@ -516,18 +516,33 @@ void WindowBackend::limit_frame_rate(World& world, bool presented) {
   const bool focused = has_focus_ && !minimised_;
   const int fps =
       loop_frame_rate(world.time().target_frame_rate, has_focus_, minimised_, world.time().time_scale == 0.f);
-  // A presented frame under a real vertical sync was paced by the display.
-  if (fps <= 0 || last_counter_ == 0 || (presented && vsync_active_ && focused)) return;
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  const Uint64 until = last_counter_ + static_cast<Uint64>(freq / fps);
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (presented && vsync_active_ && focused) {  // the display paced this frame
+    due_ = now;
+    return;
+  }
+  if (fps <= 0 || last_counter_ == 0) {
+    due_ = 0;
+    return;
+  }
+  // Frames are due a period apart, counted from when the last one was due rather than from when
+  // it ended, so that a late wake-up (a loaded machine's can be a millisecond) is made up by the
+  // next frames; a loop more than four periods late (a stall) starts counting again.
+  const Uint64 period = SDL_GetPerformanceFrequency() / static_cast<Uint64>(fps);
+  const Uint64 next = (due_ != 0 ? due_ : last_counter_) + period;
+  if (now >= next) {
+    due_ = now - next > 4 * period ? now : next;
+    return;
+  }
+  due_ = next;
   if (!focused) {
-    wait_for_events(until);
+    wait_for_events(next);
     return;
   }
   // With focus the loop keeps its rate: the rest of the frame is slept (the timer is precise to
   // a fraction of a millisecond), whatever arrives meanwhile waits for the next poll.
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (now < until) std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(until - now) / freq));
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(next - now) / freq));
 }
 
 void WindowBackend::present(World& world) {

@@ -133,6 +133,7 @@ private:
   bool has_focus_ = true;
   bool minimised_ = false;
   Uint64 last_counter_ = 0;
+  Uint64 due_ = 0;            // when the frame now running was due to start; 0: not paced
   float last_seconds_ = 0.f;  // the frame's length, as frame_seconds gave it
   int last_draw_calls_ = 0;
   long long presented_ = 0;

@@ -171,7 +171,8 @@ void BM_RedrawCompare(benchmark::State& state) {
     s.texture = &texture;
     const Vec2 uv[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
     for (int i = 0; i < state.range(0); ++i) {
-      const float x = static_cast<float>(i % 500) + shift, y = static_cast<float>(i / 500) * 10.f;
+      const int column = i % 500, row = i / 500;  // rows of 500 quads, 10 pixels apart
+      const float x = static_cast<float>(column) + shift, y = static_cast<float>(row) * 10.f;
       const Vec2 pos[4] = {{x, y}, {x + 8.f, y}, {x + 8.f, y + 8.f}, {x, y + 8.f}};
       out.quad(s, pos, uv, Color8{});
     }

@@ -207,13 +207,15 @@ uninstall:
 	@tools/uninstall.sh build/release "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian package, build/deb/stardrift_<version>_<arch>.deb: a release build of its own in a
-# distribution's games layout (/usr/games/stardrift, /usr/share/games/stardrift/), packed by
-# CPack; only the game, its icons and its manual page are built. `make test-package` builds it,
+# distribution's games layout (/usr/games/stardrift, /usr/share/games/stardrift/, the fonts
+# links to fonts-dejavu-core's), packed by CPack; only the game, its icons and its manual page
+# are built. `make test-package` builds it,
 # runs lintian on it (no errors allowed), unpacks it into a scratch folder (dpkg -x: a test does
 # not install into the system), starts the unpacked game headless from its usr/games and checks
 # its files; CI runs it.
 DEB_CONFIGURE = -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-	-DSTARDRIFT_DATADIR=share/games/stardrift -DSTARDRIFT_DEBIAN=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	-DSTARDRIFT_DATADIR=share/games/stardrift -DSTARDRIFT_DEBIAN=ON -DSTARDRIFT_SYSTEM_FONTS=ON \
+	-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 deb: deps
 	cmake -S . -B build/deb $(DEB_CONFIGURE) >/dev/null
 	cmake --build build/deb -j $(JOBS) --target stardrift stardrift_icon_png stardrift_manual stardrift_debian_changelog

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The Debian package's test (`make test-package`): lintian finds no error in it; unpacked into a
 # scratch folder (dpkg -x, since a test does not install into the system) it holds the game in
-# usr/games, its data in usr/share/games/stardrift, the desktop entry, the metainfo, five icon
-# sizes, the manual page, the copyright and the changelog, and the desktop files validate; the
-# unpacked game starts headless from usr/games on its own data and reaches the main menu.
+# usr/games, its data in usr/share/games/stardrift (the fonts links to the system's DejaVu fonts,
+# which it depends on), the desktop entry, the metainfo, five icon sizes, the manual page, the
+# copyright and the changelog, and the desktop files validate; the unpacked game starts headless
+# from usr/games on its own data and reaches the main menu, and without its data it stops.
 # Usage: tools/package_test.sh BUILD_DIR (where `make deb` left the package)
 set -eu
 build=$1
@@ -13,7 +14,7 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
 echo "== lintian $deb"
-lintian --no-tag-display-limit "$deb" > "$scratch/lintian.txt" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" > "$scratch/lintian.txt" 2>&1 || true
 cat "$scratch/lintian.txt"
 if grep -q '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors"; fi
 
@@ -21,10 +22,21 @@ echo "== the package's fields"
 dpkg-deb --field "$deb" Package Version Section Depends
 [ "$(dpkg-deb --field "$deb" Section)" = games ] || fail "not in section games"
 dpkg-deb --field "$deb" Depends | grep -q libsdl2 || fail "Depends does not name SDL"
+dpkg-deb --field "$deb" Depends | grep -q fonts-dejavu-core || fail "Depends does not name the system's fonts"
 
 echo "== unpacked"
 root="$scratch/root"
 dpkg -x "$deb" "$root"
+# The fonts are relative links to fonts-dejavu-core's files; that package's two fonts go into the
+# scratch tree where installing it would put them.
+mkdir -p "$root/usr/share/fonts/truetype/dejavu"
+for font in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
+  link="$root/usr/share/games/stardrift/fonts/$font"
+  [ -L "$link" ] || fail "fonts/$font is not a link"
+  [ "$(readlink -m "$link")" = "$root/usr/share/fonts/truetype/dejavu/$font" ] \
+    || fail "fonts/$font does not lead to the system's font"
+  cp "/usr/share/fonts/truetype/dejavu/$font" "$root/usr/share/fonts/truetype/dejavu/"
+done
 id=io.github.stardrift.Stardrift
 for f in usr/games/stardrift usr/share/games/stardrift/levels/level60.txt \
          usr/share/games/stardrift/fonts/DejaVuSans.ttf usr/share/applications/$id.desktop \

@@ -3,7 +3,8 @@
 # scratch folder (dpkg -x, since a test does not install into the system) it holds the game in
 # usr/games, its data in usr/share/games/stardrift (the fonts links to the system's DejaVu fonts,
 # which it depends on), the desktop entry, the metainfo, five icon sizes, the manual page, the
-# copyright and the changelog, and the desktop files validate; the unpacked game starts headless
+# copyright and the changelog, the binary holds no path of the checkout, and the desktop files
+# validate; the unpacked game starts headless
 # from usr/games on its own data and reaches the main menu, and without its data it stops.
 # Usage: tools/package_test.sh BUILD_DIR (where `make deb` left the package)
 set -eu
@@ -48,6 +49,10 @@ for size in 48 64 128 256 512; do
   [ -f "$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png" ] || fail "the $size px icon is missing"
 done
 [ ! -e "$root/usr/bin" ] || fail "usr/bin is not the games layout"
+# The same sources make the same game in any folder: no path of the checkout is in it.
+if grep -q "$(cd "$(dirname "$0")/.." && pwd)/" "$root/usr/games/stardrift"; then
+  fail "the binary holds a path of the checkout"
+fi
 desktop-file-validate "$root/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 

@@ -110,7 +110,12 @@ TEST_F(InstallRunTest, TheInstalledGameRunsOnItsOwnDataAndStopsWithoutIt) {
 }
 
 // The binary is the same whatever folder it was built in: no path of the checkout is in it.
+// (A sanitizer build keeps the checkout's paths in its own records of source places, which
+// the file-prefix map does not reach; the release build and the Debian package are checked.)
 TEST_F(InstallRunTest, TheInstalledBinaryHoldsNoPathOfTheCheckout) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build";
+#endif
   const std::string checkout = fs::path(STARDRIFT_TEST_DATA).parent_path().string();
   ASSERT_FALSE(checkout.empty());
   EXPECT_EQ(read_file(bin).find(checkout), std::string::npos) << checkout;

@@ -5,7 +5,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps run build test test-tsan check format bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web
+.PHONY: deps run build test test-tsan check format bench balance scorecard fuzz fuzz-build fuzz-keep crashtest soak clean install uninstall web web-serve test-web deb test-package screenshots
 
 deps:
 	@tools/deps.sh
@@ -39,7 +39,11 @@ test-tsan: deps
 # `make format` rewrites the files in place.
 CXX_FILES = $(shell git ls-files '*.cpp' '*.hpp' '*.h' '*.c')
 check: deps
-	@tools/deps.sh clang-format clang-tidy
+	@tools/deps.sh clang-format clang-tidy desktop-file-utils appstream
+	cmake --preset release
+	@echo "== desktop entry and metainfo"
+	@desktop-file-validate dist/*.desktop
+	@appstreamcli validate --no-net --explain build/release/*.metainfo.xml
 	@echo "== layout (.clang-format)"
 	@clang-format --dry-run -Werror $(CXX_FILES)
 	cmake --preset release
@@ -190,12 +194,41 @@ fuzz-keep: fuzz-build
 	done
 
 # Installs into DESTDIR/PREFIX (default /usr/local): bin/stardrift, share/stardrift/ (the assets),
-# the desktop entry and the icon. `make uninstall` with the same PREFIX and DESTDIR removes them.
-install: build
+# the desktop entry, the metainfo, the icons, the manual page and share/doc/stardrift/. It builds
+# what is not built yet but installs nothing on the system: the packages it needs are set up by
+# `make build`, `make run` or `make test` (tools/deps.sh). `make uninstall` with the same PREFIX
+# and DESTDIR removes exactly what it installed.
+install:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
-uninstall: build
+uninstall:
 	@tools/uninstall.sh build/release "$(PREFIX)" "$(DESTDIR)"
+
+# The Debian package, build/deb/stardrift_<version>_<arch>.deb: a release build of its own in a
+# distribution's games layout (/usr/games/stardrift, /usr/share/games/stardrift/, the fonts
+# links to fonts-dejavu-core's), packed by CPack; only the game, its icons and its manual page
+# are built. `make test-package` builds it,
+# runs lintian on it (no errors allowed), unpacks it into a scratch folder (dpkg -x: a test does
+# not install into the system), starts the unpacked game headless from its usr/games and checks
+# its files; CI runs it.
+DEB_CONFIGURE = -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+	-DSTARDRIFT_DATADIR=share/games/stardrift -DSTARDRIFT_DEBIAN=ON -DSTARDRIFT_SYSTEM_FONTS=ON \
+	-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+deb: deps
+	cmake -S . -B build/deb $(DEB_CONFIGURE) >/dev/null
+	cmake --build build/deb -j $(JOBS) --target stardrift stardrift_icon_png stardrift_manual stardrift_debian_changelog
+	cd build/deb && cpack -G DEB
+
+test-package: deb
+	@tools/deps.sh lintian desktop-file-utils appstream
+	tools/package_test.sh build/deb
+
+# The metainfo's screenshots (dist/screenshots/), made by the game itself from a fresh data
+# folder; they are published under the project's page (CMakeLists.txt, STARDRIFT_HOMEPAGE).
+screenshots: build
+	@tools/screenshots.sh build/release/stardrift dist/screenshots
 
 # The browser build (web/CMakeLists.txt with cmake/wasm32-wasi.cmake): build/web/ holds the page,
 # its host script, the WASI shim from npm, the module and the packed assets. `make web-serve`

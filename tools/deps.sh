@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libglm-dev libbox2d-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
-      libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth "$@")
+      libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth help2man "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

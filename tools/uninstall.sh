@@ -1,7 +1,8 @@
 #!/bin/sh
 # Removes exactly what `make install` put under DESTDIR/PREFIX: the files the install rules of
-# the build tree name (found by installing into a scratch folder), then the folders of ours that
-# are left empty. Usage: tools/uninstall.sh BUILD_DIR PREFIX [DESTDIR]
+# the build tree name (found by installing into a scratch folder), then the folders of ours (the
+# data's and the documents', named after the game) that are left empty.
+# Usage: tools/uninstall.sh BUILD_DIR PREFIX [DESTDIR]
 set -eu
 build=$1
 prefix=$2
@@ -18,6 +19,6 @@ root="$destdir$prefix"
   fi
 done
 # Our own folders, deepest first, only when nothing else is left in them.
-( cd "$scratch$prefix" && find share/stardrift -type d 2>/dev/null | sort -r ) | while read -r d; do
-  rmdir "$root/$d" 2>/dev/null || true
+( cd "$scratch$prefix" && find . -type d -path '*/stardrift*' | sort -r ) | while read -r d; do
+  rmdir "$root/${d#./}" 2>/dev/null || true
 done

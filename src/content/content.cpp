@@ -1,5 +1,7 @@
 #include "content/content.hpp"
 
+#include <filesystem>
+
 #include "content/core_demo.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
@@ -74,12 +76,24 @@ std::string default_scene() { return kMenuScene; }
 
 std::vector<std::string> scene_names() { return {kMenuScene, kMapScene, kLevelScene, kCoreDemoScene, kUiDemoScene}; }
 
+namespace {
+
+// Where the installed game's data should be, for the message when there is none.
+std::string installed_where() {
+  const std::string at = Resources::installed_folder();
+  return at.empty() ? std::string("the game's own folder is not known")
+                    : "the installed data should be in " + std::filesystem::path(at).lexically_normal().string();
+}
+
+}  // namespace
+
 std::string missing_game_data(World& world, const std::string& given) {
   Resources& resources = world.service<Resources>();
   const std::string& folder = resources.folder();
   if (folder.empty())
-    return given.empty() ? "no asset folder with the game's data was found (--assets DIR names one)"
-                         : "the asset folder " + given + " does not exist";
+    return given.empty()
+               ? "no asset folder with the game's data was found: " + installed_where() + " (--assets DIR names one)"
+               : "the asset folder " + given + " does not exist";
   std::string missing;
   auto lacks = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
   for (const char* name : {"level1", "paths", "enemies", "ship", "difficulty"})

@@ -581,6 +581,7 @@ void build_map_scene(World& w) {
 
   ControlMapLevelBtnCs& controls = canvas.add<ControlMapLevelBtnCs>();
   controls.BtnBack = &back;
+  controls.shop = shop.get<ui::Popup>();
 }
 
 void register_map_scene(World& w) { w.register_scene(kMapScene, build_map_scene); }

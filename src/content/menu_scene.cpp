@@ -410,6 +410,7 @@ void build_menu_scene(World& w) {
   Entity& prompt = build_quit_prompt(w, canvas);
   // The quit button shows the prompt as well as playing the click.
   quit.on_click.add_call(*prompt.get<ui::Popup>(), "Show");
+  home.quit_prompt = prompt.get<ui::Popup>();
 
   // Untouched for a while, the menu plays a demo behind its buttons.
   w.create("AttractMode").add<AttractMode>();

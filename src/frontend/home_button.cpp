@@ -58,7 +58,16 @@ void HomeButton::start() {
 
 void HomeButton::update() {
   const Input* in = world().find_service<Input>();
-  if (in && in->back_down()) ActionBtnQuitClick();
+  if (!in || !in->back_down()) return;
+  if (ui::Popup* prompt = quit_prompt.get(); prompt && prompt->shown()) {
+    prompt->Hide();
+    return;
+  }
+  if (const Entity* panel = Amthanh.get(); panel && panel->active_in_tree()) {
+    ActionBtnExitClick();
+    return;
+  }
+  ActionBtnQuitClick();
 }
 
 void HomeButton::ActionBtnPlayClick() {
@@ -75,6 +84,9 @@ void HomeButton::ActionBtnELClick() {
 
 void HomeButton::ActionBtnRateClick() {
   button_sound();
+  // Only a phone store has a page to rate the game on: elsewhere the button is hidden, and a
+  // call by name opens nothing (never a phone store's page on the desktop).
+  if (!Application::has_store()) return;
   Application& app = Application::of(world());
   const std::string page = app.store_page_address();
   if (!page.empty()) app.open_url(page);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/ending.hpp"
 #include "frontend/toast.hpp"
 #include "platform/input/input.hpp"
 #include "platform/storage/prefs.hpp"
@@ -136,7 +137,16 @@ void ControlMapLevelBtnCs::start() {
 }
 
 void ControlMapLevelBtnCs::update() {
-  if (world().service<Input>().back_down()) world().load_scene(kMenuScene);
+  if (!world().service<Input>().back_down()) return;
+  if (EndingRoll* ending = EndingRoll::Instance.get(); ending && ending->playing()) {
+    ending->Close();
+    return;
+  }
+  if (ui::Popup* open = shop.get(); open && open->shown()) {
+    open->Hide();
+    return;
+  }
+  world().load_scene(kMenuScene);
 }
 
 void ControlMapLevelBtnCs::ActionBtnBackClick() {

@@ -5,7 +5,9 @@
 // row's most are not raised; a sale chimes and a refusal (too few coins, or the most owned)
 // buzzes, on ManagerSound; a row that shows its most (the power upgrade) reads "MAX" and turns
 // its button off there. ControlMapLevelBtnCs sets time scale 1 at start; its back button
-// (sound, then "Main Menu") and the back key or the controller's B (no sound) leave the map.
+// (sound, then "Main Menu") leaves the map, and so does the back key or the controller's B (no
+// sound) unless something is open over the map: then it closes that, the topmost first (the
+// campaign's ending, else the shop).
 #pragma once
 
 #include <cstdint>
@@ -63,6 +65,7 @@ private:
 class ControlMapLevelBtnCs : public ComponentOf<ControlMapLevelBtnCs> {
 public:
   Ref<ui::Button> BtnBack;
+  Ref<ui::Popup> shop;  // closed by the back key while it is up
 
   ControlMapLevelBtnCs();
   void start() override;

@@ -59,6 +59,23 @@ TEST_F(Ending, AWinOfTheLastLevelShowsTheEndingOnceWithTheTotalsAndItsButtonRetu
   EXPECT_EQ(roll().plays(), 1);
 }
 
+// The back key closes the ending back to the map, as its button does; the next press leaves.
+TEST_F(Ending, TheBackKeyClosesTheEndingBeforeItLeavesTheMap) {
+  pref("MaxLevel", 61);
+  w.service<CampaignEnding>().due = true;
+  open_map();
+  ASSERT_TRUE(EndingRoll::Instance);
+  ASSERT_TRUE(roll().playing());
+  press_key(Key::Back);
+  frame();
+  EXPECT_FALSE(roll().playing());
+  EXPECT_EQ(w.scene_name(), kMapScene);
+  EXPECT_EQ(menu_builds, 0);
+  press_key(Key::Back);
+  frame();
+  EXPECT_EQ(w.scene_name(), kMenuScene);
+}
+
 TEST_F(Ending, BeforeTheLastWinTheMapHasNoEndingToPlay) {
   pref("MaxLevel", 60);
   open_map();

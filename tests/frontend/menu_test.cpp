@@ -223,6 +223,42 @@ TEST_F(MenuTest, TheBackKeyOnlyPlaysTheButtonSound) {
   EXPECT_EQ(device().listener_volume(), 1.f);
 }
 
+// Over the menu the back key (Escape, or the controller's B) closes what is open, the prompt as
+// its No does and the panel as its DONE does; only over the bare menu does it just click.
+TEST_F(MenuTest, TheBackKeyClosesTheOpenPromptOrPanelAndNothingElse) {
+  struct Case {
+    const char* opener;
+    const char* popup;
+  };
+  const Case cases[] = {{"Quit", "QuitPrompt"}, {"Settings", "Amthanh"}};
+  for (const bool pad : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.popup) + (pad ? " by the pad's B" : " by Escape"));
+      open(kMenuScene);
+      tap(c.opener);
+      ASSERT_TRUE(shown(c.popup));
+      let_click_end();
+      Input& in = w.service<Input>();
+      in.begin_frame();
+      if (pad)
+        in.press_pad(PadButton::B);
+      else
+        in.press_key(Key::Back);
+      w.frame(1.f / 60.f);
+      EXPECT_FALSE(shown(c.popup));
+      EXPECT_FALSE(clicked()) << "closing is silent, as its button is";
+      frame(3);
+      EXPECT_EQ(w.scene_name(), "Main Menu");
+      EXPECT_FALSE(w.quit_requested());
+      // Nothing is open now: the next press is the bare menu's click and opens nothing.
+      key_back();
+      EXPECT_TRUE(clicked());
+      EXPECT_FALSE(shown("QuitPrompt"));
+      EXPECT_FALSE(shown("Amthanh"));
+    }
+  }
+}
+
 // Where a phone store has the game's page (the Android build) Rate opens it.
 TEST_F(MenuTest, RateOpensTheGamesStorePageWithTheClick) {
   Application::set_android(true);
@@ -253,6 +289,15 @@ TEST_F(MenuTest, WithoutAStoreThereIsNoRateAndTheBrowserLeavesInsteadOfQuitting)
     Application::of(w).quits_to_page = page;
     open(kMenuScene);
     EXPECT_EQ(w.find("BtnRate"), nullptr);
+    // Asked for by name all the same, Rate opens no phone store's page here.
+    std::string opened;
+    Application::of(w).url_opener = [&](const std::string& url) {
+      opened = url;
+      return true;
+    };
+    home().ActionBtnRateClick();
+    EXPECT_EQ(opened, "");
+    Application::of(w).url_opener = nullptr;
     const Entity* settings = w.find("Settings");
     const Entity* quit = w.find("Quit");
     ASSERT_NE(settings, nullptr);

@@ -394,6 +394,23 @@ TEST_F(Shop, EveryBadgeUnderTheMapOpensTheShop) {
   }
 }
 
+// With the shop open the back key closes it and the map stays; the next press leaves the map.
+TEST_F(Shop, TheBackKeyClosesTheShopBeforeItLeavesTheMap) {
+  open_map();
+  Entity* shop_button = w.find("Shop");
+  ASSERT_NE(shop_button, nullptr);
+  click(*shop_button);
+  ASSERT_NE(w.find("ShopPanel"), nullptr);
+  press_key(Key::Back);
+  frame();
+  EXPECT_EQ(w.find("ShopPanel"), nullptr);
+  EXPECT_EQ(w.scene_name(), kMapScene);
+  EXPECT_EQ(menu_builds, 0);
+  press_key(Key::Back);
+  frame();
+  EXPECT_EQ(w.scene_name(), kMenuScene);
+}
+
 // Drawn with the game's own font: the widest counts a badge shows ("999+" for a count without a
 // most, the power's "40/40") lie inside the badge's frame, clear of its 8-unit border.
 TEST_F(Shop, TheBadgeCountsStayInsideTheirFrames) {

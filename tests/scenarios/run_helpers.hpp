@@ -24,8 +24,9 @@ struct RunResult {
   std::string out;  // standard output and error together
 };
 
-inline RunResult run_game(const std::string& args) {
-  const std::string cmd = std::string(STARDRIFT_BINARY) + " " + args + " 2>&1";
+// Runs `program` (a path) with `args`, its output captured.
+inline RunResult run_program(const std::string& program, const std::string& args) {
+  const std::string cmd = program + " " + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -36,5 +37,7 @@ inline RunResult run_game(const std::string& args) {
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
+
+inline RunResult run_game(const std::string& args) { return run_program(STARDRIFT_BINARY, args); }
 
 }  // namespace sd::test

@@ -31,11 +31,11 @@ bool is_software_gl(const std::string& gl_renderer) {
   return false;
 }
 
-// The game's asset folder, found as the text resources find it.
+// The game's asset folder, found as the text resources find it; empty when there is none (the
+// launch stops before a window opens then), never a guess at the working folder.
 std::string find_assets_dir(const std::string& given) {
   if (!given.empty()) return given;
-  const std::string found = Resources::locate(given);
-  return found.empty() ? std::string("assets") : found;
+  return Resources::locate(given);
 }
 
 namespace {

@@ -161,8 +161,8 @@ private:
   std::string assets_dir_;
 };
 
-// Where the game's assets are: `given` when set, else the first of the folders beside the
-// executable, its install prefix and the source tree that holds the shipped font.
+// Where the game's assets are: `given` when set, else the folder Resources::locate finds (the
+// installed data, or assets/ beside the executable); empty when there is none.
 std::string find_assets_dir(const std::string& given);
 
 // The backend a normal start uses: the window opens with `placement` and tells

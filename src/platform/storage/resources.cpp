@@ -18,19 +18,23 @@ std::string Resources::executable_folder() {
   return folders::parent_of(std::string(buf, static_cast<std::size_t>(n)));
 }
 
+// The installed layout's path from the binary's folder to the data; the build passes the one its
+// install rules use.
+#ifndef STARDRIFT_DATA_FROM_BINARY
+#define STARDRIFT_DATA_FROM_BINARY "../share/stardrift"
+#endif
+
+std::string Resources::installed_folder() {
+  const std::string exe = executable_folder();
+  return exe.empty() ? std::string() : exe + "/" + STARDRIFT_DATA_FROM_BINARY;
+}
+
 std::string Resources::locate(const std::string& dir) {
   if (!dir.empty()) return folders::is_folder(dir) ? dir : std::string();
-  std::string candidates[3];
   const std::string exe = executable_folder();
-  if (!exe.empty()) {
-    candidates[0] = exe + "/assets";
-    candidates[1] = exe + "/../share/stardrift";
-  }
-#ifdef STARDRIFT_SOURCE_ASSETS
-  candidates[2] = STARDRIFT_SOURCE_ASSETS;
-#endif
-  for (const std::string& c : candidates)
-    if (!c.empty() && folders::is_folder(c)) return folders::resolved(c);
+  if (exe.empty()) return {};
+  for (const std::string& c : {installed_folder(), exe + "/assets"})
+    if (folders::is_folder(c)) return folders::resolved(c);
   return {};
 }
 

@@ -17,10 +17,10 @@ class Resources : public Service {
 public:
   static constexpr std::size_t kMaxTextBytes = 1 << 20;
 
-  // Uses `dir` when not empty; otherwise the first folder that exists of: assets/ beside the
-  // executable, ../share/stardrift/ from the executable's folder (an installed game), and the
-  // source tree's assets/ (builds and tests run from the tree). Returns the folder chosen,
-  // empty when none exists.
+  // Uses `dir` when not empty; otherwise the first folder that exists of: the installed data
+  // (installed_folder()) and assets/ beside the executable (the build tree holds a link of that
+  // name to the source tree's assets). Nothing else: an installed game whose data is gone
+  // finds none. Returns the folder chosen, empty when none exists.
   const std::string& choose(const std::string& dir);
   // The folder `choose` would take, without choosing it: empty when none exists.
   static std::string locate(const std::string& dir);
@@ -34,6 +34,9 @@ public:
 
   // The folder of the running executable, empty when the platform does not tell.
   static std::string executable_folder();
+  // Where an installed game's data is: the install layout's path from the executable's folder
+  // (../share/stardrift by default); empty when the executable's folder is not known.
+  static std::string installed_folder();
 
 private:
   void index();

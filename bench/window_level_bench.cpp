@@ -11,7 +11,8 @@
 // up every frame, behind the level's background and HUD; frames as fast as they go.
 //
 // BM_WindowLevelFirstFrame: the level's first frame in the window (the scene built, its art
-// uploaded and drawn, and shown), in wall time; the art itself is drawn before, untimed.
+// uploaded and drawn, and shown) in a window that has shown frames before, in the process's processor time (every
+// thread; the wall time beside it); the art itself is drawn before, untimed. Each run opens a window of its own.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -203,7 +204,7 @@ BENCHMARK(BM_WindowRealBullets)
     ->UseRealTime();
 
 void BM_WindowLevelFirstFrame(benchmark::State& state) {
-  std::vector<double> ms;
+  std::vector<double> ms, wall;
   for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     {
@@ -212,23 +213,33 @@ void BM_WindowLevelFirstFrame(benchmark::State& state) {
         state.SkipWithError("no window (Xvfb could not be started)");
         return;
       }
+      // The window has shown frames before the level comes, as the game's menus do: its own
+      // first drawing (the window's pixels made) is not the level's.
+      for (int i = 0; i < 2; ++i) {
+        run.backend->poll(run.w);
+        run.backend->present(run.w);
+      }
       run.backend->poll(run.w);
       state.ResumeTiming();
+      const double c0 = process_cpu_seconds();
       const auto t0 = std::chrono::steady_clock::now();
       run.begin();
       run.backend->present(run.w);
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ms.push_back((process_cpu_seconds() - c0) * 1000.0);
+      wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(wall.begin(), wall.end());
   const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
   state.counters["median_ms"] = median;
   state.counters["worst_ms"] = ms.empty() ? 0.0 : ms.back();
+  state.counters["median_wall_ms"] = wall.empty() ? 0.0 : wall[wall.size() / 2];
   bench::record(bench::keys::kWindowLevelFirstFrameMs, median);
 }
-BENCHMARK(BM_WindowLevelFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowLevelFirstFrame)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sd

@@ -239,28 +239,32 @@ SDL_Texture* Drawer::make_texture(int w, int h, const std::uint8_t* rgba, bool s
   return t;
 }
 
-SDL_Texture* Drawer::texture_for(const std::shared_ptr<const Texture>& t) {
+Drawer::Cached* Drawer::entry_for(const std::shared_ptr<const Texture>& t) {
   if (!t || !t->image().has_pixels() || t->width() <= 0 || t->height() <= 0) return nullptr;
   const Image& img = t->image();
   if (img.rgba.size() < static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4) return nullptr;
   Cached& c = cache_[t->uid()];
-  if (c.texture && c.version == t->version()) return c.texture;
+  if (c.version == t->version()) return &c;
+  // New pixels (or a texture not seen before): whatever was made from the old ones goes.
   if (c.texture) SDL_DestroyTexture(c.texture);
   if (c.scaled) SDL_DestroyTexture(c.scaled);
   c = Cached{};
-  Image bled;
-  const Image& pixels = upload_pixels(img, bled);
-  c.texture = make_texture(t->width(), t->height(), pixels.rgba.data(), t->smooth);
-  if (!c.texture) {
-    cache_.erase(t->uid());
-    return nullptr;
-  }
   c.w = t->width();
   c.h = t->height();
-  c.opaque = opaque_image(img);
   c.version = t->version();
   c.owner = t;
-  return c.texture;
+  return &c;
+}
+
+SDL_Texture* Drawer::texture_for(const std::shared_ptr<const Texture>& t) {
+  Cached* c = entry_for(t);
+  if (!c) return nullptr;
+  if (c->texture || c->upload_failed) return c->texture;
+  Image bled;
+  const Image& pixels = upload_pixels(t->image(), bled);
+  c->texture = make_texture(t->width(), t->height(), pixels.rgba.data(), t->smooth);
+  c->upload_failed = c->texture == nullptr;  // said once; tried again when the pixels change
+  return c->texture;
 }
 
 void Drawer::sweep() {
@@ -283,15 +287,17 @@ void Drawer::sweep() {
   }
 }
 
-SDL_Texture* Drawer::scaled_copy(const Texture& t, Cached& c, int w, int h) {
-  if (c.scaled && c.scaled_w == w && c.scaled_h == h) return c.scaled;
+bool Drawer::scaled_copy(const Texture& t, Cached& c, int w, int h) {
+  const bool made = c.scaled_w > 0;
+  if (made && c.scaled_w == w && c.scaled_h == h && (c.scaled || target_now_)) return true;
   // A size that keeps changing (a beam's length) is not copied again and again: SDL scales it.
-  if (c.scaled && c.scaled_at + kFramesKeptLists > lists_) return nullptr;
-  // New pictures share one budget a list (the first is always made).
-  if (new_frame_pixels_ > 0 && new_frame_pixels_ + static_cast<long>(w) * h > kNewFramePixelsPerList) return nullptr;
-  new_frame_pixels_ += static_cast<long>(w) * h;
+  if (made && c.scaled_at + kFramesKeptLists > lists_) return false;
+  // Made at once even on a busy list: SDL's own scaled copy under a tint costs more.
   if (c.scaled) SDL_DestroyTexture(c.scaled);
   c.scaled = nullptr;
+  c.scaled_w = c.scaled_h = 0;
+  c.scaled_pixels.clear();
+  c.premultiplied.clear();
   // Scaled once, bilinear, from the upload copy (edges bled) in the copies' pixel format.
   const Image& img = t.image();
   Image bled;
@@ -306,17 +312,19 @@ SDL_Texture* Drawer::scaled_copy(const Texture& t, Cached& c, int w, int h) {
   const bool scaled = src && dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0;
   if (src) SDL_FreeSurface(src);
   if (dst) SDL_FreeSurface(dst);
-  if (!scaled) return nullptr;
-  SDL_Texture* out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!out) return nullptr;
-  SDL_UpdateTexture(out, nullptr, to.data(), w * 4);
+  if (!scaled) return false;
+  // SDL draws from a texture of it only where the drawer cannot write the target itself.
+  if (!target_now_) {
+    c.scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!c.scaled) return false;
+    SDL_UpdateTexture(c.scaled, nullptr, to.data(), w * 4);
+  }
   c.scaled_pixels = std::move(to);
   c.premultiplied.clear();
-  c.scaled = out;
   c.scaled_w = w;
   c.scaled_h = h;
   c.scaled_at = lists_;
-  return out;
+  return true;
 }
 
 namespace {
@@ -337,10 +345,15 @@ bool Drawer::copy_large(const Texture& t, Cached& c, const QuadShape& q, SDL_Ble
   const int sw = std::max(1, static_cast<int>(std::lround(q.width / du)));
   const int sh = std::max(1, static_cast<int>(std::lround(q.height / dv)));
   if (static_cast<long long>(sw) * sh > 4096LL * 4096LL) return false;
-  SDL_Texture* tex = sw == c.w && sh == c.h ? c.texture : scaled_copy(t, c, sw, sh);
+  // Drawn from: the texture itself at its own size, else its scaled copy (by the drawer, or by
+  // SDL from the copy's texture), else the texture, scaled by SDL.
+  const bool own_size = sw == c.w && sh == c.h;
+  const bool scaled = !own_size && scaled_copy(t, c, sw, sh);
+  SDL_Texture* tex = scaled ? c.scaled : nullptr;
   int tw = sw, th = sh;
-  if (!tex) {
-    tex = c.texture;  // SDL scales the texture itself
+  if (!scaled) {
+    tex = texture_for(c.owner.lock());
+    if (!tex) return false;
     tw = c.w;
     th = c.h;
   }
@@ -355,7 +368,7 @@ bool Drawer::copy_large(const Texture& t, Cached& c, const QuadShape& q, SDL_Ble
                static_cast<int>(std::lround(v * static_cast<float>(th))),
                std::max(1, static_cast<int>(std::lround(du * static_cast<float>(tw)))),
                std::max(1, static_cast<int>(std::lround(dv * static_cast<float>(th))))};
-  if (tex != c.texture || (tw == sw && th == sh)) {
+  if (scaled || own_size) {
     src.w = dst.w;  // unscaled: as many texels as pixels
     src.h = dst.h;
   }
@@ -366,18 +379,19 @@ bool Drawer::copy_large(const Texture& t, Cached& c, const QuadShape& q, SDL_Ble
   int flip = SDL_FLIP_NONE;
   if (q.uv_br.x < q.uv_tl.x) flip |= SDL_FLIP_HORIZONTAL;
   if (q.uv_br.y < q.uv_tl.y) flip |= SDL_FLIP_VERTICAL;
-  if (flip == SDL_FLIP_NONE && tex == c.scaled && target_now_ &&
-      c.scaled_pixels.size() == static_cast<std::size_t>(c.scaled_w) * static_cast<std::size_t>(c.scaled_h)) {
-    const bool opaque = c.opaque && q.color.a == 255 && mode == SDL_BLENDMODE_BLEND && q.color.r == 255 &&
-                        q.color.g == 255 && q.color.b == 255;
-    if (opaque) return blend_onto_target(c.scaled_pixels.data(), sw, sh, src, dst, q.color, SDL_BLENDMODE_NONE);
+  if (flip == SDL_FLIP_NONE && scaled && target_now_) {
+    if (c.opaque < 0) c.opaque = opaque_image(t.image()) ? 1 : 0;
+    if (c.opaque == 1 && q.color == Color8{255, 255, 255, 255} && mode == SDL_BLENDMODE_BLEND)
+      return blend_onto_target(c.scaled_pixels.data(), sw, sh, src, dst, q.color, SDL_BLENDMODE_NONE);
     if (c.premultiplied.empty()) {
       c.premultiplied.resize(c.scaled_pixels.size());
       premultiply(c.scaled_pixels.data(), c.premultiplied.data(), c.scaled_pixels.size());
     }
-    if (blend_onto_target(c.premultiplied.data(), sw, sh, src, dst, q.color, mode)) return true;
+    return blend_onto_target(c.premultiplied.data(), sw, sh, src, dst, q.color, mode);
   }
-  set_copy_state(tex, q.color, mode, c.opaque);
+  if (!tex) return false;
+  if (c.opaque < 0) c.opaque = opaque_image(t.image()) ? 1 : 0;
+  set_copy_state(tex, q.color, mode, c.opaque == 1);
   queued_ = true;
   if (flip == SDL_FLIP_NONE) return SDL_RenderCopy(renderer_, tex, &src, &dst) == 0;
   return SDL_RenderCopyEx(renderer_, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip)) == 0;
@@ -484,30 +498,35 @@ bool Drawer::copy_frame(const Texture& t, const QuadShape& q, SDL_BlendMode mode
         px[static_cast<std::size_t>(y) * static_cast<std::size_t>(fw) + static_cast<std::size_t>(x)] =
             s.at(static_cast<float>(k.u0) + sa * du, static_cast<float>(k.v0) + ta * dv);
       }
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, fw, fh);
-    if (!tex) return false;
-    SDL_UpdateTexture(tex, nullptr, px.data(), fw * 4);
     Frame f;
-    f.texture = tex;
-    f.pixels.resize(px.size());
-    premultiply(px.data(), f.pixels.data(), px.size());
+    if (target_now_) {
+      f.pixels.resize(px.size());
+      premultiply(px.data(), f.pixels.data(), px.size());
+    } else {
+      // SDL draws from a texture of it only where the drawer cannot write the target itself.
+      f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, fw, fh);
+      if (!f.texture) return false;
+      SDL_UpdateTexture(f.texture, nullptr, px.data(), fw * 4);
+    }
     f.w = fw;
     f.h = fh;
     f.key = words;
     it = frames_.emplace(hash, f).first;
   }
   Frame& f = it->second;
-  if (f.owner.expired()) f.owner = cache_[t.uid()].owner;
+  if (f.owner.expired()) f.owner = cache_[t.uid()].owner;  // the entry exists: entry_for made it
   f.used = lists_;
   const SDL_Rect dst{static_cast<int>(std::lround(q.centre.x - static_cast<float>(f.w) * 0.5f)),
                      static_cast<int>(std::lround(q.centre.y - static_cast<float>(f.h) * 0.5f)), f.w, f.h};
-  if (blend_onto_target(f.pixels.data(), f.w, f.h, SDL_Rect{0, 0, f.w, f.h}, dst, q.color, mode)) return true;
+  if (!f.pixels.empty() && blend_onto_target(f.pixels.data(), f.w, f.h, SDL_Rect{0, 0, f.w, f.h}, dst, q.color, mode))
+    return true;
+  if (!f.texture) return false;
   set_copy_state(f.texture, q.color, mode, false);
   queued_ = true;
   return SDL_RenderCopy(renderer_, f.texture, nullptr, &dst) == 0;
 }
 
-int Drawer::draw_quads(const DrawList& list, const DrawBatch& b, SDL_Texture* tex, SDL_BlendMode mode) {
+int Drawer::draw_quads(const DrawList& list, const DrawBatch& b, SDL_BlendMode mode) {
   const Vertex* v = list.vertices.data() + b.first_vertex;
   const std::int32_t* idx = list.indices.data() + b.first_index;
   const int stride = static_cast<int>(sizeof(Vertex));
@@ -515,7 +534,8 @@ int Drawer::draw_quads(const DrawList& list, const DrawBatch& b, SDL_Texture* te
   // Quads that are not copied are drawn as triangles, a run of them at a time, in their order.
   std::uint32_t run = 0, run_end = 0;
   const auto flush = [&] {
-    if (run_end > run) {
+    SDL_Texture* tex = run_end > run ? texture_for(b.texture) : nullptr;
+    if (tex) {
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
       SDL_SetTextureBlendMode(tex, mode);
@@ -555,9 +575,13 @@ int Drawer::draw_quads(const DrawList& list, const DrawBatch& b, SDL_Texture* te
 void Drawer::prepare(const DrawList& list) {
   for (const DrawBatch& b : list.batches) {
     if (!b.texture) continue;
-    if (!texture_for(b.texture) || !copies_) continue;
-    if (b.first_vertex + b.vertex_count > list.vertices.size()) continue;
-    Cached& c = cache_[b.texture->uid()];
+    if (!copies_) {
+      texture_for(b.texture);
+      continue;
+    }
+    Cached* entry = entry_for(b.texture);
+    if (!entry || b.first_vertex + b.vertex_count > list.vertices.size()) continue;
+    Cached& c = *entry;
     for (std::uint32_t i = 0; i + 4 <= b.vertex_count; i += 4) {
       QuadShape q;
       if (!quad_shape(list.vertices.data() + b.first_vertex + i, q)) continue;
@@ -566,8 +590,9 @@ void Drawer::prepare(const DrawList& list) {
       if (du <= 0.f || dv <= 0.f || du > 1.0001f || dv > 1.0001f) continue;
       const int sw = std::max(1, static_cast<int>(std::lround(q.width / du)));
       const int sh = std::max(1, static_cast<int>(std::lround(q.height / dv)));
-      if ((sw != c.w || sh != c.h) && static_cast<long long>(sw) * sh <= 4096LL * 4096LL)
+      if ((sw != c.w || sh != c.h) && static_cast<long long>(sw) * sh <= 4096LL * 4096LL) {
         scaled_copy(*b.texture, c, sw, sh);
+      }
     }
   }
 }
@@ -599,11 +624,10 @@ int Drawer::draw(const DrawList& list, const SDL_Rect& view) {
     if (b.index_count == 0) continue;
     if (b.first_vertex + b.vertex_count > list.vertices.size() || b.first_index + b.index_count > list.indices.size())
       continue;
+    // Nothing to show without pixels. The drawer's copies read the texture's own pixels: its
+    // upload waits for the first quad that SDL draws from it.
     SDL_Texture* tex = nullptr;
-    if (b.texture) {
-      tex = texture_for(b.texture);
-      if (!tex) continue;  // nothing to show (no pixels)
-    }
+    if (b.texture && !(copies_ ? entry_for(b.texture) != nullptr : (tex = texture_for(b.texture)) != nullptr)) continue;
     const SDL_BlendMode mode = b.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (b.clipped) {
       const SDL_Rect r{b.clip.x, b.clip.y, b.clip.w, b.clip.h};
@@ -615,8 +639,8 @@ int Drawer::draw(const DrawList& list, const SDL_Rect& view) {
     }
     clipped_ = clipped;
     clip_ = SDL_Rect{b.clip.x, b.clip.y, b.clip.w, b.clip.h};
-    if (tex && copies_) {
-      calls += draw_quads(list, b, tex, mode);
+    if (b.texture && copies_) {
+      calls += draw_quads(list, b, mode);
       continue;
     }
     if (tex)

@@ -64,11 +64,11 @@ public:
   std::size_t cached_frames() const { return frames_.size(); }
   bool draws_copies() const { return copies_; }
 
-  // The most frames of turned or scaled looks kept, and the most pixels of new frames and scaled
-  // copies made for one list (more wait for a later list, drawn by SDL meanwhile; the first is
-  // always made), so that a scene's first frames stay short.
+  // The most frames of turned or scaled looks kept, and the most pixels of new frames made for
+  // one list (more wait for a later list, drawn as triangles meanwhile; the first is always
+  // made), so that a scene's first frames stay short.
   static constexpr std::size_t kMaxFrames = 4096;
-  static constexpr long kNewFramePixelsPerList = 96 * 1024;
+  static constexpr long kNewFramePixelsPerList = 32 * 1024;
   // Quads up to this size (pixels, either side) get frames of their own; larger ones are copied.
   static constexpr float kFrameSide = 640.f;
   static constexpr int kTurnSteps = 128;
@@ -79,7 +79,8 @@ private:
     SDL_Texture* texture = nullptr;
     std::uint32_t version = 0;
     int w = 0, h = 0;
-    bool opaque = false;
+    int opaque = -1;  // whether every pixel is opaque: -1 not looked at yet
+    bool upload_failed = false;
     // A copy scaled to the size a large quad draws it at (software renderer only).
     SDL_Texture* scaled = nullptr;
     int scaled_w = 0, scaled_h = 0;
@@ -96,16 +97,21 @@ private:
     std::array<std::int64_t, 6> key;    // what it was drawn for (the map's key is its hash)
     std::vector<std::uint32_t> pixels;  // premultiplied, for the drawer's own blending
   };
+  // The texture's entry, reset when its pixels changed; null when it has no pixels to show.
+  Cached* entry_for(const std::shared_ptr<const Texture>& t);
+  // Its SDL texture, uploaded on first use.
   SDL_Texture* texture_for(const std::shared_ptr<const Texture>& t);
   SDL_Texture* make_texture(int w, int h, const std::uint8_t* rgba, bool smooth);
   void sweep();
   // Draws batch `b` quad by quad, as copies where it can; returns the draw calls made.
-  int draw_quads(const DrawList& list, const DrawBatch& b, SDL_Texture* tex, SDL_BlendMode mode);
+  int draw_quads(const DrawList& list, const DrawBatch& b, SDL_BlendMode mode);
   // A large upright quad from the texture's scaled copy; false when it cannot be.
   bool copy_large(const Texture& t, Cached& c, const QuadShape& q, SDL_BlendMode mode);
   // A small rectangle from its frame; false when it cannot be.
   bool copy_frame(const Texture& t, const QuadShape& q, SDL_BlendMode mode);
-  SDL_Texture* scaled_copy(const Texture& t, Cached& c, int w, int h);
+  // Makes the texture's copy scaled to w x h (its pixels, and a texture of them where SDL draws
+  // it); false when it is not made (this list's budget is spent, or the size keeps changing).
+  bool scaled_copy(const Texture& t, Cached& c, int w, int h);
   // The surface the software renderer draws into, when the drawer can write it itself.
   SDL_Surface* writable_target();
   // Blends rectangle `src` of premultiplied pixels (`pw` x `ph`; straight ones for NONE) at

@@ -280,6 +280,7 @@ void Drawer::sweep() {
   for (auto it = frames_.begin(); it != frames_.end();) {
     if (it->second.owner.expired() || it->second.used + kFramesKeptLists < lists_) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      frame_pixels_ -= static_cast<long>(it->second.w) * it->second.h;
       it = frames_.erase(it);
     } else {
       ++it;
@@ -481,8 +482,10 @@ bool Drawer::copy_frame(const Texture& t, const QuadShape& q, SDL_BlendMode mode
     const bool upright = k.turn % (kTurnSteps / 4) == 0;
     const int fw = static_cast<int>(std::ceil(std::abs(e1.x) + std::abs(e2.x) - 0.01f)) + (upright ? 0 : 2);
     const int fh = static_cast<int>(std::ceil(std::abs(e1.y) + std::abs(e2.y) - 0.01f)) + (upright ? 0 : 2);
-    if (new_frame_pixels_ > 0 && new_frame_pixels_ + static_cast<long>(fw) * fh > kNewFramePixelsPerList) return false;
-    new_frame_pixels_ += static_cast<long>(fw) * fh;
+    const long area = static_cast<long>(fw) * fh;
+    if (new_frame_pixels_ > 0 && new_frame_pixels_ + area > kNewFramePixelsPerList) return false;
+    if (frame_pixels_ + area > kMaxFramePixels) return false;
+    new_frame_pixels_ += area;
     const Vec2 p0 = Vec2{static_cast<float>(fw), static_cast<float>(fh)} * 0.5f - (e1 + e2) * 0.5f;
     // Pixel -> (s, t) along the sides: the inverse of [e1 e2].
     const float det = e1.x * e2.y - e1.y * e2.x;
@@ -511,6 +514,7 @@ bool Drawer::copy_frame(const Texture& t, const QuadShape& q, SDL_BlendMode mode
     f.w = fw;
     f.h = fh;
     f.key = words;
+    frame_pixels_ += area;
     it = frames_.emplace(hash, f).first;
   }
   Frame& f = it->second;
@@ -570,31 +574,6 @@ int Drawer::draw_quads(const DrawList& list, const DrawBatch& b, SDL_BlendMode m
   }
   flush();
   return calls;
-}
-
-void Drawer::prepare(const DrawList& list) {
-  for (const DrawBatch& b : list.batches) {
-    if (!b.texture) continue;
-    if (!copies_) {
-      texture_for(b.texture);
-      continue;
-    }
-    Cached* entry = entry_for(b.texture);
-    if (!entry || b.first_vertex + b.vertex_count > list.vertices.size()) continue;
-    Cached& c = *entry;
-    for (std::uint32_t i = 0; i + 4 <= b.vertex_count; i += 4) {
-      QuadShape q;
-      if (!quad_shape(list.vertices.data() + b.first_vertex + i, q)) continue;
-      if (q.width <= kFrameSide && q.height <= kFrameSide && !b.texture->repeat) continue;
-      const float du = std::abs(q.uv_br.x - q.uv_tl.x), dv = std::abs(q.uv_br.y - q.uv_tl.y);
-      if (du <= 0.f || dv <= 0.f || du > 1.0001f || dv > 1.0001f) continue;
-      const int sw = std::max(1, static_cast<int>(std::lround(q.width / du)));
-      const int sh = std::max(1, static_cast<int>(std::lround(q.height / dv)));
-      if ((sw != c.w || sh != c.h) && static_cast<long long>(sw) * sh <= 4096LL * 4096LL) {
-        scaled_copy(*b.texture, c, sw, sh);
-      }
-    }
-  }
 }
 
 int Drawer::draw(const DrawList& list, const SDL_Rect& view) {

@@ -1,5 +1,5 @@
-// Draws a draw list with an SDL renderer. Textures are uploaded on first use and again when their
-// pixels change.
+// Draws a draw list with an SDL renderer. Textures are uploaded on first use (on the software
+// renderer, first use by SDL) and again when their pixels change.
 //
 // On an accelerated renderer every batch is one SDL_RenderGeometryRaw call. SDL's software
 // renderer fills triangles slowly and scales with blending slowly, but copies unscaled rectangles
@@ -56,18 +56,17 @@ public:
   // Clears the whole output to black, fills `view` (output pixels) with the list's background
   // and draws the list inside it. Returns the number of draw calls made.
   int draw(const DrawList& list, const SDL_Rect& view);
-  // Uploads the list's textures (and, on a software renderer, makes its large quads' scaled
-  // copies) without drawing: a scene's pictures made ready before its first frame is shown.
-  void prepare(const DrawList& list);
 
   std::size_t cached_textures() const { return cache_.size(); }
   std::size_t cached_frames() const { return frames_.size(); }
+  long cached_frame_pixels() const { return frame_pixels_; }
   bool draws_copies() const { return copies_; }
 
   // The most frames of turned or scaled looks kept, and the most pixels of new frames made for
   // one list (more wait for a later list, drawn as triangles meanwhile; the first is always
   // made), so that a scene's first frames stay short.
   static constexpr std::size_t kMaxFrames = 4096;
+  static constexpr long kMaxFramePixels = 4 * 1024 * 1024;  // all frames together: 16 MB
   static constexpr long kNewFramePixelsPerList = 32 * 1024;
   // Quads up to this size (pixels, either side) get frames of their own; larger ones are copied.
   static constexpr float kFrameSide = 640.f;
@@ -136,6 +135,7 @@ private:
   int frames_since_sweep_ = 0;
   std::uint64_t lists_ = 0;
   long new_frame_pixels_ = 0;
+  long frame_pixels_ = 0;
 };
 
 // The upload copy of an image (platform/render/graphics.hpp), as the drawer makes it.

@@ -339,12 +339,16 @@ TEST(CopiesFramesTest, FramesAreKeptWhileUsedAndLetGoAfter) {
   build_draw_list(world, Target::kW, Target::kH, list);
   t.draw(list);
   EXPECT_EQ(t.drawer->cached_frames(), 2u);
+  // Two frames of a 24-pixel square, turned: each a little larger than the square.
+  EXPECT_GT(t.drawer->cached_frame_pixels(), 2 * 24 * 24);
+  EXPECT_LT(t.drawer->cached_frame_pixels(), 2 * 40 * 40);
   r.set_enabled(false);
   for (int i = 0; i < 250; ++i) {
     build_draw_list(world, Target::kW, Target::kH, list);
     t.draw(list);
   }
   EXPECT_EQ(t.drawer->cached_frames(), 0u);
+  EXPECT_EQ(t.drawer->cached_frame_pixels(), 0);
 }
 
 // Which quads are rectangles, and how they lie.

@@ -31,7 +31,7 @@ bool opaque_image(const Image& img) {
 }
 
 std::uint32_t argb(float r, float g, float b, float a) {
-  const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.f, 255.f) + 0.5f); };
+  const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 255.f))); };
   return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
@@ -545,7 +545,7 @@ int Drawer::draw_quads(const DrawList& list, const DrawBatch& b, SDL_BlendMode m
       SDL_SetTextureBlendMode(tex, mode);
       queued_ = true;
       if (SDL_RenderGeometryRaw(renderer_, tex, &v->position.x, stride, reinterpret_cast<const SDL_Color*>(&v->color),
-                                stride, &v->uv.x, stride, static_cast<int>(b.vertex_count), idx + run * 6,
+                                stride, &v->uv.x, stride, static_cast<int>(b.vertex_count), idx + std::size_t{run} * 6,
                                 static_cast<int>((run_end - run) * 6), 4) == 0)
         ++calls;
     }
@@ -555,7 +555,7 @@ int Drawer::draw_quads(const DrawList& list, const DrawBatch& b, SDL_BlendMode m
   Cached& c = cache_[t.uid()];
   const std::uint32_t quads = b.index_count / 6;
   for (std::uint32_t i = 0; i < quads; ++i) {
-    const std::int32_t* q = idx + i * 6;
+    const std::int32_t* q = idx + std::size_t{i} * 6;
     const auto base = static_cast<std::int32_t>(i * 4);
     bool copied = false;
     QuadShape shape;

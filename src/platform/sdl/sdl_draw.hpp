@@ -66,8 +66,8 @@ public:
   // one list (more wait for a later list, drawn as triangles meanwhile; the first is always
   // made), so that a scene's first frames stay short.
   static constexpr std::size_t kMaxFrames = 4096;
-  static constexpr long kMaxFramePixels = 4 * 1024 * 1024;  // all frames together: 16 MB
-  static constexpr long kNewFramePixelsPerList = 32 * 1024;
+  static constexpr long kMaxFramePixels = 4L * 1024 * 1024;  // all frames together: 16 MB
+  static constexpr long kNewFramePixelsPerList = 32L * 1024;
   // Quads up to this size (pixels, either side) get frames of their own; larger ones are copied.
   static constexpr float kFrameSide = 640.f;
   static constexpr int kTurnSteps = 128;

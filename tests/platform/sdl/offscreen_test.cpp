@@ -361,8 +361,8 @@ TEST(QuadShapeTest, RectanglesAreTold) {
   struct Case {
     const char* name;
     std::array<Vertex, 4> v;
-    bool rectangle;
     float width, height, turn;
+    bool rectangle;
     bool mirrored;
   };
   const float c30 = std::cos(0.5235988f), s30 = std::sin(0.5235988f);
@@ -372,15 +372,15 @@ TEST(QuadShapeTest, RectanglesAreTold) {
   auto crossed_uv = quad({0, 0}, {10, 0}, {10, 20}, {0, 20});
   crossed_uv[1].uv = {0.f, 1.f};
   const Case cases[] = {
-      {"upright", quad({5, 5}, {15, 5}, {15, 25}, {5, 25}), true, 10.f, 20.f, 0.f, false},
+      {"upright", quad({5, 5}, {15, 5}, {15, 25}, {5, 25}), 10.f, 20.f, 0.f, true, false},
       {"turned", quad({0, 0}, {10 * c30, 10 * s30}, {10 * c30 - 20 * s30, 10 * s30 + 20 * c30}, {-20 * s30, 20 * c30}),
-       true, 10.f, 20.f, 0.5235988f, false},
-      {"mirrored", quad({10, 0}, {0, 0}, {0, 20}, {10, 20}), true, 10.f, 20.f, 3.1415927f, true},
-      {"skewed", skewed, false, 0.f, 0.f, 0.f, false},
-      {"foreshortened", quad({0, 0}, {10, 0}, {8, 10}, {2, 10}), false, 0.f, 0.f, 0.f, false},
-      {"gradient", gradient, false, 0.f, 0.f, 0.f, false},
-      {"coordinates across the sides", crossed_uv, false, 0.f, 0.f, 0.f, false},
-      {"empty", quad({3, 3}, {3, 3}, {3, 3}, {3, 3}), false, 0.f, 0.f, 0.f, false},
+       10.f, 20.f, 0.5235988f, true, false},
+      {"mirrored", quad({10, 0}, {0, 0}, {0, 20}, {10, 20}), 10.f, 20.f, 3.1415927f, true, true},
+      {"skewed", skewed, 0.f, 0.f, 0.f, false, false},
+      {"foreshortened", quad({0, 0}, {10, 0}, {8, 10}, {2, 10}), 0.f, 0.f, 0.f, false, false},
+      {"gradient", gradient, 0.f, 0.f, 0.f, false, false},
+      {"coordinates across the sides", crossed_uv, 0.f, 0.f, 0.f, false, false},
+      {"empty", quad({3, 3}, {3, 3}, {3, 3}, {3, 3}), 0.f, 0.f, 0.f, false, false},
   };
   for (const Case& k : cases) {
     sdl::QuadShape q;

@@ -106,6 +106,9 @@ std::vector<Line> lines() {
   out.push_back(ceiling("the first frame of a level scene <= 5 ms", get(kLevelFirstFrameMs), 5.0, "%.1f ms"));
 
   {
+    // The window lines, measured before the drawer copied frames and blended them itself (SDL's
+    // triangles for every batch): level 57 51 % of a core, endless 53 %; 3,000 real bullets
+    // 35.5 fps; the level's first window frame 12.4 ms of processor time.
     // The heaviest level in the window, as a share of one core; the endless figure is shown beside it.
     Line l = ceiling("heaviest measured level in the window at 60 fps: <= 25 % of a core (level 57)",
                      get(kWindowLevelCorePercent), 25.0, "%.1f %%");

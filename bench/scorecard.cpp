@@ -106,8 +106,20 @@ std::vector<Line> lines() {
   out.push_back(ceiling("the first frame of a level scene <= 5 ms", get(kLevelFirstFrameMs), 5.0, "%.1f ms"));
 
   {
-    Line l{"2,000 moving sprites >= 60 fps in a window under Xvfb (software rendering)"};
-    if (const auto v = get(kWindowFps2000)) {
+    // The window lines, measured before the drawer copied frames and blended them itself (SDL's
+    // triangles for every batch): level 57 51 % of a core, endless 53 %; 3,000 real bullets
+    // 35.5 fps; the level's first window frame 12.4 ms of processor time.
+    // The heaviest level in the window, as a share of one core; the endless figure is shown beside it.
+    Line l = ceiling("heaviest measured level in the window at 60 fps: <= 25 % of a core (level 57)",
+                     get(kWindowLevelCorePercent), 25.0, "%.1f %%");
+    if (const auto e = get(kWindowEndlessCorePercent); e && !l.figure.empty())
+      l.figure += format(" (endless %.1f %%)", *e);
+    out.push_back(l);
+  }
+
+  {
+    Line l{"3,000 real-art bullets in the window >= 60 fps"};
+    if (const auto v = get(kWindowRealBullets3000Fps)) {
       l.figure = format("%.1f fps", *v);
       l.ratio = *v / 60.0;
       l.has_ratio = true;
@@ -115,6 +127,8 @@ std::vector<Line> lines() {
     }
     out.push_back(l);
   }
+
+  out.push_back(ceiling("the level's first window frame <= 16.7 ms", get(kWindowLevelFirstFrameMs), 16.7, "%.1f ms"));
 
   out.push_back(ceiling("launch to first frame <= 150 ms, in the window", get(kLaunchMs), 150.0, "%.0f ms"));
   out.push_back(ceiling("peak memory <= 150 MB, in the window", get(kPeakMemoryMb), 150.0, "%.0f MB"));

@@ -14,7 +14,6 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/sdl/virtual_display.hpp"
 #include "platform/ui/ui.hpp"
-#include "scorecard.hpp"
 
 namespace {
 
@@ -127,7 +126,6 @@ void BM_WindowFrame(benchmark::State& state) {
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / seconds;
-  if (state.range(0) == 2000 && !turned) bench::record(bench::keys::kWindowFps2000, frames / seconds);
   state.counters["frame_ms"] = seconds * 1000.0 / frames;
   state.counters["draw_calls"] = static_cast<double>(calls) / frames;
   state.counters["quads"] = static_cast<double>(backend.last_quads());

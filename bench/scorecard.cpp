@@ -116,8 +116,15 @@ std::vector<Line> lines() {
     out.push_back(l);
   }
 
-  out.push_back(ceiling("launch to first frame <= 150 ms, in the window", get(kLaunchMs), 150.0, "%.0f ms"));
-  out.push_back(ceiling("peak memory <= 150 MB, in the window", get(kPeakMemoryMb), 150.0, "%.0f MB"));
+  out.push_back(
+      ceiling("cold first start to first frame <= 300 ms, in the window", get(kColdLaunchMs), 300.0, "%.0f ms"));
+  out.push_back(ceiling("cold first start: peak memory <= 150 MB", get(kColdPeakMemoryMb), 150.0, "%.0f MB"));
+  {
+    Line l = ceiling("warm start to first frame <= 100 ms, in the window", get(kWarmLaunchMs), 100.0, "%.0f ms");
+    if (const auto peak = get(kWarmPeakMemoryMb); peak && !l.figure.empty())
+      l.figure += format(" (peak %.0f MB)", *peak);
+    out.push_back(l);
+  }
   return out;
 }
 

@@ -6,7 +6,7 @@
 // Frame figures are the thread's processor time (bench/cpu_clock.hpp; the wall clock's median is
 // a counter beside them): on a shared machine the wall clock also counts other processes' turns.
 // `make scorecard` runs only what the card reads (BM_LevelHeaviest, BM_BulletStress,
-// BM_SoaBulletKernel, BM_WindowFrame at 2,000 round sprites, BM_LaunchToFirstFrame). The bullet
+// BM_SoaBulletKernel, BM_WindowFrame at 2,000 round sprites, BM_LaunchCold, BM_LaunchWarm). The bullet
 // goal is the game's marginal cost per bullet ((frame at N - frame at 0) / N) over that of
 // BM_SoaBulletKernel, N bullets in plain arrays against the ship and 60 shots through a grid, at
 // the same N, the worst N shown. The allocation goal reads BM_LevelHeaviest's allocations per
@@ -43,8 +43,10 @@ inline constexpr const char* kLevelFirstFrameMs = "level57.first_frame_ms";
 std::string stress_median_ms(int n);
 std::string kernel_ns_per_bullet(int n);
 inline constexpr const char* kWindowFps2000 = "window.2000.fps";
-inline constexpr const char* kLaunchMs = "launch.first_frame_ms";
-inline constexpr const char* kPeakMemoryMb = "window.peak_memory_mb";
+inline constexpr const char* kColdLaunchMs = "launch.cold.first_frame_ms";
+inline constexpr const char* kColdPeakMemoryMb = "launch.cold.peak_memory_mb";
+inline constexpr const char* kWarmLaunchMs = "launch.warm.first_frame_ms";
+inline constexpr const char* kWarmPeakMemoryMb = "launch.warm.peak_memory_mb";
 }  // namespace keys
 
 // The bullet counts the stress benchmark and the kernel run at; 0 is the stress baseline.

@@ -66,7 +66,7 @@ void ArtLibrary::ensure(World& world) {
                 "bar_frame",
                 "icon_settings",
                 "ship"};
-  lazy_ = std::make_unique<art::LazyArt>(std::move(lazy));
+  lazy_ = std::make_unique<art::LazyArt>(lazy);
 }
 
 art::ArtPiece* ArtLibrary::piece(std::string_view name) {

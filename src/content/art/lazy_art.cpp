@@ -132,7 +132,7 @@ struct LazyArt::Shared {
   }
 };
 
-LazyArt::LazyArt(LazyArtOptions options) : shared_(std::make_unique<Shared>()) {
+LazyArt::LazyArt(const LazyArtOptions& options) : shared_(std::make_unique<Shared>()) {
   Shared& s = *shared_;
   s.jobs = art_groups(true);
   const std::size_t groups = s.jobs.size();
@@ -192,7 +192,7 @@ std::optional<std::size_t> LazyArt::find(std::string_view name) const {
 ArtPiece* LazyArt::drawn(std::size_t index) {
   Shared& s = *shared_;
   if (index >= s.where.size()) return nullptr;
-  const auto [g, k] = s.where[index];
+  const std::size_t g = s.where[index].first, k = s.where[index].second;
   Lock lock(s.mutex);
   if (s.state[g] == State::Waiting) s.draw(g, lock);
   s.changed.wait(lock, [&] { return s.state[g] == State::Drawn; });

@@ -35,7 +35,7 @@ struct LazyArtOptions {
 
 class LazyArt {
 public:
-  explicit LazyArt(LazyArtOptions options);
+  explicit LazyArt(const LazyArtOptions& options);
   ~LazyArt();
   LazyArt(const LazyArt&) = delete;
   LazyArt& operator=(const LazyArt&) = delete;

@@ -226,8 +226,13 @@ bool ArtCacheWriter::begin(const std::string& folder, std::size_t count) {
   abandon();
   if (folder.empty() || !folders::make_folders(folder)) return false;
   path_ = folder + "/" + file_name();
-  // A temporary name of this process's own: two starts at once do not write into one file.
+  // A temporary name of this process's own: two starts at once do not write into one file (the
+  // browser runs one game to a page's storage).
+#if defined(__wasi__)
+  tmp_ = path_ + ".tmp";
+#else
   tmp_ = path_ + "." + std::to_string(::getpid()) + ".tmp";
+#endif
   file_ = std::fopen(tmp_.c_str(), "wb");
   if (!file_) return false;
   folder_ = folder;

@@ -1,7 +1,9 @@
 // Launching the game in a window on a private X server (Xvfb): the time from starting the
 // program to the end of its first frame, and the most memory it holds meanwhile (its peak
 // resident size). The game runs one frame of the main menu (`--frames 1`) with a data folder of
-// its own and no sound device. The first frame's moment comes from the game's run report
+// its own and no sound device. A cold start is a player's first: an empty cache folder (no art
+// kept, no renderer choice kept) and an empty data folder, fresh for every start. A warm start
+// follows an untimed one in the same folders. The first frame's moment comes from the game's run report
 // (`first_frame_clock_us`, on the monotonic clock this side reads before it starts the game);
 // the time to the program's exit, its shut-down included, is reported beside. The renderer is
 // the game's own choice (SDL_RENDER_DRIVER is not set).
@@ -89,7 +91,7 @@ Launch launch_once(const std::string& display, const std::filesystem::path& data
   return l;
 }
 
-void BM_LaunchToFirstFrame(benchmark::State& state) {
+void launch_starts(benchmark::State& state, bool cold, const char* ms_key, const char* peak_key) {
   sd::sdl::VirtualDisplay display;
   if (!display.start(1280, 1280)) {
     state.SkipWithError("Xvfb could not be started");
@@ -98,12 +100,18 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "stardrift-launch-bench";
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
-  // The first start writes the data folder's files and keeps the renderer's choice for this
-  // display in the cache folder; the starts timed are the ones after it.
-  launch_once(display.display(), data);
+  // A warm start's untimed first one writes the data folder's files and keeps the art and the
+  // renderer's choice for this display in the cache folder.
+  if (!cold) launch_once(display.display(), data);
   std::vector<double> ms, exit_ms;
   double peak = 0.0;
   for ([[maybe_unused]] auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      std::filesystem::remove_all(data);
+      std::filesystem::create_directories(data);
+      state.ResumeTiming();
+    }
     const Launch l = launch_once(display.display(), data);
     if (!l.ok) {
       state.SkipWithError("the game did not run its frame, report it and exit cleanly");
@@ -120,9 +128,18 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   state.counters["worst_launch_ms"] = ms.back();
   state.counters["launch_to_exit_ms"] = exit_ms[exit_ms.size() / 2];
   state.counters["peak_memory_mb"] = peak;
-  sd::bench::record(sd::bench::keys::kLaunchMs, median);
-  sd::bench::record(sd::bench::keys::kPeakMemoryMb, peak);
+  sd::bench::record(ms_key, median);
+  sd::bench::record(peak_key, peak);
+  std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_LaunchToFirstFrame)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LaunchCold(benchmark::State& state) {
+  launch_starts(state, true, sd::bench::keys::kColdLaunchMs, sd::bench::keys::kColdPeakMemoryMb);
+}
+void BM_LaunchWarm(benchmark::State& state) {
+  launch_starts(state, false, sd::bench::keys::kWarmLaunchMs, sd::bench::keys::kWarmPeakMemoryMb);
+}
+BENCHMARK(BM_LaunchCold)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LaunchWarm)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

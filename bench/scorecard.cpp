@@ -130,8 +130,15 @@ std::vector<Line> lines() {
 
   out.push_back(ceiling("the level's first window frame <= 16.7 ms", get(kWindowLevelFirstFrameMs), 16.7, "%.1f ms"));
 
-  out.push_back(ceiling("launch to first frame <= 150 ms, in the window", get(kLaunchMs), 150.0, "%.0f ms"));
-  out.push_back(ceiling("peak memory <= 150 MB, in the window", get(kPeakMemoryMb), 150.0, "%.0f MB"));
+  out.push_back(
+      ceiling("cold first start to first frame <= 300 ms, in the window", get(kColdLaunchMs), 300.0, "%.0f ms"));
+  out.push_back(ceiling("cold first start: peak memory <= 150 MB", get(kColdPeakMemoryMb), 150.0, "%.0f MB"));
+  {
+    Line l = ceiling("warm start to first frame <= 100 ms, in the window", get(kWarmLaunchMs), 100.0, "%.0f ms");
+    if (const auto peak = get(kWarmPeakMemoryMb); peak && !l.figure.empty())
+      l.figure += format(" (peak %.0f MB)", *peak);
+    out.push_back(l);
+  }
   out.push_back(ceiling("main menu in the window at 60 fps: <= 10 % of a core", get(kMenuCpuPercent), 10.0,
                         "%.1f %% (before: 55-58 %%)"));
   out.push_back(ceiling("paused and unfocused in the window: <= 3 % of a core", get(kPausedUnfocusedCpuPercent), 3.0,

@@ -7,7 +7,7 @@
 // a counter beside them): on a shared machine the wall clock also counts other processes' turns.
 // `make scorecard` runs only what the card reads (BM_LevelHeaviest, BM_BulletStress,
 // BM_SoaBulletKernel, BM_WindowLevelCpu, BM_WindowRealBullets at 3,000, BM_WindowLevelFirstFrame,
-// BM_LaunchToFirstFrame). The bullet
+// BM_LaunchCold, BM_LaunchWarm, BM_IdleCpu). The bullet
 // goal is the game's marginal cost per bullet ((frame at N - frame at 0) / N) over that of
 // BM_SoaBulletKernel, N bullets in plain arrays against the ship and 60 shots through a grid, at
 // the same N, the worst N shown. The allocation goal reads BM_LevelHeaviest's allocations per
@@ -47,11 +47,13 @@ inline constexpr const char* kWindowLevelCorePercent = "window.level.core_percen
 inline constexpr const char* kWindowEndlessCorePercent = "window.endless.core_percent";
 inline constexpr const char* kWindowRealBullets3000Fps = "window.real_bullets.3000.fps";
 inline constexpr const char* kWindowLevelFirstFrameMs = "window.level.first_frame_ms";
-inline constexpr const char* kLaunchMs = "launch.first_frame_ms";
-inline constexpr const char* kPeakMemoryMb = "window.peak_memory_mb";
 // Percent of one core the whole process uses (bench/idle_bench.cpp).
 inline constexpr const char* kMenuCpuPercent = "idle.menu.cpu_percent";
 inline constexpr const char* kPausedUnfocusedCpuPercent = "idle.paused_unfocused.cpu_percent";
+inline constexpr const char* kColdLaunchMs = "launch.cold.first_frame_ms";
+inline constexpr const char* kColdPeakMemoryMb = "launch.cold.peak_memory_mb";
+inline constexpr const char* kWarmLaunchMs = "launch.warm.first_frame_ms";
+inline constexpr const char* kWarmPeakMemoryMb = "launch.warm.peak_memory_mb";
 }  // namespace keys
 
 // The bullet counts the stress benchmark and the kernel run at; 0 is the stress baseline.

@@ -43,8 +43,42 @@ void ArtLibrary::ensure(World& world) {
       pieces_ = std::move(*kept);
       return;
     }
-  pieces_ = art::build_art({pixels_, 0});
-  if (cached) art::save_art_cache(folder, pieces_);
+  if (!pixels_) {
+    pieces_ = art::build_art({false, 0});
+    return;
+  }
+  // Drawn as asked for, the main menu's pieces first; the helpers are few, since each holds a
+  // group's canvases (a background's are some 30 MB).
+  art::LazyArtOptions lazy;
+  lazy.helpers = 3;
+  lazy.cache_folder = folder;
+  lazy.first = {"title_logo",
+                "background_0",
+                "background_1",
+                "background_2",
+                "panel",
+                "button_cyan_small",
+                "button_magenta_small",
+                "button_green_small",
+                "button_amber_small",
+                "button_red_small",
+                "planet",
+                "bar_frame",
+                "icon_settings",
+                "ship"};
+  lazy_ = std::make_unique<art::LazyArt>(lazy);
+}
+
+art::ArtPiece* ArtLibrary::piece(std::string_view name) {
+  if (lazy_) {
+    const std::optional<std::size_t> at = lazy_->find(name);
+    return at ? lazy_->drawn(*at) : nullptr;
+  }
+  return const_cast<art::ArtPiece*>(art::find_piece(pieces_, name));
+}
+
+bool ArtLibrary::has_piece(std::string_view name) const {
+  return lazy_ ? lazy_->find(name).has_value() : art::find_piece(pieces_, name) != nullptr;
 }
 
 void ArtLibrary::adopt(std::vector<art::ArtPiece> pieces) {
@@ -62,7 +96,7 @@ bool ArtLibrary::has_pixels() {
 std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
   ensure(sd::world());
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-  art::ArtPiece* piece = const_cast<art::ArtPiece*>(art::find_piece(pieces_, name));
+  art::ArtPiece* piece = this->piece(name);
   std::shared_ptr<const Sprite> s;
   if (piece) {
     // The sprite's texture takes the piece's pixels rather than a copy of them: the piece keeps
@@ -83,7 +117,7 @@ std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
 }
 
 const Image* ArtLibrary::pixels_of(std::string_view name) {
-  const art::ArtPiece* piece = art::find_piece(pieces_, name);
+  const art::ArtPiece* piece = this->piece(name);
   if (!piece) return nullptr;
   if (piece->image.has_pixels() || !pixels_) return &piece->image;
   // The pixels went to the piece's sprite.
@@ -97,7 +131,7 @@ std::vector<std::shared_ptr<const Sprite>> ArtLibrary::frames(std::string_view f
   std::vector<std::shared_ptr<const Sprite>> out;
   for (int i = 0;; ++i) {
     const std::string name = art::frame_name(family, i);
-    if (!art::find_piece(pieces_, name)) break;
+    if (!has_piece(name)) break;
     out.push_back(sprite(name));
   }
   return out;

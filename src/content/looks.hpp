@@ -1,5 +1,7 @@
 // How the game's generated art and sound reach its entities: one library per run, made at first
-// use (sizes only in headless runs), and helpers that give entities their looks.
+// use (sizes only in headless runs), and helpers that give entities their looks. A run that
+// draws pictures reads the art kept by an earlier start or, without one, has each piece drawn
+// when it is first asked for while helper threads draw the rest (art::LazyArt).
 #pragma once
 
 #include <map>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "content/art/art.hpp"
+#include "content/art/lazy_art.hpp"
 #include "platform/core/world.hpp"
 #include "platform/render/graphics.hpp"
 #include "services/sound.hpp"
@@ -36,9 +39,13 @@ private:
   void ensure(World& world);
   // The piece's pixels (its sprite's once a sprite has taken them); null for no such piece.
   const Image* pixels_of(std::string_view name);
+  // The piece called `name`, drawn; null for no such piece.
+  art::ArtPiece* piece(std::string_view name);
+  bool has_piece(std::string_view name) const;
   bool built_ = false;
   bool pixels_ = false;
-  std::vector<art::ArtPiece> pieces_;
+  std::vector<art::ArtPiece> pieces_;  // every piece, when none is drawn lazily
+  std::unique_ptr<art::LazyArt> lazy_;
   std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites_;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> repeating_;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> lines_;

@@ -23,22 +23,8 @@ namespace sd::art {
 
 namespace {
 
-constexpr std::string_view kMagic = "STARDRIFT-ART 2\n";
+constexpr std::string_view kMagic = "STARDRIFT-ART 3\n";
 constexpr std::size_t kMaxFile = std::size_t{1} << 30;  // far above the art's size: anything larger is not ours
-
-// A 64-bit checksum of every byte, eight at a time.
-std::uint64_t checksum(std::string_view b) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ b.size();
-  std::size_t i = 0;
-  for (; i + 8 <= b.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, b.data() + i, 8);
-    h = (h ^ w) * 0x100000001B3ull;
-    h ^= h >> 29;
-  }
-  for (; i < b.size(); ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 0x100000001B3ull;
-  return h ^ (h >> 32);
-}
 
 void put_u32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
 void put_f32(std::string& out, float v) { out.append(reinterpret_cast<const char*>(&v), 4); }
@@ -74,11 +60,41 @@ std::string file_name() { return "art-" + std::string(art_code_key()) + ".bin"; 
 
 std::string_view art_code_key() { return STARDRIFT_ART_HASH; }
 
-std::string encode_art_cache(std::string_view key, const std::vector<ArtPiece>& pieces) {
+void ArtChecksum::add(std::string_view b) {
+  std::size_t i = 0;
+  // Bytes left over from the last call make a word with the first of these.
+  while (pending_ > 0 && pending_ < 8 && i < b.size()) word_[pending_++] = b[i++];
+  if (pending_ == 8) {
+    mix(word_);
+    pending_ = 0;
+  }
+  for (; i + 8 <= b.size(); i += 8) mix(b.data() + i);
+  for (; i < b.size(); ++i) word_[pending_++] = b[i];
+}
+
+void ArtChecksum::mix(const char* eight) {
+  std::uint64_t w;
+  std::memcpy(&w, eight, 8);
+  h_ = (h_ ^ w) * 0x100000001B3ull;
+  h_ ^= h_ >> 29;
+}
+
+std::uint64_t ArtChecksum::value() const {
+  std::uint64_t h = h_;
+  for (std::size_t i = 0; i < pending_; ++i) h = (h ^ static_cast<unsigned char>(word_[i])) * 0x100000001B3ull;
+  return h ^ (h >> 32);
+}
+
+std::string encode_art_header(std::string_view key, std::size_t count) {
   std::string out(kMagic);
   put_u32(out, static_cast<std::uint32_t>(key.size()));
   out.append(key);
-  put_u32(out, static_cast<std::uint32_t>(pieces.size()));
+  put_u32(out, static_cast<std::uint32_t>(count));
+  return out;
+}
+
+std::string encode_art_pieces(const std::vector<ArtPiece>& pieces) {
+  std::string out;
   for (const ArtPiece& p : pieces) {
     put_u32(out, static_cast<std::uint32_t>(p.name.size()));
     out.append(p.name);
@@ -92,11 +108,22 @@ std::string encode_art_cache(std::string_view key, const std::vector<ArtPiece>& 
     put_u32(out, static_cast<std::uint32_t>(p.kind));
     put_u32(out, p.round ? 1u : 0u);
   }
-  const std::uint64_t sum = checksum(out);
-  const std::uint64_t size = out.size() + 16;
-  out.append(reinterpret_cast<const char*>(&sum), 8);
+  return out;
+}
+
+std::string encode_art_trailer(const ArtChecksum& sum, std::uint64_t body_size) {
+  std::string out;
+  const std::uint64_t value = sum.value(), size = body_size + 16;
+  out.append(reinterpret_cast<const char*>(&value), 8);
   out.append(reinterpret_cast<const char*>(&size), 8);
   return out;
+}
+
+std::string encode_art_cache(std::string_view key, const std::vector<ArtPiece>& pieces) {
+  std::string out = encode_art_header(key, pieces.size()) + encode_art_pieces(pieces);
+  ArtChecksum sum;
+  sum.add(out);
+  return out + encode_art_trailer(sum, out.size());
 }
 
 std::optional<std::vector<ArtPiece>> decode_art_cache(std::string_view key, std::string_view bytes) {
@@ -105,7 +132,9 @@ std::optional<std::vector<ArtPiece>> decode_art_cache(std::string_view key, std:
   std::memcpy(&sum, bytes.data() + bytes.size() - 16, 8);
   std::memcpy(&size, bytes.data() + bytes.size() - 8, 8);
   const std::string_view body = bytes.substr(0, bytes.size() - 16);
-  if (size != bytes.size() || checksum(body) != sum) return std::nullopt;
+  ArtChecksum check;
+  check.add(body);
+  if (size != bytes.size() || check.value() != sum) return std::nullopt;
   Reader r{body, kMagic.size()};
   const std::uint32_t key_size = r.u32();
   if (r.take(key_size) != key || !r.ok) return std::nullopt;
@@ -176,28 +205,68 @@ std::optional<std::vector<ArtPiece>> load_art_cache(const std::string& folder) {
 }
 
 bool save_art_cache(const std::string& folder, const std::vector<ArtPiece>& pieces) {
+  ArtCacheWriter writer;
+  return writer.begin(folder, pieces.size()) && writer.add(encode_art_pieces(pieces)) && writer.finish();
+}
+
+ArtCacheWriter::~ArtCacheWriter() { abandon(); }
+
+bool ArtCacheWriter::write(std::string_view bytes) {
+  if (!file_) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    abandon();
+    return false;
+  }
+  sum_.add(bytes);
+  written_ += bytes.size();
+  return true;
+}
+
+bool ArtCacheWriter::begin(const std::string& folder, std::size_t count) {
+  abandon();
   if (folder.empty() || !folders::make_folders(folder)) return false;
+  path_ = folder + "/" + file_name();
+  // A temporary name of this process's own: two starts at once do not write into one file (the
+  // browser runs one game to a page's storage).
+#if defined(__wasi__)
+  tmp_ = path_ + ".tmp";
+#else
+  tmp_ = path_ + "." + std::to_string(::getpid()) + ".tmp";
+#endif
+  file_ = std::fopen(tmp_.c_str(), "wb");
+  if (!file_) return false;
+  folder_ = folder;
+  sum_ = {};
+  written_ = 0;
+  return write(encode_art_header(art_code_key(), count));
+}
+
+bool ArtCacheWriter::add(std::string_view piece_bytes) { return write(piece_bytes); }
+
+bool ArtCacheWriter::finish() {
+  if (!file_ || !write(encode_art_trailer(sum_, written_))) return false;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  const std::string& tmp = tmp_;
+  // The bytes reach the disk before the name does: a reader sees the old file or the whole new one.
+  const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  if (std::fclose(f) != 0 || !flushed || ::rename(tmp.c_str(), path_.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
   // Files of other versions of the art code are of no more use.
   std::vector<folders::Entry> entries;
-  if (folders::list(folder, entries))
+  if (folders::list(folder_, entries))
     for (const folders::Entry& e : entries)
-      if (e.name.rfind("art-", 0) == 0 && e.name != file_name()) ::unlink((folder + "/" + e.name).c_str());
-  const std::string bytes = encode_art_cache(art_code_key(), pieces);
-  const std::string path = folder + "/" + file_name();
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // A reader sees the old file or the whole new one.
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+      if (e.name.rfind("art-", 0) == 0 && e.name != file_name()) ::unlink((folder_ + "/" + e.name).c_str());
   return true;
+}
+
+void ArtCacheWriter::abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  ::unlink(tmp_.c_str());
 }
 
 }  // namespace sd::art

@@ -39,7 +39,6 @@ ArtPiece world_piece(std::string name, Pen& pen, float bloom_sigma, float bloom)
   return piece;
 }
 
-namespace {
 // Independent groups, drawn in parallel (or one by one) and joined in this order.
 std::vector<std::function<void(std::vector<ArtPiece>&)>> art_groups(bool px) {
   std::vector<std::function<void(std::vector<ArtPiece>&)>> jobs = {
@@ -59,6 +58,8 @@ std::vector<std::function<void(std::vector<ArtPiece>&)>> art_groups(bool px) {
   for (int i = 0; i < kMenuParts; ++i) jobs.push_back([px, i](auto& out) { make_menu(out, px, i); });
   return jobs;
 }
+
+namespace {
 
 std::vector<ArtPiece> joined(std::vector<std::vector<ArtPiece>>& results) {
   std::vector<ArtPiece> all;

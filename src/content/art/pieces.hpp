@@ -1,6 +1,7 @@
 // The groups of generated pieces; each appends its pieces to `out` (internal to the catalogue).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "content/art/art.hpp"
@@ -30,6 +31,10 @@ void make_interface(std::vector<ArtPiece>& out, bool pixels, int part);
 // The main menu's pieces in two parts: 0 the title logo, 1 icons, the slider and the switch.
 inline constexpr int kMenuParts = 2;
 void make_menu(std::vector<ArtPiece>& out, bool pixels, int part);
+
+// The catalogue's independent groups in their fixed order, each appending its pieces; any
+// thread may draw any group, and a group draws the same pieces wherever it is drawn.
+std::vector<std::function<void(std::vector<ArtPiece>&)>> art_groups(bool pixels);
 
 // A world piece from a finished pen.
 ArtPiece world_piece(std::string name, Pen& pen, float bloom_sigma = 5.f, float bloom = 1.f);

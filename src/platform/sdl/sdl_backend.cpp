@@ -10,6 +10,10 @@
 
 #include <SDL_image.h>
 
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
+
 #include "platform/app/application.hpp"
 #include "platform/app/draw_frame.hpp"
 #include "platform/input/haptics.hpp"
@@ -29,6 +33,13 @@ bool is_software_gl(const std::string& gl_renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
     if (gl_renderer.find(name) != std::string::npos) return true;
   return false;
+}
+
+const char* guess_renderer(const DisplayFacts& d) {
+  if (d.video_driver == "x11") return d.vendor_gl || (d.direct_rendering && d.render_node) ? "accelerated" : "software";
+  // Wayland and the console draw through the kernel's render nodes or not at all.
+  if (d.video_driver == "wayland" || d.video_driver == "kmsdrm") return d.render_node ? "accelerated" : "software";
+  return "accelerated";  // Windows, macOS, phones: the system's own GPU drivers
 }
 
 // The game's asset folder, found as the text resources find it; empty when there is none (the
@@ -65,11 +76,14 @@ bool set_in_environment(const char* name) {
 // --- The renderer's choice ----------------------------------------------------------------------
 // SDL's accelerated renderer is the better one on a real GPU. Where the only OpenGL is Mesa's
 // software rasteriser (llvmpipe, softpipe: a virtual display, a machine without a GPU driver) it
-// is slower than SDL's own software renderer and loading it costs a quarter of a second and some
-// 60 MB. The first start on a display tries the accelerated renderer and asks OpenGL for its
-// renderer string; the choice is kept in the cache folder for that video driver and display,
-// so later starts go straight to it. STARDRIFT_RENDERER=software|accelerated decides instead,
-// and so does SDL_RENDER_DRIVER (SDL's own choice of driver).
+// is slower than SDL's own software renderer, and loading it costs a quarter of a second and some
+// 60 MB. So the first start on a display does not try OpenGL to find out: it asks the display
+// what it offers (guess_renderer: an X server without direct rendering or a vendor's GLX, or a
+// machine without a render node, has no GPU to draw with). The choice is kept in the cache folder
+// for that video driver and display, so later starts go straight to it. Should an accelerated
+// guess meet a software OpenGL after all, that start makes its window again for the software
+// renderer and keeps "software". STARDRIFT_RENDERER=software|accelerated decides instead, and so
+// does SDL_RENDER_DRIVER (SDL's own choice of driver).
 
 // $XDG_CACHE_HOME/stardrift, else ~/.cache/stardrift; empty when neither is known.
 fs::path cache_dir() { return DataFolder::cache_default("stardrift"); }
@@ -151,6 +165,45 @@ bool renders_in_software(SDL_Renderer* renderer) {
   if (!text) return false;
   const std::string gl(reinterpret_cast<const char*>(text));
   return is_software_gl(gl);
+}
+
+// True when /dev/dri holds a render node (a GPU a process may draw with).
+bool has_render_node() {
+  std::error_code ec;
+  for (fs::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+// What the display offers for OpenGL, asked without making an OpenGL context. The X server's
+// extensions are asked on a short connection of the X library SDL has loaded already (nothing is
+// loaded for it); when it cannot be asked, the server reads as offering nothing.
+DisplayFacts display_facts() {
+  DisplayFacts facts;
+  facts.video_driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  facts.render_node = has_render_node();
+#if !defined(_WIN32)
+  if (facts.video_driver != "x11") return facts;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return facts;
+  using OpenDisplay = void* (*)(const char*);
+  using CloseDisplay = int (*)(void*);
+  using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+  const auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+  const auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+  const auto query = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
+  if (void* display = open && close && query ? open(nullptr) : nullptr) {
+    const auto offers = [&](const char* name) {
+      int opcode = 0, event = 0, error = 0;
+      return query(display, name, &opcode, &event, &error) != 0;
+    };
+    facts.direct_rendering = offers("DRI3") || offers("DRI2");
+    facts.vendor_gl = offers("NV-GLX");
+    close(display);
+  }
+  dlclose(x11);
+#endif
+  return facts;
 }
 
 // The video drivers SDL was built with that can show a window here, best first, as a list for
@@ -276,21 +329,27 @@ bool WindowBackend::open(World& world) {
     choice = forced;
   const bool sdl_chooses = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   const std::string key = renderer_key();
-  if (choice.empty() && !sdl_chooses) choice = kept_renderer(key);
+  const bool game_chooses = choice.empty() && !sdl_chooses;
+  bool guessed = false;
+  if (game_chooses) {
+    choice = kept_renderer(key);
+    if (choice.empty()) {
+      choice = guess_renderer(display_facts());
+      keep_renderer(key, choice);
+      guessed = true;
+    }
+  }
   if (choice != "software") {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (renderer_ && choice.empty() && !sdl_chooses) {
-      const bool software = renders_in_software(renderer_);
-      keep_renderer(key, software ? "software" : "accelerated");
-      if (software) {
-        // A window that has had an OpenGL context keeps its OpenGL visual: a fresh one for the
-        // software renderer.
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        if (!make_window()) return false;
-      }
+    if (renderer_ && guessed && renders_in_software(renderer_)) {
+      keep_renderer(key, "software");
+      // A window that has had an OpenGL context keeps its OpenGL visual: a fresh one for the
+      // software renderer.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      if (!make_window()) return false;
     }
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

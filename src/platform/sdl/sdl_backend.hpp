@@ -9,11 +9,14 @@
 // (headless, or under xvfb-run) and the run ends with 1.
 //
 // Renderer. A resizable, high-DPI window with an accelerated renderer and vertical sync, falling
-// back to the software renderer; where the accelerated renderer is itself software (GL_RENDERER
-// names Mesa's llvmpipe, softpipe or swrast: is_software_gl) the window is made again with SDL's
-// software renderer, faster there and without the GL libraries' load time and memory. The choice
-// is kept per video driver and display in renderer.txt of the cache folder; STARDRIFT_RENDERER=
-// software|accelerated decides instead, and a set SDL_RENDER_DRIVER leaves it to SDL.
+// back to the software renderer. Where OpenGL would only be Mesa's software rasteriser, SDL's
+// software renderer is faster and spares the GL libraries' load time and memory: the first start
+// on a display chooses from what the display offers (guess_renderer; no OpenGL context is made
+// to find out), and should an accelerated guess meet a software OpenGL after all (GL_RENDERER
+// names llvmpipe, softpipe or swrast: is_software_gl) the window is made again for the software
+// renderer. The choice is kept per video driver and display in renderer.txt of the cache folder;
+// STARDRIFT_RENDERER=software|accelerated decides instead, and a set SDL_RENDER_DRIVER leaves it
+// to SDL.
 //
 // Placement. The plain window's size (540 x 960 unless stored, at least 180 x 320, held to the
 // display's usable area) and fullscreen (desktop fullscreen, the view letterboxed in it), toggled
@@ -78,6 +81,18 @@ inline constexpr int kMinWindowHeight = 320;
 
 // True when an OpenGL renderer string (GL_RENDERER) names one of Mesa's software rasterisers.
 bool is_software_gl(const std::string& gl_renderer);
+
+// What a display offers for drawing, found without making an OpenGL context.
+struct DisplayFacts {
+  std::string video_driver;       // SDL's name for it: "x11", "wayland", "windows", ...
+  bool direct_rendering = false;  // the X server offers DRI3 or DRI2 (Mesa's drivers on a GPU)
+  bool vendor_gl = false;         // the X server offers NVIDIA's own GLX
+  bool render_node = false;       // /dev/dri holds a render node
+};
+// The renderer the game chooses from those facts: "accelerated" where a GPU can draw, else
+// "software" (an X server that offers neither direct rendering with a render node nor a vendor's
+// GLX, such as a virtual one, would only give Mesa's software OpenGL).
+const char* guess_renderer(const DisplayFacts& display);
 
 class WindowBackend final : public Backend {
 public:

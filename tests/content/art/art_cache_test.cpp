@@ -96,5 +96,59 @@ TEST(ArtCache, AFolderKeepsOneVersionAndADamagedFileIsIgnored) {
   EXPECT_FALSE(load_art_cache(folder));
 }
 
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(ArtCache, TheChecksumIsTheSameHoweverTheBytesAreSplit) {
+  const std::string bytes = encode_art_cache("v1", sample());
+  ArtChecksum whole;
+  whole.add(bytes);
+  for (std::size_t part : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{8}, std::size_t{13}}) {
+    ArtChecksum split;
+    for (std::size_t at = 0; at < bytes.size(); at += part) split.add(std::string_view(bytes).substr(at, part));
+    EXPECT_EQ(split.value(), whole.value()) << "parts of " << part;
+  }
+  ArtChecksum other;
+  other.add(bytes.substr(1));
+  EXPECT_NE(other.value(), whole.value());
+}
+
+// A file written a group at a time reads back as the pieces of every group, whatever their
+// order; until it is finished there is no file to read, and one given up leaves nothing behind.
+TEST(ArtCache, AFileWrittenInPartsIsReadOnlyOnceWhole) {
+  test::TempDir dir;
+  const std::string folder = dir.file("cache");
+  const std::vector<ArtPiece> all = sample();
+  const std::vector<ArtPiece> first = {all[2]}, rest = {all[0], all[1]};
+  {
+    ArtCacheWriter writer;
+    ASSERT_TRUE(writer.begin(folder, all.size()));
+    ASSERT_TRUE(writer.add(encode_art_pieces(first)));
+    EXPECT_FALSE(load_art_cache(folder)) << "half written";
+  }  // given up unfinished
+  EXPECT_TRUE(names_in(folder).empty()) << "no temporary file is left";
+
+  ArtCacheWriter writer;
+  ASSERT_TRUE(writer.begin(folder, all.size()));
+  ASSERT_TRUE(writer.add(encode_art_pieces(first)));
+  ASSERT_TRUE(writer.add(encode_art_pieces(rest)));
+  EXPECT_FALSE(load_art_cache(folder)) << "not finished yet";
+  ASSERT_TRUE(writer.finish());
+  const auto back = load_art_cache(folder);
+  ASSERT_TRUE(back);
+  expect_same(*back, {all[2], all[0], all[1]});
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"art-" + std::string(art_code_key()) + ".bin"});
+
+  // A writer that promised more pieces than it wrote makes a file that does not read.
+  ArtCacheWriter short_one;
+  ASSERT_TRUE(short_one.begin(folder, all.size() + 1));
+  ASSERT_TRUE(short_one.add(encode_art_pieces(all)));
+  ASSERT_TRUE(short_one.finish());
+  EXPECT_FALSE(load_art_cache(folder));
+}
+
 }  // namespace
 }  // namespace sd::art

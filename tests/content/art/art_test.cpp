@@ -9,6 +9,10 @@
 
 #include "content/art/art.hpp"
 #include "content/art/art_cache.hpp"
+#include "content/art/lazy_art.hpp"
+
+#include <filesystem>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -263,6 +267,63 @@ TEST_F(Catalogue, GroupsHandedOverAsBytesComeBackWhole) {
     EXPECT_EQ(one[i].pivot, pieces[i].pivot) << one[i].name;
     EXPECT_EQ(one[i].kind, pieces[i].kind) << one[i].name;
     EXPECT_TRUE(one[i].image.rgba == pieces[i].image.rgba) << one[i].name;
+  }
+}
+
+// Pieces asked for one by one from the lazily drawn art, in an order of their own (the last group
+// first) and while helpers draw the rest, have exactly the pixels of build_art; so does every
+// piece once all are drawn, and the catalogue has build_art's names and sizes before any.
+TEST_F(Catalogue, ArtDrawnAsAskedForHasTheSamePixels) {
+  const auto& one = *full_;
+  for (const int helpers : {0, 3}) {
+    LazyArt lazy({.helpers = helpers});
+    ASSERT_EQ(lazy.catalogue().size(), one.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      EXPECT_EQ(lazy.catalogue()[i].name, one[i].name);
+      EXPECT_EQ(lazy.catalogue()[i].image.width, one[i].image.width) << one[i].name;
+      EXPECT_FALSE(lazy.catalogue()[i].image.has_pixels()) << one[i].name;
+    }
+    for (std::size_t i = one.size(); i-- > 0;) {
+      const std::optional<std::size_t> at = lazy.find(one[i].name);
+      ASSERT_EQ(at, i);
+      const ArtPiece* p = lazy.drawn(*at);
+      ASSERT_NE(p, nullptr) << one[i].name;
+      EXPECT_EQ(p->name, one[i].name);
+      EXPECT_EQ(p->pivot, one[i].pivot) << one[i].name;
+      EXPECT_EQ(p->round, one[i].round) << one[i].name;
+      EXPECT_TRUE(p->image.rgba == one[i].image.rgba) << one[i].name << " with " << helpers << " helpers";
+    }
+    EXPECT_EQ(lazy.groups_drawn(), lazy.groups());
+    EXPECT_EQ(lazy.drawn(one.size()), nullptr) << "no such piece";
+    EXPECT_FALSE(lazy.find("no_such_piece"));
+  }
+}
+
+// With a cache folder the lazily drawn art is kept whole, even when the art is let go after one
+// piece was asked for (what is left is drawn first), and the kept file reads back as every piece
+// with build_art's pixels.
+TEST_F(Catalogue, ArtDrawnAsAskedForIsKeptWhole) {
+  const std::string folder = std::string(STARDRIFT_BUILD_DIR) + "/test-lazy-art-" + std::to_string(::getpid());
+  std::filesystem::remove_all(folder);
+  for (const int helpers : {0, 2}) {
+    {
+      LazyArt lazy({.helpers = helpers, .cache_folder = folder, .first = {"title_logo"}});
+      ASSERT_NE(lazy.drawn(*lazy.find("ship")), nullptr);
+    }
+    const auto kept = load_art_cache(folder);
+    ASSERT_TRUE(kept) << helpers << " helpers";
+    ASSERT_EQ(kept->size(), full_->size());
+    for (const ArtPiece& p : *full_) {
+      const ArtPiece* k = find_piece(*kept, p.name);
+      ASSERT_NE(k, nullptr) << p.name;
+      EXPECT_EQ(k->pivot, p.pivot) << p.name;
+      EXPECT_EQ(k->kind, p.kind) << p.name;
+      EXPECT_TRUE(k->image.rgba == p.image.rgba) << p.name;
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left";
+    std::filesystem::remove_all(folder);
   }
 }
 

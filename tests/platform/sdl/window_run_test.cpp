@@ -133,11 +133,8 @@ TEST(RendererChoice, TheFirstStartOnADisplayKeepsItsChoiceInTheCacheFolder) {
   sdl::VirtualDisplay display;
   ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
   test::TempDir dir;
-  // The probe loads the system's OpenGL (Mesa), whose libraries, unloaded at exit, leave
-  // allocations LeakSanitizer cannot name or suppress: no leak check for these runs.
   const std::vector<std::string> env = {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                        "XDG_CACHE_HOME=" + dir.file("cache"),
-                                        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1"};
+                                        "XDG_CACHE_HOME=" + dir.file("cache")};
   const std::vector<std::string> unset = {"SDL_RENDER_DRIVER", "STARDRIFT_RENDERER", "WAYLAND_DISPLAY"};
   const std::vector<std::string> args = {"--frames", "2", "--data-dir", dir.file("data")};
   for (int start = 0; start < 2; ++start) {
@@ -146,7 +143,6 @@ TEST(RendererChoice, TheFirstStartOnADisplayKeepsItsChoiceInTheCacheFolder) {
   }
   std::ifstream f(dir.file("cache") + "/stardrift/renderer.txt");
   const std::string kept((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (kept.empty()) GTEST_SKIP() << "no accelerated renderer could be made here: nothing to choose between";
   EXPECT_EQ(kept, "x11 DISPLAY=" + display.display() + " WAYLAND_DISPLAY=\tsoftware\n") << "one line, kept once";
 }
 

@@ -73,6 +73,21 @@ bool set_in_environment(const char* name) {
   return v && *v;
 }
 
+// SDL's video start asks for the desktop's session bus (the screensaver, input methods). Where
+// the environment names no bus and the user has none at $XDG_RUNTIME_DIR/bus, the bus library
+// would fork this process, already running threads, to start a bus of its own with dbus-launch:
+// a bus that only this game would use and leave behind, and a fork that can hang the start when
+// another thread holds a lock at that moment. Then the game names an address that refuses at
+// once, and SDL goes on without the bus, as it does on a machine that has none.
+void keep_the_bus_library_from_starting_a_bus() {
+  if (set_in_environment("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    std::error_code ec;
+    if (fs::exists(fs::path(run) / "bus", ec)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/stardrift-has-no-session-bus", 0);
+}
+
 // --- The renderer's choice ----------------------------------------------------------------------
 // SDL's accelerated renderer is the better one on a real GPU. Where the only OpenGL is Mesa's
 // software rasteriser (llvmpipe, softpipe: a virtual display, a machine without a GPU driver) it
@@ -288,6 +303,7 @@ bool WindowBackend::open(World& world) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  keep_the_bus_library_from_starting_a_bus();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     say_no_display(display_named ? std::string("SDL: ") + SDL_GetError() : std::string("DISPLAY is not set"));
     return false;

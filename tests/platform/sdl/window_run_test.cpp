@@ -2,6 +2,7 @@
 // and stops, and in a window a scripted input plays as it does headless.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,26 @@ TEST(WindowRunTest, TheReportGivesTheFirstFramesMomentOnTheMonotonicClock) {
     EXPECT_GT(first, before);
     EXPECT_LT(first, after);
   }
+}
+
+// Where no session bus is named and none runs, the window's start must not fork the game to
+// launch one (a fork of a process with threads running can hang it). The bus library looks for
+// dbus-launch on the PATH; one there that leaves a mark shows whether it was started.
+TEST(WindowRunTest, AStartWithoutASessionBusLaunchesNone) {
+  sdl::VirtualDisplay display;
+  ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
+  test::TempDir dir;
+  const std::string mark = dir.outside("launched");
+  std::filesystem::create_directories(dir.file("bin"));
+  test::spit(dir.file("bin/dbus-launch"), "#!/bin/sh\ntouch '" + mark + "'\nexit 1\n");
+  std::filesystem::permissions(dir.file("bin/dbus-launch"), std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> env = test::window_environment(display.display());
+  env.push_back("PATH=" + dir.file("bin") + ":" + (path ? path : "/usr/bin:/bin"));
+  const test::GameProcess r = test::run_game_process({"--frames", "3", "--data-dir", dir.file("data")}, env,
+                                                     {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the start ran dbus-launch";
 }
 
 // The renderer's choice reads OpenGL's renderer string: Mesa's software rasterisers are not a GPU.

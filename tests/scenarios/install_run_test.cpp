@@ -7,8 +7,7 @@
 #include <set>
 #include <string>
 
-#include <SDL_image.h>
-
+#include "common/png_read.hpp"
 #include "run_helpers.hpp"
 
 namespace sd::test {
@@ -42,11 +41,11 @@ TEST(InstallRunTest, InstalledGameRunsFromItsPrefixAndUninstallRemovesExactlyTha
   EXPECT_NE(desktop.find("Exec=stardrift\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("Icon=stardrift\n"), std::string::npos) << desktop;
   const fs::path icon = root / "share/icons/hicolor/256x256/apps/stardrift.png";
-  SDL_Surface* png = IMG_Load(icon.c_str());
-  ASSERT_NE(png, nullptr) << IMG_GetError();
-  EXPECT_EQ(png->w, 256);
-  EXPECT_EQ(png->h, 256);
-  SDL_FreeSurface(png);
+  std::string why;
+  const Image png = read_png(icon.string(), &why);
+  ASSERT_TRUE(png.has_pixels()) << why;
+  EXPECT_EQ(png.width, 256);
+  EXPECT_EQ(png.height, 256);
 
   // Run from the installed place: the assets are found in share/stardrift, nothing from the
   // source tree.

@@ -70,7 +70,7 @@ void MixerAudio::fill(void* self, Uint8* stream, int bytes) {
   const int frames = bytes / frame_bytes;
   device->mixer().mix_s16(reinterpret_cast<std::int16_t*>(stream), frames, device->channels_);
   if (const int rest = bytes - frames * frame_bytes; rest > 0)
-    std::memset(stream + frames * frame_bytes, 0, static_cast<std::size_t>(rest));
+    std::memset(stream + static_cast<std::ptrdiff_t>(frames) * frame_bytes, 0, static_cast<std::size_t>(rest));
 }
 
 void MixerAudio::set_focused(bool focused) {

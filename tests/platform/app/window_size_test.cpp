@@ -55,9 +55,10 @@ TEST(WindowSizeTest, AFirstWindowIsTheLargestExact9By16InsideTheComfortableShare
       const WindowPlacement p = opening_placement(first_window(), screen(w, h));
       ASSERT_EQ(p.width * 16, p.height * 9) << w << " x " << h;
       if (p.width == kMinW) continue;  // held to the smallest window
-      ASSERT_LE(p.height, h * kComfortableShare) << w << " x " << h;
-      ASSERT_LE(p.width, w * kComfortableShare) << w << " x " << h;
-      const bool another_step_fits = p.height + 16 <= h * kComfortableShare && p.width + 9 <= w * kComfortableShare;
+      const double most_h = h * double{kComfortableShare}, most_w = w * double{kComfortableShare};
+      ASSERT_LE(p.height, most_h) << w << " x " << h;
+      ASSERT_LE(p.width, most_w) << w << " x " << h;
+      const bool another_step_fits = p.height + 16 <= most_h && p.width + 9 <= most_w;
       ASSERT_FALSE(another_step_fits) << w << " x " << h << " opens at " << p.width << " x " << p.height;
     }
 }

@@ -168,5 +168,22 @@ TEST_F(MixerTest, AClipWithoutSamplesKeepsTimeSilently) {
   EXPECT_FALSE(s.is_playing());
 }
 
+// Without a sound card to open the silent device stays, and a sound still lasts its length.
+TEST(NoSoundCardTest, TheSilentDeviceStaysAndKeepsTheTime) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  World world;
+  world.make_current();
+  EXPECT_FALSE(sdl::install_mixer_audio(world));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_STREQ(audio(world).name(), "silent");
+  auto& s = world.create("s").add<AudioSource>();
+  s.clip = make_clip("short", tone(0.2f));
+  s.play();
+  world.frame(0.1f);
+  EXPECT_TRUE(s.is_playing());
+  world.frame(0.15f);
+  EXPECT_FALSE(s.is_playing());
+}
+
 }  // namespace
 }  // namespace sd

@@ -32,7 +32,7 @@ Image pattern(int w, int h) {
 
 TEST(PngFileTest, WhatIsWrittenReadsBackAsTheSamePixels) {
   const test::TempDir dir;
-  for (const auto [w, h] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{64, 64}, std::pair{300, 17}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{64, 64}, std::pair{300, 17}}) {
     const Image img = pattern(w, h);
     const std::string path = dir.file("p.png");
     std::string why;

@@ -158,7 +158,7 @@ FUZZ_SRC_song_text = src/platform/music/score.cpp src/platform/music/music.cpp s
 	$(FUZZ_SRC_tuning_text)
 # Every floor's library (one a folder of src/, see src/layers.txt), linked as a group.
 FUZZ_LIB = -Wl,--start-group build/fuzz/lib/libstardrift_*.a -Wl,--end-group
-FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf SDL2_mixer SDL2_image)
+FUZZ_SRC_input_script = $(FUZZ_LIB) -lbox2d $$(pkg-config --libs sdl2 SDL2_ttf libpng)
 FUZZ_SRC_replay_file = $(FUZZ_SRC_input_script)
 FUZZ_SRC_prefs = $(FUZZ_SRC_input_script)
 

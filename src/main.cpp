@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/art/art.hpp"
 #include "content/content.hpp"
 #include "launch/balance.hpp"
 #include "launch/command_line.hpp"
@@ -59,11 +60,14 @@ int main(int argc, char** argv) {
     backend = std::make_unique<sd::HeadlessBackend>();
   else {
     // The window's size and fullscreen state come from the last run; --fullscreen and
-    // --windowed choose for this run only.
+    // --windowed choose for this run only. The window's icon is the application's own, drawn
+    // by the same art.
     sd::WindowPlacement placement = sd::stored_window(world.service<sd::Prefs>());
     if (opt.fullscreen) placement.fullscreen = *opt.fullscreen;
+    constexpr int kWindowIconSize = 64;
     backend = sd::sdl::make_window_backend(
-        opt, placement, [&world](const sd::WindowPlacement& p) { sd::store_window(world.service<sd::Prefs>(), p); });
+        opt, placement, [&world](const sd::WindowPlacement& p) { sd::store_window(world.service<sd::Prefs>(), p); },
+        sd::art::app_icon(kWindowIconSize));
   }
   sd::CaptureAudio* heard = nullptr;
   if (!opt.sound_file.empty())

@@ -3,7 +3,7 @@
 # Usage: tools/deps.sh [extra-package ...]
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libglm-dev libbox2d-dev
-      libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+      libsdl2-dev libsdl2-ttf-dev libpng-dev libx11-dev
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth help2man "$@")
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,13 +1,11 @@
-// Writes the application's icon as a PNG, drawn by the art catalogue: `stardrift_icon OUT.png [SIZE]`.
+// Writes the application's icon as a PNG, drawn by the art catalogue (the game's window shows the
+// same drawing): `stardrift_icon OUT.png [SIZE]`.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "content/art/art.hpp"
+#include "platform/sdl/png_file.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -19,15 +17,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stardrift: error: icon size %s is not 16 to 1024\n", argv[2]);
     return 2;
   }
-  sd::Image icon = sd::art::app_icon(size);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    std::fprintf(stderr, "stardrift: error: %s\n", SDL_GetError());
+  std::string why;
+  if (!sd::sdl::save_png(sd::art::app_icon(size), argv[1], &why)) {
+    std::fprintf(stderr, "stardrift: error: cannot write %s: %s\n", argv[1], why.c_str());
     return 1;
   }
-  const bool ok = IMG_SavePNG(s, argv[1]) == 0;
-  if (!ok) std::fprintf(stderr, "stardrift: error: cannot write %s: %s\n", argv[1], IMG_GetError());
-  SDL_FreeSurface(s);
-  return ok ? 0 : 1;
+  return 0;
 }

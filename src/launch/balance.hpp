@@ -101,7 +101,7 @@ CampaignRecord play_campaign(const GameOptions& options, std::uint64_t seed, con
 
 // The whole tool; returns the process exit code.
 // Writes a picture as a PNG file; false with the reason when it cannot. The backend that can
-// encode PNG files supplies it (the desktop's main passes SDL_image's writer).
+// encode PNG files supplies it (the desktop's main passes the libpng writer).
 using PngWriter = bool (*)(const Image& image, const std::string& path, std::string* error);
 int run_balance(const GameOptions& options, PngWriter save_png);
 

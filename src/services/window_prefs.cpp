@@ -11,6 +11,7 @@ WindowPlacement stored_window(const Prefs& prefs) {
   p.width = keys::read(prefs, keys::WindowWidth);
   p.height = keys::read(prefs, keys::WindowHeight);
   p.fullscreen = keys::read(prefs, keys::Fullscreen) != 0;
+  p.size_kept = prefs.has(keys::WindowWidth.name) || prefs.has(keys::WindowHeight.name);
   return p;
 }
 

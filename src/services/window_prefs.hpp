@@ -6,8 +6,9 @@
 
 namespace sd {
 
-// The stored placement; absent keys read as a 540 x 960 window, and stored sizes are held to
-// the keys' ranges (words/pref_keys.hpp).
+// The stored placement; stored sizes are held to the keys' ranges (words/pref_keys.hpp). With
+// neither side stored the size is not kept (size_kept false: the window backend opens the
+// display's comfortable size); a side missing beside a stored one reads as 540 or 960.
 WindowPlacement stored_window(const Prefs& prefs);
 // Keeps `placement` for the next run (only values that changed are written).
 void store_window(Prefs& prefs, const WindowPlacement& placement);

@@ -69,7 +69,9 @@ inline constexpr PrefKey Difficulty{"Difficulty", 1, 0, 2};
 // The desktop window, kept between runs (keys of this game's own). The size is the plain
 // window's (not fullscreen, not maximised) in the system's window units: width 180 to 16384
 // (540 when absent), height 320 to 16384 (960 when absent); stored values outside are held to
-// the range, and the window is also held to the screen it opens on. Fullscreen: 0 a window,
+// the range. With neither stored the window opens at the largest 9:16 size that fits the screen
+// comfortably, and a stored size larger than the screen it opens on opens at that size too
+// (platform/app/window_size.hpp). Fullscreen: 0 a window,
 // anything else fullscreen on the desktop's resolution (0 when absent; an open range).
 // `--fullscreen` and `--windowed` choose for one run without changing them.
 inline constexpr std::int32_t kWindowWidthMin = 180;

@@ -104,11 +104,16 @@ TEST(PrefKeys, AStoredValueReadsHeldToItsKeysRange) {
 }
 
 // The window's placement: stored values outside the keys' ranges are held to them, and a
-// placement is kept as three keys.
+// placement is kept as three keys. Without a stored side the size reads as not kept (the window
+// then opens at the display's own size).
 TEST(PrefKeys, TheWindowPlacementIsHeldToItsRangesAndKeptAsThreeKeys) {
   Prefs prefs;
   prefs.open_in_memory();
-  EXPECT_EQ(stored_window(prefs), (WindowPlacement{540, 960, false}));
+  EXPECT_EQ(stored_window(prefs), (WindowPlacement{540, 960, false, false}));
+  prefs.set_int("Fullscreen", 1);
+  EXPECT_EQ(stored_window(prefs), (WindowPlacement{540, 960, true, false})) << "fullscreen alone keeps no size";
+  prefs.set_int("WindowHeight", 1000);
+  EXPECT_EQ(stored_window(prefs), (WindowPlacement{540, 1000, true, true})) << "one stored side keeps the size";
   struct Case {
     int width, height, fullscreen;
     WindowPlacement read;

@@ -15,6 +15,9 @@ struct WindowPlacement {
   int width = 540;  // of the window when it is not fullscreen, in the system's window units
   int height = 960;
   bool fullscreen = false;
+  // False when no size was kept for this game: the window opens at the largest size that fits
+  // the display comfortably (platform/app/window_size.hpp).
+  bool size_kept = true;
   bool operator==(const WindowPlacement&) const = default;
 };
 

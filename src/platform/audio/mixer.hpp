@@ -1,5 +1,5 @@
 // The game's own mixer: every voice of every clip and song is mixed here, in floating point,
-// on the desktop (SDL_mixer hands it the output stream) and in the browser (the page schedules
+// on the desktop (SDL's audio thread asks it for each block) and in the browser (the page schedules
 // the blocks it mixes) alike, so both sound the same.
 //
 // - Buses: each voice goes to the music, effects or interface bus; each bus has its volume.

@@ -14,22 +14,32 @@ MixerAudio::MixerAudio(World& world) : MixingDevice(world) {
     return;
   }
   subsystem_ = true;
-  if (Mix_OpenAudio(Mixer::kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    std::fprintf(stderr, "stardrift: warning: no audio: %s\n", Mix_GetError());
+  SDL_AudioSpec want{};
+  want.freq = Mixer::kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &MixerAudio::fill;
+  want.userdata = this;
+  // The sample format is ours (SDL converts for a card that wants another); the rate and the
+  // channel count may be the card's own, and the mixer follows them.
+  SDL_AudioSpec have{};
+  card_ =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (card_ == 0) {
+    std::fprintf(stderr, "stardrift: warning: no audio: %s\n", SDL_GetError());
     return;
   }
-  int freq = 0, chans = 0;
-  Uint16 fmt = 0;
-  if (Mix_QuerySpec(&freq, &fmt, &chans) == 0 || fmt != AUDIO_S16SYS || chans <= 0) {
+  if (have.format != AUDIO_S16SYS || have.channels == 0 || have.freq <= 0) {
     std::fprintf(stderr, "stardrift: warning: no audio: the sound card took no 16-bit format\n");
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(card_);
+    card_ = 0;
     return;
   }
-  rate_ = freq;
-  channels_ = chans;
-  use_rate(rate_);
-  Mix_AllocateChannels(0);
-  Mix_HookMusic(&MixerAudio::fill, this);
+  rate_ = have.freq;
+  channels_ = have.channels;
+  use_rate(rate_);  // before the card's thread first asks for sound
+  SDL_PauseAudioDevice(card_, 0);
   open_ = true;
   // The window reports focus through the application facility.
   std::weak_ptr<bool> alive = alive_;
@@ -43,19 +53,24 @@ MixerAudio::MixerAudio(World& world) : MixingDevice(world) {
 
 MixerAudio::~MixerAudio() {
   *alive_ = false;
-  if (open_) {
-    Mix_HookMusic(nullptr, nullptr);  // SDL_mixer takes its lock: no fill runs after this
-    Mix_CloseAudio();
-  }
+  if (card_ != 0) SDL_CloseAudioDevice(card_);  // waits for the card's thread: no fill runs after this
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void MixerAudio::fill(void* self, Uint8* stream, int bytes) {
   auto* device = static_cast<MixerAudio*>(self);
   const int frame_bytes = static_cast<int>(sizeof(std::int16_t)) * device->channels_;
-  if (!stream || bytes <= 0 || frame_bytes <= 0) return;
-  // SDL's stream is byte-aligned only in name: it is the device's own 16-bit buffer.
-  device->mixer().mix_s16(reinterpret_cast<std::int16_t*>(stream), bytes / frame_bytes, device->channels_);
+  if (!stream || bytes <= 0) return;
+  if (frame_bytes <= 0) {
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    return;
+  }
+  // SDL's stream is byte-aligned only in name: it is the device's own 16-bit buffer. SDL does
+  // not clear it, so a part that holds no whole frame is made silent here.
+  const int frames = bytes / frame_bytes;
+  device->mixer().mix_s16(reinterpret_cast<std::int16_t*>(stream), frames, device->channels_);
+  if (const int rest = bytes - frames * frame_bytes; rest > 0)
+    std::memset(stream + static_cast<std::ptrdiff_t>(frames) * frame_bytes, 0, static_cast<std::size_t>(rest));
 }
 
 void MixerAudio::set_focused(bool focused) {

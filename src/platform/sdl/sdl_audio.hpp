@@ -1,6 +1,8 @@
-// The audio device of the window backend: SDL_mixer opens the sound card and hands the game's
-// own mixer (platform/audio/mixer.hpp) its output stream; every source is a voice of that mixer
-// and the timing contract is kept as every mixing device keeps it (platform/audio/mixing_device.hpp).
+// The audio device of the window backend: SDL's own audio opens the sound card (one stream of
+// 16-bit samples at the mixer's rate, two channels unless the card takes another count) and its
+// thread asks the game's own mixer (platform/audio/mixer.hpp) for every block; every source is a
+// voice of that mixer and the timing contract is kept as every mixing device keeps it
+// (platform/audio/mixing_device.hpp).
 //
 // Focus: while the window is without focus or minimised, the output is held (silent) and comes
 // back with the focus; sounds whose time ran out meanwhile have ended.
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "platform/audio/mixing_device.hpp"
 
@@ -27,7 +28,7 @@ public:
   MixerAudio& operator=(const MixerAudio&) = delete;
 
   bool ok() const { return open_; }
-  const char* name() const override { return "sdl_mixer"; }
+  const char* name() const override { return "sdl_audio"; }
 
   // Voices in the table (grows to the most sources that played at once).
   int channel_count() const { return static_cast<int>(voice_count()); }
@@ -49,6 +50,7 @@ private:
 
   bool open_ = false;
   bool subsystem_ = false;
+  SDL_AudioDeviceID card_ = 0;
   bool focused_ = true;
   bool held_ = false;
   int rate_ = 0, channels_ = 0;

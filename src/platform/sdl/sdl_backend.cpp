@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <SDL_image.h>
-
 #if !defined(_WIN32)
 #include <dlfcn.h>
 #endif
@@ -20,6 +18,8 @@
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/render.hpp"
+#include "platform/sdl/desktop_window.hpp"
+#include "platform/sdl/png_file.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_text.hpp"
 #include "platform/storage/data_folder.hpp"
@@ -255,8 +255,9 @@ bool save_opaque_png(SDL_Surface* s, const std::string& path) {
     auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
     for (int x = 0; x < s->w; ++x) row[x * 4 + 3] = 255;
   }
-  if (IMG_SavePNG(s, path.c_str()) == 0) return true;
-  std::fprintf(stderr, "stardrift: error: cannot save the screenshot %s: %s\n", path.c_str(), SDL_GetError());
+  std::string why;
+  if (save_png(static_cast<const std::uint8_t*>(s->pixels), s->w, s->h, s->pitch, path, &why)) return true;
+  std::fprintf(stderr, "stardrift: error: cannot save the screenshot %s: %s\n", path.c_str(), why.c_str());
   return false;
 }
 
@@ -311,15 +312,7 @@ bool WindowBackend::open(World& world) {
   sdl_started_ = true;
   // Controllers are a bonus: without the facility the game plays with the keyboard and pointer.
   pads_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  placement_ = settings_.placement;
-  placement_.width = std::max(placement_.width, kMinWindowWidth);
-  placement_.height = std::max(placement_.height, kMinWindowHeight);
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    // A size stored on a larger screen would open partly off this one.
-    placement_.width = std::min(placement_.width, std::max(usable.w, kMinWindowWidth));
-    placement_.height = std::min(placement_.height, std::max(usable.h, kMinWindowHeight));
-  }
+  placement_ = opening_placement(settings_.placement, window_limits(kMinWindowWidth, kMinWindowHeight));
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (placement_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const auto make_window = [&] {
@@ -373,6 +366,7 @@ bool WindowBackend::open(World& world) {
     std::fprintf(stderr, "stardrift: error: cannot make a renderer: %s\n", SDL_GetError());
     return false;
   }
+  show_window_icon(window_, settings_.icon);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0)
     vsync_active_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
@@ -383,7 +377,8 @@ bool WindowBackend::open(World& world) {
   world.set_service<TextRasterizer, TtfText>(
       std::make_unique<TtfText>(fonts + "/DejaVuSans.ttf", fonts + "/DejaVuSans-Bold.ttf"));
 
-  // Sound through SDL_mixer; without an audio device the silent one keeps the time.
+  // Sound through SDL's audio into the game's mixer; without an audio device the silent one
+  // keeps the time.
   install_mixer_audio(world);
 
   world.set_service<Haptics, PadHaptics>(std::make_unique<PadHaptics>(input_, alive_));
@@ -707,8 +702,10 @@ std::unique_ptr<Backend> make_offscreen_backend(const Options& options) {
 }
 
 std::unique_ptr<Backend> make_window_backend(const Options& options, const WindowPlacement& placement,
-                                             std::function<void(const WindowPlacement&)> on_placement_changed) {
+                                             std::function<void(const WindowPlacement&)> on_placement_changed,
+                                             Image icon) {
   WindowSettings s;
+  s.icon = std::move(icon);
   s.assets_dir = options.assets_dir;
   s.placement = placement;
   s.on_placement_changed = std::move(on_placement_changed);

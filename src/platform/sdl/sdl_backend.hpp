@@ -18,8 +18,9 @@
 // STARDRIFT_RENDERER=software|accelerated decides instead, and a set SDL_RENDER_DRIVER leaves it
 // to SDL.
 //
-// Placement. The plain window's size (540 x 960 unless stored, at least 180 x 320, held to the
-// display's usable area) and fullscreen (desktop fullscreen, the view letterboxed in it), toggled
+// Placement. The plain window's size (the stored one, or the largest 9:16 size that fits the
+// display comfortably when none is stored or the stored one does not fit: platform/app/window_size.hpp;
+// at least 180 x 320) and fullscreen (desktop fullscreen, the view letterboxed in it), toggled
 // by F11 or Alt+Enter at frame step 9. on_placement_changed hears a fullscreen change at once and
 // a resize once it has stood for kSettleFrames (30) frames or the backend closes; sizes while
 // fullscreen, maximised or minimised are not taken. main.cpp stores them (services/window_prefs).
@@ -47,6 +48,7 @@
 
 #include "platform/app/app.hpp"
 #include "platform/app/redraw.hpp"
+#include "platform/formats/image.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/render/graphics.hpp"
 #include "platform/sdl/sdl_draw.hpp"
@@ -61,6 +63,7 @@ struct WindowSettings {
   WindowPlacement placement;
   bool vsync = true;
   std::string assets_dir;  // where fonts/ is; empty: found from the executable's place
+  Image icon;              // the window's icon (RGBA); none: the system's
   // Told when the player toggles fullscreen (at once) or resizes the window (once the size has
   // stood for kSettleFrames frames, and when the backend closes). Sizes while fullscreen or maximised are
   // not reported: the placement keeps the last plain window's size.
@@ -180,10 +183,11 @@ private:
 // installed data, or assets/ beside the executable); empty when there is none.
 std::string find_assets_dir(const std::string& given);
 
-// The backend a normal start uses: the window opens with `placement` and tells
+// The backend a normal start uses: the window opens with `placement` and `icon` and tells
 // `on_placement_changed` what the player changes (see WindowSettings).
 std::unique_ptr<Backend> make_window_backend(const Options& options, const WindowPlacement& placement = {},
-                                             std::function<void(const WindowPlacement&)> on_placement_changed = {});
+                                             std::function<void(const WindowPlacement&)> on_placement_changed = {},
+                                             Image icon = {});
 // The backend of a headless run that saves a screenshot.
 std::unique_ptr<Backend> make_offscreen_backend(const Options& options);
 

@@ -1,18 +1,17 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "common/png_read.hpp"
 #include "content/art/art.hpp"
 #include "content/art/art_cache.hpp"
 #include "content/art/lazy_art.hpp"
-
-#include <filesystem>
-#include <optional>
+#include "platform/sdl/png_file.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -524,27 +523,13 @@ TEST_F(Catalogue, ContactSheetShowsEveryPieceAndSavesAsPng) {
   }
   // Written into the build folder, for people to look at.
   const std::string kSheet = std::string(STARDRIFT_BUILD_DIR) + "/art_contact_sheet.png";
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sheet.rgba.data()), sheet.width,
-                                                      sheet.height, 32, sheet.width * 4, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(s, nullptr);
-  ASSERT_EQ(IMG_SavePNG(s, kSheet.c_str()), 0) << IMG_GetError();
-  SDL_FreeSurface(s);
-  SDL_Surface* back = IMG_Load(kSheet.c_str());
-  ASSERT_NE(back, nullptr) << IMG_GetError();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(back);
-  ASSERT_NE(rgba, nullptr);
-  EXPECT_EQ(rgba->w, sheet.width);
-  EXPECT_EQ(rgba->h, sheet.height);
-  const auto* loaded = static_cast<const std::uint8_t*>(rgba->pixels);
-  for (int y = 0; y < sheet.height; y += 97) {
-    for (int x = 0; x < sheet.width; x += 31) {
-      const std::uint8_t* want = sheet.at(x, y);
-      const std::uint8_t* got = loaded + static_cast<std::size_t>(y) * rgba->pitch + static_cast<std::size_t>(x) * 4;
-      ASSERT_EQ(std::vector<int>(want, want + 4), std::vector<int>(got, got + 4)) << x << "," << y;
-    }
-  }
-  SDL_FreeSurface(rgba);
+  std::string why;
+  ASSERT_TRUE(sdl::save_png(sheet, kSheet, &why)) << why;
+  const Image back = test::read_png(kSheet, &why);
+  ASSERT_TRUE(back.has_pixels()) << why;
+  ASSERT_EQ(back.width, sheet.width);
+  ASSERT_EQ(back.height, sheet.height);
+  EXPECT_EQ(back.rgba, sheet.rgba) << "the sheet reads back as it was drawn";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The SDL_mixer device on SDL's dummy audio driver: the game's mixer fed by SDL_mixer's thread,
-// no sound card.
+// The sound card's device on SDL's dummy audio driver: the game's mixer fed by SDL's audio
+// thread, no sound card.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,9 +34,6 @@ protected:
   MixerTest() {
     world.make_current();
     if (sdl::install_mixer_audio(world)) mixer = dynamic_cast<sdl::MixerAudio*>(world.find_service<AudioDevice>());
-    // SDL_mixer marks a paused channel with the tick count, which reads 0 during SDL's first
-    // millisecond: a test process that pauses at once would see nothing paused.
-    SDL_Delay(5);
   }
   void SetUp() override { ASSERT_NE(mixer, nullptr) << "the mixer did not open on the dummy driver"; }
 
@@ -54,8 +51,12 @@ protected:
 };
 
 TEST_F(MixerTest, TheDeviceIsTheMixer) {
-  EXPECT_STREQ(audio(world).name(), "sdl_mixer");
+  EXPECT_STREQ(audio(world).name(), "sdl_audio");
   EXPECT_FLOAT_EQ(short_clip->length, 0.2f);
+  // The card took the mixer's own format, and the mixer runs at the card's rate.
+  EXPECT_EQ(mixer->rate(), Mixer::kRate);
+  EXPECT_EQ(mixer->channels(), 2);
+  EXPECT_EQ(mixer->mixer().rate(), mixer->rate());
 }
 
 TEST_F(MixerTest, ASourcePlaysOnAChannelForItsClipsLength) {
@@ -164,6 +165,23 @@ TEST_F(MixerTest, AClipWithoutSamplesKeepsTimeSilently) {
   EXPECT_TRUE(s.is_playing());
   EXPECT_FALSE(mixer->channel_active(s));
   wait(0.3f);
+  EXPECT_FALSE(s.is_playing());
+}
+
+// Without a sound card to open the silent device stays, and a sound still lasts its length.
+TEST(NoSoundCardTest, TheSilentDeviceStaysAndKeepsTheTime) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  World world;
+  world.make_current();
+  EXPECT_FALSE(sdl::install_mixer_audio(world));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_STREQ(audio(world).name(), "silent");
+  auto& s = world.create("s").add<AudioSource>();
+  s.clip = make_clip("short", tone(0.2f));
+  s.play();
+  world.frame(0.1f);
+  EXPECT_TRUE(s.is_playing());
+  world.frame(0.15f);
   EXPECT_FALSE(s.is_playing());
 }
 

@@ -53,17 +53,34 @@ protected:
   std::vector<WindowPlacement> reported;
 };
 
-TEST_F(PlacementTest, OpensWithTheStoredSizeHeldToTheScreenAndReportsSettledResizes) {
+// A stored size that no longer fits the screen, and no stored size at all, open at the largest
+// 9:16 window that fits the 1280 x 1280 screen comfortably: 85 % of its height, 612 x 1088.
+TEST_F(PlacementTest, OpensAtTheScreensComfortableSizeWhenNoStoredSizeFits) {
+  for (const WindowPlacement wanted : {WindowPlacement{5000, 700, false}, WindowPlacement{540, 960, false, false}}) {
+    sdl::WindowSettings s;
+    s.vsync = false;
+    s.placement = wanted;
+    sdl::WindowBackend b(s);
+    ASSERT_TRUE(b.open(world));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(b.window(), &w, &h);
+    EXPECT_EQ(w, 612) << wanted.width << " x " << wanted.height;
+    EXPECT_EQ(h, 1088) << wanted.width << " x " << wanted.height;
+    EXPECT_EQ(b.placement(), (WindowPlacement{w, h, false})) << "the window's size is the placement's";
+  }
+}
+
+TEST_F(PlacementTest, OpensWithTheStoredSizeAndReportsSettledResizes) {
   sdl::WindowSettings s;
   s.vsync = false;
-  s.placement = {5000, 700, false};  // wider than the 1280-pixel screen
+  s.placement = {500, 700, false};
   s.on_placement_changed = [this](const WindowPlacement& p) { reported.push_back(p); };
   {
     sdl::WindowBackend b(s);
     ASSERT_TRUE(b.open(world));
     int w = 0, h = 0;
     SDL_GetWindowSize(b.window(), &w, &h);
-    EXPECT_LE(w, 1280);
+    EXPECT_EQ(w, 500) << "a stored size that fits opens as it was, whatever its shape";
     EXPECT_EQ(h, 700);
     EXPECT_EQ(b.placement().width, w);
     frames(b, 3);

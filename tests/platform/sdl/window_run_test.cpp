@@ -55,13 +55,14 @@ TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless
   sdl::VirtualDisplay display;
   ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
   // The main menu's PLAY button spans 160 to 560 across and 735 to 845 down in the 720 x 1280
-  // canvas, and 120 to 420 by 551 to 634 in the 540 x 960 window. A click at canvas (360, 790) is
-  // on it in both; a click at (200, 600) is on it only if read as window pixels.
+  // canvas, and 136 to 476 by 625 to 718 in the 612 x 1088 window (the first window on the
+  // 1280 x 1280 screen). A click at canvas (360, 790) is on it in both; a click at (200, 680) is
+  // on it only if read as window pixels.
   struct Case {
     const char* at;
     const char* scene;  // where the run ends
   };
-  const Case cases[] = {{"360 790", "MapLevel"}, {"200 600", "Main Menu"}};
+  const Case cases[] = {{"360 790", "MapLevel"}, {"200 680", "Main Menu"}};
   for (const Case& c : cases) {
     for (const bool headless : {false, true}) {
       SCOPED_TRACE(std::string(c.at) + (headless ? " headless" : " in the window"));

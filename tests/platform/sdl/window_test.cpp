@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
+#include "common/png_read.hpp"
 #include "content/art/art.hpp"
 #include "content/ui_demo.hpp"
 #include "game_process.hpp"
@@ -24,14 +22,13 @@ using namespace content::ui_demo;
 // One picture of the demo scene: the window's, or the one a headless run draws off screen.
 struct Shot {
   const char* name;
-  SDL_Surface* surface = nullptr;
+  Image image;
   int exit_code = -1;
   std::string out;
 
-  float scale() const { return static_cast<float>(surface->w) / 720.f; }  // pixels per canvas unit
+  float scale() const { return static_cast<float>(image.width) / 720.f; }  // pixels per canvas unit
   Color8 pixel(int x, int y) const {
-    const auto* p =
-        static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t{y} * surface->pitch + std::ptrdiff_t{x} * 4;
+    const std::uint8_t* p = image.at(x, y);
     return {p[0], p[1], p[2], p[3]};
   }
   // Canvas units (720 x 1280, y up) to the picture's pixels.
@@ -39,14 +36,6 @@ struct Shot {
     return pixel(static_cast<int>(cx * scale()), static_cast<int>((1280.f - cy) * scale()));
   }
 };
-
-SDL_Surface* load_rgba(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return nullptr;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  return rgba;
-}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -64,7 +53,7 @@ protected:
     const test::GameProcess run = test::run_game_process(args, set, unset);
     shot.exit_code = run.exit_code;
     shot.out = run.out;
-    shot.surface = load_rgba(path);
+    shot.image = test::read_png(path);
   }
   static void SetUpTestSuite() {
     // The headless picture needs no display at all.
@@ -73,18 +62,11 @@ protected:
     take(shots[0], {}, test::window_environment(display.display()), {});
     display.stop();
   }
-  static void TearDownTestSuite() {
-    for (Shot& s : shots) {
-      if (s.surface) SDL_FreeSurface(s.surface);
-      s.surface = nullptr;
-    }
-    IMG_Quit();
-  }
   void SetUp() override {
     ASSERT_TRUE(display.display().empty()) << "the X server is stopped after the run";
     for (const Shot& s : shots) {
       ASSERT_EQ(s.exit_code, 0) << "the " << s.name << " run did not end well: " << s.out;
-      ASSERT_NE(s.surface, nullptr) << "no " << s.name << " screenshot: " << s.out;
+      ASSERT_TRUE(s.image.has_pixels()) << "no " << s.name << " screenshot: " << s.out;
     }
   }
 
@@ -106,14 +88,15 @@ Shot WindowTest::shots[2] = {{"window"}, {"headless"}};
 // are few and grouped).
 
 TEST_F(WindowTest, TheScreenshotIsTheWholeViewAndNotBlank) {
-  EXPECT_EQ(shots[0].surface->w, 540);  // the window
-  EXPECT_EQ(shots[0].surface->h, 960);
-  EXPECT_EQ(shots[1].surface->w, 720);  // the headless view
-  EXPECT_EQ(shots[1].surface->h, 1280);
+  // The window, a first one: 85 % of the 1280-pixel screen's height in whole 9 x 16 steps.
+  EXPECT_EQ(shots[0].image.width, 612);
+  EXPECT_EQ(shots[0].image.height, 1088);
+  EXPECT_EQ(shots[1].image.width, 720);  // the headless view
+  EXPECT_EQ(shots[1].image.height, 1280);
   for (const Shot& shot : shots) {
     std::set<std::uint32_t> colours;
-    for (int y = 0; y < shot.surface->h; y += 3)
-      for (int x = 0; x < shot.surface->w; x += 3) {
+    for (int y = 0; y < shot.image.height; y += 3)
+      for (int x = 0; x < shot.image.width; x += 3) {
         const Color8 c = shot.pixel(x, y);
         colours.insert(static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b);
       }
@@ -157,7 +140,7 @@ TEST_F(WindowTest, SpritesAndTextAreDrawn) {
   ASSERT_EQ(look->image.at(cx, cy)[3], 255) << "the middle of the picture is opaque";
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.name);
-    const int w = shot.surface->w, h = shot.surface->h;
+    const int w = shot.image.width, h = shot.image.height;
     // The enemy at (0, 2.3) world units, in the middle across and (1 - 2.3 / 5) / 2 of the
     // height down, shows the middle of its picture in the generated art.
     const Color8 seen = shot.pixel(w / 2, static_cast<int>((1.f - kEnemyY / 5.f) * 0.5f * static_cast<float>(h)));

@@ -235,6 +235,9 @@ void make(World& w, LevelTemplates& t) {
   p.push_back({t.ExplosionPlayer, 2});             // a ram each, for a second
   p.push_back({t.ShieldSpark, 2, 14});             // bullets the shield dissolves in a second
   p.push_back({t.UltimateWave, 1});
+  // The laser's sparks: the beam in use keeps one, and one more covers the frame in which a new
+  // weapon level's beam takes over from the old one.
+  p.push_back({t.LaserHit, 2});
   for (const auto& e : t.enemies) p.push_back({e, 0});
   for (const auto& item : t.ItemDan) p.push_back({item, 2});
   p.push_back({t.StarDiem, 12});

@@ -219,8 +219,19 @@ void detail::interface_changed(World& world) {
 
 void ClipRect::on_activate() { interface_changed(world()); }
 void ClipRect::on_deactivate() { interface_changed(world()); }
-void Graphic::on_activate() { interface_changed(world()); }
-void Graphic::on_deactivate() { interface_changed(world()); }
+void Graphic::on_activate() {
+  UiSystem& ui = world().service<UiSystem>();
+  ui.targets_.push_back(this);
+  ui.changed();
+}
+
+void Graphic::on_deactivate() {
+  UiSystem* ui = world().find_service<UiSystem>();
+  if (!ui) return;
+  auto& list = ui->targets_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  ui->changed();
+}
 
 float Canvas::scale_factor(int vw, int vh) const {
   if (vw <= 0 || vh <= 0 || reference_resolution.x <= 0.f || reference_resolution.y <= 0.f) return 1.f;

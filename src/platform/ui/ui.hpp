@@ -482,6 +482,10 @@ public:
 
   // The canvases that are active and enabled, in the order they became so.
   const std::vector<const Canvas*>& canvases() const { return canvases_; }
+  // The graphics that are active and enabled, in the order they became so: the only elements a
+  // press can hit (those whose catches_pointer is set, under an active and enabled root canvas).
+  // Kept as graphics come and go, so a press looks at them alone, not at the whole tree.
+  const std::vector<Graphic*>& press_targets() const { return targets_; }
   // Counts changes of the interface that can move what lies under a still pointer: canvases,
   // graphics, buttons and masks coming or going (activation, enabling) and scroll views moving.
   std::uint64_t revision() const { return revision_; }
@@ -505,8 +509,10 @@ private:
 
   friend class ScrollView;
   friend class Canvas;
+  friend class Graphic;
   bool installed_ = false;
   std::vector<const Canvas*> canvases_;
+  std::vector<Graphic*> targets_;
   std::uint64_t revision_ = 0;
   // What the hover test last saw: it runs again only when one of them differs.
   struct HoverKey {

@@ -33,6 +33,9 @@ void UiSystem::install(World& world) {
   if (installed_) return;
   installed_ = true;
   world.add_stage(this);
+  // Room for a few fingers and the buttons they press: the first press allocates nothing.
+  pointers_.reserve(kPointersAhead);
+  marked_.reserve(kPointersAhead + 1);
 }
 
 namespace {
@@ -174,7 +177,7 @@ const Text* first_text(const Entity& e) {
 void UiSystem::visible_buttons(World& world, std::vector<VisibleButton>& out) {
   out.clear();
   const Vec2 vs = view_size(world);
-  std::vector<Node> nodes;
+  static thread_local std::vector<Node> nodes;
   collect(world, static_cast<int>(vs.x), static_cast<int>(vs.y), nodes);
   for (const Node& n : nodes) {
     Button* b = n.entity->get<Button>();

@@ -77,7 +77,7 @@ balance: build
 	  --report build/balance/balance.json
 
 # Only the benchmarks the scorecard reads (a few minutes), then the scorecard.
-SCORECARD_BENCHES = BM_LevelHeaviest|BM_BulletStress|BM_SoaBulletKernel|BM_WindowFrame/sprites:2000/turned:0|BM_LaunchToFirstFrame
+SCORECARD_BENCHES = BM_LevelHeaviest|BM_LevelAllocations|BM_BulletStress|BM_SoaBulletKernel|BM_WindowFrame/sprites:2000/turned:0|BM_LaunchToFirstFrame
 scorecard: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target stardrift_bench

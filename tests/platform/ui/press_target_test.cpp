@@ -155,5 +155,33 @@ TEST(PressTargets, TheListFollowsGraphicsThatComeAndGo) {
   EXPECT_EQ(s.hit(kBadge), "Panel");
 }
 
+// A click's listeners are those of its start: one added meanwhile waits for the next emit, one
+// cleared meanwhile still runs, and an emit inside a listener runs its own listeners whole.
+TEST(EventEmit, ListenersAreThoseOfTheStartAtEveryDepth) {
+  Event<> outer, inner;
+  std::string log;
+  inner.add_listener([&] { log += "i"; });
+  inner.add_listener([&] { log += "j"; });
+  outer.add_listener([&] {
+    log += "a";
+    outer.add_listener([&] { log += "n"; });
+    inner.emit();
+  });
+  outer.add_listener([&] {
+    log += "b";
+    outer.remove_all_listeners();
+  });
+  outer.add_listener([&] { log += "c"; });
+  outer.emit();
+  EXPECT_EQ(log, "aijbc");
+  log.clear();
+  outer.emit();
+  EXPECT_EQ(log, "") << "cleared by the first emit";
+  outer.add_listener([&] { log += "x"; });
+  outer.emit();
+  outer.emit();
+  EXPECT_EQ(log, "xx");
+}
+
 }  // namespace
 }  // namespace sd::ui

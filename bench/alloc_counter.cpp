@@ -7,12 +7,15 @@
 // and realloc are replaced by counting ones that hand over to the library's own, so the count
 // also holds what C code (the physics library, the C++ library's own buffers) asks for, not only
 // operator new, which goes through malloc.
+// The C library's own allocator, under the names it exports for a replacement to call.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(std::size_t n);
 void* __libc_calloc(std::size_t count, std::size_t n);
 void* __libc_realloc(void* p, std::size_t n);
 void __libc_free(void* p);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 // Per thread: a frame's count is the game thread's own, whatever the file writer's thread or

@@ -2,8 +2,10 @@
 // each played headless by the game's own autopilot (as `stardrift --headless --autopilot
 // --level N` plays it), and the one whose median frame costs most.
 //
-// A run is the level from its first frame to its first result (won or lost) or kPlayFrames,
-// whichever comes first; endless mode, which has no result, plays kPlayFrames. Only the world's
+// The ship's health is put back before every frame, so a run is the whole level as a player who
+// lives through it sees it: from its first frame to its win (the frame that saves the result is
+// not play and is left out) or kPlayFrames, whichever comes first; endless mode, which has no
+// end, plays kPlayFrames. All 61 runs take about 10 s of processor time. Only the world's
 // frame is timed (processor time of the thread, bench/cpu_clock.hpp), not the pilot's look and
 // plan before it, and the first frame (the scene build) is left out. The median is the figure
 // that ranks levels: it is what the scorecard's goal reads, and unlike the mean it is not moved

@@ -56,7 +56,7 @@ std::vector<Line> lines() {
     if (const auto v = get(kHeaviestMedianUs); v && *v > 0.0) {
       const auto which = get(kHeaviestLevel);
       const double times = 1e6 / 60.0 / *v;
-      l.figure = format("%.0fx (median frame %.1f us, ", times, *v) +
+      l.figure = format("%.0fx (median %.1f us, ", times, *v) +
                  (which && *which > 0.0 ? format("level %.0f)", *which) : std::string("endless)"));
       l.ratio = times / 2000.0;
       l.has_ratio = true;
@@ -110,7 +110,7 @@ std::vector<Line> lines() {
     if (const auto v = get(kReplayAllocsPerSteadyFrame)) {
       const auto covered = get(kReplayCoverage);
       const bool all = covered && *covered > 0.0;
-      l.figure = format("%.3f per steady frame", *v) + (all ? "" : " (not every gun, item and a boss used)");
+      l.figure = format("%.3f per steady frame", *v) + (all ? "" : " (not all used)");
       l.met = *v == 0.0 && all;
     }
     out.push_back(l);

@@ -1,5 +1,5 @@
-// Counts heap allocations made by the benchmark program (global operator new is replaced in
-// alloc_counter.cpp).
+// Counts heap allocations made by the calling thread of the benchmark program: every malloc,
+// calloc and realloc, which operator new goes through (both are replaced in alloc_counter.cpp).
 #pragma once
 
 #include <cstddef>

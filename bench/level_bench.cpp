@@ -10,19 +10,24 @@
 // ship's shots) and heap allocations per frame: all of them, and those of steady frames (frames in which no pool grew
 // to a new peak).
 //
-// BM_LevelHeaviest: the heaviest level as it stands in the game's assets (57), played by the
-// pilot with every contact on: the ship is hit, but its health is put back every frame, so it
-// stays alive and firing. It also times the level's first frame (the scene build).
+// BM_LevelHeaviest: the heaviest level as measured (heaviest_level.hpp), played again by the
+// game's autopilot with every contact on: the ship is hit, but its health is put back every
+// frame, so it stays alive and firing to the level's end. It also times the level's first frame
+// (the scene build). BM_LevelAllocations: heap allocations in steady frames of real play, every
+// gun, the shield, the ultimate and the authored boss used.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "alloc_counter.hpp"
 #include "cpu_clock.hpp"
+#include "heaviest_level.hpp"
 #include "level_world.hpp"
+#include "pilot/autopilot.hpp"
 #include "play/spawn_enemy_path.hpp"
 #include "scorecard.hpp"
 
@@ -32,8 +37,9 @@ namespace {
 using bench::LevelWorld;
 
 constexpr int kWarmUpFrames = 3600;
-constexpr int kReloadWarmUpFrames = 1200;  // after a restart: the enemies fly in and open fire
-constexpr int kLevel = 30;                 // boss-class health 21,000: they outlive the run
+constexpr int kReloadWarmUpFrames = 1200;    // after a restart: the enemies fly in and open fire
+constexpr int kLevel = 30;                   // boss-class health 21,000: they outlive the run
+constexpr int kAllocationFrames = 120 * 60;  // two minutes at most of a level with every gun
 
 std::string boss_assets() {
   return bench::level_assets("stardrift-level-bench", kLevel, "13,17,20-\n3,4,5,3,4,5-\n6,7,6,7").string();
@@ -161,38 +167,151 @@ BENCHMARK(BM_LevelFrameAfterThreeReloads)
     ->Iterations(1800)
     ->Unit(benchmark::kMillisecond);
 
-constexpr int kHeaviestLevel = 57;
-constexpr int kHeaviestWarmUp = 600;  // 10 s: the first waves are in and firing
-
-// Level 57 from the game's own assets: the first frame builds the scene (timed on its own), then
-// 10 s of warm-up and 60 s of timed play, the ship kept alive by its health put back before
-// each frame.
+// The heaviest level as measured (heaviest_level.hpp: every level and endless mode played by the
+// autopilot, the highest median frame), played again the same way: the first frame (the scene
+// build, wall clock) on its own, then every frame to the level's result or kPlayFrames, the
+// ship's health put back before each. The card reads its median frame, its first frame and the
+// level's name.
 void BM_LevelHeaviest(benchmark::State& state) {
-  LevelWorld level(STARDRIFT_SOURCE_ASSETS, kHeaviestLevel);
-  const auto t0 = std::chrono::steady_clock::now();
-  level.begin();
-  const double first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  for (int i = 0; i < kHeaviestWarmUp; ++i) {
-    level.heal();
-    level.frame();
+  const bench::HeaviestChoice& choice = bench::heaviest_level();
+  std::vector<double> us;
+  double first_ms = 0.0;
+  std::size_t allocs = 0, steady_allocs = 0;
+  long long steady_frames = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    bench::PilotedLevel run(choice.level, choice.endless);
+    if (!run.ok()) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    run.frame();
+    first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    us.reserve(bench::kPlayFrames);
+    for (int i = 0; i < bench::kPlayFrames && !run.over(); ++i) {
+      run.heal();
+      const double frame_us = run.frame();
+      if (run.over()) break;
+      us.push_back(frame_us);
+      allocs += run.last_allocations();
+      if (run.last_steady()) {
+        ++steady_frames;
+        steady_allocs += run.last_allocations();
+      }
+    }
   }
-  const Timings t = time_frames(state, level, [&] { level.heal(); });
-  report(state, t);
-  state.counters["first_frame_ms"] = first_ms;
-  state.counters["ship_alive"] = level.ship_alive() ? 1.0 : 0.0;
-  const Physics& physics = Physics::of(level.w);
-  state.counters["bodies"] = static_cast<double>(physics.body_count() - physics.swarm_shape_count());
-  state.counters["bodies_resting"] = static_cast<double>(physics.resting_body_count());
-  if (!level.ship_alive()) {
-    state.SkipWithError("the ship died: the run is no longer the level it measures");
+  if (us.empty()) {
+    state.SkipWithError("no frame of play");
     return;
   }
-  bench::record(bench::keys::kLevelMedianUs, t.median() * 1000.0);
-  bench::record(bench::keys::kLevelWorstUs, t.worst() * 1000.0);
-  bench::record(bench::keys::kLevelAllocsPerFrame, static_cast<double>(t.allocs) / static_cast<double>(t.ms.size()));
+  std::sort(us.begin(), us.end());
+  const double median = us[us.size() / 2];
+  const double frames = static_cast<double>(us.size());
+  state.counters["level"] = choice.level;
+  state.counters["endless"] = choice.endless ? 1.0 : 0.0;
+  state.counters["median_us"] = median;
+  state.counters["worst_us"] = us.back();
+  state.counters["frames"] = frames;
+  state.counters["real_time_x"] = 1e6 / 60.0 / median;
+  state.counters["first_frame_ms"] = first_ms;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
+  state.counters["allocs_per_steady_frame"] =
+      steady_frames ? static_cast<double>(steady_allocs) / static_cast<double>(steady_frames) : 0.0;
+  std::fprintf(stderr, "stardrift: note: the heaviest of %zu runs is %s, median %.1f us; the next:", choice.all.size(),
+               choice.name().c_str(), choice.median_us);
+  std::vector<bench::LevelCost> ranked = choice.all;
+  std::sort(ranked.begin(), ranked.end(),
+            [](const bench::LevelCost& a, const bench::LevelCost& b) { return a.median_us > b.median_us; });
+  for (std::size_t i = 1; i < ranked.size() && i < 6; ++i)
+    std::fprintf(stderr, " %s %.1f us%s",
+                 ranked[i].endless ? "endless" : ("level " + std::to_string(ranked[i].level)).c_str(),
+                 ranked[i].median_us, i + 1 < ranked.size() && i < 5 ? "," : "\n");
+  bench::record(bench::keys::kHeaviestMedianUs, median);
+  bench::record(bench::keys::kHeaviestLevel, choice.endless ? 0.0 : choice.level);
+  bench::record(bench::keys::kLevelWorstUs, us.back());
   bench::record(bench::keys::kLevelFirstFrameMs, first_ms);
 }
-BENCHMARK(BM_LevelHeaviest)->Iterations(3600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelHeaviest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Heap allocations over real play: the autopilot plays a level with the ship's health put back,
+// stocked with three shields and three ultimates and quick to use them (its crowd threshold 6
+// bullets), while the ship changes gun every 10 s through all three (weapon level 2). Level 8
+// brings the authored boss, level 58 the authored boss late in the campaign, endless mode (arg 0)
+// the waves of every script. allocs_per_steady_frame counts allocations in frames that made no
+// entity (no pool grew); the counters show that every gun, the shield, the ultimate and the boss
+// were used.
+void BM_LevelAllocations(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::size_t steady_allocs = 0, allocs = 0;
+  long long steady_frames = 0, frames = 0, boss_frames = 0;
+  int guns_used = 0, shields = 0, ultimates = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    bench::PilotedLevel run(level, level == 0);
+    if (!run.ok()) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    World& w = run.world();
+    w.service<Prefs>().set_int("Itemprotect", 3);
+    w.service<Prefs>().set_int("Itemulti", 3);
+    // A pilot that plays late and errs, so that hits come it cannot dodge (the shield), and
+    // that uses its items on a thin crowd (the ultimate).
+    pilot::Autopilot& pilot = w.service<pilot::Autopilot>();
+    pilot.tuning.crowd = 6;
+    pilot::SkillModel late = pilot.skill();
+    late.reaction = 0.25f;
+    late.mistakes = 0.4f;
+    late.mistake_seconds = 0.4f;
+    late.items = pilot::ItemUse::Always;
+    pilot.set_skill(late, 7);
+    run.frame();
+    int gun = -1;
+    for (int i = 0; i < kAllocationFrames && !run.over(); ++i) {
+      if (i % 600 == 0 && PlayerCs::Ins) {
+        gun = (gun + 1) % 3;
+        PlayerCs* ship = PlayerCs::Ins.get();
+        if (gun == 0) ship->ChangeGun0();
+        if (gun == 1) ship->ChangeGun1();
+        if (gun == 2) ship->ChangeGun2();
+        for (int l = 0; l < 2 && GunController::Ins; ++l) GunController::Ins->ChangeLeverGun();
+        guns_used = std::max(guns_used, gun + 1);
+      }
+      run.heal();
+      run.frame();
+      if (run.over()) break;  // the result's frame shows the popup and saves: not play
+      ++frames;
+      allocs += run.last_allocations();
+      if (run.last_steady()) {
+        ++steady_frames;
+        steady_allocs += run.last_allocations();
+      }
+      if (i % 30 == 0)
+        for (const Entity* e : w.entities())
+          if (e && e->tag == "Boss_1" && e->active_in_tree() && !e->is_template()) {
+            ++boss_frames;
+            break;
+          }
+    }
+    shields = pilot.shields_pressed();
+    ultimates = pilot.ultimates_pressed();
+  }
+  const double per_steady =
+      steady_frames ? static_cast<double>(steady_allocs) / static_cast<double>(steady_frames) : 0.0;
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  state.counters["allocs_per_steady_frame"] = per_steady;
+  state.counters["steady_allocs"] = static_cast<double>(steady_allocs);
+  state.counters["guns"] = guns_used;
+  state.counters["shields"] = shields;
+  state.counters["ultimates"] = ultimates;
+  state.counters["boss_seconds"] = static_cast<double>(boss_frames) * 0.5;
+  double worst = 0.0;
+  bench::recorded(bench::keys::kReplayAllocsPerSteadyFrame, &worst);
+  bench::record(bench::keys::kReplayAllocsPerSteadyFrame, std::max(worst, per_steady));
+  bench::record(bench::keys::kReplayCoverage,
+                guns_used >= 3 && shields > 0 && ultimates > 0 && boss_frames > 0 ? 1.0 : 0.0);
+}
+BENCHMARK(BM_LevelAllocations)->ArgName("level")->Arg(8)->Arg(58)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sd

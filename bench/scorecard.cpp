@@ -50,10 +50,20 @@ std::vector<Line> lines() {
   using namespace keys;
   std::vector<Line> out;
 
-  Line level = ceiling("heaviest level (57, ship alive and firing): median frame <= 55 us", get(kLevelMedianUs), 55.0,
-                       "%.1f us");
-  if (const auto v = get(kLevelMedianUs); v && *v > 0.0) level.figure += format(" (%.0fx real time)", 1e6 / 60.0 / *v);
-  out.push_back(level);
+  {
+    // Real time over the median frame: 2,000x is a median frame of 8.3 us.
+    Line l{"heaviest measured level (the card names it) headless >= 2,000x real time"};
+    if (const auto v = get(kHeaviestMedianUs); v && *v > 0.0) {
+      const auto which = get(kHeaviestLevel);
+      const double times = 1e6 / 60.0 / *v;
+      l.figure = format("%.0fx (median %.1f us, ", times, *v) +
+                 (which && *which > 0.0 ? format("level %.0f)", *which) : std::string("endless)"));
+      l.ratio = times / 2000.0;
+      l.has_ratio = true;
+      l.met = times >= 2000.0;
+    }
+    out.push_back(l);
+  }
 
   out.push_back(ceiling("10,000 live enemy bullets with collisions: frame <= 2 ms", get(stress_median_ms(10000)), 2.0,
                         "%.2f ms"));
@@ -95,10 +105,13 @@ std::vector<Line> lines() {
   }
 
   {
-    Line l{"0 heap allocations per steady-state frame (level 57)"};
-    if (const auto v = get(kLevelAllocsPerFrame)) {
-      l.figure = format("%.3f per frame", *v);
-      l.met = *v == 0.0;
+    // Met only when the replays used every gun, the shield, the ultimate and a boss.
+    Line l{"0 heap allocations per steady frame over replays using every gun, item and a boss"};
+    if (const auto v = get(kReplayAllocsPerSteadyFrame)) {
+      const auto covered = get(kReplayCoverage);
+      const bool all = covered && *covered > 0.0;
+      l.figure = format("%.3f per steady frame", *v) + (all ? "" : " (not all used)");
+      l.met = *v == 0.0 && all;
     }
     out.push_back(l);
   }

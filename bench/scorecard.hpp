@@ -10,15 +10,21 @@
 // BM_LaunchCold, BM_LaunchWarm, BM_IdleCpu). The bullet
 // goal is the game's marginal cost per bullet ((frame at N - frame at 0) / N) over that of
 // BM_SoaBulletKernel, N bullets in plain arrays against the ship and 60 shots through a grid, at
-// the same N, the worst N shown. The allocation goal reads BM_LevelHeaviest's allocations per
-// timed frame. What keeps a steady frame free of them: every effect pooled and the pools sized
-// from the scripts; room reserved ahead for timed calls (1,024), sequences (512), updating
-// components (4,096) and components to start (512); the coroutine frames' free lists; room among
-// the controller's children for every pooled clone; the cancelled bullet's flash pooled 96 deep
-// (the ultimate's wave can cancel every bullet within a few frames); tweens (512, each slot with
-// room for a 16-point path); the physics step's contact lists (1,024), bodies and shapes (2,048);
-// 24 sound sources made ahead (SoundController::PrepareSources); and callbacks that capture an
-// IdRef (plain data that a std::function holds in place) rather than a Ref.
+// the same N, the worst N shown. The heaviest-level goal reads BM_LevelHeaviest's median frame in
+// the level heaviest_level() chose. The allocation goal reads the most allocations per steady frame
+// of the runs of BM_LevelAllocations (which the card runs too), and is met only when they used
+// every gun, the shield, the ultimate and the boss. What keeps a steady frame free of them: every
+// effect pooled and the pools sized from the scripts; room reserved ahead for timed calls (1,024),
+// sequences (512), updating components (4,096) and components to start (512); the coroutine frames'
+// free lists; room among the controller's children for every pooled clone; the cancelled bullet's
+// flash pooled 96 deep (the ultimate's wave can cancel every bullet within a few frames); tweens
+// (512, each slot with room for a 16-point path); the physics step's contact lists (1,024), bodies
+// and shapes (2,048); 24 sound sources made ahead (SoundController::PrepareSources); callbacks that
+// capture an IdRef (plain data that a std::function holds in place) rather than a Ref; the laser's
+// sparks pooled; the destruction queues and subtree list kept (256); the tween slots' path room
+// made with the tweens; a click's listeners copied into kept lists; the ultimate's target lists
+// (2,048 bullets); the level scripts read once (endless mode loads them every round); layouts
+// computed by recursion rather than a list of parents.
 #pragma once
 
 #include <cstdio>
@@ -36,10 +42,16 @@ void print_scorecard(std::FILE* out);
 
 // Figure keys shared by the benchmarks and the scorecard.
 namespace keys {
-inline constexpr const char* kLevelMedianUs = "level57.median_us";
-inline constexpr const char* kLevelWorstUs = "level57.worst_us";
-inline constexpr const char* kLevelAllocsPerFrame = "level57.allocs_per_frame";
-inline constexpr const char* kLevelFirstFrameMs = "level57.first_frame_ms";
+// The heaviest measured level: its median frame, its number (0: endless mode), its worst frame
+// and its first frame.
+inline constexpr const char* kHeaviestMedianUs = "heaviest.median_us";
+inline constexpr const char* kHeaviestLevel = "heaviest.level";
+inline constexpr const char* kLevelWorstUs = "heaviest.worst_us";
+inline constexpr const char* kLevelFirstFrameMs = "heaviest.first_frame_ms";
+// Allocations per steady frame, the most of the replays with every gun, item and a boss, and 1
+// when those replays used all of them.
+inline constexpr const char* kReplayAllocsPerSteadyFrame = "replays.allocs_per_steady_frame";
+inline constexpr const char* kReplayCoverage = "replays.every_gun_item_and_boss";
 // Bullet stress and the reference kernel, per count N: "stress.<N>.median_ms", "kernel.<N>.ns_per_bullet".
 std::string stress_median_ms(int n);
 std::string kernel_ns_per_bullet(int n);

@@ -192,12 +192,12 @@ void make_enemies(World& w, const TuningText& enemies, const std::map<std::strin
 // Every level script the assets hold (endless mode draws from the same ones), and the one of
 // the level about to be played should it lie beyond them.
 std::vector<LevelScript> all_scripts(World& w) {
+  // Read through the run's kept scripts, so that endless mode's later loads find them read.
   Resources& resources = w.service<Resources>();
+  LevelScripts& kept = w.service<LevelScripts>();
   std::vector<LevelScript> out;
-  for (const int n : level_numbers_to_size(resources, keys::read(w.service<Prefs>(), keys::levelgame))) {
-    LevelScript script;
-    if (load_level_script(resources, n, script)) out.push_back(std::move(script));
-  }
+  for (const int n : level_numbers_to_size(resources, keys::read(w.service<Prefs>(), keys::levelgame)))
+    if (const LevelScript* script = kept.find(resources, n)) out.push_back(*script);
   return out;
 }
 
@@ -235,6 +235,9 @@ void make(World& w, LevelTemplates& t) {
   p.push_back({t.ExplosionPlayer, 2});             // a ram each, for a second
   p.push_back({t.ShieldSpark, 2, 14});             // bullets the shield dissolves in a second
   p.push_back({t.UltimateWave, 1});
+  // The laser's sparks: the beam in use keeps one, and one more covers the frame in which a new
+  // weapon level's beam takes over from the old one.
+  p.push_back({t.LaserHit, 2});
   for (const auto& e : t.enemies) p.push_back({e, 0});
   for (const auto& item : t.ItemDan) p.push_back({item, 2});
   p.push_back({t.StarDiem, 12});

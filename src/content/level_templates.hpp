@@ -64,7 +64,8 @@ struct LevelTemplates : Service {
   // A kill's points rising where it happened (scenery/score_popup.hpp), pooled.
   Ref<Entity> ScorePopup;
 
-  // The ship's shots by gun and weapon level; the laser's sparks and muzzle flare (plain clones).
+  // The ship's shots by gun and weapon level; the laser's sparks (pooled) and muzzle flare (a
+  // plain clone, made once).
   std::array<std::array<Ref<Entity>, 3>, 3> shots;
   Ref<Entity> LaserHit, LaserMelt;
   // The rocket of the launcher that the ship's "bullet" entity carries.

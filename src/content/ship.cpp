@@ -187,7 +187,8 @@ void make_ship_templates(World& w, const TuningText& t, LevelTemplates& out) {
   for (int g = 0; g < 3; ++g)
     for (int l = 0; l < 3; ++l)
       out.shots[static_cast<std::size_t>(g)][static_cast<std::size_t>(l)] = &shot_template(w, t, g, l);
-  // The laser's sparks and muzzle flare are plain clones the beam keeps while it needs them.
+  // The laser's sparks come from the pool while the beam hits; its muzzle flare is a plain clone
+  // made once.
   Entity& hit_fx = w.create_template("LaserHit");
   give_loop(hit_fx, "laser_hit", 25, 20.f, 0.f);
   out.LaserHit = &hit_fx;

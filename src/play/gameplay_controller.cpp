@@ -135,6 +135,8 @@ void GamePlayController::ReadDataList() {
 
 void GamePlayController::ReadDataListEL() { load_script(levelel); }
 
-void GamePlayController::load_script(int number) { load_level_script(world().service<Resources>(), number, listInt); }
+void GamePlayController::load_script(int number) {
+  world().service<LevelScripts>().load(world().service<Resources>(), number, listInt);
+}
 
 }  // namespace sd

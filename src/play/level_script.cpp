@@ -1,5 +1,6 @@
 #include "play/level_script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -97,6 +98,42 @@ ScriptCheck check_level_script(std::string_view text) {
               ", outside " + std::to_string(kMinEnemyValue) + " to " + std::to_string(kMaxEnemyValue));
   }
   return c;
+}
+
+const LevelScript* LevelScripts::find(Resources& resources, int number) {
+  for (const Kept& k : kept_)
+    if (k.number == number) return k.found ? &k.waves : nullptr;
+  Kept& k = kept_.emplace_back();
+  k.number = number;
+  k.found = load_level_script(resources, number, k.waves);
+  // Room for a load of the largest script read so far, made now (when a script is first read)
+  // rather than by a load in play.
+  most_waves_ = std::max(most_waves_, k.waves.size());
+  for (const std::vector<int>& wave : k.waves) widest_wave_ = std::max(widest_wave_, wave.size());
+  spare_.reserve(2 * most_waves_);
+  while (spare_.size() < most_waves_) spare_.emplace_back().reserve(widest_wave_);
+  for (std::vector<int>& wave : spare_) wave.reserve(widest_wave_);
+  return k.found ? &k.waves : nullptr;
+}
+
+bool LevelScripts::load(Resources& resources, int number, LevelScript& waves) {
+  while (!waves.empty()) {
+    spare_.push_back(std::move(waves.back()));
+    waves.pop_back();
+  }
+  const LevelScript* script = find(resources, number);
+  if (!script) return false;
+  waves.reserve(most_waves_);
+  for (const std::vector<int>& wave : *script) {
+    if (spare_.empty()) {
+      waves.push_back(wave);
+      continue;
+    }
+    waves.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    waves.back().assign(wave.begin(), wave.end());
+  }
+  return true;
 }
 
 int last_level_script(Resources& resources) {

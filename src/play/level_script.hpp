@@ -27,6 +27,8 @@
 // about half a minute to three minutes (the sizes were found with `make balance`).
 #pragma once
 
+#include "platform/core/world.hpp"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -66,6 +68,30 @@ ScriptRead read_level_script(std::string_view text, LevelScript& waves);
 // Empties `waves` first, then loads script "level" + number into it. False (with `waves` left
 // empty) when there is no such resource.
 bool load_level_script(Resources& resources, int number, LevelScript& waves);
+
+// The scripts of the run, each read from its text once: endless mode loads a script every round
+// of waves, and reading it again would make its text and every wave anew in a frame of play.
+// `load` gives what load_level_script gives, into storage that keeps its room: the waves it
+// drops are kept for the next load, so once every script has been read (the level's pool
+// sizing reads them all) a load allocates nothing.
+class LevelScripts : public Service {
+public:
+  // The script `number`; null when there is no such resource.
+  const LevelScript* find(Resources& resources, int number);
+  // Empties `waves`, then copies script `number` into it. False (`waves` empty) when there is
+  // no such resource.
+  bool load(Resources& resources, int number, LevelScript& waves);
+
+private:
+  struct Kept {
+    int number = 0;
+    bool found = false;
+    LevelScript waves;
+  };
+  std::vector<Kept> kept_;
+  std::vector<std::vector<int>> spare_;  // waves with room, for the loads to fill
+  std::size_t most_waves_ = 0, widest_wave_ = 0;
+};
 
 // The number of the last script of the unbroken run "level1", "level2", ... in `resources`
 // (0 when there is no "level1"): the levels that can be chosen to play.

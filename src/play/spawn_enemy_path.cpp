@@ -55,8 +55,7 @@ Sequence SpawnEnemyPath::SinhEnemy() {
         _indexValue = 0;
         dem = 0;
         RandomM();
-        gc->listInt.clear();
-        gc->ReadDataListEL();
+        gc->ReadDataListEL();  // empties the list first
         tong += count_enemies(gc->listInt);
       } else {
         stopped_ = true;

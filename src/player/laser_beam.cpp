@@ -9,6 +9,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/render.hpp"
+#include "services/object_pool.hpp"
 
 namespace sd {
 
@@ -38,9 +39,30 @@ void LaserBeam::start() {
 
 void LaserBeam::update() { beam_step(); }
 
-void LaserBeam::on_deactivate() {
-  if (Entity* hit = hitParticle.get()) world().destroy(*hit);
+void LaserBeam::on_deactivate() { put_sparks_away(); }
+
+// The sparks go back to the pool (a plain clone, made where the template has no pool, is
+// destroyed by the give-back). Sparks the level already took back lie idle: they are only let go.
+void LaserBeam::put_sparks_away() {
+  Entity* sparks = hitParticle.get();
   hitParticle = nullptr;
+  if (!sparks || !sparks->active() || sparks->pending_destroy()) return;
+  if (ObjectPool* pool = ObjectPool::Instance.get())
+    pool->GiveBack(*sparks);
+  else
+    world().destroy(*sparks);
+}
+
+// Sparks from the pool at the hit point, their loop started again from its first picture, as a
+// fresh clone starts it.
+void LaserBeam::take_sparks(Vec3 at) {
+  Entity* tpl = laserHitEmitter.get();
+  if (!tpl) return;
+  Entity* sparks = ObjectPool::Get().Take(tpl, at, Quat{1.f, 0.f, 0.f, 0.f});
+  if (!sparks) return;
+  sparks->transform().set_position(at);
+  if (Animator* a = sparks->get<Animator>()) a->play(a->current_state());
+  hitParticle = sparks;
 }
 
 void LaserBeam::beam_step() {
@@ -83,12 +105,11 @@ void LaserBeam::beam_step() {
     if (!glow->entity().active()) glow->entity().set_active(true);
     glow->set_local_scale({glow->local_scale().x, hit->distance * kGlowPerUnitOfHit, 0.f});
     const Vec3 at{hit->point.x, hit->point.y, 0.f};
-    if (Entity* sparks = hitParticle.get()) {
+    if (Entity* sparks = hitParticle.get(); sparks && sparks->active() && !sparks->pending_destroy()) {
       sparks->transform().set_position(at);
     } else {
-      Entity* tpl = laserHitEmitter.get();
-      if (!tpl) return;
-      hitParticle = &w.clone(*tpl, nullptr, at, Quat{1.f, 0.f, 0.f, 0.f});
+      take_sparks(at);
+      if (!hitParticle) return;
     }
     const Entity& target = hit->collider->entity();
     if (target.tag == "enemyShip" || target.tag == "Boss_1")
@@ -97,8 +118,7 @@ void LaserBeam::beam_step() {
   }
 
   // 7. Nothing in the way: the beam grows to full length over a third of lerpTime and stays.
-  if (Entity* sparks = hitParticle.get()) w.destroy(*sparks);
-  hitParticle = nullptr;
+  put_sparks_away();
   currentLerpTime = std::min(currentLerpTime + dt, lerpTime);
   line->set_position(0, muzzle_t->position());
   const Vec2 tip = lerp_clamped(muzzle, endPos, 3.f * currentLerpTime / lerpTime);

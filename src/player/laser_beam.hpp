@@ -5,8 +5,9 @@
 //
 // Each frame the beam scrolls its line's texture with the game clock, casts a ray from the muzzle
 // straight up over maxLaserSize on enemyHitLayer and ends the line at the first hit, stretching
-// the glow to the hit distance x kGlowPerUnitOfHit and keeping one plain clone of the hit effect
-// there (destroyed the frame nothing is hit, and on deactivation); a hit "enemyShip" gets
+// the glow to the hit distance x kGlowPerUnitOfHit and keeping one clone of the hit effect there,
+// taken from the object pool (its loop restarted) and given back the frame nothing is hit, and on
+// deactivation, so a beam sweeping on and off its targets makes no entity; a hit "enemyShip" gets
 // giveDamage(laserDamage) every frame. Without a hit the beam grows over a third of lerpTime; the
 // growth clock is never reset, so once grown a beam that loses its target is at full length at
 // once. ArtLibrary::line_texture gives the beam a texture that varies only along the line.
@@ -65,6 +66,8 @@ public:
 
 private:
   void beam_step();
+  void take_sparks(Vec3 at);
+  void put_sparks_away();
 };
 
 }  // namespace sd

@@ -25,6 +25,12 @@ public:
   float wave_radius = 0.19f;
 
   UltimateBlast() { operation<&UltimateBlast::Fire>("Fire"); }
+  // Room for the targets of a crowded screen, so the first blast of a level allocates nothing.
+  void start() override {
+    bullets_.reserve(kBulletsAhead);
+    enemies_.reserve(kEnemiesAhead);
+  }
+  static constexpr std::size_t kBulletsAhead = 2048, kEnemiesAhead = 128;
 
   // Spends an ultimate and blasts; nothing when none is owned, the ship is gone, or the level
   // is over. A blast still spreading when another is fired ends at once.

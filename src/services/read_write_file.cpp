@@ -90,7 +90,7 @@ void ListFiles::written_later(const std::string& path) {
 void ListFiles::collect(bool wait) {
   files::BackgroundWriter& writer = files::BackgroundWriter::instance();
   for (std::size_t k = 0; k < in_writer_.size();) {
-    const std::string path = in_writer_[k];
+    const std::string& path = in_writer_[k];  // erased only after its last use below
     if (wait)
       writer.drain_if_busy(path);
     else if (writer.busy(path)) {

@@ -81,6 +81,31 @@ TEST(LevelScript, LoadingASecondScriptDiscardsTheFirst) {
   EXPECT_TRUE(waves.empty());
 }
 
+// The run's kept scripts load what a fresh read gives, in any order and again, a missing one
+// empties the list, and once every script has been read the loads reuse their room.
+TEST(LevelScript, KeptScriptsLoadAsAFreshReadAndKeepTheirRoom) {
+  Resources res;
+  ASSERT_FALSE(res.choose("").empty());
+  LevelScripts kept;
+  for (int n = 1; n <= last_level_script(res); ++n) ASSERT_NE(kept.find(res, n), nullptr) << n;
+  LevelScript waves;
+  for (const int n : {60, 1, 35, 1, 60, 12}) {
+    ASSERT_TRUE(kept.load(res, n, waves));
+    LevelScript direct;
+    ASSERT_TRUE(load_level_script(res, n, direct));
+    EXPECT_EQ(waves, direct) << "script " << n;
+  }
+  // The storage stays put from load to load: the outer list and the waves' own.
+  ASSERT_TRUE(kept.load(res, 60, waves));
+  const auto* outer = waves.data();
+  ASSERT_TRUE(kept.load(res, 1, waves));
+  ASSERT_TRUE(kept.load(res, 60, waves));
+  EXPECT_EQ(waves.data(), outer);
+  EXPECT_FALSE(kept.load(res, 61, waves));
+  EXPECT_TRUE(waves.empty());
+  EXPECT_EQ(kept.find(res, 61), nullptr);
+}
+
 TEST(LevelCheck, FindsEachKindOfFault) {
   const struct {
     const char* text;

@@ -1,6 +1,9 @@
 // The laser beam: the ray test and its first hit, the layer mask, the hit and melt effects, the
 // glow, the growth without a hit, damage as a rate, the texture scroll and the one-shot calls.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "enemies/enemy.hpp"
 #include "platform/render/animator.hpp"
@@ -29,8 +32,18 @@ protected:
     w.create("SoundController").add<SoundController>();
     w.create("healthBar").add<healthBar>();
     w.create("Player").add<PlayerCs>();
-    ObjectPool::Get();
+    ObjectPool& pool = ObjectPool::Get();
     hitTpl = &w.create_template("Sparks");
+    // The sparks' look: a loop of three pictures, 20 a second, pooled as the level pools them.
+    auto sparks = std::make_shared<AnimatorController>();
+    AnimationState loop{.name = "loop"};
+    for (const char* name : {"spark0", "spark1", "spark2"})
+      loop.frames.push_back(std::make_shared<Sprite>(Sprite{name}));
+    loop.frame_rate = 20.f;
+    sparks->states.push_back(std::move(loop));
+    hitTpl->add<SpriteRenderer>().sprite = sparks->states.front().frames.front();
+    hitTpl->add<Animator>().controller = sparks;
+    pool.MakePool(hitTpl, 1);
     meltTpl = &w.create_template("Flare");
     boomTpl = &w.create_template("Boom");
 
@@ -160,21 +173,64 @@ TEST_F(LaserTest, AnythingElseOnTheHitLayersStopsTheBeamButTakesNoDamage) {
   EXPECT_EQ(behind.healthEnemy, 70.f);
 }
 
-TEST_F(LaserTest, LosingTheTargetRemovesTheHitEffectInTheSameFrame) {
+// The sparks go back to the pool the frame the beam loses its target, the next hit takes the same
+// clone again, and it shows what a fresh one shows: its loop from the first picture on.
+TEST_F(LaserTest, LosingTheTargetGivesTheSparksBackAndTheNextHitTakesThemAgain) {
   EnemyCs& e = enemy({0.f, 1.f, 0.f});
-  frame(2);
-  const Entity* first = beam->hitParticle.get();
-  ASSERT_NE(first, nullptr);
-  const ObjectId first_id = first->id();
+  auto pictures = [&](int frames) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < frames; ++i) {
+      frame(1);
+      const Entity* sparks = beam->hitParticle.get();
+      const SpriteRenderer* r = sparks ? sparks->get<SpriteRenderer>() : nullptr;
+      seen.push_back(r && r->sprite ? r->sprite->name : "none");
+    }
+    return seen;
+  };
+  const std::vector<std::string> first = pictures(12);
+  const Entity* taken = beam->hitParticle.get();
+  ASSERT_NE(taken, nullptr);
+  const ObjectId first_id = taken->id();
+  EXPECT_TRUE(ObjectPool::Get().is_handed_out(*taken));
+  EXPECT_EQ(first.front(), "spark0");
+  EXPECT_NE(std::count(first.begin(), first.end(), "spark1"), 0) << "the loop runs";
+  const std::size_t entities = w.entity_count();
+
   e.transform().set_position({2.f, 1.f, 0.f});  // out of the beam
   frame(2);
   EXPECT_EQ(beam->hitParticle.get(), nullptr);
   EXPECT_EQ(live("Sparks"), 0u);
+  EXPECT_EQ(ObjectPool::Get().pooled_count(*hitTpl), 1u) << "back in the pool, not destroyed";
+
+  frame(7);  // an idle stretch of another length than the first showing
   e.transform().set_position({0.f, 1.f, 0.f});
-  frame(2);
-  ASSERT_NE(beam->hitParticle.get(), nullptr) << "the next hit clones a new one";
-  EXPECT_NE(beam->hitParticle->id(), first_id);
+  const std::vector<std::string> again = pictures(12);
+  ASSERT_NE(beam->hitParticle.get(), nullptr);
+  EXPECT_EQ(beam->hitParticle->id(), first_id) << "the pooled clone, taken again";
+  EXPECT_EQ(again, first) << "the same pictures in the same frames as the first showing";
   EXPECT_EQ(live("Sparks"), 1u);
+  EXPECT_EQ(w.entity_count(), entities) << "no entity made for the second hit";
+  EXPECT_EQ(ObjectPool::Get().plain_takes(), 0u);
+}
+
+// Switching the beam off while it hits gives the sparks back; sparks the level already took back
+// (every clone given back, as a restart does) are let go, not given back a second time.
+TEST_F(LaserTest, SparksTakenBackByTheLevelAreLetGo) {
+  enemy({0.f, 1.f, 0.f});
+  frame(2);
+  Entity* sparks = beam->hitParticle.get();
+  ASSERT_NE(sparks, nullptr);
+  const ObjectId id = sparks->id();
+  ObjectPool::Get().GiveBack(*sparks);
+  laser->set_active(false);
+  frame(1);
+  EXPECT_EQ(beam->hitParticle.get(), nullptr);
+  EXPECT_EQ(ObjectPool::Get().pooled_count(*hitTpl), 1u);
+  laser->set_active(true);
+  frame(2);
+  ASSERT_NE(beam->hitParticle.get(), nullptr);
+  EXPECT_EQ(beam->hitParticle->id(), id) << "the idle clone is still whole and is taken again";
+  EXPECT_TRUE(beam->hitParticle->active());
 }
 
 TEST_F(LaserTest, TheHitEffectFollowsTheHitPoint) {

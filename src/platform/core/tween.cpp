@@ -133,7 +133,12 @@ Tween Tweens::start(Transform& t, Kind kind, Vec3 to, float duration) {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
     // Any slot may carry a path later: room for a usual one now, while the tweens grow anyway.
-    slots_.back().curve.reserve(kPathPoints);
+    if (!spare_curves_.empty()) {
+      slots_.back().curve = std::move(spare_curves_.back());
+      spare_curves_.pop_back();
+    } else {
+      slots_.back().curve.reserve(kPathPoints);
+    }
   }
   Slot& s = slots_[index];
   ++s.gen;

@@ -69,9 +69,13 @@ private:
 class Tweens {
 public:
   // Room for a busy scene's tweens from the start, so a new peak in play does not allocate.
+  // Each slot's path room comes from curves made with the tweens, so a new slot in play
+  // allocates nothing either.
   Tweens() {
     slots_.reserve(kReserved);
     free_.reserve(kReserved);
+    spare_curves_.resize(kReserved);
+    for (CatmullRomPath& c : spare_curves_) c.reserve(kPathPoints);
   }
   static constexpr std::size_t kReserved = 512;
   static constexpr std::size_t kPathPoints = 16;
@@ -108,6 +112,7 @@ private:
   Slot* slot(std::uint32_t index, std::uint32_t gen);
   void apply(Slot& s, float t);
   void release(std::uint32_t index);
+  std::vector<CatmullRomPath> spare_curves_;  // path room for the slots still to be made
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;

@@ -50,6 +50,12 @@ World::World() {
   sequences_.reserve(512);
   ticking_.reserve(4096);  // the updating components of a busy level's clones
   start_queue_.reserve(512);
+  // Destruction in play (a pickup eaten, an effect's end) queues and walks into kept room.
+  destroy_queue_.reserve(256);
+  destroying_.reserve(256);
+  destroy_components_.reserve(64);
+  destroying_components_.reserve(64);
+  subtree_.reserve(256);
 }
 
 World::~World() {
@@ -72,6 +78,7 @@ void World::register_entity(Entity* e) {
   e->slot_ = entities_.size();
   entities_.push_back(e);
   ++live_entities_;
+  ++entities_made_;
 }
 
 Entity& World::create(std::string name, Transform* parent) {
@@ -373,16 +380,21 @@ void World::destroy_now(Entity& e) {
     e.active_ = false;
     propagate_activation(e, true);
   }
-  std::vector<Entity*> tree;
-  collect_subtree(e, tree);
-  for (Entity* t : tree)
+  // The subtree goes on a list kept between calls (a destruction in play allocates nothing); a
+  // hook that destroys more uses the list past this call's part and gives it back.
+  const std::size_t base = subtree_.size();
+  collect_subtree(e, subtree_);
+  const std::size_t end = subtree_.size();
+  for (std::size_t i = base; i < end; ++i) {
+    Entity* t = subtree_[i];
     for (std::size_t k = 0; k < t->components_.size(); ++k) finish_component(*t->components_[k]);
+  }
   if (Transform* p = e.transform_.parent_) {
     p->remove_child(&e.transform_);
     e.transform_.parent_ = nullptr;
   }
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    Entity* t = *it;
+  for (std::size_t i = end; i-- > base;) {
+    Entity* t = subtree_[i];
     for (auto& c : t->components_)
       if (c->tick_slot_ < ticking_.size() && ticking_[c->tick_slot_] == c.get()) {
         ticking_[c->tick_slot_] = nullptr;
@@ -393,13 +405,20 @@ void World::destroy_now(Entity& e) {
     owned_[slot].reset();
     --live_entities_;
   }
+  subtree_.resize(base);
 }
 
 void World::run_destruction() {
   // Destroying can queue more destruction (hooks); loop until quiet.
+  // The batches are kept between frames; a destruction run from inside one (a hook) uses lists
+  // of its own.
+  const bool outer = !destroying_now_;
+  destroying_now_ = true;
+  std::vector<ObjectId> own_comps, own_ents;
   while (!destroy_queue_.empty() || !destroy_components_.empty()) {
     // The queues hold ids, not pointers: what they name may have gone with its scene since.
-    std::vector<ObjectId> comps;
+    std::vector<ObjectId>& comps = outer ? destroying_components_ : own_comps;
+    comps.clear();
     comps.swap(destroy_components_);
     for (ObjectId id : comps) {
       Component* c = static_cast<Component*>(registry::find(id));
@@ -414,11 +433,15 @@ void World::run_destruction() {
       auto& list = owner.components_;
       list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
     }
-    std::vector<ObjectId> ents;
+    comps.clear();
+    std::vector<ObjectId>& ents = outer ? destroying_ : own_ents;
+    ents.clear();
     ents.swap(destroy_queue_);
     for (ObjectId id : ents)
       if (Entity* e = static_cast<Entity*>(registry::find(id))) destroy_now(*e);
+    ents.clear();
   }
+  if (outer) destroying_now_ = false;
 
   // Compact the tick list, keeping its order, once a good part of it is holes (the tick loop
   // skips them): a frame that disables a few components among many does not touch them all.

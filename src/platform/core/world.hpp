@@ -135,6 +135,9 @@ public:
   }
 
   std::size_t entity_count() const { return live_entities_; }
+  // Entities made since the world began (templates and clones included): a frame that made none
+  // grew no pool.
+  std::uint64_t entities_made() const { return entities_made_; }
   std::size_t active_entity_count() const;
   const std::vector<Entity*>& entities() const { return entities_; }
 
@@ -258,6 +261,11 @@ private:
   std::vector<Ref<Component>> start_queue_;
   std::vector<ObjectId> destroy_queue_;       // entities whose destruction is deferred
   std::vector<ObjectId> destroy_components_;  // components whose destruction is deferred
+  // The batch being destroyed: swapped with the queue and back, so neither loses its room.
+  std::vector<ObjectId> destroying_, destroying_components_;
+  bool destroying_now_ = false;
+  std::uint64_t entities_made_ = 0;
+  std::vector<Entity*> subtree_;  // the subtrees being destroyed, used as a stack
   std::vector<Call> calls_;
   std::vector<Running> sequences_;
   std::vector<std::string> names_;

@@ -68,6 +68,22 @@ void place(const glm::mat4& parent_m, const Rect& parent_rect, const Entity& e, 
   r = {-pivot * size, (Vec2{1.f} - pivot) * size};
 }
 
+namespace {
+
+// Places the entities from below `root` down to `e` in turn, starting from `m` and `r` (the
+// frame): the parents first, by recursion, so that no list of them is made.
+void place_down(const Entity* e, const Entity* root, glm::mat4& m, Rect& r) {
+  if (!e || e == root) return;
+  place_down(e->parent(), root, m, r);
+  glm::mat4 cm;
+  Rect cr;
+  place(m, r, *e, cm, cr);
+  m = cm;
+  r = cr;
+}
+
+}  // namespace
+
 // The layout of one element, computed from its canvas down. False when it is not under a canvas.
 bool layout_of(const Entity& e, glm::mat4& m, Rect& r, float* scale) {
   const Entity* root = nullptr;
@@ -82,17 +98,9 @@ bool layout_of(const Entity& e, glm::mat4& m, Rect& r, float* scale) {
     f.to_pixels[3][1] = vs.y;
   }
   if (scale) *scale = f.scale;
-  std::vector<const Entity*> chain;
-  for (const Entity* cur = &e; cur && cur != root; cur = cur->parent()) chain.push_back(cur);
   m = f.to_pixels;
   r = {{0.f, 0.f}, f.size};
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    glm::mat4 cm;
-    Rect cr;
-    place(m, r, **it, cm, cr);
-    m = cm;
-    r = cr;
-  }
+  place_down(&e, root, m, r);
   return canvas != nullptr;
 }
 
@@ -219,8 +227,19 @@ void detail::interface_changed(World& world) {
 
 void ClipRect::on_activate() { interface_changed(world()); }
 void ClipRect::on_deactivate() { interface_changed(world()); }
-void Graphic::on_activate() { interface_changed(world()); }
-void Graphic::on_deactivate() { interface_changed(world()); }
+void Graphic::on_activate() {
+  UiSystem& ui = world().service<UiSystem>();
+  ui.targets_.push_back(this);
+  ui.changed();
+}
+
+void Graphic::on_deactivate() {
+  UiSystem* ui = world().find_service<UiSystem>();
+  if (!ui) return;
+  auto& list = ui->targets_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  ui->changed();
+}
 
 float Canvas::scale_factor(int vw, int vh) const {
   if (vw <= 0 || vh <= 0 || reference_resolution.x <= 0.f || reference_resolution.y <= 0.f) return 1.f;

@@ -28,9 +28,18 @@ struct Hit {
   const Graphic* graphic;
 };
 
+// A press target among the frame's nodes: its node, its place among its entity's components.
+struct Found {
+  std::size_t node;
+  std::size_t component;
+  const Graphic* graphic;
+};
+
 // The frame's scratch lists, kept between frames so that a steady frame allocates nothing.
 struct Scratch {
   std::vector<Node> nodes;
+  std::vector<std::pair<const Entity*, std::size_t>> by_entity;  // node index by entity, sorted
+  std::vector<Found> found;
   std::vector<Hit> hits;
   std::vector<Target> targets;
   std::vector<std::pair<const ScrollView*, bool>> scroll_reach;
@@ -120,15 +129,30 @@ void gather(World& world, Scratch& s) {
   s.hits.clear();
   s.targets.clear();
   s.scroll_reach.clear();
-  for (std::size_t i = 0; i < s.nodes.size(); ++i) {
-    const Node& n = s.nodes[i];
-    const auto& comps = n.entity->components();
-    for (const auto& c : comps) {
-      const auto* g = dynamic_cast<const Graphic*>(c.get());
-      if (!g || !g->enabled() || !g->catches_pointer) continue;
-      glm::mat4 inv;
-      if (invert(n.layout, inv)) s.hits.push_back({i, inv, g});
+  // The press targets are the graphics the event system keeps (active and enabled), found among
+  // the frame's nodes by their entity; in drawing order: by node, and on one entity by component.
+  s.by_entity.clear();
+  for (std::size_t i = 0; i < s.nodes.size(); ++i) s.by_entity.emplace_back(s.nodes[i].entity, i);
+  std::sort(s.by_entity.begin(), s.by_entity.end());
+  s.found.clear();
+  if (const UiSystem* ui = world.find_service<UiSystem>())
+    for (const Graphic* g : ui->press_targets()) {
+      if (!g->enabled() || !g->catches_pointer) continue;
+      const Entity* e = &g->entity();
+      const auto at =
+          std::lower_bound(s.by_entity.begin(), s.by_entity.end(), std::pair<const Entity*, std::size_t>{e, 0});
+      if (at == s.by_entity.end() || at->first != e) continue;
+      const auto& comps = e->components();
+      std::size_t k = 0;
+      while (k < comps.size() && comps[k].get() != g) ++k;
+      s.found.push_back({at->second, k, g});
     }
+  std::sort(s.found.begin(), s.found.end(), [](const Found& a, const Found& b) {
+    return a.node != b.node ? a.node < b.node : a.component < b.component;
+  });
+  for (const Found& f : s.found) {
+    glm::mat4 inv;
+    if (invert(s.nodes[f.node].layout, inv)) s.hits.push_back({f.node, inv, f.graphic});
   }
   for (std::size_t i = 0; i < s.nodes.size(); ++i) {
     const Node& n = s.nodes[i];

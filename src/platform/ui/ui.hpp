@@ -46,6 +46,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,18 +94,37 @@ public:
 
   // Bound operations first, then functions, each in the order added. A listener may destroy
   // the element or add listeners; the call goes on with the listeners there were at its start.
+  // The listeners of the start are copied into lists kept between emits, one pair for each depth
+  // of an emit inside a listener, so that a click allocates nothing once they have grown. The
+  // copied functions are let go when the emit ends (what they hold lives no longer than before).
   void emit(Args... args) const {
-    const auto calls = calls_;
-    const auto fns = functions_;
-    for (const auto& c : calls)
+    static thread_local std::deque<Snapshot> stack;
+    static thread_local std::size_t depth = 0;
+    if (depth == stack.size()) stack.emplace_back();
+    Snapshot& mine = stack[depth];
+    struct Level {
+      std::size_t& depth;
+      Snapshot& mine;
+      ~Level() {
+        mine.functions.clear();
+        --depth;
+      }
+    } level{++depth, mine};
+    mine.calls.assign(calls_.begin(), calls_.end());
+    mine.functions.assign(functions_.begin(), functions_.end());
+    for (const auto& c : mine.calls)
       if (Component* t = c.target.get()) t->call(c.operation);
-    for (const auto& f : fns) f(args...);
+    for (const auto& f : mine.functions) f(args...);
   }
 
 private:
   struct Call {
     Ref<Component> target;
     std::string operation;
+  };
+  struct Snapshot {
+    std::vector<Call> calls;
+    std::vector<std::function<void(Args...)>> functions;
   };
   std::vector<Call> calls_;
   std::vector<std::function<void(Args...)>> functions_;
@@ -462,6 +482,7 @@ public:
 
   void install(World& world);
   void step(World& world, float game_dt) override;
+  static constexpr std::size_t kPointersAhead = 10;
 
   // The topmost element that catches the pointer under a point in view pixels, if any.
   Graphic* element_at(World& world, Vec2 pixels);
@@ -482,6 +503,10 @@ public:
 
   // The canvases that are active and enabled, in the order they became so.
   const std::vector<const Canvas*>& canvases() const { return canvases_; }
+  // The graphics that are active and enabled, in the order they became so: the only elements a
+  // press can hit (those whose catches_pointer is set, under an active and enabled root canvas).
+  // Kept as graphics come and go, so a press looks at them alone, not at the whole tree.
+  const std::vector<Graphic*>& press_targets() const { return targets_; }
   // Counts changes of the interface that can move what lies under a still pointer: canvases,
   // graphics, buttons and masks coming or going (activation, enabling) and scroll views moving.
   std::uint64_t revision() const { return revision_; }
@@ -505,8 +530,10 @@ private:
 
   friend class ScrollView;
   friend class Canvas;
+  friend class Graphic;
   bool installed_ = false;
   std::vector<const Canvas*> canvases_;
+  std::vector<Graphic*> targets_;
   std::uint64_t revision_ = 0;
   // What the hover test last saw: it runs again only when one of them differs.
   struct HoverKey {

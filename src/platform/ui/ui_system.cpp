@@ -33,24 +33,126 @@ void UiSystem::install(World& world) {
   if (installed_) return;
   installed_ = true;
   world.add_stage(this);
+  // Room for a few fingers and the buttons they press: the first press allocates nothing.
+  pointers_.reserve(kPointersAhead);
+  marked_.reserve(kPointersAhead + 1);
 }
 
+namespace {
+
+// The root canvases in drawing order, as the drawing walk takes them: active and enabled, under
+// no other canvas, by sort order and then in the world's order of entities.
+void roots_in_order(const std::vector<const Canvas*>& canvases, std::vector<const Canvas*>& roots) {
+  roots.clear();
+  for (const Canvas* c : canvases) {
+    bool nested = false;
+    for (const Entity* p = c->entity().parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
+    if (!nested) roots.push_back(c);
+  }
+  const auto before = [](const Canvas* a, const Canvas* b) {
+    if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
+    return a->entity().list_index() < b->entity().list_index();
+  };
+  for (std::size_t i = 1; i < roots.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+}
+
+// Where an element lies as the drawing walk lays it out from its root canvas down: its matrix,
+// its rectangle and the masks above it (a mask cuts off what lies under it, not itself).
+struct Placed {
+  glm::mat4 m{1.f};
+  Rect rect;
+  bool clipped = false;
+  RectI clip;
+};
+
+void place_from_root(const Entity& e, const Entity& root, const Frame& f, Placed& out) {
+  const Entity* parent = e.parent();
+  if (&e == &root || !parent) {
+    out.m = f.to_pixels;
+    out.rect = {{0.f, 0.f}, f.size};
+    out.clipped = false;
+    return;
+  }
+  place_from_root(*parent, root, f, out);
+  if (const ClipRect* mask = parent->get<ClipRect>(); mask && mask->enabled()) {
+    const RectI mine = pixel_bounds(out.m, out.rect);
+    out.clip = out.clipped ? intersect(out.clip, mine) : mine;
+    out.clipped = true;
+  }
+  glm::mat4 m;
+  Rect r;
+  place(out.m, out.rect, e, m, r);
+  out.m = m;
+  out.rect = r;
+}
+
+// The entities from the root down to `e`, both included.
+void path_from(const Entity& root, const Entity& e, std::vector<const Entity*>& out) {
+  out.clear();
+  for (const Entity* cur = &e; cur; cur = cur->parent()) {
+    out.push_back(cur);
+    if (cur == &root) break;
+  }
+  std::reverse(out.begin(), out.end());
+}
+
+// Whether graphic `a` is drawn after (on top of) graphic `b`, both under the same root canvas:
+// depth first in child order, a parent before its children, and on one entity the later
+// component on top.
+bool drawn_after(const Graphic& a, const Graphic& b, const Entity& root) {
+  const Entity& ea = a.entity();
+  const Entity& eb = b.entity();
+  if (&ea == &eb) {
+    for (const auto& c : ea.components()) {
+      if (c.get() == &a) return false;
+      if (c.get() == &b) return true;
+    }
+    return false;
+  }
+  static thread_local std::vector<const Entity*> pa, pb;
+  path_from(root, ea, pa);
+  path_from(root, eb, pb);
+  std::size_t i = 0;
+  while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+  if (i == pa.size()) return false;  // a is above b in the tree: drawn first
+  if (i == pb.size()) return true;
+  return pa[i]->transform().sibling_index() > pb[i]->transform().sibling_index();
+}
+
+}  // namespace
+
+// Only the registered graphics are tested, each laid out from its root canvas down; of those
+// under the point, the one drawn last wins, as it would in a walk of the whole tree in drawing
+// order.
 Graphic* UiSystem::element_at(World& world, Vec2 at) {
   const Vec2 vs = view_size(world);
-  static thread_local std::vector<Node> nodes;
-  collect(world, static_cast<int>(vs.x), static_cast<int>(vs.y), nodes);
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (it->clipped && !inside(it->clip, at)) continue;
-    const auto& comps = it->entity->components();
-    for (auto c = comps.rbegin(); c != comps.rend(); ++c) {
-      auto* g = dynamic_cast<Graphic*>(c->get());
-      if (!g || !g->enabled() || !g->catches_pointer) continue;
-      glm::mat4 inv;
-      if (!invert(it->layout, inv)) continue;
-      if (it->rect.contains(apply(inv, at))) return g;
-    }
+  static thread_local std::vector<const Canvas*> roots;
+  roots_in_order(canvases_, roots);
+  Graphic* best = nullptr;
+  std::size_t best_rank = 0;
+  for (Graphic* g : targets_) {
+    if (!g->catches_pointer || !g->enabled()) continue;
+    const Entity& e = g->entity();
+    if (!e.active_in_tree()) continue;
+    const Entity* root = nullptr;
+    const Canvas* canvas = root_canvas_of(e, &root);
+    if (!canvas || !root) continue;
+    const auto found = std::find(roots.begin(), roots.end(), canvas);
+    if (found == roots.end()) continue;
+    const auto rank = static_cast<std::size_t>(found - roots.begin());
+    // Only an element drawn after the best so far can take its place.
+    if (best && (rank < best_rank || (rank == best_rank && !drawn_after(*g, *best, *root)))) continue;
+    Placed p;
+    place_from_root(e, *root, frame_of(*canvas, static_cast<int>(vs.x), static_cast<int>(vs.y)), p);
+    if (p.clipped && !inside(p.clip, at)) continue;
+    glm::mat4 inv;
+    if (!invert(p.m, inv)) continue;
+    if (!p.rect.contains(apply(inv, at))) continue;
+    best = g;
+    best_rank = rank;
   }
-  return nullptr;
+  return best;
 }
 
 Button* UiSystem::button_at(World& world, Vec2 at) {
@@ -75,7 +177,7 @@ const Text* first_text(const Entity& e) {
 void UiSystem::visible_buttons(World& world, std::vector<VisibleButton>& out) {
   out.clear();
   const Vec2 vs = view_size(world);
-  std::vector<Node> nodes;
+  static thread_local std::vector<Node> nodes;
   collect(world, static_cast<int>(vs.x), static_cast<int>(vs.y), nodes);
   for (const Node& n : nodes) {
     Button* b = n.entity->get<Button>();

@@ -103,7 +103,13 @@ void BM_BulletStress(benchmark::State& state) {
   state.counters["ship_alive"] = s.ship_alive() ? 1.0 : 0.0;
   bench::record(bench::keys::stress_median_ms(static_cast<int>(n)), ms[ms.size() / 2]);
 }
-BENCHMARK(BM_BulletStress)->Arg(0)->Arg(2000)->Arg(5000)->Arg(10000)->Iterations(180)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletStress)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      b->Arg(0);
+      for (int n : bench::kStressCounts) b->Arg(n);
+    })
+    ->Iterations(180)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sd

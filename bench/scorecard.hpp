@@ -8,8 +8,8 @@
 // `make scorecard` runs only what the card reads (BM_LevelHeaviest, BM_BulletStress,
 // BM_SoaBulletKernel, BM_WindowFrame at 2,000 round sprites, BM_LaunchToFirstFrame). The bullet
 // goal is the game's marginal cost per bullet ((frame at N - frame at 0) / N) over that of
-// BM_SoaBulletKernel, N bullets in plain arrays against the ship and 60 shots through a grid, at
-// the same N, the worst N shown. The allocation goal reads BM_LevelHeaviest's allocations per
+// BM_SoaBulletKernel, N bullets in plain arrays moved, wrapped and tested against four circles
+// in one straight loop, at the same N, the worst N shown. The allocation goal reads BM_LevelHeaviest's allocations per
 // timed frame. What keeps a steady frame free of them: every effect pooled and the pools sized
 // from the scripts; room reserved ahead for timed calls (1,024), sequences (512), updating
 // components (4,096) and components to start (512); the coroutine frames' free lists; room among
@@ -48,6 +48,6 @@ inline constexpr const char* kPeakMemoryMb = "window.peak_memory_mb";
 }  // namespace keys
 
 // The bullet counts the stress benchmark and the kernel run at; 0 is the stress baseline.
-inline constexpr int kStressCounts[] = {2000, 5000, 10000};
+inline constexpr int kStressCounts[] = {1000, 2000, 5000, 10000, 20000, 50000, 100000};
 
 }  // namespace sd::bench

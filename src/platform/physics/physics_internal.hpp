@@ -145,6 +145,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<Vec2> centre;                 // in the world, as the last step (or the placing) left it
     std::vector<const Transform*> transform;  // the entity's
     std::vector<std::uint8_t> posed;          // the body record's `posed`
+    std::vector<std::uint32_t> gen;           // the shape record's generation (fixed while in the swarm)
     std::vector<Pair> touching, found;
     std::array<std::uint32_t, 32> per_layer{};  // circles on each layer
     std::uint32_t present() const {
@@ -153,10 +154,27 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
         if (per_layer[l] != 0) m |= 1u << l;
       return m;
     }
-    // The grid: circles sorted by bucket (a hash of their cell), rebuilt every step.
+    // The grid: circles sorted by bucket (a hash of their cell), rebuilt every step. Each entry in
+    // bucket order holds the circle's index with its cell, centre and radius, so that a lookup
+    // reads one run of memory rather than the circles' arrays at random.
     float cell = 1.f;
     std::vector<std::int32_t> cx, cy;
-    std::vector<std::uint32_t> bucket_start, items, bucket_of;
+    std::vector<std::uint32_t> bucket_start, bucket_of;
+    struct Item {
+      std::int32_t cx, cy;
+      float x, y, radius;
+      std::uint32_t i;
+    };
+    std::vector<Item> sorted;
+    // The Box2D shapes on layers the swarms meet, at this step, and a grid of them.
+    struct Query {
+      b2AABB box;
+      const b2Shape* shape;
+      const b2Transform* xf;
+      std::uint32_t shape_index, body, layer, gen;
+    };
+    std::vector<Query> queries;
+    std::vector<std::uint32_t> query_start, query_items, query_fill, wide;
   };
 
   explicit Impl(Physics& o) : owner(o), world(b2Vec2(0.f, -9.81f)) {
@@ -183,7 +201,13 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     swarm.centre.reserve(kBodies);
     swarm.transform.reserve(kBodies);
     swarm.posed.reserve(kBodies);
-    for (auto* v : {&swarm.bucket_start, &swarm.items, &swarm.bucket_of}) v->reserve(kBodies * 2);
+    swarm.gen.reserve(kBodies);
+    swarm.sorted.reserve(kBodies);
+    swarm.queries.reserve(256);
+    for (auto* v : {&swarm.query_start, &swarm.query_fill}) v->reserve(64 * 64 + 1);
+    swarm.query_items.reserve(4096);
+    swarm.wide.reserve(64);
+    for (auto* v : {&swarm.bucket_start, &swarm.bucket_of}) v->reserve(kBodies * 2);
     swarm.cx.reserve(kBodies);
     swarm.cy.reserve(kBodies);
   }

@@ -318,6 +318,9 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   void deliver_side(const Event& e, bool self_is_a);
 
   void deliver();
+  // One link of the chain a waiting event will read (its shape record, collider, entity, list of
+  // components, components), asked of memory ahead of time.
+  void prefetch_side(std::size_t stage, std::uint32_t s, std::uint32_t gen) const;
 
   // --- Swarms (swarm.cpp) ------------------------------------------------------------------
 

@@ -35,11 +35,21 @@
 //
 // Swarm layers (swarm.cpp). The trigger circles on a layer declared a swarm are not Box2D fixtures:
 // they keep a shape record (so events, generations and counts work as for any shape) and an entry
-// in plain arrays. Before each Box2D step, the circles are binned in a hashed uniform grid; each
-// Box2D shape on a layer a swarm layer meets looks up the cells under its bounds, and circles of
-// swarm layers that meet each other look up their neighbouring cells. Overlap uses Box2D's own
-// test (b2TestOverlap), as its sensor contacts do. The pairs found are compared with those of the
-// last step: new ones enter, lost ones exit (silently when a side has left the world).
+// in plain arrays. Before each Box2D step, the Box2D shapes on layers a swarm layer meets (the
+// ship, shots, enemies: tens, where the circles are thousands) go in a small grid over their
+// bounds grown by the largest circle, and the circles are run through once in array order, each
+// looking up the one cell under its centre; a shape too wide for the grid is tried against every
+// circle. Only when swarm layers meet each other are the circles binned in a hashed uniform grid
+// of their own, looked up by their neighbouring cells. Either way the work grows with the number
+// of circles and what they touch, never with the square of it. Overlap uses Box2D's own test
+// (b2TestOverlap), as its sensor contacts do. The pairs found are compared with those of the last
+// step: new ones enter, lost ones exit (silently when a side has left the world).
+//
+// Cost at many bullets. Each circle's entity lies somewhere in the heap, and reading its
+// transform at every step is most of a swarm's cost past some 20,000 circles (memory, not work):
+// the loop asks for the transforms well ahead. Delivery follows each event's chain (shape record,
+// collider, entity, its list of components, the components) and asks for each link of the
+// events ahead the same way.
 //
 // Box2D calls the contact listener from inside Step; we only record there (shape index and
 // generation of both sides) and deliver after the step, when the world may be changed again.

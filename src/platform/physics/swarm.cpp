@@ -5,12 +5,12 @@
 
 namespace sd {
 
-// Swarm layers: trigger circles kept in plain arrays, out of Box2D's broad phase. Each step
-// they are binned in a hashed uniform grid whose cells are at least as wide as the largest circle,
-// and only what their layers meet looks them up: the Box2D shapes on those layers by their bounds,
-// and circles of swarm layers that meet each other by the neighbouring cells. The pairs that
-// overlap (Box2D's own overlap test, as its sensor contacts use) are compared with the last step's
-// to give entering and exiting events.
+// Swarm layers: trigger circles kept in plain arrays, out of Box2D's broad phase. Each step the
+// Box2D shapes their layers meet go in a small grid and every circle looks up the cell under its
+// centre; circles of swarm layers that meet each other are binned in a hashed uniform grid whose
+// cells are at least as wide as the largest circle, and look up their neighbouring cells. The
+// pairs that overlap (Box2D's own overlap test, as its sensor contacts use) are compared with the
+// last step's to give entering and exiting events.
 
 namespace {
 

@@ -179,14 +179,15 @@ void Physics::Impl::swarm_step() {
       }
       const auto column = [&](float v) { return std::clamp(static_cast<int>((v - lo.x) * inv), 0, gx - 1); };
       const auto row = [&](float v) { return std::clamp(static_cast<int>((v - lo.y) * inv), 0, gy - 1); };
-      s.query_start.assign(static_cast<std::size_t>(gx * gy) + 1, 0);
+      const auto width = static_cast<std::size_t>(gx);
+      s.query_start.assign(width * static_cast<std::size_t>(gy) + 1, 0);
       s.wide.clear();
       const auto cover = [&](const Swarm::Query& q, auto&& each_cell) {
         const b2AABB& b = q.box;
         const int x0 = column(b.lowerBound.x - reach), x1 = column(b.upperBound.x + reach);
         const int y0 = row(b.lowerBound.y - reach), y1 = row(b.upperBound.y + reach);
         for (int y = y0; y <= y1; ++y)
-          for (int x = x0; x <= x1; ++x) each_cell(static_cast<std::size_t>(y * gx + x));
+          for (int x = x0; x <= x1; ++x) each_cell(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x));
       };
       const auto is_wide = [&](const Swarm::Query& q) {
         const b2AABB& b = q.box;
@@ -229,7 +230,7 @@ void Physics::Impl::swarm_step() {
         if ((matrix[s.layer[i]] & meets) == 0) continue;
         const Vec2 c = s.centre[i];
         if (gridded && c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y) {
-          const std::size_t cell = static_cast<std::size_t>(row(c.y) * gx + column(c.x));
+          const std::size_t cell = static_cast<std::size_t>(row(c.y)) * width + static_cast<std::size_t>(column(c.x));
           for (std::uint32_t k = s.query_start[cell], end = s.query_start[cell + 1]; k < end; ++k)
             test(s.queries[s.query_items[k]], i);
         }

@@ -43,51 +43,9 @@ void Physics::Impl::deliver_side(const Event& e, bool self_is_a) {
   }
 }
 
-void Physics::Impl::prefetch_side(std::size_t stage, std::uint32_t s, std::uint32_t gen) const {
-  if (s >= shapes.size()) return;
-  if (stage == 0) {
-    __builtin_prefetch(&shapes[s]);
-    return;
-  }
-  // Only a shape still in the world is followed: its collider, entity and components are alive.
-  if (!valid(s, gen)) return;
-  const Collider* c = shapes[s].collider;
-  if (stage == 1) {
-    __builtin_prefetch(c);
-    __builtin_prefetch(reinterpret_cast<const char*>(c) + 63);
-    return;
-  }
-  const Entity& ent = c->entity();
-  const auto& list = ent.components();
-  if (stage == 2) {  // the list and the entity's flags after it
-    __builtin_prefetch(&list);
-    __builtin_prefetch(reinterpret_cast<const char*>(&list) + 32);
-    return;
-  }
-  if (stage == 3) {
-    __builtin_prefetch(list.data());
-    return;
-  }
-  for (const auto& k : list) {
-    __builtin_prefetch(k.get());
-    __builtin_prefetch(reinterpret_cast<const char*>(k.get()) + 63);
-  }
-}
-
 void Physics::Impl::deliver() {
   // Handlers never add events: Box2D reports nothing outside the step.
-  // With many events their shapes, colliders, entities and components lie all over the heap, and
-  // each event follows a chain of them: ask for each link of the events ahead a few events before
-  // it is read, the next link once the one before it has had time to arrive.
-  constexpr std::size_t kStages = 5, kLead = 2;
   for (std::size_t i = 0; i < events.size(); ++i) {
-    for (std::size_t stage = 0; stage < kStages; ++stage) {
-      const std::size_t ahead = i + (kStages - stage) * kLead;
-      if (ahead >= events.size()) continue;
-      const Event& f = events[ahead];
-      prefetch_side(stage, f.a, f.gen_a);
-      prefetch_side(stage, f.b, f.gen_b);
-    }
     const Event e = events[i];
     deliver_side(e, true);
     deliver_side(e, false);

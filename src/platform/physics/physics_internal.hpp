@@ -35,21 +35,18 @@
 //
 // Swarm layers (swarm.cpp). The trigger circles on a layer declared a swarm are not Box2D fixtures:
 // they keep a shape record (so events, generations and counts work as for any shape) and an entry
-// in plain arrays. Before each Box2D step, the Box2D shapes on layers a swarm layer meets (the
-// ship, shots, enemies: tens, where the circles are thousands) go in a small grid over their
-// bounds grown by the largest circle, and the circles are run through once in array order, each
-// looking up the one cell under its centre; a shape too wide for the grid is tried against every
-// circle. Only when swarm layers meet each other are the circles binned in a hashed uniform grid
-// of their own, looked up by their neighbouring cells. Either way the work grows with the number
-// of circles and what they touch, never with the square of it. Overlap uses Box2D's own test
-// (b2TestOverlap), as its sensor contacts do. The pairs found are compared with those of the last
-// step: new ones enter, lost ones exit (silently when a side has left the world).
+// in plain arrays. Before each Box2D step, the circles are binned in a hashed uniform grid; each
+// Box2D shape on a layer a swarm layer meets looks up the cells under its bounds, and circles of
+// swarm layers that meet each other look up their neighbouring cells. Overlap uses Box2D's own
+// test (b2TestOverlap), as its sensor contacts do. The pairs found are compared with those of the
+// last step: new ones enter, lost ones exit (silently when a side has left the world).
 //
-// Cost at many bullets. Each circle's entity lies somewhere in the heap, and reading its
-// transform at every step is most of a swarm's cost past some 20,000 circles (memory, not work):
-// the loop asks for the transforms well ahead. Delivery follows each event's chain (shape record,
-// collider, entity, its list of components, the components) and asks for each link of the
-// events ahead the same way.
+// Cost at many bullets. Past some 20,000 circles the swarm's own arrays are not what costs: each
+// circle's entity lies somewhere in the heap, and reading its transform at every step waits on
+// memory (the loop asks for the transforms ahead). Two other ways of finding the pairs were
+// measured and left out: testing every circle against a small grid of the shapes it meets (a
+// tenth faster at 100,000 bullets, a fifth slower at 10,000) and asking memory ahead for the
+// chain each contact event follows (no difference).
 //
 // Box2D calls the contact listener from inside Step; we only record there (shape index and
 // generation of both sides) and deliver after the step, when the world may be changed again.
@@ -155,7 +152,6 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     std::vector<Vec2> centre;                 // in the world, as the last step (or the placing) left it
     std::vector<const Transform*> transform;  // the entity's
     std::vector<std::uint8_t> posed;          // the body record's `posed`
-    std::vector<std::uint32_t> gen;           // the shape record's generation (fixed while in the swarm)
     std::vector<Pair> touching, found;
     std::array<std::uint32_t, 32> per_layer{};  // circles on each layer
     std::uint32_t present() const {
@@ -164,27 +160,10 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
         if (per_layer[l] != 0) m |= 1u << l;
       return m;
     }
-    // The grid: circles sorted by bucket (a hash of their cell), rebuilt every step. Each entry in
-    // bucket order holds the circle's index with its cell, centre and radius, so that a lookup
-    // reads one run of memory rather than the circles' arrays at random.
+    // The grid: circles sorted by bucket (a hash of their cell), rebuilt every step.
     float cell = 1.f;
     std::vector<std::int32_t> cx, cy;
-    std::vector<std::uint32_t> bucket_start, bucket_of;
-    struct Item {
-      std::int32_t cx, cy;
-      float x, y, radius;
-      std::uint32_t i;
-    };
-    std::vector<Item> sorted;
-    // The Box2D shapes on layers the swarms meet, at this step, and a grid of them.
-    struct Query {
-      b2AABB box;
-      const b2Shape* shape;
-      const b2Transform* xf;
-      std::uint32_t shape_index, body, layer, gen;
-    };
-    std::vector<Query> queries;
-    std::vector<std::uint32_t> query_start, query_items, query_fill, wide;
+    std::vector<std::uint32_t> bucket_start, items, bucket_of;
   };
 
   explicit Impl(Physics& o) : owner(o), world(b2Vec2(0.f, -9.81f)) {
@@ -211,13 +190,7 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     swarm.centre.reserve(kBodies);
     swarm.transform.reserve(kBodies);
     swarm.posed.reserve(kBodies);
-    swarm.gen.reserve(kBodies);
-    swarm.sorted.reserve(kBodies);
-    swarm.queries.reserve(256);
-    for (auto* v : {&swarm.query_start, &swarm.query_fill}) v->reserve(64 * 64 + 1);
-    swarm.query_items.reserve(4096);
-    swarm.wide.reserve(64);
-    for (auto* v : {&swarm.bucket_start, &swarm.bucket_of}) v->reserve(kBodies * 2);
+    for (auto* v : {&swarm.bucket_start, &swarm.items, &swarm.bucket_of}) v->reserve(kBodies * 2);
     swarm.cx.reserve(kBodies);
     swarm.cy.reserve(kBodies);
   }
@@ -328,9 +301,6 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
   void deliver_side(const Event& e, bool self_is_a);
 
   void deliver();
-  // One link of the chain a waiting event will read (its shape record, collider, entity, list of
-  // components, components), asked of memory ahead of time.
-  void prefetch_side(std::size_t stage, std::uint32_t s, std::uint32_t gen) const;
 
   // --- Swarms (swarm.cpp) ------------------------------------------------------------------
 

@@ -5,19 +5,17 @@
 
 namespace sd {
 
-// Swarm layers: trigger circles kept in plain arrays, out of Box2D's broad phase. Each step the
-// Box2D shapes their layers meet go in a small grid and every circle looks up the cell under its
-// centre; circles of swarm layers that meet each other are binned in a hashed uniform grid whose
-// cells are at least as wide as the largest circle, and look up their neighbouring cells. The
-// pairs that overlap (Box2D's own overlap test, as its sensor contacts use) are compared with the
-// last step's to give entering and exiting events.
+// Swarm layers: trigger circles kept in plain arrays, out of Box2D's broad phase. Each step
+// they are binned in a hashed uniform grid whose cells are at least as wide as the largest circle,
+// and only what their layers meet looks them up: the Box2D shapes on those layers by their bounds,
+// and circles of swarm layers that meet each other by the neighbouring cells. The pairs that
+// overlap (Box2D's own overlap test, as its sensor contacts use) are compared with the last step's
+// to give entering and exiting events.
 
 namespace {
 
 constexpr std::int32_t kCellLimit = 1 << 29;  // grid coordinates are held to this, NaN to the low end
 constexpr float kMargin = 1e-4f;              // bounds tests leave the last word to b2TestOverlap
-constexpr int kGridSide = 64;                 // most cells a side of the grid of shapes a swarm meets
-constexpr int kWideCells = 256;               // a shape over more cells is tried against every circle
 
 std::int32_t cell_of(float v, float inv) {
   const float c = std::floor(v * inv);
@@ -56,7 +54,6 @@ void Physics::Impl::swarm_place(std::uint32_t si, std::uint32_t bi, const b2Circ
   s.offset.push_back(from_b2(circle.m_p));
   s.transform.push_back(&bodies[bi].entity->transform());
   s.posed.push_back(bodies[bi].posed ? 1 : 0);
-  s.gen.push_back(shapes[si].gen);
   ++s.per_layer[shapes[si].layer];
   if (circle.m_p.x != 0.f || circle.m_p.y != 0.f) keep_pose(bi);  // the circle turns with its entity
   // Where a new shape of the body would be: at the pose the record keeps, else the entity's now.
@@ -79,7 +76,6 @@ void Physics::Impl::swarm_remove(std::uint32_t si) {
     s.centre[i] = s.centre[last];
     s.transform[i] = s.transform[last];
     s.posed[i] = s.posed[last];
-    s.gen[i] = s.gen[last];
     shapes[s.shape[i]].swarm = i;
   }
   s.shape.pop_back();
@@ -90,7 +86,6 @@ void Physics::Impl::swarm_remove(std::uint32_t si) {
   s.centre.pop_back();
   s.transform.pop_back();
   s.posed.pop_back();
-  s.gen.pop_back();
   shapes[si].swarm = kNone;
 }
 
@@ -109,9 +104,7 @@ void Physics::Impl::swarm_step() {
     // Where the circles are at this step, the largest one, and what their layers meet.
     float rmax = 0.f;
     const std::uint32_t present = s.present();
-    // Transforms lie all over the heap and the loop does little with each: ask for them far
-    // enough ahead that memory has answered by the time it gets there.
-    constexpr std::size_t kAhead = 32;
+    constexpr std::size_t kAhead = 8;  // transforms lie all over the heap: ask for them ahead
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kAhead < n) {
         const char* t = reinterpret_cast<const char*>(s.transform[i + kAhead]);
@@ -129,119 +122,9 @@ void Physics::Impl::swarm_step() {
     }
     std::uint32_t meets = 0;
     for (std::uint32_t m = present; m != 0; m &= m - 1) meets |= matrix[static_cast<std::size_t>(__builtin_ctz(m))];
-    b2Transform identity;
-    identity.SetIdentity();
-    const float grow = rmax + kMargin;
-    // The grid of shapes below spans a hair more, so that rounding never leaves out a circle
-    // the exact test would take.
-    const float reach = grow * (1.f + 1e-3f) + 1e-5f;
-
-    // Box2D shapes on the layers met, against the circles. The shapes are few and the circles
-    // many, so the shapes go in a small grid over their bounds (grown by the largest circle) and
-    // the circles are run through once, in their own order, each looking up the one cell under its
-    // centre: a circle can only touch a shape whose grown bounds hold its centre.
-    s.queries.clear();
-    for (const std::uint32_t ti : fixtures) {
-      const ShapeRec& t = shapes[ti];
-      if (!((meets >> t.layer) & 1u)) continue;
-      const b2Shape* shape = t.fixture->GetShape();
-      const b2Transform* xf = &t.fixture->GetBody()->GetTransform();
-      b2AABB box;
-      shape->ComputeAABB(&box, *xf, 0);
-      s.queries.push_back({box, shape, xf, ti, t.body, t.layer, t.gen});
-    }
-    if (!s.queries.empty()) {
-      // The grid's span: the grown bounds of every shape with finite bounds. A shape whose bounds
-      // are not finite, or would fill too many cells, is tried against every circle.
-      b2Vec2 lo(INFINITY, INFINITY), hi(-INFINITY, -INFINITY);
-      float extent = 0.f;
-      std::size_t finite_boxes = 0;
-      for (const Swarm::Query& q : s.queries) {
-        const b2AABB& b = q.box;
-        if (!(std::isfinite(b.lowerBound.x) && std::isfinite(b.lowerBound.y) && std::isfinite(b.upperBound.x) &&
-              std::isfinite(b.upperBound.y)))
-          continue;
-        lo = b2Min(lo, b2Vec2(b.lowerBound.x - reach, b.lowerBound.y - reach));
-        hi = b2Max(hi, b2Vec2(b.upperBound.x + reach, b.upperBound.y + reach));
-        extent += std::max(b.upperBound.x - b.lowerBound.x, b.upperBound.y - b.lowerBound.y) + 2.f * reach;
-        ++finite_boxes;
-      }
-      int gx = 1, gy = 1;
-      float inv = 0.f;
-      const float span = std::max(hi.x - lo.x, hi.y - lo.y);
-      const bool grid_ok = finite_boxes > 0 && std::isfinite(span);
-      if (grid_ok) {
-        // Cells about as wide as an average grown shape, and no more than kGridSide a side.
-        const float cell = std::max({extent / static_cast<float>(finite_boxes), span / kGridSide, 1e-3f});
-        inv = 1.f / cell;
-        gx = std::min(kGridSide, static_cast<int>((hi.x - lo.x) * inv) + 1);
-        gy = std::min(kGridSide, static_cast<int>((hi.y - lo.y) * inv) + 1);
-      }
-      const auto column = [&](float v) { return std::clamp(static_cast<int>((v - lo.x) * inv), 0, gx - 1); };
-      const auto row = [&](float v) { return std::clamp(static_cast<int>((v - lo.y) * inv), 0, gy - 1); };
-      const auto width = static_cast<std::size_t>(gx);
-      s.query_start.assign(width * static_cast<std::size_t>(gy) + 1, 0);
-      s.wide.clear();
-      const auto cover = [&](const Swarm::Query& q, auto&& each_cell) {
-        const b2AABB& b = q.box;
-        const int x0 = column(b.lowerBound.x - reach), x1 = column(b.upperBound.x + reach);
-        const int y0 = row(b.lowerBound.y - reach), y1 = row(b.upperBound.y + reach);
-        for (int y = y0; y <= y1; ++y)
-          for (int x = x0; x <= x1; ++x) each_cell(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x));
-      };
-      const auto is_wide = [&](const Swarm::Query& q) {
-        const b2AABB& b = q.box;
-        if (!grid_ok) return true;
-        if (!(std::isfinite(b.lowerBound.x) && std::isfinite(b.lowerBound.y) && std::isfinite(b.upperBound.x) &&
-              std::isfinite(b.upperBound.y)))
-          return true;
-        const int cells = (column(b.upperBound.x + reach) - column(b.lowerBound.x - reach) + 1) *
-                          (row(b.upperBound.y + reach) - row(b.lowerBound.y - reach) + 1);
-        return cells > kWideCells;
-      };
-      for (std::uint32_t k = 0; k < s.queries.size(); ++k) {
-        if (is_wide(s.queries[k])) {
-          s.wide.push_back(k);
-          continue;
-        }
-        cover(s.queries[k], [&](std::size_t c) { ++s.query_start[c + 1]; });
-      }
-      for (std::size_t c = 1; c < s.query_start.size(); ++c) s.query_start[c] += s.query_start[c - 1];
-      s.query_items.resize(s.query_start.back());
-      s.query_fill.assign(s.query_start.begin(), s.query_start.end() - 1);
-      for (std::uint32_t k = 0; k < s.queries.size(); ++k)
-        if (s.wide.empty() || std::find(s.wide.begin(), s.wide.end(), k) == s.wide.end())
-          cover(s.queries[k], [&](std::size_t c) { s.query_items[s.query_fill[c]++] = k; });
-
-      const auto test = [&](const Swarm::Query& q, std::size_t i) {
-        const Vec2 c = s.centre[i];
-        const float r = s.radius[i] + kMargin;
-        const b2AABB& box = q.box;
-        if (c.x + r < box.lowerBound.x || c.x - r > box.upperBound.x || c.y + r < box.lowerBound.y ||
-            c.y - r > box.upperBound.y)
-          return;
-        if (s.body[i] == q.body || !((matrix[s.layer[i]] >> q.layer) & 1u)) return;
-        const b2CircleShape circle = circle_at(to_b2(c), s.radius[i]);
-        if (!b2TestOverlap(&circle, 0, q.shape, 0, identity, *q.xf)) return;
-        s.found.push_back({s.shape[i], s.gen[i], q.shape_index, q.gen});
-      };
-      const bool gridded = s.wide.size() < s.queries.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        if ((matrix[s.layer[i]] & meets) == 0) continue;
-        const Vec2 c = s.centre[i];
-        if (gridded && c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y) {
-          const std::size_t cell = static_cast<std::size_t>(row(c.y)) * width + static_cast<std::size_t>(column(c.x));
-          for (std::uint32_t k = s.query_start[cell], end = s.query_start[cell + 1]; k < end; ++k)
-            test(s.queries[s.query_items[k]], i);
-        }
-        for (const std::uint32_t k : s.wide) test(s.queries[k], i);
-      }
-    }
-
-    // Circles of swarm layers that meet each other, through a grid of the circles: cells at least
-    // as wide as the largest circle's diameter, so two circles that touch are in the same or
-    // neighbouring cells; circles sorted by the bucket (a hash) of their cell.
-    if ((meets & present) != 0) {
+    if (meets != 0) {
+      // The grid: cells at least as wide as the largest circle's diameter, so two circles that
+      // touch are in the same or neighbouring cells; circles sorted by the bucket of their cell.
       s.cell = std::max(2.f * rmax, 1e-3f);
       const float inv = 1.f / s.cell;
       std::size_t buckets = 16;
@@ -250,7 +133,7 @@ void Physics::Impl::swarm_step() {
       s.cx.resize(n);
       s.cy.resize(n);
       s.bucket_of.resize(n);
-      s.sorted.resize(n);
+      s.items.resize(n);
       s.bucket_start.assign(buckets + 1, 0);
       for (std::size_t i = 0; i < n; ++i) {
         s.cx[i] = cell_of(s.centre[i].x, inv);
@@ -259,31 +142,69 @@ void Physics::Impl::swarm_step() {
         ++s.bucket_start[s.bucket_of[i]];
       }
       for (std::size_t h = 1; h <= buckets; ++h) s.bucket_start[h] += s.bucket_start[h - 1];
-      for (std::size_t i = n; i-- > 0;)
-        s.sorted[--s.bucket_start[s.bucket_of[i]]] = {s.cx[i],       s.cy[i],     s.centre[i].x,
-                                                      s.centre[i].y, s.radius[i], static_cast<std::uint32_t>(i)};
-      for (std::size_t i = 0; i < n; ++i) {
-        if ((matrix[s.layer[i]] & present) == 0) continue;
-        const std::uint32_t ai = s.shape[i];
-        for (std::int32_t y = s.cy[i] - 1; y <= s.cy[i] + 1; ++y)
-          for (std::int32_t x = s.cx[i] - 1; x <= s.cx[i] + 1; ++x) {
+      for (std::size_t i = n; i-- > 0;) s.items[--s.bucket_start[s.bucket_of[i]]] = static_cast<std::uint32_t>(i);
+
+      // Calls `visit(i)` for every circle whose cell lies in [x0, x1] x [y0, y1].
+      const auto in_cells = [&](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1, auto&& visit) {
+        const double cells = (double(x1) - double(x0) + 1.0) * (double(y1) - double(y0) + 1.0);
+        if (cells > double(n)) {  // a wide region: every circle once
+          for (std::size_t i = 0; i < n; ++i)
+            if (s.cx[i] >= x0 && s.cx[i] <= x1 && s.cy[i] >= y0 && s.cy[i] <= y1) visit(static_cast<std::uint32_t>(i));
+          return;
+        }
+        for (std::int32_t y = y0; y <= y1; ++y)
+          for (std::int32_t x = x0; x <= x1; ++x) {
             const std::uint32_t h = bucket_of(x, y, mask);
             for (std::uint32_t k = s.bucket_start[h], end = s.bucket_start[h + 1]; k < end; ++k) {
-              const Swarm::Item& it = s.sorted[k];
-              if (it.cx != x || it.cy != y) continue;
-              const std::uint32_t j = it.i;
-              if (j <= i || s.body[j] == s.body[i] || !((matrix[s.layer[i]] >> s.layer[j]) & 1u)) continue;
-              const Vec2 d = s.centre[i] - Vec2{it.x, it.y};
-              const float touch = s.radius[i] + it.radius + kMargin;
-              if (d.x * d.x + d.y * d.y > touch * touch) continue;
-              const b2CircleShape ca = circle_at(to_b2(s.centre[i]), s.radius[i]);
-              const b2CircleShape cb = circle_at(b2Vec2(it.x, it.y), it.radius);
-              if (!b2TestOverlap(&ca, 0, &cb, 0, identity, identity)) continue;
-              const std::uint32_t bj = s.shape[j];
-              const std::uint32_t a = std::min(ai, bj), b = std::max(ai, bj);
-              s.found.push_back({a, a == ai ? s.gen[i] : s.gen[j], b, b == ai ? s.gen[i] : s.gen[j]});
+              const std::uint32_t i = s.items[k];
+              if (s.cx[i] == x && s.cy[i] == y) visit(i);
             }
           }
+      };
+
+      // Box2D shapes on the layers met, against the circles under their bounds.
+      b2Transform identity;
+      identity.SetIdentity();
+      for (const std::uint32_t ti : fixtures) {
+        const ShapeRec& t = shapes[ti];
+        if (!((meets >> t.layer) & 1u)) continue;
+        const b2Shape* shape = t.fixture->GetShape();
+        const b2Transform& xf = t.fixture->GetBody()->GetTransform();
+        b2AABB box;
+        shape->ComputeAABB(&box, xf, 0);
+        const float grow = rmax + kMargin;
+        in_cells(cell_of(box.lowerBound.x - grow, inv), cell_of(box.upperBound.x + grow, inv),
+                 cell_of(box.lowerBound.y - grow, inv), cell_of(box.upperBound.y + grow, inv), [&](std::uint32_t i) {
+                   if (s.body[i] == t.body || !((matrix[s.layer[i]] >> t.layer) & 1u)) return;
+                   const Vec2 c = s.centre[i];
+                   const float r = s.radius[i] + kMargin;
+                   if (c.x + r < box.lowerBound.x || c.x - r > box.upperBound.x || c.y + r < box.lowerBound.y ||
+                       c.y - r > box.upperBound.y)
+                     return;
+                   const b2CircleShape circle = circle_at(to_b2(c), s.radius[i]);
+                   if (!b2TestOverlap(&circle, 0, shape, 0, identity, xf)) return;
+                   s.found.push_back({s.shape[i], shapes[s.shape[i]].gen, ti, t.gen});
+                 });
+      }
+
+      // Circles of swarm layers that meet each other, through the neighbouring cells.
+      if ((meets & present) != 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+          if ((matrix[s.layer[i]] & present) == 0) continue;
+          const std::uint32_t ai = s.shape[i];
+          in_cells(s.cx[i] - 1, s.cx[i] + 1, s.cy[i] - 1, s.cy[i] + 1, [&](std::uint32_t j) {
+            if (j <= i || s.body[j] == s.body[i] || !((matrix[s.layer[i]] >> s.layer[j]) & 1u)) return;
+            const Vec2 d = s.centre[i] - s.centre[j];
+            const float reach = s.radius[i] + s.radius[j] + kMargin;
+            if (d.x * d.x + d.y * d.y > reach * reach) return;
+            const b2CircleShape ca = circle_at(to_b2(s.centre[i]), s.radius[i]);
+            const b2CircleShape cb = circle_at(to_b2(s.centre[j]), s.radius[j]);
+            if (!b2TestOverlap(&ca, 0, &cb, 0, identity, identity)) return;
+            const std::uint32_t bj = s.shape[j];
+            const std::uint32_t a = std::min(ai, bj), b = std::max(ai, bj);
+            s.found.push_back({a, shapes[a].gen, b, shapes[b].gen});
+          });
+        }
       }
     }
   }

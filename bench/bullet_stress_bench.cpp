@@ -5,7 +5,9 @@
 // lives), with every contact of the level on. One boss-class enemy (level-30 health, so that it
 // outlives the run) hovers and fires its own volleys, which count towards N. The timed frame is
 // the top-up and the whole frame, in processor time; N = 0 is the baseline the scorecard takes the marginal cost
-// per bullet from.
+// per bullet from. The live bullets are counted as the game counts them (EnemyBulletCount), so
+// nothing walks them between frames that the game would not. Counts from 1,000 to 100,000
+// (scorecard.hpp's kStressCounts).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "alloc_counter.hpp"
 #include "content/level_templates.hpp"
 #include "cpu_clock.hpp"
+#include "enemies/enemy_bullet.hpp"
 #include "level_world.hpp"
 #include "scorecard.hpp"
 #include "services/object_pool.hpp"
@@ -65,7 +68,7 @@ void BM_BulletStress(benchmark::State& state) {
   std::size_t entities = s.w.entity_count();
   for (int i = 0, calm = 0; calm < kWarmUp && i < kMostWarmUp; ++i) {
     s.heal();
-    s.top_up(n, s.live("DanEnemy"));
+    s.top_up(n, s.w.service<EnemyBulletCount>().live);
     s.frame();
     const std::size_t now = s.w.entity_count();
     calm = now > entities || ObjectPool::Get().owed_clones() > 0 ? 0 : calm + 1;
@@ -79,7 +82,7 @@ void BM_BulletStress(benchmark::State& state) {
   const long long steps0 = Physics::of(s.w).steps_taken();
   for ([[maybe_unused]] auto _ : state) {
     s.heal();
-    const std::size_t have = s.live("DanEnemy");
+    const std::size_t have = s.w.service<EnemyBulletCount>().live;
     live_min = std::min(live_min, have);
     live_max = std::max(live_max, have);
     s.steer();
@@ -103,7 +106,13 @@ void BM_BulletStress(benchmark::State& state) {
   state.counters["ship_alive"] = s.ship_alive() ? 1.0 : 0.0;
   bench::record(bench::keys::stress_median_ms(static_cast<int>(n)), ms[ms.size() / 2]);
 }
-BENCHMARK(BM_BulletStress)->Arg(0)->Arg(2000)->Arg(5000)->Arg(10000)->Iterations(180)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletStress)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      b->Arg(0);
+      for (int n : bench::kStressCounts) b->Arg(n);
+    })
+    ->Iterations(180)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sd

@@ -75,17 +75,30 @@ std::vector<Line> lines() {
     out.push_back(ceiling("enemy bullets 2,000 -> 10,000: frame grows <= 5.5x", growth, 5.5, "%.2fx"));
   }
 
+  out.push_back(ceiling("100,000 live enemy bullets with collisions: frame <= 8 ms", get(stress_median_ms(100000)), 8.0,
+                        "%.2f ms"));
+
+  {
+    const auto a = get(stress_median_ms(10000)), b = get(stress_median_ms(100000));
+    std::optional<double> growth;
+    if (a && b && *a > 0.0) growth = *b / *a;
+    out.push_back(ceiling("enemy bullets 10,000 -> 100,000: frame grows <= 11x", growth, 11.0, "%.2fx"));
+  }
+
   {
     // The game's marginal cost per bullet (the frame at N less the frame without bullets, over N)
     // against the kernel's cost per bullet at the same N; the worst count is shown.
-    Line l{"per-bullet cost <= 20x a structure-of-arrays reference kernel at the same N"};
+    Line l{"per-bullet cost <= 20x the plain kernel at every N from 1k to 100k"};
     const auto base = get(stress_median_ms(0));
     double worst = -1.0;
     int worst_n = 0;
     double worst_game = 0.0, worst_kernel = 0.0;
+    std::size_t counts = 0, measured = 0;
     for (int n : kStressCounts) {
+      ++counts;
       const auto s = get(stress_median_ms(n)), k = get(kernel_ns_per_bullet(n));
       if (!base || !s || !k || *k <= 0.0) continue;
+      ++measured;
       const double game_ns = std::max(0.0, (*s - *base) * 1e6 / n);
       const double r = game_ns / *k;
       if (r > worst) {
@@ -99,7 +112,9 @@ std::vector<Line> lines() {
       l.figure = format("%.1fx at N=%.0f", worst, worst_n) + format(" (%.0f vs %.1f ns)", worst_game, worst_kernel);
       l.ratio = worst / 20.0;
       l.has_ratio = true;
-      l.met = worst <= 20.0;
+      // Every count must have been measured for the goal to be met.
+      l.met = worst <= 20.0 && measured == counts;
+      if (measured != counts) l.figure += format(", %.0f of %.0f counts", double(measured), double(counts));
     }
     out.push_back(l);
   }

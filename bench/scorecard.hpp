@@ -9,8 +9,8 @@
 // BM_SoaBulletKernel, BM_WindowLevelCpu, BM_WindowRealBullets at 3,000, BM_WindowLevelFirstFrame,
 // BM_LaunchCold, BM_LaunchWarm, BM_IdleCpu). The bullet
 // goal is the game's marginal cost per bullet ((frame at N - frame at 0) / N) over that of
-// BM_SoaBulletKernel, N bullets in plain arrays against the ship and 60 shots through a grid, at
-// the same N, the worst N shown. The heaviest-level goal reads BM_LevelHeaviest's median frame in
+// BM_SoaBulletKernel, N bullets in plain arrays moved, wrapped and tested against four circles in
+// one straight loop, at the same N, the worst N shown. The heaviest-level goal reads BM_LevelHeaviest's median frame in
 // the level heaviest_level() chose. The allocation goal reads the most allocations per steady frame
 // of the runs of BM_LevelAllocations (which the card runs too), and is met only when they used
 // every gun, the shield, the ultimate and the boss. What keeps a steady frame free of them: every
@@ -69,6 +69,6 @@ inline constexpr const char* kWarmPeakMemoryMb = "launch.warm.peak_memory_mb";
 }  // namespace keys
 
 // The bullet counts the stress benchmark and the kernel run at; 0 is the stress baseline.
-inline constexpr int kStressCounts[] = {2000, 5000, 10000};
+inline constexpr int kStressCounts[] = {1000, 2000, 5000, 10000, 20000, 50000, 100000};
 
 }  // namespace sd::bench

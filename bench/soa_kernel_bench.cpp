@@ -1,11 +1,12 @@
-// The reference kernel the game's per-bullet cost is held against: N enemy bullets in plain
-// arrays (structure of arrays), moved each frame and tested against the ship and the ship's shots,
-// found through a uniform grid rebuilt every frame. It does what a bullet costs at the least: a
-// move, a view test (a bullet that leaves comes back at a new place, so N stays) and overlap tests
-// with what is near. Reported per bullet, at the counts of the bullet-stress benchmark.
+// The plain kernel the game's per-bullet cost is held against: N enemy bullets in plain arrays
+// (structure of arrays), each frame moved, wrapped back into the view when they leave it, and
+// tested against four circles (the ship and three of its shots). One straight loop with no
+// branches the compiler cannot turn into selects: what a bullet costs at the very least, so the
+// game's cost over it says how much our bookkeeping adds. Reported per bullet, at the counts of
+// the bullet-stress benchmark.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,9 +17,7 @@ namespace sd {
 namespace {
 
 constexpr float kHalfWidth = 2.8125f, kHalfHeight = 5.f;
-constexpr float kCell = 0.5f, kInvCell = 1.f / kCell;
-constexpr int kCols = 12, kRows = 20;  // covers the view
-constexpr int kShots = 60;
+constexpr int kTargets = 4;  // the ship and three shots
 
 struct Rng {
   std::uint32_t s = 2463534242u;
@@ -33,76 +32,52 @@ struct Rng {
 
 struct Kernel {
   std::vector<float> x, y, vx, vy, r;
-  std::vector<float> sx, sy;           // shots
-  std::vector<int> cell_start, order;  // the grid: shots sorted by cell
-  float ship_x = 0.f, ship_y = -3.5f, ship_r = 0.3f, shot_r = 0.1f;
-  Rng rng;
-  long long hits = 0;
+  std::array<float, kTargets> tx{}, ty{}, tr{};
+  std::uint32_t hits = 0;
 
   explicit Kernel(int n) {
-    for (int i = 0; i < n; ++i) {
-      x.push_back(rng.range(-kHalfWidth, kHalfWidth));
-      y.push_back(rng.range(-kHalfHeight, kHalfHeight));
+    Rng rng;
+    const auto count = static_cast<std::size_t>(n);
+    for (auto* v : {&x, &y, &vx, &vy, &r}) v->resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      x[i] = rng.range(-kHalfWidth, kHalfWidth);
+      y[i] = rng.range(-kHalfHeight, kHalfHeight);
       const float a = rng.range(0.f, 6.2831853f);
       const float speed = rng.range(1.5f, 3.5f);
-      vx.push_back(speed * __builtin_cosf(a));
-      vy.push_back(speed * __builtin_sinf(a));
-      r.push_back(rng.range(0.05f, 0.12f));
+      vx[i] = speed * __builtin_cosf(a);
+      vy[i] = speed * __builtin_sinf(a);
+      r[i] = rng.range(0.05f, 0.12f);
     }
-    for (int i = 0; i < kShots; ++i) {
-      sx.push_back(rng.range(-kHalfWidth, kHalfWidth));
-      sy.push_back(rng.range(-kHalfHeight, kHalfHeight));
-    }
-    cell_start.resize(kCols * kRows + 1);
-    order.resize(kShots);
-  }
-
-  static int cell_of(float px, float py) {
-    int cx = static_cast<int>((px + kHalfWidth) * kInvCell), cy = static_cast<int>((py + kHalfHeight) * kInvCell);
-    cx = cx < 0 ? 0 : (cx >= kCols ? kCols - 1 : cx);
-    cy = cy < 0 ? 0 : (cy >= kRows ? kRows - 1 : cy);
-    return cy * kCols + cx;
+    tx = {0.f, -1.f, 0.5f, 1.5f};
+    ty = {-3.5f, -1.f, 0.f, 2.f};
+    tr = {0.3f, 0.1f, 0.1f, 0.1f};
   }
 
   void frame(float dt) {
-    // Shots fly up and wrap; the grid is rebuilt by a counting sort.
-    for (int i = 0; i < kShots; ++i) {
-      sy[i] += 8.f * dt;
-      if (sy[i] > kHalfHeight) sy[i] -= 2.f * kHalfHeight;
-    }
-    std::fill(cell_start.begin(), cell_start.end(), 0);
-    for (int i = 0; i < kShots; ++i) ++cell_start[cell_of(sx[i], sy[i]) + 1];
-    for (std::size_t c = 1; c < cell_start.size(); ++c) cell_start[c] += cell_start[c - 1];
-    {
-      static thread_local std::vector<int> fill;
-      fill.assign(cell_start.begin(), cell_start.end() - 1);
-      for (int i = 0; i < kShots; ++i) order[fill[cell_of(sx[i], sy[i])]++] = i;
+    // The shots fly up and wrap.
+    for (int t = 1; t < kTargets; ++t) {
+      ty[t] += 8.f * dt;
+      if (ty[t] > kHalfHeight) ty[t] -= 2.f * kHalfHeight;
     }
     const std::size_t n = x.size();
+    float* px = x.data();
+    float* py = y.data();
+    const float* pvx = vx.data();
+    const float* pvy = vy.data();
+    const float* pr = r.data();
+    std::uint32_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      x[i] += vx[i] * dt;
-      y[i] += vy[i] * dt;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (x[i] > kHalfWidth || x[i] < -kHalfWidth || y[i] > kHalfHeight || y[i] < -kHalfHeight) {
-        x[i] = rng.range(-kHalfWidth, kHalfWidth);
-        y[i] = rng.range(-kHalfHeight, kHalfHeight);
-      }
-      const float dx = x[i] - ship_x, dy = y[i] - ship_y, rr = r[i] + ship_r;
-      hits += dx * dx + dy * dy < rr * rr;
-      int cx = static_cast<int>((x[i] + kHalfWidth) * kInvCell), cy = static_cast<int>((y[i] + kHalfHeight) * kInvCell);
-      cx = cx < 0 ? 0 : (cx >= kCols ? kCols - 1 : cx);
-      cy = cy < 0 ? 0 : (cy >= kRows ? kRows - 1 : cy);
-      const int x0 = cx > 0 ? cx - 1 : 0, x1 = cx < kCols - 1 ? cx + 1 : cx;
-      const int y0 = cy > 0 ? cy - 1 : 0, y1 = cy < kRows - 1 ? cy + 1 : cy;
-      for (int oy = y0; oy <= y1; ++oy) {
-        for (int k = cell_start[oy * kCols + x0], end = cell_start[oy * kCols + x1 + 1]; k < end; ++k) {
-          const int s = order[k];
-          const float ex = x[i] - sx[s], ey = y[i] - sy[s], rs = r[i] + shot_r;
-          hits += ex * ex + ey * ey < rs * rs;
-        }
+      float nx = px[i] + pvx[i] * dt, ny = py[i] + pvy[i] * dt;
+      nx = nx > kHalfWidth ? nx - 2.f * kHalfWidth : (nx < -kHalfWidth ? nx + 2.f * kHalfWidth : nx);
+      ny = ny > kHalfHeight ? ny - 2.f * kHalfHeight : (ny < -kHalfHeight ? ny + 2.f * kHalfHeight : ny);
+      px[i] = nx;
+      py[i] = ny;
+      for (int t = 0; t < kTargets; ++t) {
+        const float dx = nx - tx[t], dy = ny - ty[t], rr = pr[i] + tr[t];
+        count += dx * dx + dy * dy < rr * rr ? 1u : 0u;
       }
     }
+    hits += count;
   }
 };
 
@@ -114,13 +89,18 @@ void BM_SoaBulletKernel(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     k.frame(1.f / 60.f);
     benchmark::DoNotOptimize(k.hits);
+    benchmark::ClobberMemory();
   }
   const double ns = (bench::cpu_ms() - t0) * 1e6;
   if (state.iterations() > 0) bench::record(bench::keys::kernel_ns_per_bullet(n), ns / double(state.iterations()) / n);
   state.counters["per_bullet"] =
       benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SoaBulletKernel)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoaBulletKernel)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int n : bench::kStressCounts) b->Arg(n);
+    })
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sd

@@ -39,7 +39,7 @@
 // bullets against a ship and 30 enemies in the shared broad phase, where neighbouring bullets are
 // paired and dropped by the layer filter, work that grows with their density; that is why the
 // level keeps its enemy bullets on a swarm layer (bench/bullet_stress_bench.cpp measures them
-// there). Activations and steps allocate nothing once the lists have grown, and a take and
+// there, from 1,000 to 100,000). Activations and steps allocate nothing once the lists have grown, and a take and
 // give-back within one frame never reaches Box2D.
 #pragma once
 

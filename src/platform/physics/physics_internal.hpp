@@ -41,6 +41,13 @@
 // test (b2TestOverlap), as its sensor contacts do. The pairs found are compared with those of the
 // last step: new ones enter, lost ones exit (silently when a side has left the world).
 //
+// Cost at many bullets. Past some 20,000 circles the swarm's own arrays are not what costs: each
+// circle's entity lies somewhere in the heap, and reading its transform at every step waits on
+// memory (the loop asks for the transforms ahead). Two other ways of finding the pairs were
+// measured and left out: testing every circle against a small grid of the shapes it meets (a
+// tenth faster at 100,000 bullets, a fifth slower at 10,000) and asking memory ahead for the
+// chain each contact event follows (no difference).
+//
 // Box2D calls the contact listener from inside Step; we only record there (shape index and
 // generation of both sides) and deliver after the step, when the world may be changed again.
 // A shape's generation changes when it leaves the world, which invalidates its waiting events.

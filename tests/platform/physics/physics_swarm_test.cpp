@@ -338,6 +338,33 @@ void switch_pairs(Scene& s) {
   if (s.frame == 50) s.find("Far").transform().set_position({0.55f, 0.f, 0.f});
 }
 
+// Shapes of every size for the bullets to cross: a field wider than most of the others put
+// together (tried against every bullet), a row of small shots, a turning bar, one shape far off
+// that stretches the span of them all, and bullets of different sizes and speeds that graze the
+// shapes' edges, pass corners and leave the field.
+void shapes_of_every_size(Scene& s) {
+  s.meet(kShip, kBullet);
+  s.meet(kShot, kBullet);
+  s.box("Field", kShip, {0.f, 0.f}, {12.f, 12.f});
+  s.box("Far", kShip, {40.f, -25.f}, {0.5f, 0.5f});
+  for (int i = 0; i < 40; ++i) {
+    const float x = -4.f + 0.2f * static_cast<float>(i);
+    Entity& shot = s.box(numbered("Shot", i), kShot, {x, -1.f + 0.25f * static_cast<float>(i % 4)}, {0.06f, 0.2f});
+    if (i % 3 == 0) shot.add<Drift>().velocity = {0.f, 1.5f, 0.f};
+  }
+  Entity& bar = s.box("Bar", kShot, {2.f, 2.f}, {1.6f, 0.1f});
+  bar.add<Drift>().spin = 90.f;
+  for (int i = 0; i < 60; ++i) {
+    const float x = -6.5f + 13.f * static_cast<float>(i) / 59.f;
+    const float r = 0.04f + 0.02f * static_cast<float>(i % 5);
+    s.bullet(numbered("B", i), {x, 6.3f + 0.1f * static_cast<float>(i % 7)},
+             {0.4f * static_cast<float>(i % 3 - 1), -2.f - 0.5f * static_cast<float>(i % 4)}, r);
+  }
+  // Along the field's right edge, just outside by less than their radius, then away from it.
+  for (int i = 0; i < 4; ++i)
+    s.bullet(numbered("Edge", i), {6.f + 0.05f + 0.02f * static_cast<float>(i), 4.f}, {0.05f, -3.f}, 0.08f);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SwarmLayerTest,
     ::testing::Values(SwarmCase{"BulletsMeetShipShieldWallShotsAndBodies", {kBullet}, bullets_and_everything, nullptr},
@@ -356,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SwarmCase{"HandlersDeactivateDestroyAndGiveBack", {kBullet}, handlers, ship_back_after_a_while},
                       SwarmCase{"PooledBulletsTakenAndGivenBack", {kBullet}, pooled, pool_cycle, 120},
                       SwarmCase{"BulletsOnMovingParentsAndWithBodies", {kBullet}, parents_and_bodies, nullptr},
-                      SwarmCase{"LayerPairsTurnedOffAndOn", {kBullet}, parked, switch_pairs, 60}),
+                      SwarmCase{"LayerPairsTurnedOffAndOn", {kBullet}, parked, switch_pairs, 60},
+                      SwarmCase{"ShapesOfEverySize", {kBullet}, shapes_of_every_size, nullptr, 300}),
     [](const ::testing::TestParamInfo<SwarmCase>& i) { return std::string(i.param.label); });
 
 // ---------------------------------------------------------------------------------------------

@@ -81,7 +81,7 @@ balance: build
 	  --report build/balance/balance.json
 
 # Only the benchmarks the scorecard reads (a few minutes), then the scorecard.
-SCORECARD_BENCHES = BM_LevelHeaviest|BM_LevelAllocations|BM_BulletStress|BM_SoaBulletKernel|BM_WindowLevelCpu|BM_WindowRealBullets/bullets:3000|BM_WindowLevelFirstFrame|BM_LaunchCold|BM_LaunchWarm|BM_IdleCpu
+SCORECARD_BENCHES = BM_LevelHeaviest|BM_LevelAllocations|BM_BulletStress|BM_SoaBulletKernel|BM_WindowHeaviestCpu|BM_WindowRealBullets/bullets:3000|BM_WindowLevelFirstFrame|BM_LaunchCold|BM_LaunchWarm|BM_IdleCpu
 scorecard: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target stardrift_bench

@@ -137,11 +137,10 @@ std::vector<Line> lines() {
     // The window lines, measured before the drawer copied frames and blended them itself (SDL's
     // triangles for every batch): level 57 51 % of a core, endless 53 %; 3,000 real bullets
     // 35.5 fps; the level's first window frame 12.4 ms of processor time.
-    // The heaviest level in the window, as a share of one core; the endless figure is shown beside it.
-    Line l = ceiling("heaviest measured level in the window at 60 fps: <= 25 % of a core (level 57)",
-                     get(kWindowLevelCorePercent), 25.0, "%.1f %%");
-    if (const auto e = get(kWindowEndlessCorePercent); e && !l.figure.empty())
-      l.figure += format(" (endless %.1f %%)", *e);
+    Line l = ceiling("heaviest measured level in the window at 60 fps: <= 25 % of a core",
+                     get(kWindowHeaviestCorePercent), 25.0, "%.1f %%");
+    if (const auto which = get(kWindowHeaviestLevel); which && !l.figure.empty())
+      l.figure += *which == 0.0 ? std::string(" (endless)") : format(" (level %.0f)", *which);
     out.push_back(l);
   }
 

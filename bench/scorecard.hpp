@@ -6,7 +6,7 @@
 // Frame figures are the thread's processor time (bench/cpu_clock.hpp; the wall clock's median is
 // a counter beside them): on a shared machine the wall clock also counts other processes' turns.
 // `make scorecard` runs only what the card reads (BM_LevelHeaviest, BM_BulletStress,
-// BM_SoaBulletKernel, BM_WindowLevelCpu, BM_WindowRealBullets at 3,000, BM_WindowLevelFirstFrame,
+// BM_SoaBulletKernel, BM_WindowHeaviestCpu, BM_WindowRealBullets at 3,000, BM_WindowLevelFirstFrame,
 // BM_LaunchCold, BM_LaunchWarm, BM_IdleCpu). The bullet
 // goal is the game's marginal cost per bullet ((frame at N - frame at 0) / N) over that of
 // BM_SoaBulletKernel, N bullets in plain arrays moved, wrapped and tested against four circles in
@@ -55,8 +55,9 @@ inline constexpr const char* kReplayCoverage = "replays.every_gun_item_and_boss"
 // Bullet stress and the reference kernel, per count N: "stress.<N>.median_ms", "kernel.<N>.ns_per_bullet".
 std::string stress_median_ms(int n);
 std::string kernel_ns_per_bullet(int n);
-inline constexpr const char* kWindowLevelCorePercent = "window.level.core_percent";
-inline constexpr const char* kWindowEndlessCorePercent = "window.endless.core_percent";
+// The heaviest measured level in the window: its share of a core and its number (0: endless).
+inline constexpr const char* kWindowHeaviestCorePercent = "window.heaviest.core_percent";
+inline constexpr const char* kWindowHeaviestLevel = "window.heaviest.level";
 inline constexpr const char* kWindowRealBullets3000Fps = "window.real_bullets.3000.fps";
 inline constexpr const char* kWindowLevelFirstFrameMs = "window.level.first_frame_ms";
 // Percent of one core the whole process uses (bench/idle_bench.cpp).

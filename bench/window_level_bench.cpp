@@ -1,10 +1,10 @@
 // The real level scene with the game's own art in a window on a private X server (Xvfb), drawn
 // by SDL's software renderer at the game's default window size.
 //
-// BM_WindowLevelCpu: a level (or endless) played by the benches' pilot, its health put back so
-// that it stays alive, with the frame rate held at 60 as the game holds it. After a warm-up the
-// process's processor time (every thread) over a fixed run of frames is divided by the run's
-// wall time: the share of one core the game takes.
+// BM_WindowHeaviestCpu (and BM_WindowLevelCpu for level 57 and endless): the heaviest level as
+// measured headless, played by the benches' pilot, its health put back so that it stays alive, with the frame rate held
+// at 60 as the game holds it. After a warm-up the process's processor time (every thread) over a fixed run of frames is
+// divided by the run's wall time: the share of one core the game takes.
 //
 // BM_WindowRealBullets: the same scene with N enemy bullets of the game's own templates (their
 // own looks, turned to their headings as the game turns them) taken through the pool and topped
@@ -25,6 +25,7 @@
 
 #include "content/level_templates.hpp"
 #include "content/looks.hpp"
+#include "heaviest_level.hpp"
 #include "level_world.hpp"
 #include "platform/app/app.hpp"
 #include "platform/sdl/sdl_backend.hpp"
@@ -90,12 +91,13 @@ struct WindowLevel : bench::LevelWorld {
   }
 };
 
-void BM_WindowLevelCpu(benchmark::State& state) {
-  const int level = static_cast<int>(state.range(0));
+// Plays `level` (kEndless: endless mode) in the window for the benchmark's iterations; the share
+// of one core it took, or a negative number when it could not run (the state says why).
+double window_core_share(benchmark::State& state, int level) {
   WindowLevel run(level, STARDRIFT_SOURCE_ASSETS);
   if (!run.open()) {
     state.SkipWithError("no window (Xvfb could not be started)");
-    return;
+    return -1.0;
   }
   run.w.time().target_frame_rate = 60;
   run.backend->poll(run.w);
@@ -121,12 +123,13 @@ void BM_WindowLevelCpu(benchmark::State& state) {
   state.counters["ship_alive"] = run.ship_alive() ? 1.0 : 0.0;
   if (!run.ship_alive()) {
     state.SkipWithError("the ship died: the run is no longer the level it measures");
-    return;
+    return -1.0;
   }
-  bench::record(level == kEndless ? bench::keys::kWindowEndlessCorePercent : bench::keys::kWindowLevelCorePercent,
-                share);
+  return share;
 }
-// The heaviest level is chosen by measurement once that lands.
+
+// Level 57 and endless mode, each on its own (not on the card).
+void BM_WindowLevelCpu(benchmark::State& state) { window_core_share(state, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_WindowLevelCpu)
     ->ArgName("level")
     ->Arg(57)
@@ -134,6 +137,17 @@ BENCHMARK(BM_WindowLevelCpu)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// The heaviest level as measured headless (heaviest_level.hpp), played in the window: the card's
+// line, which names it.
+void BM_WindowHeaviestCpu(benchmark::State& state) {
+  const bench::HeaviestChoice& choice = bench::heaviest_level();
+  const double share = window_core_share(state, choice.endless ? kEndless : choice.level);
+  if (share < 0.0) return;
+  bench::record(bench::keys::kWindowHeaviestCorePercent, share);
+  bench::record(bench::keys::kWindowHeaviestLevel, choice.endless ? 0.0 : choice.level);
+}
+BENCHMARK(BM_WindowHeaviestCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 struct BulletField : WindowLevel {
   std::vector<Entity*> templates;

@@ -7,7 +7,8 @@
 //   - a level paused by losing focus: the window is sent SDL's own focus-lost event (what the
 //     window system's focus change turns into), the game's rules open the pause screen, and
 //     the process then waits unfocused.
-// Each state is measured three times after a settling stretch; the median counts.
+// Each state is measured after a settling stretch in which the start's background work (the rest
+// of the art, the songs) is done.
 // BM_RedrawCompare times the redraw rule itself (platform/app/redraw.hpp) on a list of plain quads.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 
 #include <sys/resource.h>
 
+#include "content/looks.hpp"
 #include "launch/launch.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
@@ -107,15 +109,25 @@ void BM_IdleCpu(benchmark::State& state) {
     World world;
     GameOptions opt;
     opt.data_dir = (data / "save").string();
+    opt.assets_dir = STARDRIFT_SOURCE_ASSETS;  // the bench is not beside the game's data
     opt.fullscreen = false;
     if (which == IdleState::PausedUnfocused) opt.level = 2;
     if (launch::prepare_game(world, opt)) {
       state.SkipWithError("the game did not start");
       return;
     }
-    sdl::WindowBackend backend;
+    sdl::WindowSettings settings;
+    settings.assets_dir = STARDRIFT_SOURCE_ASSETS;
+    sdl::WindowBackend backend(settings);
     SteppedRun run(world, backend, opt);
-    if (!run.open() || !run_for(run, 1.5)) {
+    // Settling: the start's own work done first (the art the first screen did not need, drawn by
+    // helper threads; the songs, rendered on a thread of their own), so that what is measured is
+    // the state a player sits in, not the start.
+    const bool settled = run.open() && run_for(run, 1.5) && [&] {
+      world.service<content::ArtLibrary>().draw_everything();
+      return run_for(run, 2.5);
+    }();
+    if (!settled) {
       state.SkipWithError("the window did not open or the run ended");
       return;
     }

@@ -240,6 +240,9 @@ BENCHMARK(BM_LevelHeaviest)->Iterations(1)->Unit(benchmark::kMillisecond);
 // the waves of every script. allocs_per_steady_frame counts allocations in frames that made no
 // entity (no pool grew); the counters show that every gun, the shield, the ultimate and the boss
 // were used.
+constexpr const char* kItemsInEveryRun = "replays.items_in_every_run";
+constexpr const char* kBossInARun = "replays.boss_in_a_run";
+
 void BM_LevelAllocations(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   std::size_t steady_allocs = 0, allocs = 0;
@@ -308,8 +311,17 @@ void BM_LevelAllocations(benchmark::State& state) {
   double worst = 0.0;
   bench::recorded(bench::keys::kReplayAllocsPerSteadyFrame, &worst);
   bench::record(bench::keys::kReplayAllocsPerSteadyFrame, std::max(worst, per_steady));
-  bench::record(bench::keys::kReplayCoverage,
-                guns_used >= 3 && shields > 0 && ultimates > 0 && boss_frames > 0 ? 1.0 : 0.0);
+  // Every run must use the three guns, the shield and the ultimate; a boss must come in one of
+  // them (endless mode has none). Each run's part is kept under its own key, and the card's
+  // coverage is both together.
+  double items_in_every_run = 1.0, boss_in_a_run = 0.0;
+  bench::recorded(kItemsInEveryRun, &items_in_every_run);
+  bench::recorded(kBossInARun, &boss_in_a_run);
+  if (guns_used < 3 || shields <= 0 || ultimates <= 0) items_in_every_run = 0.0;
+  if (boss_frames > 0) boss_in_a_run = 1.0;
+  bench::record(kItemsInEveryRun, items_in_every_run);
+  bench::record(kBossInARun, boss_in_a_run);
+  bench::record(bench::keys::kReplayCoverage, items_in_every_run > 0.0 && boss_in_a_run > 0.0 ? 1.0 : 0.0);
 }
 BENCHMARK(BM_LevelAllocations)->ArgName("level")->Arg(8)->Arg(58)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 

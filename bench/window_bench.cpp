@@ -103,6 +103,7 @@ void BM_WindowFrame(benchmark::State& state) {
   world.make_current();
   sdl::WindowSettings settings;
   settings.vsync = false;
+  settings.assets_dir = STARDRIFT_SOURCE_ASSETS;  // the fonts: the bench is not beside the game's data
   sdl::WindowBackend backend(settings);
   if (!backend.open(world)) {
     state.SkipWithError("no window");

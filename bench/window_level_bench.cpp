@@ -66,7 +66,7 @@ struct WindowLevel : bench::LevelWorld {
     o.headless = true;
     o.screenshot_file = "unused.png";
     if (level == kEndless) w.service<Prefs>().set_int(keys::EL.name, 1);
-    w.service<content::ArtLibrary>().has_pixels();  // the art drawn now, outside every timing
+    w.service<content::ArtLibrary>().draw_everything();  // the art drawn now, outside every timing
   }
 
   bool open() {
@@ -77,6 +77,7 @@ struct WindowLevel : bench::LevelWorld {
     unsetenv("STARDRIFT_RENDERER");
     sdl::WindowSettings settings;
     settings.vsync = false;
+    settings.assets_dir = STARDRIFT_SOURCE_ASSETS;  // the fonts: the bench is not beside the game's data
     backend = std::make_unique<sdl::WindowBackend>(settings);
     return backend->open(w);
   }

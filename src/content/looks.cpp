@@ -93,6 +93,11 @@ bool ArtLibrary::has_pixels() {
   return pixels_;
 }
 
+void ArtLibrary::draw_everything() {
+  ensure(sd::world());
+  if (lazy_) lazy_->finish();
+}
+
 std::shared_ptr<const Sprite> ArtLibrary::sprite(std::string_view name) {
   ensure(sd::world());
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;

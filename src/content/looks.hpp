@@ -31,6 +31,9 @@ public:
   // offset across the line changes nothing and one along it scrolls the pattern.
   std::shared_ptr<Texture> line_texture(std::string_view name);
   bool has_pixels();
+  // Draws every piece not drawn yet and waits for the helpers drawing ahead (benchmarks that time
+  // a scene without the art's drawing in it).
+  void draw_everything();
   // Takes pieces drawn beforehand (art::ArtBuilder) instead of drawing them at first use; only
   // before that first use, and only when the run draws pictures.
   void adopt(std::vector<art::ArtPiece> pieces);

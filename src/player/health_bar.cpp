@@ -61,6 +61,7 @@ std::string healthBar::count_text(int count) {
 }
 
 void healthBar::start() {
+  world().service<Haptics>();  // made now (or the backend's kept), not at the first hit in play
   Prefs& prefs = world().service<Prefs>();
   protect = keys::read(prefs, keys::Itemprotect);
   ulti = keys::read(prefs, keys::Itemulti);

@@ -32,6 +32,9 @@ Object::Object() {
   } else {
     index = static_cast<std::uint32_t>(r.slots.size());
     r.slots.push_back({});
+    // The free list holds at most every slot: its room grows with the slots', here, so that a
+    // destruction (a frame that makes nothing) never allocates.
+    if (r.free.capacity() < r.slots.capacity()) r.free.reserve(r.slots.capacity());
   }
   Slot& s = r.slots[index];
   s.obj = this;

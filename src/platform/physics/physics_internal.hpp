@@ -193,6 +193,10 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     for (auto* v : {&swarm.bucket_start, &swarm.items, &swarm.bucket_of}) v->reserve(kBodies * 2);
     swarm.cx.reserve(kBodies);
     swarm.cy.reserve(kBodies);
+    // And for building a polygon of many points (the hull's working room is twice the points).
+    constexpr std::size_t kPolygonPoints = 64;
+    scratch.reserve(kPolygonPoints);
+    hull.reserve(kPolygonPoints * 2);
   }
 
   Physics& owner;

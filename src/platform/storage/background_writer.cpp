@@ -43,6 +43,11 @@ BackgroundWriter::~BackgroundWriter() = default;
 void BackgroundWriter::set_enabled(bool) {}
 bool BackgroundWriter::enabled() const { return false; }
 void BackgroundWriter::submit(const std::string& path, std::string bytes) { finish({path, std::move(bytes)}); }
+void BackgroundWriter::submit_swapping(const std::string& path, std::string& bytes) {
+  finish({path, bytes});
+  bytes.clear();
+}
+void BackgroundWriter::queue_locked(const std::string&, std::string&) {}
 bool BackgroundWriter::busy(const std::string&) const { return false; }
 void BackgroundWriter::drain() {}
 void BackgroundWriter::drain_if_busy(const std::string&) {}
@@ -70,16 +75,30 @@ bool BackgroundWriter::enabled() const {
   return enabled_;
 }
 
+void BackgroundWriter::queue_locked(const std::string& path, std::string& bytes) {
+  // Only the last job may take the newer content: a write of this path further ahead keeps
+  // its bytes, so that no file lands before a write of another file queued before it.
+  if (!queue_.empty() && queue_.back().path == path) {
+    queue_.back().bytes.swap(bytes);
+    return;
+  }
+  if (queue_.capacity() < kKeptJobs) queue_.reserve(kKeptJobs);
+  if (spare_.capacity() < kKeptJobs) spare_.reserve(kKeptJobs);
+  Job job;
+  if (!spare_.empty()) {
+    job = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  job.path.assign(path);  // into the spare's storage
+  job.bytes.swap(bytes);  // the caller gets the spare's buffer
+  queue_.push_back(std::move(job));
+}
+
 void BackgroundWriter::submit(const std::string& path, std::string bytes) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (enabled_) {
-      // Only the last job may take the newer content: a write of this path further ahead keeps
-      // its bytes, so that no file lands before a write of another file queued before it.
-      if (!queue_.empty() && queue_.back().path == path)
-        queue_.back().bytes = std::move(bytes);
-      else
-        queue_.push_back({path, std::move(bytes)});
+      queue_locked(path, bytes);
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
       lock.unlock();
       wake_.notify_one();
@@ -87,6 +106,26 @@ void BackgroundWriter::submit(const std::string& path, std::string bytes) {
     }
   }
   finish({path, std::move(bytes)});
+}
+
+void BackgroundWriter::submit_swapping(const std::string& path, std::string& bytes) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (enabled_) {
+      const std::size_t size = bytes.size();
+      queue_locked(path, bytes);
+      bytes.clear();
+      // With no spare yet (the first writes), the next content of about this size gets its room
+      // now, with this save, rather than with a later one.
+      if (bytes.capacity() < size) bytes.reserve(size);
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      lock.unlock();
+      wake_.notify_one();
+      return;
+    }
+  }
+  finish({path, bytes});
+  bytes.clear();
 }
 
 bool BackgroundWriter::busy(const std::string& path) const {
@@ -110,12 +149,13 @@ void BackgroundWriter::run() {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, nothing left
     Job job = std::move(queue_.front());
-    queue_.pop_front();
+    queue_.erase(queue_.begin());
     writing_ = job.path;
     lock.unlock();
     finish(job);
     lock.lock();
     writing_.clear();
+    if (spare_.size() < kKeptJobs) spare_.push_back(std::move(job));
     idle_.notify_all();
   }
 }

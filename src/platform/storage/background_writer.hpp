@@ -10,14 +10,18 @@
 // between them. A write of a path with an older job further ahead is queued at the end. Every
 // write is a files::write_atomic, so a kill at any moment leaves each file old or new.
 //
+// A job's storage is kept after its write (a few spare jobs), and the queue's room is kept ahead:
+// a save handed over with submit_swapping allocates nothing on the caller's thread once the
+// buffers have grown to the files' sizes.
+//
 // Switched off (the default, and always where there are no threads) every write happens at once
 // on the caller's thread, and its outcome is there to take when submit returns: the owners of
 // the files work the same way in both cases.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <string>
+#include <vector>
 #if !defined(__wasi__)
 #include <condition_variable>
 #include <mutex>
@@ -45,6 +49,9 @@ public:
 
   // Queues the whole content of `path` (or writes it now when off).
   void submit(const std::string& path, std::string bytes);
+  // The same write of the content of `bytes`; on return `bytes` is an empty buffer kept from an
+  // earlier write (or empty with no storage), for the caller's next content.
+  void submit_swapping(const std::string& path, std::string& bytes);
   // The outcome of the latest finished write of `path` that has not been taken yet.
   bool take_outcome(const std::string& path, Outcome& out);
   // A write of `path` waits or is under way.
@@ -63,8 +70,12 @@ private:
   void run();
   bool busy_locked(const std::string& path) const;
   void finish(const Job& job);  // writes and records the outcome; the lock is not held
+  // Queues a job for `path` whose bytes are swapped with `bytes`; the lock is held.
+  void queue_locked(const std::string& path, std::string& bytes);
 
-  std::deque<Job> queue_;
+  static constexpr std::size_t kKeptJobs = 8;  // room kept ahead in the queue and spare jobs kept
+  std::vector<Job> queue_;                     // oldest first
+  std::vector<Job> spare_;                     // finished jobs whose storage the next ones reuse
   std::map<std::string, Outcome> outcomes_;
   std::string writing_;  // the path under way; empty when none
   bool enabled_ = false, stopping_ = false;

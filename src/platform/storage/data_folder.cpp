@@ -107,7 +107,9 @@ bool DataFolder::prepare() {
 }
 
 bool DataFolder::remake_for_save(const std::string& file) {
-  const std::string folder = folders::parent_of(file);
+  // Built into storage kept between saves: a save in play makes no string.
+  static thread_local std::string folder;
+  folders::parent_into(file, folder);
   if (folders::is_folder(folder)) return true;
   if (!prepared_ || !usable_ || path_.empty() || folder != path_) return false;
   std::string why;

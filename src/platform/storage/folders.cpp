@@ -146,10 +146,19 @@ bool copy_file(const std::string& from, const std::string& to) {
 }
 
 std::string parent_of(const std::string& path) {
+  std::string out;
+  parent_into(path, out);
+  return out;
+}
+
+void parent_into(const std::string& path, std::string& out) {
   const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  if (slash == std::string::npos)
+    out.assign(".");
+  else if (slash == 0)
+    out.assign("/");
+  else
+    out.assign(path, 0, slash);
 }
 
 std::string name_of(const std::string& path) {

@@ -43,6 +43,8 @@ bool copy_file(const std::string& from, const std::string& to);
 
 // The folder part of a path ("." without one, "/" for a file at the root) and the last part.
 std::string parent_of(const std::string& path);
+// The same, into `out`, whose storage is reused.
+void parent_into(const std::string& path, std::string& out);
 std::string name_of(const std::string& path);
 
 // The path with symbolic links and "." / ".." resolved where the system can say; the path as

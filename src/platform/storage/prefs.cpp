@@ -100,8 +100,14 @@ PrefsParse parse_prefs(std::string_view text) {
 }
 
 std::string format_prefs(const PrefsMap& values) {
+  std::string out;
+  format_prefs_into(values, out);
+  return out;
+}
+
+void format_prefs_into(const PrefsMap& values, std::string& out) {
   static const char* hex = "0123456789ABCDEF";
-  std::string out = "# Stardrift preferences: one \"key = value\" a line, values are 32-bit integers.\n";
+  out.assign("# Stardrift preferences: one \"key = value\" a line, values are 32-bit integers.\n");
   for (const auto& [k, v] : values) {
     for (unsigned char c : k) {
       if (needs_escape(c)) {
@@ -113,10 +119,11 @@ std::string format_prefs(const PrefsMap& values) {
       }
     }
     out += " = ";
-    out += std::to_string(v);
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+    out.append(digits, ec == std::errc{} ? end : digits);
     out += '\n';
   }
-  return out;
 }
 
 PrefsMap merge_prefs(const PrefsMap& base, const PrefsMap& mine, const PrefsMap& theirs, const PrefsMergeRules& rules) {
@@ -241,7 +248,9 @@ void Prefs::write_pending() {
   remake_folder();
   merge_with_file();
   if (merge_) base_ = values_;
-  writer.submit(path_, format_prefs(values_));
+  format_prefs_into(values_, text_);
+  // The writer takes the text and hands back a spare buffer of an earlier write for the next one.
+  writer.submit_swapping(path_, text_);
   pending_ = false;
 }
 
@@ -305,7 +314,8 @@ bool Prefs::save() {
   if (merge_) base_ = values_;
   std::string error;
   remake_folder();
-  const bool ok = files::write_atomic(path_, format_prefs(values_), &error);
+  format_prefs_into(values_, text_);
+  const bool ok = files::write_atomic(path_, text_, &error);
   report_write(ok, error);
   return ok;
 }

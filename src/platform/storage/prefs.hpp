@@ -28,6 +28,9 @@ struct PrefsParse {
 };
 PrefsParse parse_prefs(std::string_view text);
 std::string format_prefs(const PrefsMap& values);
+// The same text, written into `out` (emptied first), whose storage is reused: a save in play
+// allocates nothing once the buffer has grown to the file's size.
+void format_prefs_into(const PrefsMap& values, std::string& out);
 
 // How two copies' values of one file are merged when both may write it (a data folder that
 // cannot be locked). `base` is the file as this copy last read or wrote it, `mine` this copy's
@@ -128,7 +131,8 @@ private:
   bool warned_write_ = false;
   bool merge_ = false;
   PrefsMergeRules rules_;
-  PrefsMap base_;  // the file as this run last read or wrote it (kept when merging)
+  PrefsMap base_;     // the file as this run last read or wrote it (kept when merging)
+  std::string text_;  // the file's text as formatted for a write; its storage is kept between saves
   void merge_with_file();
   // Takes the outcome of a write handed to the background writer: a failure makes the changes
   // pending again (retried at the next change or flush) and is said once.

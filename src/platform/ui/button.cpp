@@ -8,7 +8,10 @@ using namespace detail;
 
 // Button
 
-void Button::on_activate() { interface_changed(world()); }
+void Button::on_activate() {
+  Event<>::keep_room();
+  interface_changed(world());
+}
 
 void Button::on_deactivate() {
   pressed_ = false;

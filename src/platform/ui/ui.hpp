@@ -98,7 +98,7 @@ public:
   // of an emit inside a listener, so that a click allocates nothing once they have grown. The
   // copied functions are let go when the emit ends (what they hold lives no longer than before).
   void emit(Args... args) const {
-    static thread_local std::deque<Snapshot> stack;
+    std::deque<Snapshot>& stack = kept_lists();
     static thread_local std::size_t depth = 0;
     if (depth == stack.size()) stack.emplace_back();
     Snapshot& mine = stack[depth];
@@ -117,6 +117,18 @@ public:
     for (const auto& f : mine.functions) f(args...);
   }
 
+  // Grows the kept lists ahead for emits a few deep of a few listeners each, so that the first
+  // click in play allocates nothing either (a button calls it when it becomes active).
+  static void keep_room() {
+    constexpr std::size_t kDepth = 4, kListeners = 8;
+    std::deque<Snapshot>& stack = kept_lists();
+    while (stack.size() < kDepth) stack.emplace_back();
+    for (Snapshot& s : stack) {
+      s.calls.reserve(kListeners);
+      s.functions.reserve(kListeners);
+    }
+  }
+
 private:
   struct Call {
     Ref<Component> target;
@@ -126,6 +138,10 @@ private:
     std::vector<Call> calls;
     std::vector<std::function<void(Args...)>> functions;
   };
+  static std::deque<Snapshot>& kept_lists() {
+    static thread_local std::deque<Snapshot> stack;
+    return stack;
+  }
   std::vector<Call> calls_;
   std::vector<std::function<void(Args...)>> functions_;
 };

@@ -1,9 +1,11 @@
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,29 @@ TEST_F(WriterTest, AFailedWriteKeepsItsBytesAndSaysWhyAndTheOldFileStays) {
   EXPECT_NE(o.error.find("blocked.txt"), std::string::npos) << o.error;
   EXPECT_EQ(o.bytes, "progress");
   EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+// A buffer handed over is written whole, and what comes back is empty, whatever an earlier write
+// of the same storage held: long and short contents of two files, one after another, on and off.
+TEST_F(WriterTest, AHandedOverBufferIsWrittenWholeAndComesBackEmpty) {
+  for (const bool on : {false, true}) {
+    writer.set_enabled(on);
+    const std::string a = dir.file(on ? "a_on.txt" : "a_off.txt"), b = dir.file(on ? "b_on.txt" : "b_off.txt");
+    std::string buffer;
+    const std::vector<std::pair<std::string, std::string>> writes{
+        {a, std::string(300, 'x')}, {b, "short"}, {a, "a2"}, {b, std::string(500, 'y')}, {a, "a3"}};
+    for (const auto& [path, content] : writes) {
+      buffer = content;
+      writer.submit_swapping(path, buffer);
+      EXPECT_TRUE(buffer.empty()) << on << " " << buffer.substr(0, 20);
+      writer.drain();  // the finished job's storage comes back for the next write
+    }
+    EXPECT_EQ(slurp(a), "a3") << on;
+    EXPECT_EQ(slurp(b), std::string(500, 'y')) << on;
+    BackgroundWriter::Outcome o;
+    ASSERT_TRUE(writer.take_outcome(a, o)) << on;
+    EXPECT_TRUE(o.ok) << o.error;
+  }
 }
 
 // The writes as they land: "name=content", in the order of their renames. The first write is
@@ -181,6 +206,20 @@ TEST_F(PrefsWithTheWriter, AFramesChangesReachTheDiskWithoutTheFrameWaitingAndAF
   world.reset();
   writer.drain();
   EXPECT_EQ(parse_prefs(slurp(path)).values, (PrefsMap{{"coins", 41}, {"stars", 3}}));
+}
+
+// The text is formatted into storage kept between saves: a shorter file after a longer one is
+// the shorter one alone, with nothing left over from before.
+TEST_F(PrefsWithTheWriter, EachSaveWritesExactlyTheStoreAfterLongerAndShorterOnes) {
+  Prefs& prefs = world->service<Prefs>();
+  const std::string path = dir.file(Prefs::kFileName);
+  prefs.open(path, true);
+  for (const std::int32_t coins : {-2147483647, 7, 123456789, 0, -1}) {
+    prefs.set_int("coins", coins);
+    world->frame(1.f / 60.f);
+    writer.drain();
+    EXPECT_EQ(slurp(path), format_prefs(prefs.values())) << coins;
+  }
 }
 
 TEST_F(PrefsWithTheWriter, AFailedWriteIsSaidOnceKeptPendingAndWrittenWithTheNextChange) {

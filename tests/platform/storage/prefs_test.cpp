@@ -76,6 +76,9 @@ TEST(PrefsFormat, AnyKeySurvivesTheRoundTrip) {
   EXPECT_TRUE(back.warnings.empty());
   EXPECT_EQ(back.values, values);
   EXPECT_NE(text.find("levelgame = 12\n"), std::string::npos) << text;  // stays readable
+  std::string kept = text + text;                                       // a buffer that held more before
+  format_prefs_into(values, kept);
+  EXPECT_EQ(kept, text);
 }
 
 TEST(Prefs, AbsentKeysReadAsTheFallback) {

@@ -139,6 +139,19 @@ enum class Space : std::uint8_t {
   Template,    // outside every scene, never active in the hierarchy
 };
 
+// A component class's node in the family of classes made with ComponentOf: its nearest base
+// made so, or null. `Entity::get` walks these instead of casting.
+struct ComponentKind {
+  const ComponentKind* base = nullptr;
+};
+
+// Whether T was made with ComponentOf<T, ...> itself (not only one of its bases).
+template <class T>
+constexpr bool has_own_kind() {
+  if constexpr (requires { typename T::KindOwner; }) return std::is_same_v<typename T::KindOwner, T>;
+  return false;
+}
+
 class Entity final : public Object {
 public:
   std::string name;
@@ -168,12 +181,10 @@ public:
     attach(std::move(c));
     return ref;
   }
+  // The first component that is a T. A class made with ComponentOf is found by its kind (a walk
+  // up a short chain of static nodes, no cast); a base of its own, like Collider, by a cast.
   template <class T>
-  T* get() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
-  }
+  T* get() const;
   // Searches this entity, then its children depth first (inactive ones included).
   template <class T>
   T* get_in_children() const {
@@ -232,6 +243,14 @@ public:
   bool is_active_and_enabled() const { return enabled_ && entity_ && entity_->active_in_tree(); }
 
   virtual std::unique_ptr<Component> clone() const = 0;
+  // The node of the most derived class made with ComponentOf, or null.
+  virtual const ComponentKind* component_kind() const { return nullptr; }
+  // Whether this component's class is the one of `node` or derives from it.
+  bool is_kind(const ComponentKind* node) const {
+    for (const ComponentKind* k = component_kind(); k; k = k->base)
+      if (k == node) return true;
+    return false;
+  }
   // Whether the class has an update of its own: only those are in the world's tick list.
   virtual bool ticks() const { return true; }
 
@@ -297,15 +316,36 @@ private:
   std::size_t tick_slot_ = SIZE_MAX;  // index in the world's tick list while enabled
 };
 
-// Implements clone() through the derived class's copy constructor, and ticks(): whether the
-// update the class ends up with is its own or one of its bases' rather than Component's empty one.
+// Implements clone() through the derived class's copy constructor, ticks(): whether the
+// update the class ends up with is its own or one of its bases' rather than Component's empty one,
+// and component_kind(): the class's node, linked to the nearest base made with ComponentOf.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
+  static constexpr const ComponentKind* base_kind() {
+    if constexpr (requires { Base::kind_node; }) return &Base::kind_node;
+    return nullptr;
+  }
+
 public:
+  using KindOwner = Derived;
+  static constexpr ComponentKind kind_node{base_kind()};
+  const ComponentKind* component_kind() const override { return &kind_node; }
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
   bool ticks() const override { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
 };
+
+template <class T>
+T* Entity::get() const {
+  if constexpr (has_own_kind<T>()) {
+    for (auto& c : components_)
+      if (c->is_kind(&T::kind_node)) return static_cast<T*>(c.get());
+  } else {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
 
 }  // namespace sd

@@ -392,7 +392,7 @@ void Physics::Impl::sync_in() {
     const Transform& t = b.entity->transform();
     const Vec3 p3 = t.position();
     const Vec2 p{p3.x, p3.y};
-    const float a = planar_angle(t.rotation());
+    const float a = angle_of(b, t.rotation());
     if (finite(p) && std::isfinite(a) && (p != b.pos || a != b.angle)) {
       if (b.dyn) b.dyn->SetTransform(to_b2(p), a);
       if (b.kin) b.kin->SetTransform(to_b2(p), a);

@@ -53,6 +53,7 @@
 // A shape's generation changes when it leaves the world, which invalidates its waiting events.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -122,6 +123,12 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
     // or a swarm circle off the entity's origin. A record of swarm circles at the origin alone
     // does not; the step takes their places straight from the transform.
     bool posed = false;
+    // The last rotation read at a step and its planar angle: most bodies never turn, and the
+    // angle's atan2 is a fair share of a step. Compared bit for bit, so the angle is exactly
+    // what planar_angle gives for those bits.
+    bool turn_known = false;
+    std::array<std::uint32_t, 4> turn_bits{};
+    float turn_angle = 0.f;
   };
   struct Event {
     std::uint32_t a, gen_a, b, gen_b;
@@ -290,6 +297,16 @@ struct Physics::Impl final : b2ContactListener, b2ContactFilter {
 
   // --- The step ----------------------------------------------------------------------------
 
+  // planar_angle of the rotation, worked out again only when its bits changed since the last call.
+  static float angle_of(BodyRec& b, const Quat& q) {
+    const auto bits = std::bit_cast<std::array<std::uint32_t, 4>>(q);
+    if (!b.turn_known || bits != b.turn_bits) {
+      b.turn_known = true;
+      b.turn_bits = bits;
+      b.turn_angle = planar_angle(q);
+    }
+    return b.turn_angle;
+  }
   // Picks the resting layers for the coming step (see "Resting bodies" above).
   void choose_resting_layers();
 

@@ -190,6 +190,46 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsEntity) {
   EXPECT_EQ(world.find("E"), &e);
 }
 
+// A family of component classes: made with ComponentOf at every level, below a base of its own,
+// and a class derived without ComponentOf.
+class Plain : public ComponentOf<Plain> {};
+class Middle : public ComponentOf<Middle> {};
+class Leaf : public ComponentOf<Leaf, Middle> {};
+class Heir : public Leaf {};
+class LooseBase : public Component {};
+class Loose : public ComponentOf<Loose, LooseBase> {};
+
+TEST_F(LifecycleTest, GetFindsTheFirstComponentOfAClassOrOfAnyClassDerivedFromIt) {
+  Entity& mixed = world.create("Mixed");
+  Plain& plain = mixed.add<Plain>();
+  Leaf& leaf = mixed.add<Leaf>();
+  Heir& later_heir = mixed.add<Heir>();
+  Loose& loose = mixed.add<Loose>();
+  Entity& lone = world.create("Lone");
+  Heir& heir = lone.add<Heir>();
+  Entity& empty = world.create("Empty");
+  struct Case {
+    const char* what;
+    const Component* got;
+    const Component* want;
+  };
+  const Case cases[] = {
+      {"its own class", mixed.get<Plain>(), &plain},
+      {"its own class, ahead of a class derived from it", mixed.get<Leaf>(), &leaf},
+      {"a base made with ComponentOf", mixed.get<Middle>(), &leaf},
+      {"a class derived without ComponentOf, past its base", mixed.get<Heir>(), &later_heir},
+      {"a base of its own", mixed.get<LooseBase>(), &loose},
+      {"a class below a base of its own", mixed.get<Loose>(), &loose},
+      {"the base of all", mixed.get<Component>(), &plain},
+      {"its base made with ComponentOf", lone.get<Leaf>(), &heir},
+      {"two floors up", lone.get<Middle>(), &heir},
+      {"a class of another family", lone.get<Plain>(), nullptr},
+      {"a class of another family, below a base of its own", lone.get<Loose>(), nullptr},
+      {"an entity with no component", empty.get<Middle>(), nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
 // A component holding refs inside and outside its own hierarchy.
 class Holder : public ComponentOf<Holder> {
 public:

@@ -625,6 +625,35 @@ TEST_F(PhysicsTest, ColliderWithoutBodyFollowsItsTransform) {
   EXPECT_EQ(carried.transform().position().y, 0.1f) << "the step does not move a carried entity";
 }
 
+// A carried bar, long along its own x, turned by code (its own turn or its parent's) between
+// steps: a probe above its centre is inside only while the bar stands upright.
+TEST_F(PhysicsTest, ACarriedShapeFollowsEveryTurnOfItsEntityOrItsParent) {
+  Entity& holder = world.create("Holder");
+  Entity& bar = world.create("Bar", &holder.transform());
+  BoxCollider& box = bar.add<BoxCollider>();
+  box.size = {3.f, 0.1f};
+  box.is_trigger = true;
+  circle("Probe", {0.f, 1.f}, 0.05f);
+  struct Turn {
+    float bar_degrees, holder_degrees;
+    bool inside;
+  };
+  const Turn turns[] = {{0.f, 0.f, false},   {90.f, 0.f, true}, {0.f, 0.f, false}, {90.f, 0.f, true},
+                        {90.f, 90.f, false}, {0.f, 90.f, true}, {0.f, 0.f, false}, {-90.f, 0.f, true}};
+  int enters = 0, exits = 0;
+  bool was_inside = false;
+  for (const Turn& t : turns) {
+    bar.transform().set_local_rotation(euler_z(t.bar_degrees));
+    holder.transform().set_local_rotation(euler_z(t.holder_degrees));
+    steps(1);
+    enters += t.inside && !was_inside;
+    exits += !t.inside && was_inside;
+    was_inside = t.inside;
+    SCOPED_TRACE(::testing::Message() << "bar " << t.bar_degrees << ", holder " << t.holder_degrees);
+    EXPECT_EQ(lines_of("Probe").size(), static_cast<std::size_t>(enters + exits)) << ::testing::PrintToString(log);
+  }
+}
+
 TEST_F(PhysicsTest, DisablingTheBodyMakesTheEntityCarried) {
   Entity& e = world.create("E");
   e.add<CircleCollider>().is_trigger = true;

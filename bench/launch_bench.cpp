@@ -44,6 +44,15 @@ long long monotonic_us() {
   return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+// A whole number after `key` in the run report; -1 when it is not there.
+long long report_number(const std::filesystem::path& report, std::string_view key) {
+  std::ifstream f(report);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return -1;
+  return std::atoll(text.c_str() + at + key.size());
+}
+
 // The run report's first_frame_clock_us; -1 when it is not there.
 long long first_frame_us(const std::filesystem::path& report) {
   std::ifstream f(report);
@@ -86,7 +95,10 @@ Launch launch_once(const std::string& display, const std::filesystem::path& data
   l.exit_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const long long first = first_frame_us(report);
   l.ms = static_cast<double>(first - t0_us) / 1000.0;
-  l.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  // The game's own peak, from its report: the child's ru_maxrss also counts this benchmark's
+  // image, which the child held between the fork and the game's start.
+  const long long own_kb = report_number(report, "\"peak_memory_kb\": ");
+  l.peak_mb = static_cast<double>(own_kb > 0 ? own_kb : usage.ru_maxrss) / 1024.0;  // in KiB
   l.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && first > t0_us;
   return l;
 }

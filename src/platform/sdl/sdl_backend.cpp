@@ -73,6 +73,20 @@ bool set_in_environment(const char* name) {
   return v && *v;
 }
 
+// The most memory this program has held so far (its peak resident size, from /proc/self/status);
+// 0 where that is not known. Unlike getrusage's figure it counts only this program's own image,
+// not the image of the process that started it as it stood before the program's start.
+long long own_peak_memory_kb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
 // SDL's video start asks for the desktop's session bus (the screensaver, input methods). Where
 // the environment names no bus and the user has none at $XDG_RUNTIME_DIR/bus, the bus library
 // would fork this process, already running threads, to start a bus of its own with dbus-launch:
@@ -393,6 +407,7 @@ bool WindowBackend::open(World& world) {
     w.set("height", placement_.height);
     w.set("fullscreen", placement_.fullscreen);
     w.set("frames_presented", presented_);
+    if (const long long kb = own_peak_memory_kb(); kb > 0) w.set("peak_memory_kb", kb);
     o.set("window", w);
   });
   update_view(world);

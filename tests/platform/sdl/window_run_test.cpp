@@ -79,8 +79,8 @@ TEST(WindowRunTest, ScriptPositionsAreReferenceCanvasPixelsInTheWindowAsHeadless
   }
 }
 
-// A window run's report says when its first frame was presented, on the monotonic clock; a
-// headless run's, which presents nothing, does not.
+// A window run's report says when its first frame was presented, on the monotonic clock, and the
+// game's own peak memory; a headless run's, which presents nothing, does not say when.
 TEST(WindowRunTest, TheReportGivesTheFirstFramesMomentOnTheMonotonicClock) {
   sdl::VirtualDisplay display;
   ASSERT_TRUE(display.start()) << "Xvfb is needed for the window runs";
@@ -110,6 +110,13 @@ TEST(WindowRunTest, TheReportGivesTheFirstFramesMomentOnTheMonotonicClock) {
     const long long first = std::stoll(json.substr(at + key.size()));
     EXPECT_GT(first, before);
     EXPECT_LT(first, after);
+    // Its window object also gives the game's own peak memory, a plausible size in KiB.
+    const std::string peak_key = "\"peak_memory_kb\": ";
+    const std::size_t peak_at = json.find(peak_key);
+    ASSERT_NE(peak_at, std::string::npos) << json;
+    const long long peak_kb = std::stoll(json.substr(peak_at + peak_key.size()));
+    EXPECT_GT(peak_kb, 1024);
+    EXPECT_LT(peak_kb, 4LL * 1024 * 1024);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "content/content.hpp"
 
-#include <filesystem>
-
 #include "content/core_demo.hpp"
 #include "content/level_hud.hpp"
 #include "content/level_scene.hpp"
@@ -82,7 +80,7 @@ namespace {
 std::string installed_where() {
   const std::string at = Resources::installed_folder();
   return at.empty() ? std::string("the game's own folder is not known")
-                    : "the installed data should be in " + std::filesystem::path(at).lexically_normal().string();
+                    : "the installed data should be in " + folders::tidied(at);
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ std::string parent_of(const std::string& path);
 void parent_into(const std::string& path, std::string& out);
 std::string name_of(const std::string& path);
 
+// The path with "." and ".." parts and doubled slashes taken out by its text alone (no look at
+// the disk): "/usr/games/../share/x" is "/usr/share/x". A ".." above a relative path's start
+// stays; one above the root is the root.
+std::string tidied(const std::string& path);
+
 // The path with symbolic links and "." / ".." resolved where the system can say; the path as
 // it is where it cannot.
 std::string resolved(const std::string& path);

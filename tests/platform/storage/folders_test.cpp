@@ -127,6 +127,20 @@ TEST(Folders, ParentAndNameOfAPath) {
   }
 }
 
+TEST(Folders, TidiedTakesOutDotsAndDoubledSlashesByTheTextAlone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/games/../share/games/stardrift", "/usr/share/games/stardrift"},
+      {"/a/./b//c/", "/a/b/c"},
+      {"/..", "/"},
+      {"/a/../..", "/"},
+      {"../x/../y", "../y"},
+      {"a/..", "."},
+      {"", "."},
+      {"a/b/../../../c", "../c"},
+  };
+  for (const auto& [path, tidy] : cases) EXPECT_EQ(tidied(path), tidy) << path;
+}
+
 TEST(Folders, ResolvedFollowsLinksAndKeepsWhatItCannotResolve) {
   TempDir dir;
   make_folders(dir.path() + "/real");

@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 
 #include "content/looks.hpp"
+#include "cpu_clock.hpp"
 #include "launch/launch.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/application.hpp"
@@ -41,13 +42,6 @@ sdl::VirtualDisplay& idle_display() {
   static const bool started = d.start(1280, 1280);
   (void)started;
   return d;
-}
-
-double process_cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return s(u.ru_utime) + s(u.ru_stime);
 }
 
 // Steps the run for `seconds` of wall time; false when the run ended meanwhile.
@@ -72,11 +66,11 @@ bool measure(SteppedRun& run, const sdl::WindowBackend& backend, double seconds,
   for (int i = 0; i < 3; ++i) {
     long long frames = 0;
     const long long shown0 = backend.frames_presented();
-    const double cpu0 = process_cpu_seconds();
+    const double cpu0 = bench::process_cpu_seconds();
     const auto t0 = Clock::now();
     if (!run_for(run, seconds, &frames)) return false;
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    percent.push_back(100.0 * (process_cpu_seconds() - cpu0) / wall);
+    percent.push_back(100.0 * (bench::process_cpu_seconds() - cpu0) / wall);
     fps.push_back(static_cast<double>(frames) / wall);
     presented.push_back(static_cast<double>(backend.frames_presented() - shown0) / wall);
   }

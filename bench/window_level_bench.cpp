@@ -25,6 +25,7 @@
 
 #include "content/level_templates.hpp"
 #include "content/looks.hpp"
+#include "cpu_clock.hpp"
 #include "heaviest_level.hpp"
 #include "level_world.hpp"
 #include "platform/app/app.hpp"
@@ -44,16 +45,6 @@ sdl::VirtualDisplay& display() {
   static const bool started = d.start(1280, 1280);
   (void)started;
   return d;
-}
-
-// Processor time of the whole process (all threads), in seconds.
-double process_cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  const auto sec = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
 // A level world shown in a window: the art drawn with pixels, the scene not built yet.
@@ -110,14 +101,14 @@ double window_core_share(benchmark::State& state, int level) {
   }
   double share = 0.0;
   for ([[maybe_unused]] auto _ : state) {
-    const double c0 = process_cpu_seconds();
+    const double c0 = bench::process_cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 600; ++i) {
       run.heal();
       run.window_frame();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    share = wall > 0.0 ? (process_cpu_seconds() - c0) / wall * 100.0 : 0.0;
+    share = wall > 0.0 ? (bench::process_cpu_seconds() - c0) / wall * 100.0 : 0.0;
     state.counters["fps"] = 600.0 / wall;
   }
   state.counters["core_percent"] = share;
@@ -236,11 +227,11 @@ void BM_WindowLevelFirstFrame(benchmark::State& state) {
       }
       run.backend->poll(run.w);
       state.ResumeTiming();
-      const double c0 = process_cpu_seconds();
+      const double c0 = bench::process_cpu_seconds();
       const auto t0 = std::chrono::steady_clock::now();
       run.begin();
       run.backend->present(run.w);
-      ms.push_back((process_cpu_seconds() - c0) * 1000.0);
+      ms.push_back((bench::process_cpu_seconds() - c0) * 1000.0);
       wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       state.PauseTiming();
     }

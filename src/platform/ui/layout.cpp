@@ -167,6 +167,22 @@ void walk(const Entity& e, const glm::mat4& layout, const glm::mat4& draw, const
   }
 }
 
+// An insertion sort needs no buffer, and there are only a few canvases.
+void roots_in_order(const std::vector<const Canvas*>& canvases, std::vector<const Canvas*>& roots) {
+  roots.clear();
+  for (const Canvas* c : canvases) {
+    bool nested = false;
+    for (const Entity* p = c->entity().parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
+    if (!nested) roots.push_back(c);
+  }
+  const auto before = [](const Canvas* a, const Canvas* b) {
+    if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
+    return a->entity().list_index() < b->entity().list_index();
+  };
+  for (std::size_t i = 1; i < roots.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+}
+
 void collect(const World& world, int vw, int vh, std::vector<Node>& out) {
   out.clear();
   // Kept between calls: the event system collects on every frame a pointer is down.
@@ -176,19 +192,7 @@ void collect(const World& world, int vw, int vh, std::vector<Node>& out) {
   // does not depend on how many other entities the world holds.
   const UiSystem* ui = world.find_service<UiSystem>();
   if (!ui) return;
-  for (const Canvas* c : ui->canvases()) {
-    bool nested = false;
-    for (const Entity* p = c->entity().parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
-    if (!nested) roots.push_back(c);
-  }
-  // By sort order, then in the world's order of entities; an insertion sort needs no buffer, and
-  // there are only a few canvases.
-  const auto before = [](const Canvas* a, const Canvas* b) {
-    if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
-    return a->entity().list_index() < b->entity().list_index();
-  };
-  for (std::size_t i = 1; i < roots.size(); ++i)
-    for (std::size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+  roots_in_order(ui->canvases(), roots);
   for (const Canvas* c : roots) {
     const Frame f = frame_of(*c, vw, vh);
     walk(c->entity(), f.to_pixels, f.to_pixels, Rect{{0.f, 0.f}, f.size}, Color::white(), false, RectI{}, f.scale, out);

@@ -26,6 +26,11 @@ struct Frame {
 
 Frame frame_of(const Canvas& c, int vw, int vh);
 
+// The root canvases among `canvases` (the event system's active and enabled ones) in drawing
+// order, as the drawing walk takes them: under no other canvas, by sort order and then in the
+// world's order of entities. `roots` is cleared first; its storage is reused.
+void roots_in_order(const std::vector<const Canvas*>& canvases, std::vector<const Canvas*>& roots);
+
 // The outermost canvas above `e` (or on it), with its entity in `root`; null when there is none.
 const Canvas* root_canvas_of(const Entity& e, const Entity** root);
 

@@ -40,23 +40,6 @@ void UiSystem::install(World& world) {
 
 namespace {
 
-// The root canvases in drawing order, as the drawing walk takes them: active and enabled, under
-// no other canvas, by sort order and then in the world's order of entities.
-void roots_in_order(const std::vector<const Canvas*>& canvases, std::vector<const Canvas*>& roots) {
-  roots.clear();
-  for (const Canvas* c : canvases) {
-    bool nested = false;
-    for (const Entity* p = c->entity().parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
-    if (!nested) roots.push_back(c);
-  }
-  const auto before = [](const Canvas* a, const Canvas* b) {
-    if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
-    return a->entity().list_index() < b->entity().list_index();
-  };
-  for (std::size_t i = 1; i < roots.size(); ++i)
-    for (std::size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
-}
-
 // Where an element lies as the drawing walk lays it out from its root canvas down: its matrix,
 // its rectangle and the masks above it (a mask cuts off what lies under it, not itself).
 struct Placed {
@@ -128,7 +111,7 @@ bool drawn_after(const Graphic& a, const Graphic& b, const Entity& root) {
 Graphic* UiSystem::element_at(World& world, Vec2 at) {
   const Vec2 vs = view_size(world);
   static thread_local std::vector<const Canvas*> roots;
-  roots_in_order(canvases_, roots);
+  detail::roots_in_order(canvases_, roots);
   Graphic* best = nullptr;
   std::size_t best_rank = 0;
   for (Graphic* g : targets_) {
